@@ -1,0 +1,99 @@
+// Component: behaviour attached to a GameObject, called by the frame loop.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Object.h"
+#include "platform/engine/Routine.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Collider;
+struct Collision;
+
+/// Declares the copy and type name every component needs; put it first in the class body.
+#define ENGINE_COMPONENT(Type)                                                                     \
+ public:                                                                                          \
+  std::unique_ptr<::engine::Component> Clone() const override { return std::make_unique<Type>(*this); } \
+  const char* TypeName() const override { return #Type; }                                        \
+                                                                                                  \
+ private:
+
+class Component : public Object {
+ public:
+  Component() = default;
+  /// A copy keeps the fields and the enabled flag; it has not woken, started or been enabled yet.
+  Component(const Component& other) : Object(other), enabled_(other.enabled_) {}
+  Component& operator=(const Component&) = delete;
+  ~Component() override;
+
+  virtual std::unique_ptr<Component> Clone() const = 0;
+  virtual const char* TypeName() const = 0;
+
+  GameObject* gameObject() const { return gameObject_; }
+  Transform* transform() const;
+  const std::string& name() const;
+  const std::string& tag() const;
+  bool CompareTag(const std::string& tag) const;
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool value);
+  bool isActiveAndEnabled() const;
+  bool IsAwake() const { return awoken_; }
+  bool IsStarted() const { return started_; }
+  /// Pending a deferred destroy.
+  bool IsDestroying() const { return destroying_; }
+
+  // [SECTION] Lifecycle, overridden by behaviours
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void FixedUpdate() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  virtual void OnCollisionEnter(const Collision&) {}
+  virtual void OnCollisionStay(const Collision&) {}
+  virtual void OnCollisionExit(const Collision&) {}
+  virtual void OnTriggerEnter(Collider&) {}
+  virtual void OnTriggerStay(Collider&) {}
+  virtual void OnTriggerExit(Collider&) {}
+  virtual void OnApplicationQuit() {}
+
+  // [SECTION] Routines
+  /// Runs the routine to its first wait; refused (and logged) on an inactive object.
+  RoutineHandle StartRoutine(Routine routine);
+  void StopRoutine(RoutineHandle& handle);
+  void StopAllRoutines();
+  bool IsRunning(RoutineHandle handle) const { return RoutineScheduler::IsRunning(handle); }
+  /// Calls `action` after `seconds` of game time, unless the object is deactivated first.
+  RoutineHandle Invoke(std::function<void()> action, float seconds);
+  /// Calls `action` after `delay`, then every `repeat` seconds.
+  RoutineHandle InvokeRepeating(std::function<void()> action, float delay, float repeat);
+
+  // [SECTION] Look-ups on the owner
+  template <class T> T* GetComponent() const;
+  template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T> T* GetComponentInParent(bool includeInactive = false) const;
+  template <class T> std::vector<T*> GetComponents() const;
+  template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+  template <class T> std::vector<T*> GetComponentsInParent(bool includeInactive = false) const;
+
+ private:
+  friend class GameObject;
+  friend class World;
+  GameObject* gameObject_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool enableCalled_ = false;
+  bool startQueued_ = false;
+  bool destroying_ = false;
+  uint64_t sequence_ = 0;  // creation order, which is the call order
+};
+
+}  // namespace engine

@@ -1,0 +1,529 @@
+// World: object store, lifecycle rules, copies, destruction and the frame loop.
+#include "platform/engine/World.h"
+
+#include <algorithm>
+#include <map>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
+
+namespace engine {
+
+std::vector<std::unique_ptr<GameObject>> World::objects_;
+std::vector<Component*> World::components_;
+std::vector<ObjectId> World::startQueue_;
+std::vector<ObjectId> World::destroyQueue_;
+std::vector<std::pair<ObjectId, double>> World::delayedDestroys_;
+std::vector<std::unique_ptr<Scene>> World::scenes_;
+std::vector<Scene*> World::creationStack_;
+Scene* World::activeScene_ = nullptr;
+Scene* World::persistentScene_ = nullptr;
+Scene* World::templateScene_ = nullptr;
+uint64_t World::nextSequence_ = 1;
+size_t World::deadComponents_ = 0;
+bool World::quitting_ = false;
+bool World::inFrame_ = false;
+
+namespace {
+struct Hook {
+  int id;
+  EPhase phase;
+  int order;
+  std::function<void()> run;
+};
+std::vector<Hook>& Hooks() {
+  static std::vector<Hook> hooks;
+  return hooks;
+}
+int nextHookId = 1;
+// Objects whose store slot was freed this frame; compacted at the frame's end.
+size_t deadObjects = 0;
+}  // namespace
+
+// [SECTION] Scenes
+
+void World::EnsureScenes() {
+  if (templateScene_) return;
+  templateScene_ = CreateScene("Templates", -1, false);
+  persistentScene_ = CreateScene("DontDestroyOnLoad", -1, true);
+  activeScene_ = CreateScene("Untitled", -1, true);
+}
+
+Scene* World::ActiveScene() {
+  EnsureScenes();
+  return activeScene_;
+}
+Scene* World::PersistentScene() {
+  EnsureScenes();
+  return persistentScene_;
+}
+Scene* World::TemplateScene() {
+  EnsureScenes();
+  return templateScene_;
+}
+
+Scene* World::CreationScene() {
+  EnsureScenes();
+  return creationStack_.empty() ? activeScene_ : creationStack_.back();
+}
+void World::PushCreationScene(Scene* scene) { creationStack_.push_back(scene); }
+void World::PopCreationScene() {
+  if (!creationStack_.empty()) creationStack_.pop_back();
+}
+
+Scene* World::CreateScene(const std::string& path, int buildIndex, bool running) {
+  scenes_.push_back(std::make_unique<Scene>(path, buildIndex, running));
+  return scenes_.back().get();
+}
+
+void World::SetActiveScene(Scene* scene) {
+  if (scene) activeScene_ = scene;
+}
+
+void World::RunScene(Scene* scene) {
+  if (!scene || scene->running_) return;
+  scene->running_ = true;
+  // Roots may change while we wake them; walk a snapshot.
+  auto roots = scene->roots_;
+  for (GameObject* root : roots)
+    if (root->activeSelf_ && !root->destroying_ && root->scene_ == scene) Activate(root);
+}
+
+void World::DestroyScene(Scene* scene) {
+  if (!scene) return;
+  while (!scene->roots_.empty()) DestroyNow(scene->roots_.back());
+  for (auto it = scenes_.begin(); it != scenes_.end(); ++it)
+    if (it->get() == scene) {
+      if (activeScene_ == scene) activeScene_ = nullptr;
+      scenes_.erase(it);
+      break;
+    }
+}
+
+void World::SetSceneRecursive(GameObject* object, Scene* scene) {
+  object->scene_ = scene;
+  for (GameObject* child : object->transform_.children_) SetSceneRecursive(child, scene);
+}
+
+// [SECTION] Store and lifecycle
+
+void World::Adopt(std::unique_ptr<GameObject> object, Scene* scene) {
+  GameObject* raw = object.get();
+  raw->scene_ = scene;
+  raw->storeIndex_ = objects_.size();
+  objects_.push_back(std::move(object));
+  if (scene) scene->roots_.push_back(raw);
+  raw->activeInHierarchy_ = raw->activeSelf_ && scene && scene->running_;
+}
+
+void World::Register(Component* component) {
+  component->sequence_ = nextSequence_++;
+  components_.push_back(component);
+}
+
+bool World::IsFindable(const Component* c, bool includeInactive) {
+  const GameObject* go = c->gameObject();
+  if (!go || go->destroying_ || !go->scene_ || go->scene_ == templateScene_) return false;
+  if (includeInactive) return true;
+  return go->activeInHierarchy_ && c->enabled();
+}
+
+void World::ActivateComponent(Component* c) {
+  GameObject* go = c->gameObject_;
+  if (c->destroying_) return;
+  if (!c->awoken_) {
+    c->awoken_ = true;
+    c->Awake();
+  }
+  if (!c->enabled_ || c->enableCalled_ || !go->activeInHierarchy_ || c->destroying_) return;
+  c->enableCalled_ = true;
+  c->OnEnable();
+  if (!c->started_ && !c->startQueued_) {
+    c->startQueued_ = true;
+    startQueue_.push_back(c->GetId());
+  }
+}
+
+void World::DeactivateComponent(Component* c) {
+  if (!c->enableCalled_) return;
+  c->enableCalled_ = false;
+  c->OnDisable();
+}
+
+// Wakes and enables the subtree in pre-order; a callback may change the tree as we go.
+void World::Activate(GameObject* object) {
+  if (object->activeInHierarchy_ || object->destroying_) return;
+  object->activeInHierarchy_ = true;
+  for (size_t i = 0; i < object->components_.size() && object->activeInHierarchy_; ++i)
+    ActivateComponent(object->components_[i].get());
+  for (size_t i = 0; i < object->transform_.children_.size() && object->activeInHierarchy_; ++i) {
+    GameObject* child = object->transform_.children_[i];
+    if (child->activeSelf_) Activate(child);
+  }
+}
+
+// Disables the subtree in pre-order and stops its routines for good.
+void World::Deactivate(GameObject* object) {
+  if (!object->activeInHierarchy_) return;
+  object->activeInHierarchy_ = false;
+  for (size_t i = 0; i < object->components_.size(); ++i) {
+    Component* c = object->components_[i].get();
+    DeactivateComponent(c);
+    RoutineScheduler::StopAll(c->GetId());
+  }
+  for (size_t i = 0; i < object->transform_.children_.size(); ++i) Deactivate(object->transform_.children_[i]);
+}
+
+void World::FlushStarts() {
+  // Starts may create objects that queue more starts; those run in this flush too.
+  for (size_t i = 0; i < startQueue_.size(); ++i) {
+    auto* c = static_cast<Component*>(ObjectRegistry::Resolve(startQueue_[i]));
+    if (!c) continue;
+    c->startQueued_ = false;
+    if (c->started_ || !c->isActiveAndEnabled()) continue;
+    c->started_ = true;
+    c->Start();
+  }
+  startQueue_.clear();
+}
+
+// [SECTION] Copies
+
+namespace {
+void CollectTree(const GameObject* root, std::vector<const GameObject*>& out) {
+  out.push_back(root);
+  const Transform& t = root->transform();
+  for (int i = 0; i < t.childCount(); ++i) CollectTree(t.GetChild(i)->gameObject(), out);
+}
+}  // namespace
+
+GameObject* World::CloneTree(const GameObject* original) {
+  std::vector<const GameObject*> sources;
+  CollectTree(original, sources);
+  CloneScope scope;
+  for (const GameObject* source : sources) {
+    scope.Map(source->GetId(), ObjectRegistry::Reserve());
+    for (auto& c : source->components_)
+      if (!c->destroying_) scope.Map(c->GetId(), ObjectRegistry::Reserve());
+  }
+  std::map<const GameObject*, GameObject*> copies;
+  GameObject* rootCopy = nullptr;
+  for (const GameObject* source : sources) {
+    std::unique_ptr<GameObject> copy(new GameObject(*source, 0));
+    GameObject* raw = copy.get();
+    copies[source] = raw;
+    raw->storeIndex_ = objects_.size();
+    objects_.push_back(std::move(copy));
+    if (GameObject* sourceParent = source->parent(); sourceParent && source != original) {
+      GameObject* parentCopy = copies[sourceParent];
+      raw->transform_.parent_ = parentCopy;
+      parentCopy->transform_.children_.push_back(raw);
+    } else {
+      rootCopy = raw;
+    }
+  }
+  // Components are copied once every object exists, so handles between them resolve.
+  for (const GameObject* source : sources) {
+    GameObject* copy = copies[source];
+    for (auto& c : source->components_) {
+      if (c->destroying_) continue;
+      std::unique_ptr<Component> clone = c->Clone();
+      clone->gameObject_ = copy;
+      Register(clone.get());
+      copy->components_.push_back(std::move(clone));
+    }
+  }
+  return rootCopy;
+}
+
+void World::Place(GameObject* copy, Transform* parent) {
+  Scene* scene = parent ? parent->gameObject()->scene_ : CreationScene();
+  SetSceneRecursive(copy, scene);
+  if (parent) {
+    copy->transform_.parent_ = parent->gameObject();
+    parent->children_.push_back(copy);
+  } else if (scene) {
+    scene->roots_.push_back(copy);
+  }
+}
+
+void World::ActivatePlaced(GameObject* copy) {
+  Transform* parent = copy->transform_.parent();
+  bool parentActive = parent ? parent->gameObject()->activeInHierarchy_ : (copy->scene_ && copy->scene_->running_);
+  if (parentActive && copy->activeSelf_) Activate(copy);
+}
+
+GameObject* Instantiate(const GameObject* original, Transform* parent, bool worldPositionStays) {
+  if (!original) return nullptr;
+  Vector3 position = original->transform().position();
+  Quaternion rotation = original->transform().rotation();
+  GameObject* copy = World::CloneTree(original);
+  World::Place(copy, parent);
+  // Without a parent the copy stands where the original stands in the world.
+  if (!parent || worldPositionStays) copy->transform().SetPositionAndRotation(position, rotation);
+  World::ActivatePlaced(copy);
+  return copy;
+}
+
+GameObject* Instantiate(const GameObject* original, const Vector3& position, const Quaternion& rotation,
+                        Transform* parent) {
+  if (!original) return nullptr;
+  GameObject* copy = World::CloneTree(original);
+  World::Place(copy, parent);
+  copy->transform().SetPositionAndRotation(position, rotation);
+  World::ActivatePlaced(copy);
+  return copy;
+}
+
+// [SECTION] Destruction
+
+void World::QueueDestroy(GameObject* object, float delay) { QueueDestroy(object, object->destroying_, delay); }
+void World::QueueDestroy(Component* component, float delay) { QueueDestroy(component, component->destroying_, delay); }
+
+void World::QueueDestroy(Object* target, bool& destroying, float delay) {
+  if (destroying) return;
+  if (delay > 0) {
+    delayedDestroys_.push_back({target->GetId(), Time::timeAsDouble() + delay});
+    return;
+  }
+  destroying = true;
+  destroyQueue_.push_back(target->GetId());
+}
+
+void Destroy(GameObject* object, float delay) {
+  if (object) World::QueueDestroy(object, delay);
+}
+
+void Destroy(Component* component, float delay) {
+  if (component) World::QueueDestroy(component, delay);
+}
+
+void DestroyImmediate(GameObject* object) {
+  if (object) World::DestroyNow(object);
+}
+
+void DestroyImmediate(Component* component) {
+  if (component) World::DestroyComponentNow(component);
+}
+
+void DontDestroyOnLoad(GameObject* object) {
+  if (object) World::MakePersistent(object->root());
+}
+
+void World::MakePersistent(GameObject* root) {
+  Scene* from = root->scene_;
+  Scene* to = PersistentScene();
+  if (from == to) return;
+  if (from) from->roots_.erase(std::remove(from->roots_.begin(), from->roots_.end(), root), from->roots_.end());
+  to->roots_.push_back(root);
+  SetSceneRecursive(root, to);
+  if (root->activeSelf_ && !root->activeInHierarchy_) Activate(root);
+}
+
+namespace {
+void CallOnDestroy(GameObject* object) {
+  for (auto& c : object->components())
+    if (c->IsAwake()) c->OnDestroy();
+  for (int i = 0; i < object->transform().childCount(); ++i) CallOnDestroy(object->transform().GetChild(i)->gameObject());
+}
+}  // namespace
+
+void World::DestroyNow(GameObject* object) {
+  // Disable callbacks first (parents before children), then destroy callbacks, then free.
+  object->destroying_ = false;
+  if (object->activeInHierarchy_) Deactivate(object);
+  object->destroying_ = true;
+  CallOnDestroy(object);
+  Transform& t = object->transform_;
+  if (t.parent_) {
+    auto& siblings = t.parent_->transform_.children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), object), siblings.end());
+    t.parent_ = nullptr;
+  } else if (object->scene_) {
+    auto& roots = object->scene_->roots_;
+    roots.erase(std::remove(roots.begin(), roots.end(), object), roots.end());
+  }
+  // Free children first; each child is detached from us as it goes.
+  std::vector<GameObject*> stack{object};
+  std::vector<GameObject*> order;
+  while (!stack.empty()) {
+    GameObject* go = stack.back();
+    stack.pop_back();
+    order.push_back(go);
+    for (GameObject* child : go->transform_.children_) stack.push_back(child);
+  }
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    GameObject* go = *it;
+    for (auto& c : go->components_) {
+      RoutineScheduler::StopAll(c->GetId());
+      auto found = std::find(components_.begin(), components_.end(), c.get());
+      if (found != components_.end()) {
+        *found = nullptr;
+        ++deadComponents_;
+      }
+    }
+    go->transform_.children_.clear();
+    size_t index = go->storeIndex_;
+    if (index < objects_.size() && objects_[index].get() == go) {
+      objects_[index].reset();
+      ++deadObjects;
+    }
+  }
+}
+
+void World::DestroyComponentNow(Component* component) {
+  GameObject* go = component->gameObject_;
+  component->destroying_ = false;
+  DeactivateComponent(component);
+  component->destroying_ = true;
+  if (component->awoken_) component->OnDestroy();
+  RoutineScheduler::StopAll(component->GetId());
+  auto found = std::find(components_.begin(), components_.end(), component);
+  if (found != components_.end()) {
+    *found = nullptr;
+    ++deadComponents_;
+  }
+  auto& list = go->components_;
+  for (auto it = list.begin(); it != list.end(); ++it)
+    if (it->get() == component) {
+      list.erase(it);
+      break;
+    }
+}
+
+void World::ProcessDestroys() {
+  double now = Time::timeAsDouble();
+  for (size_t i = 0; i < delayedDestroys_.size();) {
+    if (delayedDestroys_[i].second <= now) {
+      destroyQueue_.push_back(delayedDestroys_[i].first);
+      delayedDestroys_.erase(delayedDestroys_.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
+  // OnDestroy handlers may queue more destroys; they are handled in this pass.
+  for (size_t i = 0; i < destroyQueue_.size(); ++i) {
+    Object* target = ObjectRegistry::Resolve(destroyQueue_[i]);
+    if (auto* go = dynamic_cast<GameObject*>(target))
+      DestroyNow(go);
+    else if (auto* c = dynamic_cast<Component*>(target))
+      DestroyComponentNow(c);
+  }
+  destroyQueue_.clear();
+
+  if (deadComponents_ > 64 && deadComponents_ * 4 > components_.size()) {
+    components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+    deadComponents_ = 0;
+  }
+  if (deadObjects > 64 && deadObjects * 4 > objects_.size()) {
+    objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
+    for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->storeIndex_ = i;
+    deadObjects = 0;
+  }
+}
+
+// [SECTION] The loop
+
+int World::AddHook(EPhase phase, int order, std::function<void()> run) {
+  auto& hooks = Hooks();
+  Hook hook{nextHookId++, phase, order, std::move(run)};
+  auto at = std::upper_bound(hooks.begin(), hooks.end(), hook, [](const Hook& a, const Hook& b) {
+    return a.phase != b.phase ? a.phase < b.phase : a.order < b.order;
+  });
+  hooks.insert(at, std::move(hook));
+  return hooks.empty() ? 0 : nextHookId - 1;
+}
+
+void World::RemoveHook(int id) {
+  auto& hooks = Hooks();
+  hooks.erase(std::remove_if(hooks.begin(), hooks.end(), [id](const Hook& h) { return h.id == id; }), hooks.end());
+}
+
+void World::RunHooks(EPhase phase) {
+  auto hooks = Hooks();  // a hook may add or remove hooks
+  for (auto& hook : hooks)
+    if (hook.phase == phase) hook.run();
+}
+
+void World::FixedStep() {
+  Time::fixedTime_ += Time::fixedDeltaTime_;
+  ++Time::fixedStepCount_;
+  Time::inFixedStep_ = true;
+  for (size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i];
+    if (c && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
+  }
+  RunHooks(EPhase::FixedStep);
+  RoutineScheduler::ResumeFixed();
+  Time::inFixedStep_ = false;
+  FlushStarts();
+}
+
+void World::Frame(double realDeltaSeconds) {
+  EnsureScenes();
+  if (realDeltaSeconds < 0) realDeltaSeconds = 0;
+  inFrame_ = true;
+  ++Time::frameCount_;
+  Time::unscaledDeltaTime_ = realDeltaSeconds;
+  Time::unscaledTime_ += realDeltaSeconds;
+  double scaled = std::min(realDeltaSeconds, Time::maximumDeltaTime_) * Time::timeScale_;
+  Time::deltaTime_ = scaled;
+  Time::time_ += scaled;
+
+  RunHooks(EPhase::FrameStart);
+  FlushStarts();
+  // The fixed clock catches up with the frame's game time; a small tolerance keeps
+  // frames of exactly one step from drifting by rounding.
+  while (Time::fixedTime_ + Time::fixedDeltaTime_ <= Time::time_ + 1e-9) FixedStep();
+
+  FlushStarts();
+  for (size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i];
+    if (c && c->started_ && c->isActiveAndEnabled()) c->Update();
+  }
+  RoutineScheduler::ResumeFrame();
+  for (size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i];
+    if (c && c->started_ && c->isActiveAndEnabled()) c->LateUpdate();
+  }
+  RunHooks(EPhase::Render);
+  RoutineScheduler::ResumeEndOfFrame();
+  ProcessDestroys();
+  inFrame_ = false;
+  RunHooks(EPhase::FrameEnd);
+}
+
+void World::StepFixed(int count) {
+  for (int i = 0; i < count; ++i) Frame(Time::fixedDeltaTime_ / std::max(Time::timeScale_, 1e-9));
+}
+
+void World::RunFor(double seconds, double frameSeconds) {
+  for (double t = 0; t + 1e-9 < seconds; t += frameSeconds) Frame(frameSeconds);
+}
+
+void World::Quit() {
+  quitting_ = true;
+  for (size_t i = 0; i < components_.size(); ++i)
+    if (Component* c = components_[i]; c && c->awoken_) c->OnApplicationQuit();
+}
+
+void World::Reset() {
+  quitting_ = true;
+  for (auto& scene : scenes_)
+    while (!scene->roots_.empty()) DestroyNow(scene->roots_.back());
+  RoutineScheduler::Clear();
+  objects_.clear();
+  components_.clear();
+  startQueue_.clear();
+  destroyQueue_.clear();
+  delayedDestroys_.clear();
+  scenes_.clear();
+  creationStack_.clear();
+  activeScene_ = persistentScene_ = templateScene_ = nullptr;
+  deadComponents_ = 0;
+  deadObjects = 0;
+  quitting_ = false;
+  Time::Reset();
+}
+
+}  // namespace engine

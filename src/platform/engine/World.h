@@ -1,0 +1,125 @@
+// World: owns every object, runs the frame loop and the lifecycle rules.
+//
+// One frame: FrameStart hooks (input), pending Starts, as many fixed steps as the scaled time
+// allows (FixedUpdate, FixedStep hooks by order: animators then physics, routines waiting for a
+// fixed step), Update, routines, LateUpdate, Render hooks, end-of-frame routines, deferred
+// destroys, scene loads, FrameEnd hooks.
+#pragma once
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Scene.h"
+
+namespace engine {
+
+enum class EPhase { FrameStart, FixedStep, Render, FrameEnd };
+
+class World {
+ public:
+  /// One frame of `realDeltaSeconds` on the virtual clock.
+  static void Frame(double realDeltaSeconds);
+  /// `count` frames each exactly one fixed step long (one fixed step per frame).
+  static void StepFixed(int count = 1);
+  /// Frames of `frameSeconds` until `seconds` of real time have passed.
+  static void RunFor(double seconds, double frameSeconds = 1.0 / 60.0);
+
+  /// Hooks let the other engine modules join the loop; lower order runs first.
+  static int AddHook(EPhase phase, int order, std::function<void()> hook);
+  static void RemoveHook(int id);
+
+  /// Destroys every object and scene, clears routines, resets time: a new run (tests).
+  static void Reset();
+
+  // [SECTION] Scenes
+  static Scene* ActiveScene();
+  static Scene* PersistentScene();
+  static Scene* TemplateScene();
+  /// Where new root objects go: the scene being built, else the active scene.
+  static Scene* CreationScene();
+  static void PushCreationScene(Scene* scene);
+  static void PopCreationScene();
+  static Scene* CreateScene(const std::string& path, int buildIndex, bool running);
+  /// Starts a built scene: wakes and enables its objects in creation order.
+  static void RunScene(Scene* scene);
+  static void DestroyScene(Scene* scene);
+  static void SetActiveScene(Scene* scene);
+
+  // [SECTION] Finding
+  /// Components of type T on objects of the running scenes (active only unless asked), creation order.
+  template <class T>
+  static std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+    std::vector<T*> out;
+    for (Component* c : components_)
+      if (c && !c->IsDestroying() && IsFindable(c, includeInactive))
+        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    return out;
+  }
+  template <class T>
+  static T* FindObjectOfType(bool includeInactive = false) {
+    for (Component* c : components_)
+      if (c && !c->IsDestroying() && IsFindable(c, includeInactive))
+        if (auto* t = dynamic_cast<T*>(c)) return t;
+    return nullptr;
+  }
+  static const std::vector<std::unique_ptr<GameObject>>& Objects() { return objects_; }
+
+  static bool isQuitting() { return quitting_; }
+  /// True while a frame runs (scene loads asked for then wait for the frame's end).
+  static bool InFrame() { return inFrame_; }
+  /// Raises OnApplicationQuit on every live component and sets the quitting flag.
+  static void Quit();
+
+ private:
+  friend class GameObject;
+  friend class Component;
+  friend class Transform;
+  friend GameObject* Instantiate(const GameObject*, Transform*, bool);
+  friend GameObject* Instantiate(const GameObject*, const Vector3&, const Quaternion&, Transform*);
+  friend void Destroy(GameObject*, float);
+  friend void Destroy(Component*, float);
+  friend void DestroyImmediate(GameObject*);
+  friend void DestroyImmediate(Component*);
+  friend void DontDestroyOnLoad(GameObject*);
+  static void Place(GameObject* copy, Transform* parent);
+  static void ActivatePlaced(GameObject* copy);
+  static void QueueDestroy(Object* target, bool& destroying, float delay);
+  static void QueueDestroy(GameObject* object, float delay);
+  static void QueueDestroy(Component* component, float delay);
+  static void MakePersistent(GameObject* root);
+
+  static bool IsFindable(const Component* c, bool includeInactive);
+  static void Adopt(std::unique_ptr<GameObject> object, Scene* scene);
+  static void Register(Component* component);
+  static void Activate(GameObject* object);
+  static void Deactivate(GameObject* object);
+  static void ActivateComponent(Component* component);
+  static void DeactivateComponent(Component* component);
+  static void FlushStarts();
+  static void DestroyNow(GameObject* object);
+  static void DestroyComponentNow(Component* component);
+  static void ProcessDestroys();
+  static void SetSceneRecursive(GameObject* object, Scene* scene);
+  static void RunHooks(EPhase phase);
+  static void FixedStep();
+  static GameObject* CloneTree(const GameObject* original);
+  static void EnsureScenes();
+
+  static std::vector<std::unique_ptr<GameObject>> objects_;
+  static std::vector<Component*> components_;
+  static std::vector<ObjectId> startQueue_;
+  static std::vector<ObjectId> destroyQueue_;
+  static std::vector<std::pair<ObjectId, double>> delayedDestroys_;
+  static std::vector<std::unique_ptr<Scene>> scenes_;
+  static std::vector<Scene*> creationStack_;
+  static Scene* activeScene_;
+  static Scene* persistentScene_;
+  static Scene* templateScene_;
+  static uint64_t nextSequence_;
+  static size_t deadComponents_;
+  static bool quitting_;
+  static bool inFrame_;
+};
+
+}  // namespace engine

@@ -1,0 +1,2 @@
+// The build-index table of the game's scenes.
+namespace spacetd {}
