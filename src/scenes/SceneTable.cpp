@@ -1,2 +1,44 @@
 // The build-index table of the game's scenes.
-namespace spacetd {}
+#include "scenes/SceneTable.h"
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/World.h"
+#include "scenes/DemoScene.h"
+
+namespace spacetd {
+
+namespace {
+RunReporter& Reporter() {
+  static RunReporter reporter;
+  return reporter;
+}
+
+void BuildPlaceholder(const char* what) {
+  engine::GameObject::Create("Main Camera")->SetTag("MainCamera");
+  engine::Log::Info(std::string(what) + " is not built yet");
+}
+}  // namespace
+
+void SetRunReporter(RunReporter reporter) { Reporter() = std::move(reporter); }
+
+void ReportRun(std::ostream& out) {
+  engine::Scene* scene = engine::SceneManager::GetActiveScene();
+  out << "scene " << (scene ? scene->name() : "?") << ": " << engine::Time::frameCount() << " frames, "
+      << engine::Time::time() << " s of game time\n";
+  if (Reporter()) Reporter()(out);
+}
+
+void RegisterScenes() {
+  engine::SceneManager::SetBuildTable({
+      {"Scenes/Menu.scene", [] { SetRunReporter(nullptr); BuildPlaceholder("The menu"); }},
+      {"Scenes/Battle.scene", [] { SetRunReporter(nullptr); BuildPlaceholder("The battle"); }},
+      {"Scenes/Match.scene", [] { SetRunReporter(nullptr); BuildPlaceholder("The match"); }},
+      {"Scenes/Campaign2.scene", [] { SetRunReporter(nullptr); BuildPlaceholder("The second campaign"); }},
+      {"Scenes/Demo.scene", [] { BuildDemoScene(); }},
+  });
+}
+
+}  // namespace spacetd

@@ -13,11 +13,7 @@ GameObject::GameObject(const GameObject& source, int)
       tag_(source.tag_),
       layer_(source.layer_),
       activeSelf_(source.activeSelf_),
-      transform_(this) {
-  transform_.localPosition_ = source.transform_.localPosition_;
-  transform_.localRotation_ = source.transform_.localRotation_;
-  transform_.localScale_ = source.transform_.localScale_;
-}
+      transform_(this, source.transform_) {}
 
 GameObject::~GameObject() = default;
 
@@ -74,7 +70,7 @@ GameObject* GameObject::Find(std::string_view nameOrPath) {
   std::string_view head = nameOrPath.substr(0, slash);
   for (auto& object : World::Objects()) {
     GameObject* go = object.get();
-    if (!go->activeInHierarchy_ || go->destroying_) continue;
+    if (!go || !go->activeInHierarchy_ || go->destroying_) continue;
     if (slash == std::string_view::npos) {
       if (go->name == nameOrPath) return go;
     } else if (!go->parent() && go->name == head) {
@@ -87,14 +83,14 @@ GameObject* GameObject::Find(std::string_view nameOrPath) {
 
 GameObject* GameObject::FindWithTag(const std::string& tag) {
   for (auto& object : World::Objects())
-    if (object->activeInHierarchy_ && !object->destroying_ && object->tag_ == tag) return object.get();
+    if (object && object->activeInHierarchy_ && !object->destroying_ && object->tag_ == tag) return object.get();
   return nullptr;
 }
 
 std::vector<GameObject*> GameObject::FindGameObjectsWithTag(const std::string& tag) {
   std::vector<GameObject*> out;
   for (auto& object : World::Objects())
-    if (object->activeInHierarchy_ && !object->destroying_ && object->tag_ == tag) out.push_back(object.get());
+    if (object && object->activeInHierarchy_ && !object->destroying_ && object->tag_ == tag) out.push_back(object.get());
   return out;
 }
 

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/Object.h"
 #include "platform/math/Math.h"
 
 namespace engine {
@@ -11,7 +12,8 @@ class GameObject;
 
 enum class ESpace { World, Self };
 
-class Transform {
+/// A Transform is an Object of its own, so components can hold Ref<Transform>.
+class Transform : public Object {
  public:
   explicit Transform(GameObject* owner) : owner_(owner) {}
   Transform(const Transform&) = delete;
@@ -83,6 +85,13 @@ class Transform {
  private:
   friend class GameObject;
   friend class World;
+  /// A copy's transform: takes the id reserved for it and the source's local pose.
+  Transform(GameObject* owner, const Transform& source)
+      : Object(source),
+        owner_(owner),
+        localPosition_(source.localPosition_),
+        localRotation_(source.localRotation_),
+        localScale_(source.localScale_) {}
   void MarkChanged() { hasChanged = true; }
 
   GameObject* owner_;

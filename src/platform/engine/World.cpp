@@ -203,6 +203,7 @@ GameObject* World::CloneTree(const GameObject* original) {
   CloneScope scope;
   for (const GameObject* source : sources) {
     scope.Map(source->GetId(), ObjectRegistry::Reserve());
+    scope.Map(source->transform_.GetId(), ObjectRegistry::Reserve());
     for (auto& c : source->components_)
       if (!c->destroying_) scope.Map(c->GetId(), ObjectRegistry::Reserve());
   }

@@ -63,6 +63,7 @@ class World {
         if (auto* t = dynamic_cast<T*>(c)) return t;
     return nullptr;
   }
+  /// Every object in creation order; destroyed ones leave null slots until the list is compacted.
   static const std::vector<std::unique_ptr<GameObject>>& Objects() { return objects_; }
 
   static bool isQuitting() { return quitting_; }

@@ -11,7 +11,7 @@ class Holder : public Component {
  public:
   Ref<Recorder> inside;
   Ref<GameObject> outside;
-  Ref<Transform> none;
+  Ref<Transform> part;
 };
 
 Recorder* MakeRecorderFree(const std::string& label, GameObject* parent = nullptr) {
@@ -129,6 +129,7 @@ TEST_F(EngineTest, CopyRemapsHandlesInsideTheTreeAndKeepsOutsideOnes) {
   auto* holder = root->AddComponent<Holder>();
   holder->inside = child;
   holder->outside = outside;
+  holder->part = child->transform();
 
   GameObject* copy = Instantiate(root, Vector3(1, 2, 3), Quat::Identity);
   auto* copiedHolder = copy->GetComponent<Holder>();
@@ -137,6 +138,7 @@ TEST_F(EngineTest, CopyRemapsHandlesInsideTheTreeAndKeepsOutsideOnes) {
   EXPECT_NE(copiedHolder->inside.Get(), child);
   EXPECT_EQ(copiedHolder->inside->gameObject()->parent(), copy);
   EXPECT_EQ(copiedHolder->outside.Get(), outside);
+  EXPECT_EQ(copiedHolder->part.Get(), &copiedHolder->inside->gameObject()->transform());
   EXPECT_EQ(copy->transform().position(), Vector3(1, 2, 3));
   EXPECT_EQ(copy->transform().childCount(), 1);
   // The copy's components are fresh: the source's flags are not carried over.

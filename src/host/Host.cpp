@@ -1,0 +1,111 @@
+// Host.
+#include "host/Host.h"
+
+#include <cstdio>
+#include <iostream>
+#include <random>
+
+#include "host/ScriptRunner.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/World.h"
+#include "platform/http/HttpClient.h"
+#include "platform/math/Random.h"
+#include "platform/storage/AtomicFile.h"
+#include "platform/storage/DataFolder.h"
+#include "platform/storage/PlayerPrefs.h"
+#include "platform/storage/Resources.h"
+#include "scenes/SceneTable.h"
+
+namespace spacetd {
+
+namespace {
+class HeadlessContext : public ScriptContext {
+ public:
+  HeadlessContext(double frameSeconds, std::ostream& out) : frameSeconds_(frameSeconds), out_(out) {}
+  void RunFrames(int count) override {
+    for (int i = 0; i < count && !engine::Application::quitRequested(); ++i) engine::World::Frame(frameSeconds_);
+  }
+  void RunSeconds(double seconds) override {
+    int frames = static_cast<int>(seconds / frameSeconds_ + 0.5);
+    RunFrames(frames);
+  }
+  std::ostream& Out() override { return out_; }
+
+ private:
+  double frameSeconds_;
+  std::ostream& out_;
+};
+
+bool bootedHooks = false;
+}  // namespace
+
+std::string Host::LoadOrCreateDeviceId() {
+  std::string path = engine::DataFolder::File("device-id");
+  if (auto existing = engine::AtomicFile::Read(path)) {
+    std::string id = *existing;
+    while (!id.empty() && (id.back() == '\n' || id.back() == '\r')) id.pop_back();
+    if (id.size() == 32 && id.find_first_not_of("0123456789abcdef") == std::string::npos) return id;
+    engine::AtomicFile::MoveAside(path);
+  }
+  std::random_device device;
+  std::string id;
+  const char* hex = "0123456789abcdef";
+  for (int i = 0; i < 32; ++i) id += hex[device() % 16];
+  std::string error;
+  if (!engine::AtomicFile::Write(path, id + "\n", &error)) engine::Log::Warning("Device id not stored: " + error);
+  return id;
+}
+
+void Host::Boot(const HostOptions& options) {
+  engine::DataFolder::SetRoot(options.dataDir);
+#ifdef SPACETD_ASSETS_DIR
+  engine::Resources::SetDefaultRoot(SPACETD_ASSETS_DIR);
+#endif
+  unsigned seed = options.seed ? *options.seed : (options.headless ? 1u : std::random_device()());
+  engine::Random::InitState(seed);
+  engine::Application::deviceUniqueIdentifier = LoadOrCreateDeviceId();
+  engine::PlayerPrefs::Load();
+  if (!bootedHooks) {
+    bootedHooks = true;
+    engine::World::AddHook(engine::EPhase::FrameStart, -100, [] { engine::HttpClient::Poll(); });
+    engine::World::AddHook(engine::EPhase::FrameEnd, 1000, [] { engine::PlayerPrefs::Flush(); });
+  }
+  RegisterScenes();
+  RegisterCoreScriptCommands();
+}
+
+void Host::Shutdown() {
+  engine::World::Quit();
+  engine::PlayerPrefs::Save();
+  engine::HttpClient::Shutdown();
+}
+
+int Host::RunHeadless(const HostOptions& options, std::ostream& out) {
+  ScriptRunner script;
+  std::string error;
+  if (!options.script.empty() && !script.LoadFile(options.script, error)) {
+    std::cerr << error << "\n";
+    return 2;
+  }
+  int scene = options.demo ? kDemoSceneIndex : options.scene;
+  if (!engine::SceneManager::LoadScene(scene)) {
+    std::cerr << engine::SceneManager::lastError() << "\n";
+    return 1;
+  }
+  HeadlessContext context(1.0 / options.frameRate, out);
+  if (!options.script.empty() && !script.Run(context, error)) {
+    std::cerr << error << "\n";
+    Shutdown();
+    return 2;
+  }
+  double seconds = options.seconds ? *options.seconds : (options.script.empty() ? 10.0 : 0.0);
+  context.RunSeconds(seconds);
+  ReportRun(out);
+  Shutdown();
+  return 0;
+}
+
+}  // namespace spacetd

@@ -1,0 +1,92 @@
+// The command line of spacetd.
+#include "host/HostOptions.h"
+
+#include <cstdlib>
+#include <string_view>
+
+namespace spacetd {
+
+namespace {
+bool ParseNumber(std::string_view text, double& out) {
+  char* end = nullptr;
+  std::string copy(text);
+  out = std::strtod(copy.c_str(), &end);
+  return !copy.empty() && end && *end == '\0';
+}
+}  // namespace
+
+const char* HostOptions::Usage() {
+  return "usage: spacetd [--headless] [--scene N] [--seconds T] [--script FILE] [--data-dir DIR] [--seed S]\n"
+         "               [--fps F] [--demo] [--quiet]\n"
+         "  without --headless the game opens a window; --headless runs the same scenes on a virtual\n"
+         "  clock without window or sound, driven by an input script when one is given.\n";
+}
+
+bool HostOptions::Parse(int argc, char** argv, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    auto value = [&](const char* name) -> const char* {
+      if (i + 1 >= argc) {
+        error = std::string(name) + " needs a value";
+        return nullptr;
+      }
+      return argv[++i];
+    };
+    double number = 0;
+    if (arg == "--headless") {
+      headless = true;
+    } else if (arg == "--demo") {
+      demo = true;
+    } else if (arg == "--quiet") {
+      quiet = true;
+    } else if (arg == "--help" || arg == "-h") {
+      help = true;
+    } else if (arg == "--scene") {
+      const char* v = value("--scene");
+      if (!v) return false;
+      if (!ParseNumber(v, number) || number < 0 || number != static_cast<int>(number)) {
+        error = "--scene needs a build index";
+        return false;
+      }
+      scene = static_cast<int>(number);
+    } else if (arg == "--seconds") {
+      const char* v = value("--seconds");
+      if (!v) return false;
+      if (!ParseNumber(v, number) || number < 0) {
+        error = "--seconds needs a number of seconds";
+        return false;
+      }
+      seconds = number;
+    } else if (arg == "--fps") {
+      const char* v = value("--fps");
+      if (!v) return false;
+      if (!ParseNumber(v, number) || number < 1 || number > 1000) {
+        error = "--fps needs a frame rate between 1 and 1000";
+        return false;
+      }
+      frameRate = number;
+    } else if (arg == "--seed") {
+      const char* v = value("--seed");
+      if (!v) return false;
+      if (!ParseNumber(v, number) || number < 0 || number > 4294967295.0 || number != static_cast<double>(static_cast<unsigned>(number))) {
+        error = "--seed needs a whole number";
+        return false;
+      }
+      seed = static_cast<unsigned>(number);
+    } else if (arg == "--script") {
+      const char* v = value("--script");
+      if (!v) return false;
+      script = v;
+    } else if (arg == "--data-dir") {
+      const char* v = value("--data-dir");
+      if (!v) return false;
+      dataDir = v;
+    } else {
+      error = "unknown option " + std::string(arg);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace spacetd

@@ -1,0 +1,84 @@
+// Animator: runs a controller's state machine on its object, one step per fixed step.
+//
+// Each fixed step: on the first step after enabling, the start state is entered; otherwise the
+// first transition whose conditions hold is taken (the old state's handlers are left, then the
+// new state's entered); a step that neither enters nor leaves updates the current state's handlers.
+// Enabling resets the parameters to their defaults and the machine to the start state.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/anim/AnimatorController.h"
+#include "platform/engine/GameObject.h"
+
+namespace engine {
+
+class Animator : public Component {
+  ENGINE_COMPONENT(Animator)
+ public:
+  Animator() = default;
+  Animator(const Animator& other);
+
+  void SetController(const AnimatorController* controller);
+  const AnimatorController* controller() const { return controller_; }
+
+  void SetBool(const std::string& name, bool value) { Set(name, value ? 1.0f : 0.0f); }
+  bool GetBool(const std::string& name) const { return Get(name) != 0; }
+  void SetInteger(const std::string& name, int value) { Set(name, static_cast<float>(value)); }
+  int GetInteger(const std::string& name) const { return static_cast<int>(Get(name)); }
+  void SetFloat(const std::string& name, float value) { Set(name, value); }
+  float GetFloat(const std::string& name) const { return Get(name); }
+  void SetTrigger(const std::string& name) { Set(name, 1); }
+  void ResetTrigger(const std::string& name) { Set(name, 0); }
+  bool HasParameter(const std::string& name) const;
+
+  const std::string& CurrentStateName() const;
+  bool IsInState(const std::string& name) const { return CurrentStateName() == name; }
+  const AnimatorStateInfo& CurrentStateInfo() const { return info_; }
+
+  /// The first handler of type T in any state (this animator's own copy).
+  template <class T>
+  T* GetBehaviour() const {
+    for (auto& state : handlers_)
+      for (auto& h : state)
+        if (auto* t = dynamic_cast<T*>(h.get())) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> GetBehaviours() const {
+    std::vector<T*> out;
+    for (auto& state : handlers_)
+      for (auto& h : state)
+        if (auto* t = dynamic_cast<T*>(h.get())) out.push_back(t);
+    return out;
+  }
+
+  /// Back to the defaults and the start state (entered on the next step).
+  void Rebind();
+  /// One step of `dt` seconds; the loop calls it once per fixed step for each enabled animator.
+  void Step(float dt);
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+  static void StepAll();
+
+ private:
+  void Set(const std::string& name, float value);
+  float Get(const std::string& name) const;
+  bool ConditionsHold(const AnimatorTransition& transition) const;
+  void MakeHandlers();
+  void Enter(int state);
+  void Leave();
+
+  const AnimatorController* controller_ = nullptr;
+  std::vector<float> values_;
+  std::vector<std::vector<std::unique_ptr<StateMachineBehaviour>>> handlers_;
+  int current_ = -1;
+  AnimatorStateInfo info_;
+  uint64_t order_ = 0;
+};
+
+}  // namespace engine

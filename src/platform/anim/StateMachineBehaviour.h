@@ -1,0 +1,45 @@
+// StateMachineBehaviour: code attached to an animator state, entered, updated and left by the animator.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/storage/ScriptableObject.h"
+
+namespace engine {
+
+class Animator;
+
+struct AnimatorStateInfo {
+  std::string name;
+  int stateIndex = -1;
+  float timeInState = 0;  ///< seconds of fixed steps since the state was entered
+};
+
+/// Declares the copy every handler needs; put it first in the class body.
+#define ENGINE_STATE_HANDLER(Type)                                                                       \
+ public:                                                                                                \
+  std::unique_ptr<::engine::StateMachineBehaviour> Clone() const override { return std::make_unique<Type>(*this); } \
+                                                                                                        \
+ private:
+
+/// Handler classes are registered by name with AssetRegistry::Register<T>("Name") and configured
+/// from the controller's JSON through Load. Each animator gets its own copies, kept for the
+/// animator's life (a pooled object reuses its handlers).
+class StateMachineBehaviour : public ScriptableObject {
+ public:
+  virtual std::unique_ptr<StateMachineBehaviour> Clone() const = 0;
+  virtual void OnStateEnter(Animator& animator, const AnimatorStateInfo& state) {
+    (void)animator;
+    (void)state;
+  }
+  virtual void OnStateUpdate(Animator& animator, const AnimatorStateInfo& state) {
+    (void)animator;
+    (void)state;
+  }
+  virtual void OnStateExit(Animator& animator, const AnimatorStateInfo& state) {
+    (void)animator;
+    (void)state;
+  }
+};
+
+}  // namespace engine
