@@ -1,6 +1,7 @@
 // spacetd: the game's executable. Opens a window, or with --headless runs the same scenes on a
 // virtual clock without window or sound.
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <iostream>

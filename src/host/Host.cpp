@@ -17,6 +17,7 @@
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/PlayerPrefs.h"
 #include "platform/storage/Resources.h"
+#include "platform/storage/StorageLog.h"
 #include "scenes/SceneTable.h"
 
 namespace spacetd {
@@ -60,6 +61,7 @@ std::string Host::LoadOrCreateDeviceId() {
 }
 
 void Host::Boot(const HostOptions& options) {
+  engine::SetStorageLogSink([](const std::string& line) { engine::Log::Warning(line); });
   engine::DataFolder::SetRoot(options.dataDir);
 #ifdef SPACETD_ASSETS_DIR
   engine::Resources::SetDefaultRoot(SPACETD_ASSETS_DIR);

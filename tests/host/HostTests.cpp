@@ -1,0 +1,74 @@
+// The headless host: the demo scene repeats with its seed, and scripts are checked line by line.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "host/ScriptRunner.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/engine/World.h"
+#include "platform/math/Random.h"
+#include "scenes/DemoScene.h"
+#include "scenes/SceneTable.h"
+
+namespace {
+
+using namespace spacetd;
+
+uint64_t RunDemo(uint32_t seed, int frames) {
+  engine::World::Reset();
+  engine::Random::InitState(seed);
+  RegisterScenes();
+  EXPECT_TRUE(engine::SceneManager::LoadScene(kDemoSceneIndex));
+  for (int i = 0; i < frames; ++i) engine::World::Frame(1.0 / 60.0);
+  uint64_t hash = DemoTraceHash();
+  engine::World::Reset();
+  return hash;
+}
+
+TEST(DemoScene, SameSeedGivesTheSameTraceAndAnotherSeedDoesNot) {
+  uint64_t first = RunDemo(42, 240);
+  EXPECT_EQ(first, RunDemo(42, 240));
+  EXPECT_NE(first, RunDemo(43, 240));
+}
+
+class NullContext : public ScriptContext {
+ public:
+  int frames = 0;
+  std::ostringstream out;
+  void RunFrames(int count) override { frames += count; }
+  void RunSeconds(double seconds) override { frames += static_cast<int>(seconds * 60 + 0.5); }
+  std::ostream& Out() override { return out; }
+};
+
+TEST(ScriptRunner, BadLinesAreNamedByFileAndLine) {
+  RegisterCoreScriptCommands();
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"wait 1\nfly away\n", "demo.txt:2: unknown command \"fly\""},
+      {"# a comment\n\nframes\n", "demo.txt:3: usage: frames <count>"},
+      {"wait 1 2\n", "demo.txt:1: usage: wait <seconds>"},
+  };
+  for (const Case& c : cases) {
+    ScriptRunner runner;
+    std::string error;
+    EXPECT_FALSE(runner.LoadText(c.text, "demo.txt", error));
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST(ScriptRunner, RunsCommandsInOrderAndStopsAtTheFirstFailure) {
+  RegisterCoreScriptCommands();
+  ScriptRunner runner;
+  std::string error;
+  ASSERT_TRUE(runner.LoadText("frames 3\nlog hello there\nwait 0.5\nwait soon\nframes 9\n", "s.txt", error));
+  NullContext context;
+  EXPECT_FALSE(runner.Run(context, error));
+  EXPECT_EQ(error, "s.txt:4: \"soon\" is not a number");
+  EXPECT_EQ(context.frames, 33);
+  EXPECT_EQ(context.out.str(), "hello there\n");
+}
+
+}  // namespace
