@@ -1,0 +1,218 @@
+// The UDP transport under the room protocol: one ENet host with its peers, behind plain ids.
+#include "platform/net/NetTransport.h"
+
+#include <enet/enet.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <unordered_map>
+
+namespace engine {
+namespace {
+
+constexpr size_t kChannels = 2;
+
+void InitialiseEnetOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (enet_initialize() == 0) std::atexit(enet_deinitialize);
+  });
+}
+
+uint32_t IdOf(const ENetPeer* peer) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(peer->data)); }
+
+void SetId(ENetPeer* peer, uint32_t id) { peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id)); }
+
+ENetPacket* MakePacket(ETransportDelivery delivery, std::span<const uint8_t> bytes) {
+  enet_uint32 flags =
+      delivery == ETransportDelivery::Reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED;
+  return enet_packet_create(bytes.data(), bytes.size(), flags);
+}
+
+enet_uint8 ChannelOf(ETransportDelivery delivery) { return delivery == ETransportDelivery::Reliable ? 0 : 1; }
+
+}  // namespace
+
+struct NetTransport::Impl {
+  ENetHost* host = nullptr;
+  std::unordered_map<uint32_t, ENetPeer*> peers;
+  uint32_t nextId = 1;
+
+  ENetPeer* Find(uint32_t id) const {
+    auto it = peers.find(id);
+    return it == peers.end() ? nullptr : it->second;
+  }
+
+  uint32_t Adopt(ENetPeer* peer) {
+    uint32_t id = nextId++;
+    SetId(peer, id);
+    peers[id] = peer;
+    return id;
+  }
+
+  void Forget(uint32_t id) {
+    auto it = peers.find(id);
+    if (it == peers.end()) return;
+    it->second->data = nullptr;
+    peers.erase(it);
+  }
+
+  void ApplyLimits(const TransportLimits& limits) {
+    host->maximumPacketSize = limits.maxPacketBytes;
+    host->maximumWaitingData = limits.maxWaitingBytes;
+  }
+};
+
+NetTransport::NetTransport() : impl_(std::make_unique<Impl>()) { InitialiseEnetOnce(); }
+
+NetTransport::~NetTransport() { Close(); }
+
+bool NetTransport::Listen(const std::string& bindAddress, uint16_t port, size_t maxPeers,
+                          const TransportLimits& limits) {
+  Close();
+  ENetAddress address{};
+  address.host = ENET_HOST_ANY;
+  address.port = port;
+  if (!bindAddress.empty() && bindAddress != "0.0.0.0" &&
+      enet_address_set_host_ip(&address, bindAddress.c_str()) != 0) {
+    return false;
+  }
+  if (maxPeers == 0 || maxPeers > ENET_PROTOCOL_MAXIMUM_PEER_ID) maxPeers = ENET_PROTOCOL_MAXIMUM_PEER_ID;
+  impl_->host = enet_host_create(&address, maxPeers, kChannels, 0, 0);
+  if (!impl_->host) return false;
+  impl_->ApplyLimits(limits);
+  return true;
+}
+
+bool NetTransport::Open(size_t maxPeers, const TransportLimits& limits) {
+  Close();
+  impl_->host = enet_host_create(nullptr, maxPeers == 0 ? 1 : maxPeers, kChannels, 0, 0);
+  if (!impl_->host) return false;
+  impl_->ApplyLimits(limits);
+  return true;
+}
+
+void NetTransport::Close() {
+  if (!impl_->host) return;
+  // Tell every connected peer, so servers do not wait out a time-out for us.
+  for (auto& [id, peer] : impl_->peers) enet_peer_disconnect_now(peer, 0);
+  impl_->peers.clear();
+  enet_host_destroy(impl_->host);
+  impl_->host = nullptr;
+}
+
+bool NetTransport::IsOpen() const { return impl_->host != nullptr; }
+
+uint32_t NetTransport::Connect(const std::string& host, uint16_t port) {
+  if (!impl_->host) return 0;
+  ENetAddress address{};
+  if (enet_address_set_host(&address, host.c_str()) != 0) return 0;
+  address.port = port;
+  ENetPeer* peer = enet_host_connect(impl_->host, &address, kChannels, 0);
+  if (!peer) return 0;
+  return impl_->Adopt(peer);
+}
+
+bool NetTransport::Send(uint32_t peerId, ETransportDelivery delivery, std::span<const uint8_t> bytes) {
+  ENetPeer* peer = impl_->Find(peerId);
+  if (!peer || bytes.empty()) return false;
+  ENetPacket* packet = MakePacket(delivery, bytes);
+  if (!packet) return false;
+  if (enet_peer_send(peer, ChannelOf(delivery), packet) != 0) {
+    enet_packet_destroy(packet);
+    return false;
+  }
+  return true;
+}
+
+size_t NetTransport::SendToMany(std::span<const uint32_t> peerIds, ETransportDelivery delivery,
+                                std::span<const uint8_t> bytes) {
+  if (peerIds.empty() || bytes.empty()) return 0;
+  ENetPacket* packet = MakePacket(delivery, bytes);
+  if (!packet) return 0;
+  size_t sent = 0;
+  for (uint32_t id : peerIds) {
+    ENetPeer* peer = impl_->Find(id);
+    if (peer && enet_peer_send(peer, ChannelOf(delivery), packet) == 0) ++sent;
+  }
+  // ENet frees a queued packet once every peer has sent it; an unsent one is ours to free.
+  if (packet->referenceCount == 0) enet_packet_destroy(packet);
+  return sent;
+}
+
+void NetTransport::DisconnectNow(uint32_t peerId, uint32_t code) {
+  ENetPeer* peer = impl_->Find(peerId);
+  if (!peer) return;
+  impl_->Forget(peerId);
+  enet_peer_disconnect_now(peer, code);
+}
+
+void NetTransport::Drop(uint32_t peerId) {
+  ENetPeer* peer = impl_->Find(peerId);
+  if (!peer) return;
+  impl_->Forget(peerId);
+  enet_peer_reset(peer);
+}
+
+void NetTransport::SetTimeout(uint32_t peerId, uint32_t minimumMs, uint32_t maximumMs) {
+  if (ENetPeer* peer = impl_->Find(peerId)) enet_peer_timeout(peer, 0, minimumMs, maximumMs);
+}
+
+bool NetTransport::Poll(TransportEvent& event, uint32_t waitMs) {
+  if (!impl_->host) return false;
+  ENetEvent raw{};
+  while (enet_host_service(impl_->host, &raw, waitMs) > 0) {
+    waitMs = 0;
+    switch (raw.type) {
+      case ENET_EVENT_TYPE_CONNECT: {
+        uint32_t id = IdOf(raw.peer);
+        // Our own outgoing connection keeps the id Connect gave it; an incoming one gets a new id.
+        if (id == 0 || impl_->Find(id) != raw.peer) id = impl_->Adopt(raw.peer);
+        event = TransportEvent{TransportEvent::EKind::Connected, id, raw.data, 0, {}};
+        return true;
+      }
+      case ENET_EVENT_TYPE_RECEIVE: {
+        uint32_t id = IdOf(raw.peer);
+        bool known = id != 0 && impl_->Find(id) == raw.peer;
+        if (known) {
+          event = TransportEvent{TransportEvent::EKind::Received, id, 0, raw.channelID, {}};
+          event.bytes.assign(raw.packet->data, raw.packet->data + raw.packet->dataLength);
+        }
+        enet_packet_destroy(raw.packet);
+        if (known) return true;
+        break;
+      }
+      case ENET_EVENT_TYPE_DISCONNECT: {
+        uint32_t id = IdOf(raw.peer);
+        if (id == 0 || impl_->Find(id) != raw.peer) break;
+        impl_->Forget(id);
+        event = TransportEvent{TransportEvent::EKind::Disconnected, id, raw.data, 0, {}};
+        return true;
+      }
+      case ENET_EVENT_TYPE_NONE:
+        break;
+    }
+  }
+  return false;
+}
+
+void NetTransport::Flush() {
+  if (impl_->host) enet_host_flush(impl_->host);
+}
+
+uint16_t NetTransport::LocalPort() const {
+  if (!impl_->host) return 0;
+  ENetAddress address{};
+  if (enet_socket_get_address(impl_->host->socket, &address) != 0) return 0;
+  return address.port;
+}
+
+std::string NetTransport::PeerAddress(uint32_t peerId) const {
+  ENetPeer* peer = impl_->Find(peerId);
+  if (!peer) return "?";
+  char ip[64] = {};
+  if (enet_address_get_host_ip(&peer->address, ip, sizeof(ip)) != 0) return "?";
+  return std::string(ip) + ":" + std::to_string(peer->address.port);
+}
+
+}  // namespace engine

@@ -1,0 +1,566 @@
+// The room server: sessions, lobbies and rooms over one transport, pumped by its owner.
+#include "platform/net/server/RoomServer.h"
+
+#include <chrono>
+#include <iostream>
+#include <map>
+#include <random>
+#include <unordered_map>
+
+#include "platform/net/NetTransport.h"
+#include "platform/net/WireProtocol.h"
+#include "platform/net/server/ServerContext.h"
+#include "platform/net/server/ServerRoom.h"
+#include "platform/net/server/TokenBucket.h"
+
+namespace engine::netserver {
+namespace {
+
+using wire::EOp;
+
+double SteadySeconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::string RoomKey(const std::string& version, const std::string& name) { return version + '\n' + name; }
+
+/// One connection. `room` is set while the connection's actor is active in that room.
+struct Session {
+  uint32_t peer = 0;
+  std::string address;
+  bool greeted = false;
+  std::string version;
+  bool inLobby = false;
+  ServerRoom* room = nullptr;
+  int32_t actor = 0;
+  TokenBucket messages;
+  TokenBucket bytes;
+  int violations = 0;
+  double violationWindowStart = 0.0;
+  double connectedAt = 0.0;
+  double lastHeard = 0.0;
+};
+
+/// What the dispatcher does with a packet after handling it.
+enum class EVerdict { Done, Malformed, Refused, Kicked };
+
+}  // namespace
+
+struct RoomServer::Impl final : ServerContext {
+  RoomServerSettings settings;
+  RoomServerStats stats;
+  NetTransport transport;
+  bool running = false;
+  double startClock = 0.0;
+  double lastLobbyPush = 0.0;
+  std::unordered_map<uint32_t, Session> sessions;
+  std::map<std::string, std::unique_ptr<ServerRoom>> rooms;
+  /// Rooms gone from a version's lobby since the last push.
+  std::map<std::string, std::vector<std::string>> removedFromLobby;
+  uint32_t roomSerial = 0;
+  std::mt19937_64 random{std::random_device{}()};
+
+  explicit Impl(RoomServerSettings s) : settings(std::move(s)) {
+    if (!settings.clock) settings.clock = SteadySeconds;
+    if (!settings.log) settings.log = [](const std::string& line) { std::cout << line << std::endl; };
+    if (settings.maxConnections <= 0) settings.maxConnections = settings.maxUsers * 2 + 16;
+  }
+
+  // [SECTION] ServerContext
+  double Now() const override { return settings.clock() - startClock; }
+  void Send(uint32_t peer, ETransportDelivery delivery, std::span<const uint8_t> packet) override {
+    transport.Send(peer, delivery, packet);
+  }
+  void SendToMany(std::span<const uint32_t> peers, ETransportDelivery delivery,
+                  std::span<const uint8_t> packet) override {
+    transport.SendToMany(peers, delivery, packet);
+  }
+  const RoomServerSettings& Settings() const override { return settings; }
+  RoomServerStats& Stats() override { return stats; }
+  void Log(const std::string& line) override { settings.log(line); }
+  uint64_t NewRejoinKey() override {
+    uint64_t key = 0;
+    while (key == 0) key = random();
+    return key;
+  }
+
+  template <class T>
+  void SendMsg(uint32_t peer, const T& message, ETransportDelivery delivery = ETransportDelivery::Reliable) {
+    transport.Send(peer, delivery, wire::Encode(message));
+  }
+
+  int UserCount() const {
+    int users = 0;
+    for (const auto& [key, room] : rooms) users += room->PlacesTaken();
+    return users;
+  }
+
+  ServerRoom* FindRoom(const std::string& version, const std::string& name) {
+    auto it = rooms.find(RoomKey(version, name));
+    return it == rooms.end() ? nullptr : it->second.get();
+  }
+
+  // [SECTION] Connections
+
+  void OnConnected(uint32_t peer) {
+    double now = Now();
+    if (static_cast<int>(sessions.size()) >= settings.maxConnections) {
+      transport.DisconnectNow(peer, static_cast<uint32_t>(wire::EDisconnectCode::ServerFull));
+      return;
+    }
+    transport.SetTimeout(peer, settings.peerTimeoutMinMs, settings.peerTimeoutMaxMs);
+    Session session;
+    session.peer = peer;
+    session.address = transport.PeerAddress(peer);
+    session.messages = TokenBucket(settings.messagesPerSecond, settings.messageBurst, now);
+    session.bytes = TokenBucket(settings.bytesPerSecond, settings.byteBurst, now);
+    session.violationWindowStart = now;
+    session.connectedAt = now;
+    session.lastHeard = now;
+    sessions.emplace(peer, std::move(session));
+  }
+
+  void OnDisconnected(uint32_t peer) {
+    auto it = sessions.find(peer);
+    if (it == sessions.end()) return;
+    Session& session = it->second;
+    if (session.room) {
+      Log("actor " + std::to_string(session.actor) + " dropped from room " + session.room->Name());
+      session.room->Leave(session.actor, true);
+    }
+    sessions.erase(it);
+  }
+
+  /// Closes a connection now; its actor leaves the room for good unless `keepPlace`.
+  void Close(uint32_t peer, wire::EDisconnectCode code, bool keepPlace) {
+    auto it = sessions.find(peer);
+    if (it == sessions.end()) return;
+    if (it->second.room) it->second.room->Leave(it->second.actor, keepPlace);
+    sessions.erase(it);
+    transport.DisconnectNow(peer, static_cast<uint32_t>(code));
+  }
+
+  /// Counts a dropped packet against the connection; true if that closed it.
+  bool Violation(Session& session) {
+    double now = Now();
+    if (now - session.violationWindowStart > settings.violationWindowSeconds) {
+      session.violationWindowStart = now;
+      session.violations = 0;
+    }
+    if (++session.violations < settings.maxViolations) return false;
+    ++stats.kicked;
+    Log("closing " + session.address + ": " + std::to_string(session.violations) + " bad packets");
+    Close(session.peer, wire::EDisconnectCode::Abuse, false);
+    return true;
+  }
+
+  void OnReceived(uint32_t peer, uint8_t channel, std::span<const uint8_t> packet) {
+    auto it = sessions.find(peer);
+    if (it == sessions.end()) return;
+    Session& session = it->second;
+    double now = Now();
+    ++stats.packetsIn;
+    session.lastHeard = now;
+    if (packet.size() > settings.maxClientPacketBytes) {
+      ++stats.oversized;
+      Violation(session);
+      return;
+    }
+    if (!session.messages.Take(1.0, now) || !session.bytes.Take(static_cast<double>(packet.size()), now)) {
+      ++stats.rateLimited;
+      Violation(session);
+      return;
+    }
+    switch (Dispatch(session, channel, packet)) {
+      case EVerdict::Done:
+      case EVerdict::Kicked:
+        break;
+      case EVerdict::Refused:
+        ++stats.refused;
+        break;
+      case EVerdict::Malformed:
+        ++stats.malformed;
+        Violation(session);
+        break;
+    }
+  }
+
+  // [SECTION] Dispatch
+
+  template <class T>
+  static bool Read(std::span<const uint8_t> packet, T& message) {
+    return wire::Decode(packet, message);
+  }
+
+  EVerdict Dispatch(Session& s, uint8_t channel, std::span<const uint8_t> packet) {
+    auto op = static_cast<EOp>(wire::OpcodeOf(packet));
+    if (op == EOp::TimePing) return OnTimePing(s, packet);
+    if (op == EOp::Hello) return OnHello(s, packet);
+    if (!s.greeted) return EVerdict::Malformed;
+    switch (op) {
+      case EOp::JoinLobby:
+        return OnJoinLobby(s, packet);
+      case EOp::LeaveLobby:
+        return OnLeaveLobby(s, packet);
+      case EOp::CreateRoom:
+        return OnCreateRoom(s, packet);
+      case EOp::JoinRoom:
+        return OnJoinRoom(s, packet);
+      case EOp::LeaveRoom:
+        return OnLeaveRoom(s, packet);
+      default:
+        break;
+    }
+    if (!s.room) {
+      // Room traffic that crossed a leave on the wire; a well-behaved client can send it.
+      return IsRoomRequest(op) ? EVerdict::Refused : EVerdict::Malformed;
+    }
+    ServerRoom& room = *s.room;
+    switch (op) {
+      case EOp::SetRoomProps: {
+        wire::SetRoomPropsMsg m;
+        if (!Read(packet, m)) return EVerdict::Malformed;
+        return Verdict(room.SetRoomProps(s.actor, m.props));
+      }
+      case EOp::SetPlayerProps: {
+        wire::SetPlayerPropsMsg m;
+        if (!Read(packet, m)) return EVerdict::Malformed;
+        return Verdict(room.SetPlayerProps(s.actor, m.props));
+      }
+      case EOp::SetRoomFlags: {
+        wire::SetRoomFlagsMsg m;
+        if (!Read(packet, m)) return EVerdict::Malformed;
+        return Verdict(room.SetFlags(s.actor, m.mask, m.flags));
+      }
+      case EOp::InstantiateReq: {
+        wire::InstantiateReqMsg m;
+        if (!Read(packet, m)) return EVerdict::Malformed;
+        return Verdict(room.Instantiate(s.actor, m));
+      }
+      case EOp::DestroyReq: {
+        wire::DestroyReqMsg m;
+        if (!Read(packet, m)) return EVerdict::Malformed;
+        return Verdict(room.Destroy(s.actor, m.viewId));
+      }
+      case EOp::RpcReq: {
+        wire::RpcReqMsg m;
+        if (!Read(packet, m)) return EVerdict::Malformed;
+        return Verdict(room.Rpc(s.actor, m));
+      }
+      case EOp::ClearRpcsReq: {
+        wire::ClearRpcsReqMsg m;
+        if (!Read(packet, m)) return EVerdict::Malformed;
+        return Verdict(room.ClearRpcs(s.actor, m.viewId));
+      }
+      case EOp::StreamReq: {
+        wire::StreamReqMsg m;
+        if (!Read(packet, m)) return EVerdict::Malformed;
+        auto delivery =
+            channel == wire::kChannelReliable ? ETransportDelivery::Reliable : ETransportDelivery::Unsequenced;
+        return Verdict(room.Stream(s.actor, m, delivery));
+      }
+      case EOp::LoadLevelReq: {
+        wire::LoadLevelReqMsg m;
+        if (!Read(packet, m)) return EVerdict::Malformed;
+        return Verdict(room.LoadLevel(s.actor, m.levelIndex));
+      }
+      default:
+        return EVerdict::Malformed;
+    }
+  }
+
+  static bool IsRoomRequest(EOp op) {
+    auto code = static_cast<uint8_t>(op);
+    return code >= static_cast<uint8_t>(EOp::SetRoomProps) && code <= static_cast<uint8_t>(EOp::LoadLevelReq);
+  }
+
+  static EVerdict Verdict(bool accepted) { return accepted ? EVerdict::Done : EVerdict::Refused; }
+
+  EVerdict OnTimePing(Session& s, std::span<const uint8_t> packet) {
+    wire::TimePingMsg m;
+    if (!Read(packet, m)) return EVerdict::Malformed;
+    SendMsg(s.peer, wire::TimePongMsg{m.clientTime, Now()}, ETransportDelivery::Unsequenced);
+    return EVerdict::Done;
+  }
+
+  EVerdict OnHello(Session& s, std::span<const uint8_t> packet) {
+    wire::HelloMsg m;
+    if (s.greeted) return EVerdict::Malformed;
+    // A greeting from another protocol revision may not even parse; answer by its first field.
+    if (packet.size() >= 3) {
+      uint16_t protocol = static_cast<uint16_t>(packet[1] | (packet[2] << 8));
+      if (protocol != wire::kProtocolVersion) {
+        Log("refusing " + s.address + ": protocol " + std::to_string(protocol));
+        Close(s.peer, wire::EDisconnectCode::ProtocolMismatch, false);
+        return EVerdict::Kicked;
+      }
+    }
+    if (!Read(packet, m) || m.gameVersion.empty()) return EVerdict::Malformed;
+    s.greeted = true;
+    s.version = m.gameVersion;
+    SendMsg(s.peer, wire::WelcomeMsg{wire::kProtocolVersion, Now(), m.clientTime});
+    return EVerdict::Done;
+  }
+
+  EVerdict OnJoinLobby(Session& s, std::span<const uint8_t> packet) {
+    wire::JoinLobbyMsg m;
+    if (!Read(packet, m)) return EVerdict::Malformed;
+    if (s.room) return EVerdict::Refused;
+    s.inLobby = true;
+    SendMsg(s.peer, wire::LobbyJoinedMsg{});
+    wire::RoomListMsg list;
+    list.full = 1;
+    for (const auto& [key, room] : rooms) {
+      if (room->Version() == s.version && room->shownInLobby && list.rooms.size() < wire::kMaxRoomsPerList) {
+        list.rooms.push_back(room->ListEntry());
+      }
+    }
+    SendMsg(s.peer, list);
+    return EVerdict::Done;
+  }
+
+  EVerdict OnLeaveLobby(Session& s, std::span<const uint8_t> packet) {
+    wire::LeaveLobbyMsg m;
+    if (!Read(packet, m)) return EVerdict::Malformed;
+    s.inLobby = false;
+    SendMsg(s.peer, wire::LobbyLeftMsg{});
+    return EVerdict::Done;
+  }
+
+  void JoinFailed(Session& s, bool create, int32_t code, const std::string& message) {
+    SendMsg(s.peer, wire::JoinFailedMsg{static_cast<uint8_t>(create ? 1 : 0), code, message});
+  }
+
+  std::string NewRoomName(const std::string& version) {
+    for (;;) {
+      char name[16];
+      std::snprintf(name, sizeof(name), "R%08X", static_cast<unsigned>(random() & 0xFFFFFFFFu));
+      if (!FindRoom(version, name)) return name;
+    }
+  }
+
+  EVerdict OnCreateRoom(Session& s, std::span<const uint8_t> packet) {
+    wire::CreateRoomMsg m;
+    if (!Read(packet, m)) return EVerdict::Malformed;
+    if (s.room) {
+      JoinFailed(s, true, NetError::InvalidRequest, "already in a room");
+      return EVerdict::Refused;
+    }
+    if (!ServerRoom::ValidOptions(m, settings)) {
+      JoinFailed(s, true, NetError::InvalidRequest, "room options over the server's limits");
+      return EVerdict::Refused;
+    }
+    if (!m.name.empty() && FindRoom(s.version, m.name)) {
+      JoinFailed(s, true, NetError::RoomNameTaken, "a room with that name exists");
+      return EVerdict::Done;
+    }
+    if (static_cast<int>(rooms.size()) >= settings.maxRooms || UserCount() >= settings.maxUsers) {
+      JoinFailed(s, true, NetError::MaxUsersReached, "the server is full");
+      return EVerdict::Done;
+    }
+    std::string name = m.name.empty() ? NewRoomName(s.version) : m.name;
+    auto room = std::make_unique<ServerRoom>(*this, s.version, name, static_cast<uint8_t>(++roomSerial), m);
+    ServerRoom* created = room.get();
+    rooms.emplace(RoomKey(s.version, name), std::move(room));
+    Log("room " + name + " (version " + s.version + ") created by " + s.address);
+    Enter(s, *created, created->AddPlayer(s.peer, m.nickName, m.playerProps, true));
+    return EVerdict::Done;
+  }
+
+  void Enter(Session& s, ServerRoom& room, int32_t actor) {
+    s.inLobby = false;
+    s.room = &room;
+    s.actor = actor;
+  }
+
+  EVerdict OnJoinRoom(Session& s, std::span<const uint8_t> packet) {
+    wire::JoinRoomMsg m;
+    if (!Read(packet, m)) return EVerdict::Malformed;
+    if (s.room) {
+      JoinFailed(s, false, NetError::InvalidRequest, "already in a room");
+      return EVerdict::Refused;
+    }
+    ServerRoom* room = FindRoom(s.version, m.name);
+    if (!room) {
+      JoinFailed(s, false, NetError::RoomNotFound, "no room with that name");
+      return EVerdict::Done;
+    }
+    if (m.rejoinActor != 0) return Rejoin(s, *room, m);
+    if (!ServerRoom::ValidPlayerProps(m.playerProps, settings)) {
+      JoinFailed(s, false, NetError::InvalidRequest, "player properties over the server's limits");
+      return EVerdict::Refused;
+    }
+    if (int32_t code = room->CheckJoin()) {
+      JoinFailed(s, false, code, code == NetError::RoomClosed ? "the room is closed" : "the room is full");
+      return EVerdict::Done;
+    }
+    if (UserCount() >= settings.maxUsers) {
+      JoinFailed(s, false, NetError::MaxUsersReached, "the server is full");
+      return EVerdict::Done;
+    }
+    Enter(s, *room, room->AddPlayer(s.peer, m.nickName, m.playerProps, false));
+    return EVerdict::Done;
+  }
+
+  EVerdict Rejoin(Session& s, ServerRoom& room, const wire::JoinRoomMsg& m) {
+    if (int32_t code = room.CheckRejoin(m.rejoinActor, m.rejoinKey)) {
+      JoinFailed(s, false, code, "cannot rejoin as that actor");
+      return EVerdict::Done;
+    }
+    // The player often notices a dead link before the server does: the new connection wins.
+    if (uint32_t oldPeer = room.PeerOf(m.rejoinActor)) {
+      auto old = sessions.find(oldPeer);
+      if (old != sessions.end()) old->second.room = nullptr;
+      room.Deactivate(m.rejoinActor);
+      Close(oldPeer, wire::EDisconnectCode::Replaced, true);
+    }
+    Log("actor " + std::to_string(m.rejoinActor) + " rejoined room " + room.Name());
+    room.Rejoin(s.peer, m.rejoinActor);
+    Enter(s, room, m.rejoinActor);
+    return EVerdict::Done;
+  }
+
+  EVerdict OnLeaveRoom(Session& s, std::span<const uint8_t> packet) {
+    wire::LeaveRoomMsg m;
+    if (!Read(packet, m) || m.becomeInactive > 1) return EVerdict::Malformed;
+    if (!s.room) return EVerdict::Refused;
+    s.room->Leave(s.actor, m.becomeInactive == 1);
+    s.room = nullptr;
+    s.actor = 0;
+    SendMsg(s.peer, wire::LeftRoomMsg{});
+    return EVerdict::Done;
+  }
+
+  // [SECTION] Timers
+
+  void RunTimers() {
+    double now = Now();
+    for (auto it = rooms.begin(); it != rooms.end();) {
+      ServerRoom& room = *it->second;
+      room.Tick(now);
+      if (!room.ShouldClose(now)) {
+        ++it;
+        continue;
+      }
+      Log("room " + room.Name() + " closed");
+      if (room.shownInLobby) removedFromLobby[room.Version()].push_back(room.Name());
+      it = rooms.erase(it);
+    }
+    std::vector<uint32_t> silent;
+    for (const auto& [peer, session] : sessions) {
+      bool noGreeting = !session.greeted && now - session.connectedAt > settings.helloTimeoutSeconds;
+      if (noGreeting || now - session.lastHeard > settings.idleSeconds) silent.push_back(peer);
+    }
+    for (uint32_t peer : silent) Close(peer, wire::EDisconnectCode::Idle, true);
+    if (now - lastLobbyPush >= settings.lobbyUpdateSeconds) {
+      lastLobbyPush = now;
+      PushLobbyChanges();
+    }
+  }
+
+  void PushLobbyChanges() {
+    std::map<std::string, wire::RoomListMsg> changes = PendingRemovals();
+    for (auto& [key, room] : rooms) {
+      if (!room->TakeLobbyDirty()) continue;
+      bool listed = room->Listed();
+      if (!listed && !room->shownInLobby) continue;
+      wire::RoomListEntry entry = room->ListEntry();
+      if (!listed) entry.flags |= wire::kRoomRemoved;
+      room->shownInLobby = listed;
+      changes[room->Version()].rooms.push_back(std::move(entry));
+    }
+    for (auto& [version, list] : changes) {
+      std::vector<uint32_t> peers;
+      for (const auto& [peer, session] : sessions) {
+        if (session.inLobby && session.version == version) peers.push_back(peer);
+      }
+      if (list.rooms.size() > wire::kMaxRoomsPerList) list.rooms.resize(wire::kMaxRoomsPerList);
+      transport.SendToMany(peers, ETransportDelivery::Reliable, wire::Encode(list));
+    }
+  }
+
+  std::map<std::string, wire::RoomListMsg> PendingRemovals() {
+    std::map<std::string, wire::RoomListMsg> changes;
+    for (auto& [version, names] : removedFromLobby) {
+      for (std::string& name : names) {
+        wire::RoomListEntry entry;
+        entry.name = std::move(name);
+        entry.flags = wire::kRoomRemoved;
+        changes[version].rooms.push_back(std::move(entry));
+      }
+    }
+    removedFromLobby.clear();
+    return changes;
+  }
+};
+
+RoomServer::RoomServer(RoomServerSettings settings) : impl_(std::make_unique<Impl>(std::move(settings))) {}
+
+RoomServer::~RoomServer() { Stop(); }
+
+bool RoomServer::Start() {
+  Impl& s = *impl_;
+  if (s.running) return true;
+  TransportLimits limits{s.settings.maxTransportPacketBytes, s.settings.maxWaitingBytes};
+  // A few slots beyond the limit, so a connection over it is refused with a reason, not ignored.
+  size_t slots = static_cast<size_t>(s.settings.maxConnections) + 8;
+  if (!s.transport.Listen(s.settings.bindAddress, s.settings.port, slots, limits)) {
+    s.Log("cannot listen on " + s.settings.bindAddress + ":" + std::to_string(s.settings.port));
+    return false;
+  }
+  s.startClock = s.settings.clock();
+  s.lastLobbyPush = 0.0;
+  s.running = true;
+  s.Log("listening on " + s.settings.bindAddress + ":" + std::to_string(s.transport.LocalPort()));
+  return true;
+}
+
+void RoomServer::Stop() {
+  Impl& s = *impl_;
+  if (!s.running) return;
+  for (auto& [peer, session] : s.sessions) {
+    s.transport.DisconnectNow(peer, static_cast<uint32_t>(wire::EDisconnectCode::ServerShutdown));
+  }
+  s.sessions.clear();
+  s.rooms.clear();
+  s.transport.Flush();
+  s.transport.Close();
+  s.running = false;
+  s.Log("stopped");
+}
+
+void RoomServer::Service(uint32_t waitMs) {
+  Impl& s = *impl_;
+  if (!s.running) return;
+  TransportEvent event;
+  // Bounded, so a flood cannot keep the timers from running.
+  for (int handled = 0; handled < 20000 && s.transport.Poll(event, handled == 0 ? waitMs : 0); ++handled) {
+    switch (event.kind) {
+      case TransportEvent::EKind::Connected:
+        s.OnConnected(event.peer);
+        break;
+      case TransportEvent::EKind::Disconnected:
+        s.OnDisconnected(event.peer);
+        break;
+      case TransportEvent::EKind::Received:
+        s.OnReceived(event.peer, event.channel, event.bytes);
+        break;
+    }
+  }
+  s.RunTimers();
+  s.transport.Flush();
+}
+
+uint16_t RoomServer::Port() const { return impl_->transport.LocalPort(); }
+double RoomServer::ServerTime() const { return impl_->Now(); }
+const RoomServerStats& RoomServer::Stats() const { return impl_->stats; }
+size_t RoomServer::RoomCount() const { return impl_->rooms.size(); }
+size_t RoomServer::ConnectionCount() const { return impl_->sessions.size(); }
+int RoomServer::UserCount() const { return impl_->UserCount(); }
+
+bool RoomServer::HasRoom(const std::string& gameVersion, const std::string& name) const {
+  return impl_->rooms.count(RoomKey(gameVersion, name)) != 0;
+}
+
+}  // namespace engine::netserver

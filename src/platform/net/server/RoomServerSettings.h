@@ -1,0 +1,77 @@
+// Limits and tuning of the room server.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace engine::netserver {
+
+struct RoomServerSettings {
+  std::string bindAddress = "0.0.0.0";
+  /// 0: any free port (see RoomServer::Port).
+  uint16_t port = 5055;
+
+  /// Players in rooms across the server, inactive ones included; a join past it fails with 32757.
+  int maxUsers = 500;
+  /// Transport connections (lobby and master users too); 0: maxUsers * 2 + 16.
+  int maxConnections = 0;
+  int maxRooms = 1000;
+  /// Places in one room when the room asks for none or for more.
+  int maxPlayersPerRoom = 64;
+  uint32_t maxPlayerTtlMs = 10 * 60 * 1000;
+  uint32_t maxEmptyRoomTtlMs = 5 * 60 * 1000;
+
+  /// The largest packet a client may send; larger ones are dropped and counted.
+  size_t maxClientPacketBytes = 64 * 1024;
+  /// The transport's own cap on any packet and on a peer's bytes waiting for delivery.
+  size_t maxTransportPacketBytes = 2u << 20;
+  size_t maxWaitingBytes = 4u << 20;
+
+  /// Per connection, refilled continuously; a packet beyond the bucket is dropped and counted.
+  double messagesPerSecond = 300.0;
+  double messageBurst = 600.0;
+  double bytesPerSecond = 512.0 * 1024.0;
+  double byteBurst = 1024.0 * 1024.0;
+  /// Dropped packets (malformed, oversized, over the rate) within the window that close the connection.
+  int maxViolations = 200;
+  double violationWindowSeconds = 10.0;
+
+  size_t maxRoomProperties = 128;
+  size_t maxRoomPropertyBytes = 256 * 1024;
+  size_t maxPlayerProperties = 64;
+  size_t maxPlayerPropertyBytes = 16 * 1024;
+  size_t maxLiveViewsPerRoom = 20000;
+  size_t maxCachedEventsPerRoom = 20000;
+  size_t maxCacheBytesPerRoom = 8u << 20;
+
+  /// How often lobby members get the changed rooms.
+  double lobbyUpdateSeconds = 0.5;
+  /// A connection that has not greeted within this, or sent nothing within idleSeconds, is closed.
+  double helloTimeoutSeconds = 5.0;
+  double idleSeconds = 30.0;
+  /// The transport gives up on a silent peer after this (it then counts as dropped).
+  uint32_t peerTimeoutMinMs = 5000;
+  uint32_t peerTimeoutMaxMs = 15000;
+
+  /// Monotonic seconds; default: the steady clock. Server time counts from Start().
+  std::function<double()> clock;
+  /// One line per call; default: standard output.
+  std::function<void(const std::string&)> log;
+};
+
+struct RoomServerStats {
+  uint64_t packetsIn = 0;
+  /// Malformed, unknown or out-of-order packets.
+  uint64_t malformed = 0;
+  uint64_t oversized = 0;
+  uint64_t rateLimited = 0;
+  /// Well-formed requests the rules refused (not the owner, not the master, a limit reached).
+  uint64_t refused = 0;
+  /// Unreliable stream packets older than one already passed on.
+  uint64_t staleStreams = 0;
+  uint64_t kicked = 0;
+};
+
+}  // namespace engine::netserver

@@ -1,0 +1,28 @@
+// What a room needs from the server that holds it: time, sending, limits, counters, log.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "platform/net/NetTransport.h"
+#include "platform/net/server/RoomServerSettings.h"
+
+namespace engine::netserver {
+
+class ServerContext {
+ public:
+  virtual ~ServerContext() = default;
+  /// Server time in seconds since the server started.
+  virtual double Now() const = 0;
+  virtual void Send(uint32_t peer, ETransportDelivery delivery, std::span<const uint8_t> packet) = 0;
+  virtual void SendToMany(std::span<const uint32_t> peers, ETransportDelivery delivery,
+                          std::span<const uint8_t> packet) = 0;
+  virtual const RoomServerSettings& Settings() const = 0;
+  virtual RoomServerStats& Stats() = 0;
+  virtual void Log(const std::string& line) = 0;
+  /// A secret a player shows to rejoin as its actor.
+  virtual uint64_t NewRejoinKey() = 0;
+};
+
+}  // namespace engine::netserver

@@ -1,0 +1,142 @@
+// One room on the server: its actors, properties, live views, event cache and time-to-live.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/net/WireProtocol.h"
+#include "platform/net/server/ServerContext.h"
+
+namespace engine::netserver {
+
+/// Every request handler takes the sender's actor number as the server knows it and returns
+/// false when the room's rules refuse the request (nothing is changed or sent then).
+class ServerRoom {
+ public:
+  ServerRoom(ServerContext& context, std::string version, std::string name, uint8_t epoch,
+             const wire::CreateRoomMsg& options);
+
+  /// Whether the options' properties and keys fit the server's limits.
+  static bool ValidOptions(const wire::CreateRoomMsg& options, const RoomServerSettings& settings);
+  /// Whether a player's initial properties fit the limits.
+  static bool ValidPlayerProps(const wire::RawProps& props, const RoomServerSettings& settings);
+
+  const std::string& Name() const { return name_; }
+  const std::string& Version() const { return version_; }
+  int PlacesTaken() const { return static_cast<int>(actors_.size()); }
+
+  // [SECTION] Membership
+  /// 0 if a new player may join, else the failure code.
+  int32_t CheckJoin() const;
+  /// Adds a new actor on `peer`, sends it the room and the cache, tells the others. Returns its number.
+  int32_t AddPlayer(uint32_t peer, std::string nickName, const wire::RawProps& props, bool created);
+  /// 0 if `actor` may come back with `key`, else the failure code.
+  int32_t CheckRejoin(int32_t actor, uint64_t key) const;
+  /// The actor's connection, 0 while it is inactive or unknown.
+  uint32_t PeerOf(int32_t actor) const;
+  /// Brings an inactive actor back on `peer`, with the full cache.
+  void Rejoin(uint32_t peer, int32_t actor);
+  /// The actor leaves. It stays inactive if `keepPlace` and the room keeps dropped players.
+  void Leave(int32_t actor, bool keepPlace);
+  /// Makes the actor inactive whatever the room's time-to-live (its connection is being replaced).
+  void Deactivate(int32_t actor);
+
+  // [SECTION] Requests
+  bool SetRoomProps(int32_t actor, const wire::RawProps& props);
+  bool SetPlayerProps(int32_t actor, const wire::RawProps& props);
+  bool SetFlags(int32_t actor, uint8_t mask, uint8_t flags);
+  bool Instantiate(int32_t actor, const wire::InstantiateReqMsg& request);
+  bool Destroy(int32_t actor, int32_t viewId);
+  bool Rpc(int32_t actor, const wire::RpcReqMsg& request);
+  bool ClearRpcs(int32_t actor, int32_t viewId);
+  /// `delivery` is how the stream came and how it goes on.
+  bool Stream(int32_t actor, const wire::StreamReqMsg& request, ETransportDelivery delivery);
+  bool LoadLevel(int32_t actor, int32_t levelIndex);
+
+  // [SECTION] Time and lobby
+  /// Players inactive past their time-to-live leave for good.
+  void Tick(double now);
+  /// No players at all for the empty-room time-to-live.
+  bool ShouldClose(double now) const;
+  bool Listed() const { return visible_; }
+  wire::RoomListEntry ListEntry() const;
+  /// Whether the lobby's view of the room changed since the last call.
+  bool TakeLobbyDirty();
+  /// Set by the server while the room is in its members' lobby lists.
+  bool shownInLobby = false;
+
+ private:
+  struct Actor {
+    int32_t number = 0;
+    std::string nickName;
+    wire::RawProps props;
+    uint32_t peer = 0;
+    double inactiveSince = 0.0;
+    uint64_t rejoinKey = 0;
+    uint32_t nextViewSerial = 1;
+  };
+  struct StreamState {
+    int32_t lastSender = 0;
+    uint32_t lastSequence = 0;
+    uint32_t outSequence = 0;
+  };
+  struct CachedEvent {
+    int32_t viewId = 0;
+    int32_t sender = 0;
+    bool isInstantiate = false;
+    std::vector<uint8_t> packet;
+  };
+
+  wire::PlayerWire WireOf(const Actor& actor) const;
+  void SendJoined(const Actor& actor, bool created);
+  void RemoveForGood(int32_t actor);
+  void MakeInactive(Actor& actor);
+  void CleanUpActor(int32_t actor);
+  void ChooseMaster();
+  /// Who may stream, destroy and clear calls for the view: its creator while that player is in
+  /// the room (active or not), else the master client.
+  int32_t ControllerOf(int32_t viewId) const;
+  bool ViewExists(int32_t viewId) const;
+  bool CacheAdd(int32_t viewId, int32_t sender, bool isInstantiate, std::vector<uint8_t> packet);
+  template <class Pred>
+  void CacheRemove(Pred pred);
+  void RemoveView(int32_t viewId);
+
+  std::vector<uint32_t> ActivePeers(int32_t except = 0) const;
+  void SendToAll(std::span<const uint8_t> packet, int32_t except = 0,
+                 ETransportDelivery delivery = ETransportDelivery::Reliable);
+  bool IsMasterOnly(const std::string& key) const;
+  bool IsLobbyKey(const std::string& key) const;
+
+  ServerContext& context_;
+  std::string version_;
+  std::string name_;
+  uint8_t epoch_ = 0;
+  int maxPlayers_ = 0;
+  bool open_ = true;
+  bool visible_ = true;
+  bool cleanup_ = true;
+  uint32_t playerTtlMs_ = 0;
+  uint32_t emptyRoomTtlMs_ = 0;
+  wire::RawProps props_;
+  std::vector<std::string> lobbyKeys_;
+  std::vector<std::string> masterOnlyKeys_;
+  int32_t levelIndex_ = -1;
+
+  std::map<int32_t, Actor> actors_;
+  int32_t nextActor_ = 1;
+  int32_t master_ = 0;
+  double emptySince_ = 0.0;
+  bool lobbyDirty_ = true;
+
+  /// Live instantiated views and their creators; scene views are never listed.
+  std::map<int32_t, int32_t> views_;
+  std::map<int32_t, StreamState> streams_;
+  uint32_t nextRoomViewSerial_ = NetViewId::MaxSceneView + 1;
+  std::vector<CachedEvent> cache_;
+  size_t cacheBytes_ = 0;
+};
+
+}  // namespace engine::netserver

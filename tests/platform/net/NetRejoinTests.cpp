@@ -1,0 +1,163 @@
+// Player time-to-live: dropped players stay inactive, rejoin as the same actor, or leave at expiry.
+#include <gtest/gtest.h>
+
+#include "NetTestRig.h"
+
+namespace engine::nettest {
+namespace {
+
+netserver::RoomServerSettings QuickDropServer() {
+  netserver::RoomServerSettings settings;
+  // Notice dead links within about a second.
+  settings.peerTimeoutMinMs = 200;
+  settings.peerTimeoutMaxMs = 600;
+  return settings;
+}
+
+RoomOptions TtlRoom(uint32_t playerTtlMs, bool cleanup) {
+  RoomOptions options;
+  options.playerTtlMs = playerTtlMs;
+  options.emptyRoomTtlMs = 1000;
+  options.cleanupCacheOnLeave = cleanup;
+  return options;
+}
+
+std::vector<std::string> After(const std::vector<std::string>& events, size_t from) {
+  return {events.begin() + static_cast<std::ptrdiff_t>(from), events.end()};
+}
+
+TEST(NetRejoin, DroppedPlayerRejoinsAsTheSameActorWithTheFullCache) {
+  NetRig rig(QuickDropServer());
+  TestPeer& host = rig.AddClient("Host");
+  TestPeer& guest = rig.AddClient("Guest");
+  std::string room = rig.Host(host, TtlRoom(5000, false));
+  ASSERT_TRUE(rig.Join(guest, room));
+  int ship = host->Instantiate("Ship", {}, {});
+  host->Rpc(ship, "Con", ERpcTarget::AllBuffered, {"Host"});
+  ASSERT_TRUE(rig.PumpUntil([&] { return guest.rec->rpcs.size() == 1; }));
+  int turret = guest->Instantiate("Turret", {}, {}, 0, {int32_t(3), int32_t(1), false});
+  guest->Rpc(turret, "Skn", ERpcTarget::OthersBuffered, {std::vector<uint8_t>{5}});
+  ASSERT_TRUE(guest->SetPlayerProperties({{"ready", true}}));
+  ASSERT_TRUE(rig.PumpUntil([&] { return host.rec->rpcs.size() == 2 && !host.rec->playerProps.empty(); }));
+
+  guest->SimulateConnectionLoss();
+  ASSERT_TRUE(rig.PumpUntil([&] { return !guest.rec->disconnects.empty(); }));
+  EXPECT_EQ(guest.rec->disconnects[0], EDisconnectCause::ClientTimeout);
+  ASSERT_TRUE(rig.PumpUntil([&] { return host.rec->Saw("playerleft:2:inactive"); }, 3000));
+  const NetPlayer* inactive = host->CurrentRoom()->Player(2);
+  ASSERT_NE(inactive, nullptr) << "an inactive player stays in the room";
+  EXPECT_TRUE(inactive->isInactive);
+  EXPECT_NE(host->FindView(turret), nullptr);
+
+  guest->DestroyAllLocal();
+  size_t mark = guest.rec->events.size();
+  ASSERT_TRUE(guest->ReconnectAndRejoin());
+  ASSERT_TRUE(rig.PumpUntil([&] { return guest->InRoom() && guest.rec->instantiated.size() >= 4; }));
+  rig.PumpFor(50);
+  EXPECT_EQ(guest->LocalActorNumber(), 2);
+  EXPECT_EQ(After(guest.rec->events, mark),
+            (std::vector<std::string>{"joined", "inst:" + std::to_string(ship), "rpc:Con",
+                                      "inst:" + std::to_string(turret), "rpc:Skn"}))
+      << "the whole cache, own objects and calls included";
+  EXPECT_EQ(guest.rec->instantiated.back().data.at(0).AsInt32(), 3);
+  EXPECT_TRUE(guest->LocalPlayer().properties.at("ready").AsBool()) << "properties kept with the place";
+  EXPECT_TRUE(guest->IsMine(turret));
+
+  ASSERT_TRUE(rig.PumpUntil([&] { return host.rec->Saw("entered:2"); }));
+  EXPECT_FALSE(host->CurrentRoom()->Player(2)->isInactive);
+  int another = guest->Instantiate("Turret", {}, {});
+  EXPECT_GT(another, turret) << "a rejoiner's new views never reuse its old ids";
+  ASSERT_TRUE(rig.PumpUntil([&] { return host->FindView(another) != nullptr; }));
+}
+
+TEST(NetRejoin, RejoinBeforeTheServerNoticesTakesOverTheOldConnection) {
+  NetRig rig;  // default time-outs: the server would need seconds to notice
+  TestPeer& host = rig.AddClient("Host");
+  TestPeer& guest = rig.AddClient("Guest");
+  std::string room = rig.Host(host, TtlRoom(120000, false));
+  ASSERT_TRUE(rig.Join(guest, room));
+  guest->SimulateConnectionLoss();
+  ASSERT_TRUE(rig.PumpUntil([&] { return !guest.rec->disconnects.empty(); }));
+  ASSERT_TRUE(guest->ReconnectAndRejoin());
+  ASSERT_TRUE(rig.PumpUntil([&] { return guest->InRoom(); }, 2000));
+  EXPECT_EQ(guest->LocalActorNumber(), 2);
+  ASSERT_TRUE(rig.PumpUntil([&] { return host.rec->Saw("entered:2"); }));
+  EXPECT_TRUE(host.rec->Saw("playerleft:2:inactive"));
+  EXPECT_EQ(rig.Server().UserCount(), 2);
+}
+
+TEST(NetRejoin, DroppedMasterHandsOverAndDoesNotTakeItBackOnRejoin) {
+  NetRig rig(QuickDropServer());
+  TestPeer& host = rig.AddClient("Host");
+  TestPeer& guest = rig.AddClient("Guest");
+  std::string room = rig.Host(host, TtlRoom(5000, false));
+  ASSERT_TRUE(rig.Join(guest, room));
+  host->SimulateConnectionLoss();
+  ASSERT_TRUE(rig.PumpUntil([&] { return guest->IsMasterClient(); }, 3000));
+  EXPECT_EQ(guest.rec->masterSwitches, std::vector<int>{2});
+  ASSERT_TRUE(rig.PumpUntil([&] { return !host.rec->disconnects.empty(); }));
+  ASSERT_TRUE(host->ReconnectAndRejoin());
+  ASSERT_TRUE(rig.PumpUntil([&] { return host->InRoom(); }));
+  EXPECT_EQ(host->CurrentRoom()->masterActor, 2);
+  EXPECT_FALSE(host->IsMasterClient());
+}
+
+TEST(NetRejoin, TimeToLiveExpiryRemovesThePlayerAndWithCleanupItsObjects) {
+  NetRig rig(QuickDropServer());
+  TestPeer& host = rig.AddClient("Host");
+  TestPeer& guest = rig.AddClient("Guest");
+  std::string room = rig.Host(host, TtlRoom(300, true));
+  ASSERT_TRUE(rig.Join(guest, room));
+  int turret = guest->Instantiate("Turret", {}, {});
+  int hostShip = host->Instantiate("Ship", {}, {});
+  guest->Rpc(hostShip, "Upg", ERpcTarget::AllBuffered, {uint8_t(1)});
+  ASSERT_TRUE(rig.PumpUntil([&] { return host->FindView(turret) && !host.rec->rpcs.empty(); }));
+
+  guest->SimulateConnectionLoss();
+  ASSERT_TRUE(rig.PumpUntil([&] { return host.rec->Saw("playerleft:2"); }, 4000));
+  EXPECT_TRUE(host.rec->Saw("playerleft:2:inactive")) << "inactive first, then gone";
+  EXPECT_EQ(host->CurrentRoom()->Player(2), nullptr);
+  EXPECT_EQ(host.rec->destroyed, std::vector<int>{turret});
+
+  ASSERT_TRUE(guest->ReconnectAndRejoin());
+  ASSERT_TRUE(rig.PumpUntil([&] { return guest.rec->joinFailCode != 0; }));
+  EXPECT_EQ(guest.rec->joinFailCode, NetError::RejoinNotPossible);
+
+  TestPeer& late = rig.AddClient("Late");
+  ASSERT_TRUE(rig.Join(late, room));
+  rig.PumpFor(100);
+  EXPECT_EQ(late.rec->instantiated.size(), 1u) << "the leaver's objects are gone from the cache";
+  EXPECT_TRUE(late.rec->rpcs.empty()) << "and so are its buffered calls";
+}
+
+TEST(NetRejoin, WithoutCleanupALeaversObjectsStayUnderTheMaster) {
+  NetRig rig;
+  TestPeer& host = rig.AddClient("Host");
+  TestPeer& guest = rig.AddClient("Guest");
+  std::string room = rig.Host(host, TtlRoom(0, false));
+  ASSERT_TRUE(rig.Join(guest, room));
+  int turret = guest->Instantiate("Turret", {}, {});
+  ASSERT_TRUE(rig.PumpUntil([&] { return host->FindView(turret) != nullptr; }));
+  guest->LeaveRoom();
+  ASSERT_TRUE(rig.PumpUntil([&] { return host.rec->Saw("playerleft:2"); }));
+  EXPECT_NE(host->FindView(turret), nullptr);
+  EXPECT_TRUE(host->IsMine(turret));
+  EXPECT_TRUE(host->Destroy(turret));
+}
+
+TEST(NetRejoin, RejoinNeedsSomethingToRejoin) {
+  NetRig rig;
+  TestPeer& fresh = rig.AddClient("Fresh");
+  EXPECT_FALSE(fresh->ReconnectAndRejoin()) << "never in a room";
+  TestPeer& host = rig.AddClient("Host");
+  rig.Host(host, TtlRoom(5000, false));
+  EXPECT_FALSE(host->ReconnectAndRejoin()) << "still connected";
+  host->LeaveRoom();
+  ASSERT_TRUE(rig.PumpUntil([&] { return host.rec->leftRoom == 1; }));
+  host->Disconnect();
+  rig.PumpFor(20);
+  EXPECT_FALSE(host->ReconnectAndRejoin()) << "left for good";
+}
+
+}  // namespace
+}  // namespace engine::nettest
