@@ -29,13 +29,24 @@ class Ref {
   T& operator*() const { return *Get(); }
   explicit operator bool() const { return Get() != nullptr; }
   operator T*() const { return Get(); }
-  bool operator==(const Ref& other) const { return Get() == other.Get(); }
-  bool operator==(const T* other) const { return Get() == other; }
-  bool operator==(std::nullptr_t) const { return Get() == nullptr; }
   ObjectId GetId() const { return id_; }
 
  private:
   ObjectId id_;
 };
+
+// Exact-type comparisons, so they win over comparing through the pointer conversion.
+template <class T>
+bool operator==(const Ref<T>& a, const Ref<T>& b) {
+  return a.Get() == b.Get();
+}
+template <class T>
+bool operator==(const Ref<T>& a, const T* b) {
+  return a.Get() == b;
+}
+template <class T>
+bool operator==(const Ref<T>& a, std::nullptr_t) {
+  return a.Get() == nullptr;
+}
 
 }  // namespace engine

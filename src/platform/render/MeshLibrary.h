@@ -1,0 +1,25 @@
+// MeshLibrary: meshes shared by name, the procedural primitives first among them.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/render/Mesh.h"
+
+namespace engine {
+
+/// Built-in names: "Cube", "Sphere", "Icosphere" (level 2) and "Icosphere0".."Icosphere5",
+/// "Cylinder", "Capsule", "Cone", "Plane", "Quad", "Torus" (the MeshPrimitives defaults). A
+/// built-in is generated on first use and then shared: every Get of a name gives the same mesh,
+/// so changing it changes every filter that uses it (take MeshFilter::mesh() for a private copy).
+class MeshLibrary {
+ public:
+  /// The mesh of that name, or null for a name neither built in nor registered.
+  static std::shared_ptr<Mesh> Get(const std::string& name);
+  static bool Has(const std::string& name);
+  /// Adds or replaces a named mesh (generated ships, asteroids).
+  static void Register(const std::string& name, std::shared_ptr<Mesh> mesh);
+  static std::vector<std::string> BuiltInNames();
+};
+
+}  // namespace engine
