@@ -1,0 +1,19 @@
+// HorizontalLayoutGroup: children side by side, left to right.
+#pragma once
+#include "platform/ui/HorizontalOrVerticalLayoutGroup.h"
+
+namespace engine {
+
+class HorizontalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
+  ENGINE_COMPONENT(HorizontalLayoutGroup)
+ public:
+  void CalculateLayoutInputHorizontal() override {
+    LayoutGroup::CalculateLayoutInputHorizontal();
+    CalcAlongAxis(0, false);
+  }
+  void CalculateLayoutInputVertical() override { CalcAlongAxis(1, false); }
+  void SetLayoutHorizontal() override { SetChildrenAlongAxis(0, false); }
+  void SetLayoutVertical() override { SetChildrenAlongAxis(1, false); }
+};
+
+}  // namespace engine
