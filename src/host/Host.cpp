@@ -6,6 +6,7 @@
 #include <random>
 
 #include "host/ScriptRunner.h"
+#include "host/UIScriptCommands.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneManager.h"
@@ -77,6 +78,7 @@ void Host::Boot(const HostOptions& options) {
   }
   RegisterScenes();
   RegisterCoreScriptCommands();
+  RegisterUIScriptCommands();
 }
 
 void Host::Shutdown() {

@@ -4,6 +4,11 @@
 #include <sstream>
 
 #include "host/ScriptRunner.h"
+#include "host/UIScriptCommands.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UIFactory.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/World.h"
 #include "platform/math/Random.h"
@@ -69,6 +74,41 @@ TEST(ScriptRunner, RunsCommandsInOrderAndStopsAtTheFirstFailure) {
   EXPECT_EQ(error, "s.txt:4: \"soon\" is not a number");
   EXPECT_EQ(context.frames, 33);
   EXPECT_EQ(context.out.str(), "hello there\n");
+}
+
+class FrameContext : public ScriptContext {
+ public:
+  std::ostringstream out;
+  void RunFrames(int count) override {
+    for (int i = 0; i < count; ++i) engine::World::Frame(1.0 / 60.0);
+  }
+  void RunSeconds(double seconds) override { RunFrames(static_cast<int>(seconds * 60 + 0.5)); }
+  std::ostream& Out() override { return out; }
+};
+
+TEST(ScriptRunner, TapsPressWidgetsThroughTheEventSystemAndPrintReadsThem) {
+  engine::World::Reset();
+  RegisterCoreScriptCommands();
+  RegisterUIScriptCommands();
+  engine::UIFactory::CreateEventSystem();
+  engine::Canvas* canvas = engine::UIFactory::CreateCanvas("Canvas");
+  engine::Button* button = engine::UIFactory::CreateButton(canvas->gameObject(), "Start", "Start");
+  engine::Text* count = engine::UIFactory::CreateText(canvas->gameObject(), "Count", "0");
+  count->transform()->SetLocalPosition({0, -100, 0});
+  int presses = 0;
+  button->onClick.Subscribe([&] { count->text = std::to_string(++presses); });
+
+  ScriptRunner runner;
+  std::string error;
+  ASSERT_TRUE(runner.LoadText("frames 2\ntap Canvas/Start\ntap Canvas/Start\nprint Canvas/Count\n"
+                              "expect Canvas/Count 2\nexpect Canvas/Count 3\n",
+                              "ui.txt", error));
+  FrameContext context;
+  EXPECT_FALSE(runner.Run(context, error));
+  EXPECT_EQ(presses, 2);
+  EXPECT_EQ(context.out.str(), "Canvas/Count: 2\n");
+  EXPECT_EQ(error, "ui.txt:6: expected \"3\" at Canvas/Count, found \"2\"");
+  engine::World::Reset();
 }
 
 }  // namespace

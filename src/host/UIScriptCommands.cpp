@@ -1,0 +1,188 @@
+// Script commands for the interface: taps and drags go through input injection and the event
+// system, exactly as a finger would.
+#include "host/UIScriptCommands.h"
+
+#include <cstdlib>
+
+#include "host/ScriptRunner.h"
+#include "platform/engine/GameObject.h"
+#include "platform/input/InputInjector.h"
+#include "platform/input/KeyCode.h"
+#include "platform/render/ScreenCapture.h"
+#include "platform/ui/Selectable.h"
+#include "platform/ui/UIPath.h"
+#include "platform/ui/UITest.h"
+
+namespace spacetd {
+
+namespace {
+
+int finger = 0;
+engine::Vector2 pointer{0, 0};
+bool pressed = false;
+
+bool Number(const std::string& text, float& out, std::string& error) {
+  char* end = nullptr;
+  out = std::strtof(text.c_str(), &end);
+  if (text.empty() || *end != '\0') {
+    error = "\"" + text + "\" is not a number";
+    return false;
+  }
+  return true;
+}
+
+// A point is either "x y" in screen pixels (origin bottom-left) or the path of a widget, whose
+// centre is used.
+bool Point(const ScriptLine& line, size_t first, engine::Vector2& out, std::string& error) {
+  if (line.args.size() >= first + 2) {
+    float x, y;
+    if (!Number(line.args[first], x, error) || !Number(line.args[first + 1], y, error)) return false;
+    out = {x, y};
+    return true;
+  }
+  auto centre = engine::UITest::ScreenCenter(line.args[first]);
+  if (!centre) {
+    error = "no widget at \"" + line.args[first] + "\"";
+    return false;
+  }
+  out = *centre;
+  return true;
+}
+
+bool Key(const std::string& name, engine::EKeyCode& out, std::string& error) {
+  out = engine::KeyFromName(name);
+  if (out == engine::EKeyCode::None) {
+    error = "unknown key \"" + name + "\"";
+    return false;
+  }
+  return true;
+}
+
+std::string RestAfter(const ScriptLine& line, size_t words) {
+  std::string rest = line.rest;
+  for (size_t i = 0; i < words; ++i) {
+    size_t at = rest.find(line.args[i]);
+    rest = rest.substr(at + line.args[i].size());
+    size_t start = rest.find_first_not_of(" \t");
+    rest = start == std::string::npos ? "" : rest.substr(start);
+  }
+  return rest;
+}
+
+}  // namespace
+
+void RegisterUIScriptCommands() {
+  ScriptRunner::Register("tap", {1, 2, "tap <widget path> | tap <x> <y>", [](const ScriptLine& l, ScriptContext&, std::string& e) {
+    engine::Vector2 at;
+    if (!Point(l, 0, at, e)) return false;
+    engine::UITest::pointerId = finger;
+    engine::UITest::Click(at);
+    return true;
+  }});
+  ScriptRunner::Register("press", {1, 2, "press <widget path> | press <x> <y>", [](const ScriptLine& l, ScriptContext& c, std::string& e) {
+    if (!Point(l, 0, pointer, e)) return false;
+    engine::InputInjector::PointerDown(finger, pointer);
+    pressed = true;
+    c.RunFrames(1);
+    return true;
+  }});
+  ScriptRunner::Register("move", {1, 2, "move <widget path> | move <x> <y>", [](const ScriptLine& l, ScriptContext& c, std::string& e) {
+    if (!Point(l, 0, pointer, e)) return false;
+    engine::InputInjector::PointerMove(finger, pointer);
+    c.RunFrames(1);
+    return true;
+  }});
+  ScriptRunner::Register("moveby", {2, 3, "moveby <dx> <dy> [frames]", [](const ScriptLine& l, ScriptContext& c, std::string& e) {
+    float dx, dy, frames = 1;
+    if (!Number(l.args[0], dx, e) || !Number(l.args[1], dy, e)) return false;
+    if (l.args.size() > 2 && !Number(l.args[2], frames, e)) return false;
+    int steps = std::max(1, static_cast<int>(frames));
+    for (int i = 0; i < steps; ++i) {
+      pointer += engine::Vector2(dx, dy) / static_cast<float>(steps);
+      engine::InputInjector::PointerMove(finger, pointer);
+      c.RunFrames(1);
+    }
+    return true;
+  }});
+  ScriptRunner::Register("release", {0, 0, "release", [](const ScriptLine&, ScriptContext& c, std::string& e) {
+    if (!pressed) return e = "no finger is down", false;
+    engine::InputInjector::PointerUp(finger, pointer);
+    pressed = false;
+    c.RunFrames(1);
+    return true;
+  }});
+  ScriptRunner::Register("finger", {1, 1, "finger <id>", [](const ScriptLine& l, ScriptContext&, std::string& e) {
+    float id;
+    if (!Number(l.args[0], id, e)) return false;
+    if (id < 0 || id > 9) return e = "fingers are 0 to 9", false;
+    finger = static_cast<int>(id);
+    return true;
+  }});
+  ScriptRunner::Register("drag", {3, 4, "drag <widget path> <dx> <dy> [frames]", [](const ScriptLine& l, ScriptContext&, std::string& e) {
+    float dx, dy, frames = 10;
+    if (!Number(l.args[1], dx, e) || !Number(l.args[2], dy, e)) return false;
+    if (l.args.size() > 3 && !Number(l.args[3], frames, e)) return false;
+    engine::Vector2 from;
+    if (!Point(l, 0, from, e)) return false;
+    engine::UITest::pointerId = finger;
+    engine::UITest::Drag(from, {dx, dy}, std::max(1, static_cast<int>(frames)));
+    return true;
+  }});
+  ScriptRunner::Register("key", {1, 1, "key <name>", [](const ScriptLine& l, ScriptContext& c, std::string& e) {
+    engine::EKeyCode key;
+    if (!Key(l.args[0], key, e)) return false;
+    engine::InputInjector::KeyDown(key);
+    c.RunFrames(1);
+    engine::InputInjector::KeyUp(key);
+    c.RunFrames(1);
+    return true;
+  }});
+  ScriptRunner::Register("keydown", {1, 1, "keydown <name>", [](const ScriptLine& l, ScriptContext& c, std::string& e) {
+    engine::EKeyCode key;
+    if (!Key(l.args[0], key, e)) return false;
+    engine::InputInjector::KeyDown(key);
+    c.RunFrames(1);
+    return true;
+  }});
+  ScriptRunner::Register("keyup", {1, 1, "keyup <name>", [](const ScriptLine& l, ScriptContext& c, std::string& e) {
+    engine::EKeyCode key;
+    if (!Key(l.args[0], key, e)) return false;
+    engine::InputInjector::KeyUp(key);
+    c.RunFrames(1);
+    return true;
+  }});
+  ScriptRunner::Register("type", {1, -1, "type <text>", [](const ScriptLine& l, ScriptContext& c, std::string&) {
+    engine::InputInjector::Text(l.rest);
+    c.RunFrames(1);
+    return true;
+  }});
+  ScriptRunner::Register("print", {1, 1, "print <widget path>", [](const ScriptLine& l, ScriptContext& c, std::string& e) {
+    if (!engine::UIPath::Find(l.args[0], true)) return e = "no widget at \"" + l.args[0] + "\"", false;
+    c.Out() << l.args[0] << ": " << engine::UITest::TextOf(l.args[0]) << "\n";
+    return true;
+  }});
+  ScriptRunner::Register("state", {1, 1, "state <widget path>", [](const ScriptLine& l, ScriptContext& c, std::string& e) {
+    engine::GameObject* go = engine::UIPath::Find(l.args[0], true);
+    if (!go) return e = "no widget at \"" + l.args[0] + "\"", false;
+    auto* selectable = go->GetComponent<engine::Selectable>();
+    c.Out() << l.args[0] << ": active=" << (go->activeInHierarchy() ? "yes" : "no")
+            << " visible=" << (engine::UITest::IsVisible(l.args[0]) ? "yes" : "no");
+    if (selectable) c.Out() << " interactable=" << (selectable->IsInteractable() ? "yes" : "no");
+    c.Out() << "\n";
+    return true;
+  }});
+  ScriptRunner::Register("expect", {1, -1, "expect <widget path> <text>", [](const ScriptLine& l, ScriptContext&, std::string& e) {
+    if (!engine::UIPath::Find(l.args[0], true)) return e = "no widget at \"" + l.args[0] + "\"", false;
+    std::string want = RestAfter(l, 1);
+    std::string got = engine::UITest::TextOf(l.args[0]);
+    if (got != want) return e = "expected \"" + want + "\" at " + l.args[0] + ", found \"" + got + "\"", false;
+    return true;
+  }});
+  ScriptRunner::Register("screenshot", {1, 1, "screenshot <file.png>", [](const ScriptLine& l, ScriptContext& c, std::string&) {
+    engine::ScreenCapture::CaptureScreenshot(l.args[0]);
+    c.RunFrames(1);
+    return true;
+  }});
+}
+
+}  // namespace spacetd
