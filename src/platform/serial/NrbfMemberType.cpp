@@ -7,6 +7,16 @@
 
 namespace engine {
 
+namespace {
+// "[]", "[,]", ...: built by appending, which also keeps GCC 12's -Wrestrict false alarm away.
+std::string RankSuffix(int rank) {
+  std::string suffix = "[";
+  suffix.append(static_cast<size_t>(rank > 1 ? rank - 1 : 0), ',');
+  suffix += ']';
+  return suffix;
+}
+}  // namespace
+
 std::optional<NrbfMemberType> NrbfMemberType::For(const NrbfValue& value) {
   if (value.IsPrimitive()) return Primitive(value.PrimitiveCode());
   if (value.IsString()) return String();
@@ -20,7 +30,7 @@ std::optional<NrbfMemberType> NrbfMemberType::For(const NrbfValue& value) {
     if (!zeroBased) {
       // .NET names a one-dimensional array with other bounds "T[*]".
       NrbfMemberType element = array->ElementType();
-      std::string suffix = array->Rank() == 1 ? "[*]" : "[" + std::string(array->Rank() - 1, ',') + "]";
+      std::string suffix = array->Rank() == 1 ? std::string("[*]") : RankSuffix(array->Rank());
       if (element.binaryType == ENrbfBinaryType::Class) return Class(element.className + suffix, element.libraryName);
       return SystemClass(element.TypeName() + suffix);
     }
@@ -57,7 +67,7 @@ NrbfMemberType NrbfMemberType::ArrayOf(int rank) const {
       default: break;
     }
   }
-  std::string suffix = "[" + std::string(rank > 1 ? rank - 1 : 0, ',') + "]";
+  std::string suffix = RankSuffix(rank);
   if (binaryType == ENrbfBinaryType::Class) return Class(className + suffix, libraryName);
   return SystemClass(TypeName() + suffix);
 }

@@ -17,6 +17,8 @@ std::atomic<bool> gWatching{false};
 std::atomic<size_t> gLargest{0};
 }  // namespace
 
+// Our replacement new and delete go together (malloc and free); GCC cannot see that.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
   if (gWatching.load(std::memory_order_relaxed)) {
     size_t seen = gLargest.load(std::memory_order_relaxed);
