@@ -1037,8 +1037,13 @@ bool NetClient::CreateRoom(const RoomOptions& options) {
   request.emptyRoomTtlMs = options.emptyRoomTtlMs;
   request.lobbyKeys = options.lobbyProperties;
   request.masterOnlyKeys = options.masterOnlyProperties;
-  if (request.lobbyKeys.size() > wire::kMaxKeysPerList || request.masterOnlyKeys.size() > wire::kMaxKeysPerList)
+  request.masterOnlyMethods = options.masterOnlyMethods;
+  if (request.lobbyKeys.size() > wire::kMaxKeysPerList || request.masterOnlyKeys.size() > wire::kMaxKeysPerList ||
+      request.masterOnlyMethods.size() > wire::kMaxKeysPerList)
     return false;
+  for (const auto& method : request.masterOnlyMethods) {
+    if (!wire::ValidKey(method)) return false;
+  }
   for (const auto& key : request.lobbyKeys) {
     if (!wire::ValidKey(key)) return false;
   }

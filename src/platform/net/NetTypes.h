@@ -107,6 +107,8 @@ struct RoomOptions {
   std::vector<std::string> lobbyProperties;
   /// Room property keys only the master client may write.
   std::vector<std::string> masterOnlyProperties;
+  /// Remote call methods only the master client may make; the server drops them from anyone else.
+  std::vector<std::string> masterOnlyMethods;
   /// How long a dropped player keeps its place, objects and buffered calls (0: leaves at once).
   uint32_t playerTtlMs = 0;
   /// How long a room with no players at all (active or inactive) lives on.

@@ -332,6 +332,7 @@ void Write(WireWriter& w, const CreateRoomMsg& m) {
   WriteKeys(w, m.lobbyKeys);
   WriteKeys(w, m.masterOnlyKeys);
   WriteRawProps(w, m.playerProps);
+  WriteKeys(w, m.masterOnlyMethods);
 }
 void Read(WireReader& r, CreateRoomMsg& m) {
   m.name = r.Str(kMaxRoomNameLength);
@@ -344,6 +345,7 @@ void Read(WireReader& r, CreateRoomMsg& m) {
   ReadKeys(r, m.lobbyKeys);
   ReadKeys(r, m.masterOnlyKeys);
   ReadRawProps(r, m.playerProps);
+  ReadKeys(r, m.masterOnlyMethods);
 }
 
 void Write(WireWriter& w, const JoinRoomMsg& m) {

@@ -167,6 +167,8 @@ struct CreateRoomMsg {
   std::vector<std::string> lobbyKeys;
   std::vector<std::string> masterOnlyKeys;
   RawProps playerProps;
+  /// Remote calls (by method name) that only the master client may make.
+  std::vector<std::string> masterOnlyMethods;
 };
 
 struct JoinRoomMsg {

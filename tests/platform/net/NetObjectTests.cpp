@@ -128,6 +128,23 @@ TEST(NetObjects, CallsGoToTheirTargets) {
   }
 }
 
+TEST(NetObjects, MasterOnlyCallsFromAnyoneElseAreDropped) {
+  RoomOptions options;
+  options.masterOnlyMethods = {"RPC_End"};
+  Pair p(options);
+  int id = p.host->Instantiate("Hub", {}, {});
+  ASSERT_TRUE(p.rig.PumpUntil([&] { return !p.guest.rec->instantiated.empty(); }));
+  ASSERT_TRUE(p.guest->Rpc(id, "RPC_End", ERpcTarget::Others, {}));
+  ASSERT_TRUE(p.guest->Rpc(id, "Chat", ERpcTarget::Others, {}));
+  ASSERT_TRUE(p.host->Rpc(id, "RPC_End", ERpcTarget::Others, {}));
+  p.rig.PumpFor(150);
+  auto hostHeard = p.host.rec->RpcMethods();
+  EXPECT_EQ(std::count(hostHeard.begin(), hostHeard.end(), "RPC_End"), 0);
+  EXPECT_EQ(std::count(hostHeard.begin(), hostHeard.end(), "Chat"), 1);
+  auto guestHeard = p.guest.rec->RpcMethods();
+  EXPECT_EQ(std::count(guestHeard.begin(), guestHeard.end(), "RPC_End"), 1);
+}
+
 TEST(NetObjects, ArgumentsKeepTheirTypesIncludingCustomOnes) {
   Pair p;
   RegisterShipList(*p.host.client);

@@ -57,13 +57,14 @@ ServerRoom::ServerRoom(ServerContext& context, std::string version, std::string 
   MergeProps(props_, options.roomProps, settings.maxRoomProperties, settings.maxRoomPropertyBytes);
   lobbyKeys_ = options.lobbyKeys;
   masterOnlyKeys_ = options.masterOnlyKeys;
+  masterOnlyMethods_ = options.masterOnlyMethods;
   emptySince_ = context_.Now();
 }
 
 bool ServerRoom::ValidOptions(const wire::CreateRoomMsg& options, const RoomServerSettings& settings) {
   return options.roomProps.size() <= settings.maxRoomProperties &&
          PropsBytes(options.roomProps) <= settings.maxRoomPropertyBytes && UniqueKeys(options.lobbyKeys) &&
-         UniqueKeys(options.masterOnlyKeys) && ValidPlayerProps(options.playerProps, settings);
+         UniqueKeys(options.masterOnlyKeys) && UniqueKeys(options.masterOnlyMethods) && ValidPlayerProps(options.playerProps, settings);
 }
 
 bool ServerRoom::ValidPlayerProps(const wire::RawProps& props, const RoomServerSettings& settings) {
@@ -297,6 +298,9 @@ bool ServerRoom::Destroy(int32_t actor, int32_t viewId) {
 
 bool ServerRoom::Rpc(int32_t actor, const wire::RpcReqMsg& request) {
   if (!ViewExists(request.viewId)) return false;
+  bool masterOnly =
+      std::find(masterOnlyMethods_.begin(), masterOnlyMethods_.end(), request.method) != masterOnlyMethods_.end();
+  if (masterOnly && actor != master_) return false;
   wire::RpcMsg event{request.viewId, actor, context_.Now(), request.method, request.args};
   std::vector<uint8_t> packet = wire::Encode(event);
   auto target = static_cast<ERpcTarget>(request.target);

@@ -123,6 +123,7 @@ class ServerRoom {
   wire::RawProps props_;
   std::vector<std::string> lobbyKeys_;
   std::vector<std::string> masterOnlyKeys_;
+  std::vector<std::string> masterOnlyMethods_;
   int32_t levelIndex_ = -1;
 
   std::map<int32_t, Actor> actors_;
