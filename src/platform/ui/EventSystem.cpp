@@ -176,7 +176,7 @@ void EventSystem::ProcessMouse() {
   Vector2 position = Input::mousePosition();
   PointerEventData& left = Pointer(PointerEventData::kMouseLeftId);
   Vector2 delta = position - left.position;
-  RaycastResult hit = UIRaycaster::Raycast(position);
+  UIRaycastResult hit = UIRaycaster::Raycast(position);
   constexpr int kIds[] = {PointerEventData::kMouseLeftId, PointerEventData::kMouseRightId, PointerEventData::kMouseMiddleId};
   for (int button = 0; button < Input::kMouseButtonCount; ++button) {
     if (!isActiveAndEnabled()) return;

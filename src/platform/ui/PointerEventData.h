@@ -5,7 +5,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"
 #include "platform/math/Math.h"
-#include "platform/ui/RaycastResult.h"
+#include "platform/ui/UIRaycastResult.h"
 
 namespace engine {
 
@@ -36,8 +36,8 @@ struct PointerEventData {
   Ref<GameObject> rawPointerPress;    ///< the object hit by the press, handler or not
   Ref<GameObject> lastPress;
   Ref<GameObject> pointerDrag;        ///< the object that takes the drag
-  RaycastResult pointerCurrentRaycast;
-  RaycastResult pointerPressRaycast;
+  UIRaycastResult pointerCurrentRaycast;
+  UIRaycastResult pointerPressRaycast;
   std::vector<Ref<GameObject>> hovered;  ///< pointerEnter and the parents that got OnPointerEnter
 
   void Use() { used = true; }

@@ -22,16 +22,16 @@ const Graphic* HitGraphic(const UINode& node, Vector2 point) {
 }
 }  // namespace
 
-std::vector<RaycastResult> UIRaycaster::RaycastAll(Vector2 point) {
+std::vector<UIRaycastResult> UIRaycaster::RaycastAll(Vector2 point) {
   LayoutRebuilder::RebuildIfDirty();
-  std::vector<RaycastResult> hits;
+  std::vector<UIRaycastResult> hits;
   for (Canvas* canvas : Canvas::RootCanvases()) {
     UITraversal::Walk(canvas, true, [&](const UINode& node) {
       // Nothing inside a mask can be hit where the mask clips.
       if (node.clipped && !node.clipRect.Contains(point)) return false;
       if (!node.group.blocksRaycasts) return true;
       if (const Graphic* g = HitGraphic(node, point)) {
-        RaycastResult hit;
+        UIRaycastResult hit;
         hit.gameObject = node.object;
         hit.graphic = const_cast<Graphic*>(g);
         hit.canvas = canvas;
@@ -48,9 +48,9 @@ std::vector<RaycastResult> UIRaycaster::RaycastAll(Vector2 point) {
   return hits;
 }
 
-RaycastResult UIRaycaster::Raycast(Vector2 point) {
-  std::vector<RaycastResult> hits = RaycastAll(point);
-  return hits.empty() ? RaycastResult{} : hits.front();
+UIRaycastResult UIRaycaster::Raycast(Vector2 point) {
+  std::vector<UIRaycastResult> hits = RaycastAll(point);
+  return hits.empty() ? UIRaycastResult{} : hits.front();
 }
 
 }  // namespace engine

@@ -11,16 +11,16 @@
 #include <vector>
 
 #include "platform/math/Math.h"
-#include "platform/ui/RaycastResult.h"
+#include "platform/ui/UIRaycastResult.h"
 
 namespace engine {
 
 class UIRaycaster {
  public:
   /// Every hit, topmost first. Lays out what changed first.
-  static std::vector<RaycastResult> RaycastAll(Vector2 screenPosition);
+  static std::vector<UIRaycastResult> RaycastAll(Vector2 screenPosition);
   /// The topmost hit (invalid when nothing is there).
-  static RaycastResult Raycast(Vector2 screenPosition);
+  static UIRaycastResult Raycast(Vector2 screenPosition);
 };
 
 }  // namespace engine

@@ -1,4 +1,4 @@
-// RaycastResult: one element under a screen point.
+// UIRaycastResult: one element under a screen point.
 #pragma once
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"
@@ -9,7 +9,7 @@ namespace engine {
 class Canvas;
 class Graphic;
 
-struct RaycastResult {
+struct UIRaycastResult {
   Ref<GameObject> gameObject;  ///< the object holding the graphic that was hit
   Ref<Graphic> graphic;
   Ref<Canvas> canvas;          ///< its root canvas
