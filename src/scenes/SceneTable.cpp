@@ -6,6 +6,7 @@
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/World.h"
+#include "scenes/BattleScene.h"
 #include "scenes/DemoScene.h"
 
 namespace spacetd {
@@ -34,7 +35,7 @@ void ReportRun(std::ostream& out) {
 void RegisterScenes() {
   engine::SceneManager::SetBuildTable({
       {"Scenes/Menu.scene", [] { SetRunReporter(nullptr); BuildPlaceholder("The menu"); }},
-      {"Scenes/Battle.scene", [] { SetRunReporter(nullptr); BuildPlaceholder("The battle"); }},
+      {"Scenes/Battle.scene", [] { BuildBattleScene(); }},
       {"Scenes/Match.scene", [] { SetRunReporter(nullptr); BuildPlaceholder("The match"); }},
       {"Scenes/Campaign2.scene", [] { SetRunReporter(nullptr); BuildPlaceholder("The second campaign"); }},
       {"Scenes/Demo.scene", [] { BuildDemoScene(); }},

@@ -1,0 +1,29 @@
+// PlayerBase.
+#include "core/PlayerBase.h"
+
+#include "core/PlayerController.h"
+#include "core/UpgradeTurret.h"
+#include "core/ZWeapon.h"
+#include "core/stubs/LobbyManager.h"
+#include "platform/engine/Time.h"
+
+namespace spacetd {
+
+float PlayerBase::coolingRateValue = 0;
+engine::Event<float> PlayerBase::OnCooling;
+
+void PlayerBase::FixedUpdate() {
+  float value = coolingRateValue * engine::Time::fixedDeltaTime();
+  if (NetMode) {
+    for (const auto& own : LobbyManager::PlayerTurrets)
+      if (UpgradeTurret* turret = own.Get())
+        if (ZWeapon* weapon = turret->Weapon()) weapon->DoCooling(value);
+    OnCooling.Invoke(value);
+    return;
+  }
+  for (const auto& slot : PlayerController::turretArray)
+    if (UpgradeTurret* turret = slot.Get())
+      if (ZWeapon* weapon = turret->Weapon()) weapon->DoCooling(value);
+}
+
+}  // namespace spacetd

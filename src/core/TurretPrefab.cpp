@@ -1,0 +1,299 @@
+// TurretPrefab.
+#include "core/TurretPrefab.h"
+
+#include <map>
+
+#include "core/UpgradeTurret.h"
+#include "core/ZBullet.h"
+#include "core/ZPiercingBullet.h"
+#include "core/ZPoolLifeTime.h"
+#include "core/ZScaledBullet.h"
+#include "core/ZWeaponShotgun.h"
+#include "platform/engine/Prefabs.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ModelLibrary.h"
+#include "platform/storage/JsonReader.h"
+
+namespace spacetd {
+
+const std::array<const char*, 10> TurretPrefab::kAttributeNames = {
+    "accuracy", "damage", "DPS", "ammoSpeed", "ammoTurningSpeed",
+    "rotateSpeed", "fireRate", "heatCapacity", "heatPerShot", "heatPerSecond"};
+
+// [SECTION] Reading the asset
+
+namespace {
+
+engine::Vector3 ReadVector(const engine::JsonReader& reader, const std::string& field, engine::Vector3 fallback) {
+  if (!reader.Has(field)) return fallback;
+  std::vector<float> values = reader.Floats(field);
+  if (values.size() != 3) reader.Fail(field, "needs three numbers");
+  return {values[0], values[1], values[2]};
+}
+
+nlohmann::json ReadParts(const engine::JsonReader& reader, const std::string& field) {
+  if (!reader.Has(field)) return nlohmann::json::array();
+  const nlohmann::json& parts = reader.Json().at(field);
+  if (!parts.is_array()) reader.Fail(field, "needs a list of model parts");
+  return parts;
+}
+
+EDamageType ReadDamageType(const engine::JsonReader& reader, const std::string& field) {
+  std::string text = reader.String(field, "Hit");
+  if (text == "Hit") return EDamageType::Hit;
+  if (text == "Explosion") return EDamageType::Explosion;
+  if (text == "Nuclear") return EDamageType::Nuclear;
+  reader.Fail(field, "is not Hit, Explosion or Nuclear");
+}
+
+TTrack ReadTrack(const engine::JsonReader& reader, const std::string& field) {
+  std::string text = reader.String(field, "camera");
+  if (text == "target") return TTrack::target;
+  if (text == "camera") return TTrack::camera;
+  if (text == "auto") return TTrack::autoTrack;
+  if (text == "net") return TTrack::net;
+  if (text == "off") return TTrack::off;
+  reader.Fail(field, "is not target, camera, auto, net or off");
+}
+
+uint32_t ReadLayers(const engine::JsonReader& reader, const std::string& field, uint32_t fallback) {
+  if (!reader.Has(field)) return fallback;
+  uint32_t mask = 0;
+  for (int layer : reader.Ints(field)) {
+    if (layer < 0 || layer > 31) reader.Fail(field, "layers are 0 to 31");
+    mask |= 1u << layer;
+  }
+  return mask;
+}
+
+void ReadEffect(const engine::JsonReader& parent, const std::string& field, EffectData& effect) {
+  if (!parent.Has(field)) return;
+  engine::JsonReader reader = parent.Object(field);
+  effect.present = true;
+  effect.life = reader.Float("life", effect.life);
+  effect.parts = ReadParts(reader, "parts");
+}
+
+}  // namespace
+
+void TurretPrefab::Load(const engine::JsonReader& reader) {
+  turretName = reader.RequiredString("name");
+  uniqueChar = reader.String("uniqueChar", uniqueChar);
+  credits = reader.Int("credits", credits);
+  crystals = reader.Int("crystals", crystals);
+  creditsMultiplier = reader.Float("creditsMultiplier", creditsMultiplier);
+  crystalsMultiplier = reader.Float("crystalsMultiplier", crystalsMultiplier);
+  crystalsAfterLvl = reader.Int("crystalsAfterLvl", crystalsAfterLvl);
+
+  engine::JsonReader tracking = reader.Object("tracking");
+  track = ReadTrack(tracking, "track");
+  targetTags = tracking.Strings("targetTags");
+  predictPosition = tracking.Bool("predictPosition", predictPosition);
+  autoSearchTargets = tracking.Bool("autoSearchTargets", autoSearchTargets);
+  maxRotAngleY = tracking.Float("maxRotAngleY", maxRotAngleY);
+  maxRotAngleX = tracking.Float("maxRotAngleX", maxRotAngleX);
+  maxAngSpeedY = tracking.Float("maxAngSpeedY", maxAngSpeedY);
+  maxAngSpeedX = tracking.Float("maxAngSpeedX", maxAngSpeedX);
+  maxAttackDist = tracking.Float("maxAttackDist", maxAttackDist);
+  autoFindInterval = tracking.Float("autoFindInterval", autoFindInterval);
+
+  engine::JsonReader weapon = reader.RequiredObject("weapon");
+  weaponClass = weapon.String("class", weaponClass);
+  if (weaponClass != "ZWeaponProjectile" && weaponClass != "ZWeaponShotgun")
+    weapon.Fail("class", "is not ZWeaponProjectile or ZWeaponShotgun");
+  heatCapacity = weapon.Float("heatCapacity", heatCapacity);
+  heatPerShot = weapon.Float("heatPerShot", heatPerShot);
+  heatRecoveryDelay = weapon.Float("heatRecoveryDelay", heatRecoveryDelay);
+  overheatPenalty = weapon.Float("overheatPenalty", overheatPenalty);
+  heatEffect = weapon.Bool("heatEffect", heatEffect);
+  lifeTime = weapon.Float("lifeTime", lifeTime);
+  velocity = weapon.Float("velocity", velocity);
+  fireRate = weapon.Float("fireRate", fireRate);
+  if (fireRate <= 0) weapon.Fail("fireRate", "must be above 0 seconds per cycle");
+  accuracy = weapon.Float("accuracy", accuracy);
+  barrelDelayFactor = weapon.Float("barrelDelayFactor", barrelDelayFactor);
+  damagePerHit = weapon.Float("damagePerHit", damagePerHit);
+  recoilDist = weapon.Float("recoilDist", recoilDist);
+  recoilTime = weapon.Float("recoilTime", recoilTime);
+  multiShots = weapon.Int("multiShots", multiShots);
+  if (multiShots < 1) weapon.Fail("multiShots", "must be at least 1");
+  shotSound = weapon.String("shotSound", shotSound);
+
+  engine::JsonReader shot = weapon.RequiredObject("projectile");
+  projectile.className = shot.String("class", projectile.className);
+  if (projectile.className != "ZBullet" && projectile.className != "ZPiercingBullet" &&
+      projectile.className != "ZScaledBullet")
+    shot.Fail("class", "is not ZBullet, ZPiercingBullet or ZScaledBullet");
+  projectile.hitLayer = ReadLayers(shot, "hitLayers", projectile.hitLayer);
+  projectile.damageType = ReadDamageType(shot, "damageType");
+  projectile.disableDelay = shot.Float("disableDelay", projectile.disableDelay);
+  projectile.damageReduction = shot.Float("damageReduction", projectile.damageReduction);
+  projectile.parts = ReadParts(shot, "parts");
+  ReadEffect(weapon, "muzzleFlash", muzzleFlash);
+  ReadEffect(weapon, "hitEffect", hitEffect);
+
+  engine::JsonReader model = reader.RequiredObject("model");
+  headHeight = model.Float("headHeight", headHeight);
+  pivotHeight = model.Float("pivotHeight", pivotHeight);
+  fpsPoint = ReadVector(model, "fpsPoint", fpsPoint);
+  barrels.clear();
+  for (const engine::JsonReader& barrel : model.RequiredArray("barrels")) {
+    BarrelData data;
+    data.position = ReadVector(barrel, "position", data.position);
+    data.length = barrel.Float("length", data.length);
+    barrels.push_back(data);
+  }
+  if (barrels.empty()) model.Fail("barrels", "needs at least one barrel");
+  baseParts = ReadParts(model, "base");
+  headParts = ReadParts(model, "head");
+  pitchParts = ReadParts(model, "pitch");
+  gunParts = ReadParts(model, "gun");
+
+  engine::JsonReader attributes = reader.Object("upgrades");
+  for (size_t id = 0; id < upgrades.size(); ++id) {
+    upgrades[id] = UpgradeAttr{};
+    if (attributes.Has(kAttributeNames[id])) upgrades[id].Load(attributes.Object(kAttributeNames[id]));
+  }
+}
+
+// [SECTION] Building the template
+
+namespace {
+
+// The visual parts of one piece, as a model registered under a name of this turret.
+void AddVisual(const std::string& modelName, const nlohmann::json& parts, engine::GameObject* parent,
+               std::vector<engine::Ref<engine::Renderer>>* glowing = nullptr) {
+  if (parts.empty() || !engine::ModelLibrary::Register(modelName, nlohmann::json{{"parts", parts}})) return;
+  engine::GameObject* visual = engine::ModelLibrary::Build(modelName, parent);
+  if (glowing && visual)
+    for (engine::MeshRenderer* renderer : visual->GetComponentsInChildren<engine::MeshRenderer>(true))
+      glowing->push_back(renderer);
+}
+
+engine::GameObject* BuildEffect(const std::string& name, const EffectData& effect) {
+  if (!effect.present) return nullptr;
+  engine::GameObject* root = engine::GameObject::Create(name);
+  root->AddComponent<ZPoolLifeTime>()->lifeTime = effect.life;
+  AddVisual(name, effect.parts, root);
+  root->SetActive(false);
+  return root;
+}
+
+engine::GameObject* BuildProjectile(const std::string& name, const ProjectileData& data) {
+  engine::GameObject* root = engine::GameObject::Create(name);
+  ZBullet* bullet = nullptr;
+  if (data.className == "ZPiercingBullet") {
+    auto* piercing = root->AddComponent<ZPiercingBullet>();
+    piercing->damageReduction = data.damageReduction;
+    bullet = piercing;
+  } else if (data.className == "ZScaledBullet") {
+    bullet = root->AddComponent<ZScaledBullet>();
+  } else {
+    bullet = root->AddComponent<ZBullet>();
+  }
+  bullet->hitLayer = data.hitLayer;
+  bullet->damageType = data.damageType;
+  bullet->disableDelay = data.disableDelay;
+  AddVisual(name, data.parts, root);
+  root->SetActive(false);
+  return root;
+}
+
+}  // namespace
+
+engine::GameObject* TurretPrefab::Template() const {
+  const std::string key = "TurretPrefabs/" + name;
+  // The asset each template was made from: a reloaded asset makes its template afresh.
+  static std::map<std::string, const TurretPrefab*> sources;
+  if (!engine::Prefabs::Has(key) || sources[key] != this) {
+    // The builder keeps its own copy of the data, so the template can be rebuilt after a reset.
+    auto data = std::make_shared<TurretPrefab>(*this);
+    engine::Prefabs::Register(key, [data] { return data->Build(); });
+    sources[key] = this;
+  }
+  return engine::Prefabs::Get(key);
+}
+
+engine::GameObject* TurretPrefab::Build() const {
+  const std::string prefix = "Turret." + turretName + ".";
+  {
+    engine::GameObject* root = engine::GameObject::Create(turretName);
+    root->SetActive(false);
+
+    engine::GameObject* base = engine::GameObject::Create("Base", root);
+    AddVisual(prefix + "Base", baseParts, base);
+    engine::GameObject* head = engine::GameObject::Create("Head", base);
+    head->transform().SetLocalPosition({0, headHeight, 0});
+    AddVisual(prefix + "Head", headParts, head);
+    engine::GameObject* pivot = engine::GameObject::Create("Pivot", head);
+    pivot->transform().SetLocalPosition({0, pivotHeight, 0});
+    AddVisual(prefix + "Pitch", pitchParts, pivot);
+    engine::GameObject* aim = engine::GameObject::Create("Aim", pivot);
+    engine::GameObject* eye = engine::GameObject::Create("Eye", pivot);
+    eye->transform().SetLocalPosition(fpsPoint);
+
+    ZWeaponProjectile* gun = nullptr;
+    if (weaponClass == "ZWeaponShotgun") {
+      auto* shotgun = root->AddComponent<ZWeaponShotgun>();
+      shotgun->multiShots = multiShots;
+      gun = shotgun;
+    } else {
+      gun = root->AddComponent<ZWeaponProjectile>();
+    }
+    for (size_t i = 0; i < barrels.size(); ++i) {
+      engine::GameObject* barrel = engine::GameObject::Create("Gun " + std::to_string(i), pivot);
+      barrel->transform().SetLocalPosition(barrels[i].position);
+      AddVisual(prefix + "Gun", gunParts, barrel, heatEffect ? &gun->listHeats : nullptr);
+      engine::GameObject* muzzle = engine::GameObject::Create("Muzzle " + std::to_string(i), barrel);
+      muzzle->transform().SetLocalPosition({0, 0, barrels[i].length});
+      gun->bulletSpawns.push_back(&muzzle->transform());
+    }
+    gun->heatCapacity = heatCapacity;
+    gun->heatPerShot = heatPerShot;
+    gun->heatRecoveryDelay = heatRecoveryDelay;
+    gun->overheatPenalty = overheatPenalty;
+    gun->heatEffect = heatEffect;
+    gun->lifeTime = lifeTime;
+    gun->velocity = velocity;
+    gun->accuracy = accuracy;
+    gun->barrelDelayFactor = barrelDelayFactor;
+    gun->damagePerHit = damagePerHit;
+    gun->recoilDist = recoilDist;
+    gun->recoilTime = recoilTime;
+    gun->shotSoundClip = shotSound;
+    gun->ApplyFireRate(fireRate);
+    gun->bulletPrefab = BuildProjectile(prefix + "Projectile", projectile);
+    gun->shootPrefab = BuildEffect(prefix + "MuzzleFlash", muzzleFlash);
+    gun->hitEffectPrefab = BuildEffect(prefix + "HitEffect", hitEffect);
+
+    auto* tracking = root->AddComponent<ZTurretSystem>();
+    tracking->dummyBase = &base->transform();
+    tracking->dummyBaseModel = &head->transform();
+    tracking->dummyBarrelModel = &pivot->transform();
+    tracking->dummyBarrel = &aim->transform();
+    tracking->fpsCamera = &eye->transform();
+    tracking->track = track;
+    tracking->targetTags = targetTags;
+    tracking->predictPosition = predictPosition;
+    tracking->autoSearchTargets = autoSearchTargets;
+    tracking->maxRotAngleY = maxRotAngleY;
+    tracking->maxRotAngleX = maxRotAngleX;
+    tracking->maxAngSpeedY = maxAngSpeedY;
+    tracking->maxAngSpeedX = maxAngSpeedX;
+    tracking->maxAttackDist = maxAttackDist;
+    tracking->autoFindInterval = autoFindInterval;
+
+    auto* upgrade = root->AddComponent<UpgradeTurret>();
+    upgrade->uniqueChar = uniqueChar;
+    upgrade->credits = credits;
+    upgrade->crystals = crystals;
+    upgrade->creditsMultiplier = creditsMultiplier;
+    upgrade->crystalsMultiplier = crystalsMultiplier;
+    upgrade->crystalsAfterLvl = crystalsAfterLvl;
+    for (int id = 0; id < UpgradeTurret::kAttributeCount; ++id)
+      *upgrade->Attribute(id) = upgrades[static_cast<size_t>(id)];
+    return root;
+  }
+}
+
+}  // namespace spacetd

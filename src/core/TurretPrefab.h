@@ -1,0 +1,97 @@
+// TurretPrefab: the designer asset of one catalogue turret (a file of the "TurretPrefabs"
+// folder), and the template object it builds: the model parts, the tracking system, the weapon
+// with its projectile and effect templates, and the upgrade data.
+//
+// The template's parts, from its root (which carries UpgradeTurret, ZTurretSystem and the weapon):
+//   Base (fixed) / Head (yaw) / Pivot (pitch) / Aim (the aim origin), Gun i / Muzzle i, Eye (first person)
+#pragma once
+#include <array>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "core/EDamageType.h"
+#include "core/UpgradeAttr.h"
+#include "core/ZTurretSystem.h"
+#include "platform/storage/ScriptableObject.h"
+
+namespace spacetd {
+
+/// The projectile a gun fires.
+struct ProjectileData {
+  std::string className = "ZBullet";  ///< ZBullet, ZPiercingBullet or ZScaledBullet
+  uint32_t hitLayer = 1u | (1u << 8);
+  EDamageType damageType = EDamageType::Hit;
+  float disableDelay = 0;
+  float damageReduction = 0.33f;
+  nlohmann::json parts = nlohmann::json::array();  ///< its model's parts
+};
+
+/// A pooled effect that ends itself after its life.
+struct EffectData {
+  bool present = false;
+  float life = 0.3f;
+  nlohmann::json parts = nlohmann::json::array();
+};
+
+struct BarrelData {
+  engine::Vector3 position{0, 0, 0};  ///< in the pitch part's frame
+  float length = 1;                   ///< from the gun's root to its muzzle
+};
+
+class TurretPrefab : public engine::ScriptableObject {
+ public:
+  std::string turretName;
+  std::string uniqueChar = "0";
+  int credits = 0;
+  int crystals = 0;
+  float creditsMultiplier = 1;
+  float crystalsMultiplier = 1;
+  int crystalsAfterLvl = 5;
+
+  // [SECTION] Tracking
+  TTrack track = TTrack::camera;
+  std::vector<std::string> targetTags;
+  bool predictPosition = false;
+  bool autoSearchTargets = false;
+  float maxRotAngleY = 60, maxRotAngleX = 30, maxAngSpeedY = 30, maxAngSpeedX = 30;
+  float maxAttackDist = 10, autoFindInterval = 1;
+
+  // [SECTION] Weapon
+  std::string weaponClass = "ZWeaponProjectile";  ///< or ZWeaponShotgun
+  float heatCapacity = 100, heatPerShot = 5, heatRecoveryDelay = 1, overheatPenalty = 3;
+  bool heatEffect = false;
+  float lifeTime = 5, velocity = 10, fireRate = 1, accuracy = 5, barrelDelayFactor = 1;
+  float damagePerHit = 0, recoilDist = 0, recoilTime = 0;
+  int multiShots = 3;
+  std::string shotSound;
+  ProjectileData projectile;
+  EffectData muzzleFlash;
+  EffectData hitEffect;
+
+  // [SECTION] Model
+  float headHeight = 0.3f;   ///< yaw part above the base
+  float pivotHeight = 0.3f;  ///< pitch pivot above the yaw part
+  std::vector<BarrelData> barrels;
+  engine::Vector3 fpsPoint{0, 0.4f, -0.5f};
+  nlohmann::json baseParts = nlohmann::json::array();
+  nlohmann::json headParts = nlohmann::json::array();
+  nlohmann::json pitchParts = nlohmann::json::array();
+  nlohmann::json gunParts = nlohmann::json::array();
+
+  /// By upgrade id: accuracy, damage, DPS, ammoSpeed, ammoTurningSpeed, rotateSpeed, fireRate,
+  /// heatCapacity, heatPerShot, heatPerSecond.
+  std::array<UpgradeAttr, 10> upgrades;
+  static const std::array<const char*, 10> kAttributeNames;
+
+  void Load(const engine::JsonReader& reader) override;
+
+  /// The template, built once in the template space (inactive) and kept as the prefab
+  /// "TurretPrefabs/" + the asset's name.
+  engine::GameObject* Template() const;
+
+ private:
+  engine::GameObject* Build() const;
+};
+
+}  // namespace spacetd

@@ -1,0 +1,39 @@
+// ZPoolerObjects: inactive copies of one template, handed out and taken back by deactivation.
+#pragma once
+#include <vector>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Ref.h"
+
+namespace spacetd {
+
+/// The pool owns its copies. A copy is free while it is inactive; the caller activates what it
+/// takes and deactivates it to give it back. The pool never refuses: it grows when nothing is
+/// free. It is an engine object so that users hold it by handle and see it vanish with its owner.
+class ZPoolerObjects : public engine::Object {
+ public:
+  ZPoolerObjects(engine::GameObject* pooledObject, int pooledAmount);
+  ZPoolerObjects(const ZPoolerObjects&) = delete;
+  ZPoolerObjects& operator=(const ZPoolerObjects&) = delete;
+
+  /// The first free copy that still exists and is not `excludePooledObject`, or a new one.
+  engine::GameObject* GetPooledObject(engine::GameObject* excludePooledObject = nullptr);
+  /// A new inactive copy that the pool does not keep (the caller owns it).
+  engine::GameObject* GetNewObject() const;
+  /// Destroys every copy at once and forgets them.
+  void Clear();
+  /// Destroys every copy after `delay` seconds; the list keeps its soon dead entries.
+  void OnDestroy(float delay);
+
+  engine::GameObject* PooledObject() const { return pooledObject_.Get(); }
+  void SetPooledObject(engine::GameObject* pooledObject) { pooledObject_ = pooledObject; }
+  const std::vector<engine::Ref<engine::GameObject>>& list() const { return list_; }
+
+ private:
+  engine::GameObject* MakeCopy() const;
+
+  engine::Ref<engine::GameObject> pooledObject_;
+  std::vector<engine::Ref<engine::GameObject>> list_;
+};
+
+}  // namespace spacetd

@@ -1,0 +1,45 @@
+// LobbyManager: stand-in for the match hub until the multiplayer match lands. Outside a match
+// there is no instance; the statics that every scene hub writes exist in every scene.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/engine/GameObject.h"
+
+namespace spacetd {
+
+class ZWeapon;
+class UpgradeTurret;
+
+enum class ELobbyMode : uint8_t { None = 0, WarpGates_2 = 1, WarpGates_3 = 2, StationFight = 3, RuzeRidiva = 4 };
+
+class LobbyManager : public engine::Component {
+  ENGINE_COMPONENT(LobbyManager)
+ public:
+  /// The match hub while a match runs; none in the single-player scenes.
+  static LobbyManager* Instance() { return instance_.Get(); }
+
+  /// The weapon the local player aims; written by every scene hub when a slot is selected.
+  static engine::Ref<ZWeapon> SelectedWeapon;
+  static engine::Ref<UpgradeTurret> SelectedTurret;
+  /// The player's own match turrets, one entry per own spot (none for an empty spot).
+  static std::vector<engine::Ref<UpgradeTurret>> PlayerTurrets;
+  static ELobbyMode LobbyMode;
+  static float ScoresMultiplier;
+
+ private:
+  static engine::Ref<LobbyManager> instance_;
+};
+
+/// The match's heat display; none outside a match.
+class NetController : public engine::Component {
+  ENGINE_COMPONENT(NetController)
+ public:
+  static NetController* Instance() { return instance_.Get(); }
+  void DoHeatUpdate(float value, float value2) { (void)value, (void)value2; }
+
+ private:
+  static engine::Ref<NetController> instance_;
+};
+
+}  // namespace spacetd

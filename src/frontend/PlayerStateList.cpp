@@ -1,0 +1,72 @@
+// PlayerStateList: reading and writing "saves.bin".
+#include "frontend/PlayerStateList.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+
+#include "frontend/SaveGraphReader.h"
+#include "frontend/SaveGraphWriter.h"
+#include "platform/engine/Log.h"
+#include "platform/serial/NrbfError.h"
+#include "platform/serial/NrbfReader.h"
+#include "platform/serial/NrbfWriter.h"
+#include "platform/storage/AtomicFile.h"
+
+namespace spacetd {
+namespace {
+
+// Why the bytes are not a save list, or nothing when they are one.
+std::optional<std::string> Parse(const std::string& bytes, PlayerStateList& list) {
+  engine::NrbfReader reader;
+  std::optional<engine::NrbfValue> root =
+      reader.Read(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  if (!root) return reader.Error();
+  try {
+    list = SaveGraphReader().List(*root);
+  } catch (const engine::NrbfError& error) {
+    return std::string(error.what());
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+PlayerStateList PlayerStateList::LoadFromFile(const std::string& path) {
+  std::optional<std::string> bytes = engine::AtomicFile::Read(path);
+  PlayerStateList list;
+  std::optional<std::string> problem;
+  if (bytes) {
+    problem = Parse(*bytes, list);
+    if (!problem) return list;
+  } else {
+    // Something there that cannot be read is kept aside like a damaged file; only nothing is no saves.
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) return {};
+    problem = "it cannot be read";
+  }
+  // Starting with no saves is the fallback; overwriting the file would make it final.
+  bool kept = engine::AtomicFile::MoveAside(path);
+  engine::Log::Warning("Saves file " + path + " is unreadable (" + *problem + "); " +
+                       (kept ? "kept it aside with the suffix .bad" : "could not move it aside") +
+                       " and started with no saves");
+  return {};
+}
+
+bool PlayerStateList::SaveToFile(const std::string& path, std::string* error) const {
+  engine::NrbfWriter writer;
+  std::optional<std::vector<uint8_t>> bytes = writer.Write(SaveGraphWriter().List(*this));
+  std::string problem;
+  if (!bytes) {
+    problem = "cannot encode the saves: " + writer.Error();
+  } else if (engine::AtomicFile::Write(path, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
+                                       &problem)) {
+    return true;
+  }
+  engine::Log::Error("Saves not written to " + path + ": " + problem);
+  if (error) *error = problem;
+  return false;
+}
+
+}  // namespace spacetd

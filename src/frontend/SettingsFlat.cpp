@@ -1,0 +1,144 @@
+// SettingsFlat: loading once per run, saving and applying.
+#include "frontend/SettingsFlat.h"
+
+#include "core/SoundManager.h"
+#include "platform/engine/Application.h"
+#include "platform/storage/PlayerPrefs.h"
+
+namespace spacetd {
+
+using engine::PlayerPrefs;
+
+int SettingsFlat::GraphicsQuality = 5;
+bool SettingsFlat::Shadows = true;
+float SettingsFlat::Bloom = 3.0f;
+bool SettingsFlat::ShowFPS = true;
+float SettingsFlat::MusicVolume = 1.0f;
+float SettingsFlat::SoundVolume = 1.0f;
+float SettingsFlat::Sensitivity = 1.0f;
+bool SettingsFlat::FPS = false;
+bool SettingsFlat::FixedJoystick = true;
+int SettingsFlat::AutosaveLimit = 20;
+bool SettingsFlat::Lefthanded = true;
+bool SettingsFlat::MusicEnabled = true;
+bool SettingsFlat::SoundEnabled = true;
+bool SettingsFlat::ControlPanelIndent = false;
+std::string SettingsFlat::Language;
+bool SettingsFlat::initiated = false;
+
+namespace {
+
+constexpr int kBestQuality = 5;
+constexpr float kBloomAtBestQuality = 3.0f;
+
+bool GetBool(const char* key) { return PlayerPrefs::GetInt(key) != 0; }
+void SetBool(const char* key, bool value) { PlayerPrefs::SetInt(key, value ? 1 : 0); }
+
+}  // namespace
+
+void SettingsFlat::InitLoad() {
+  if (initiated) return;
+  initiated = true;
+  // Only the settings window writes "GraphicsQuality": without it the store holds at most what
+  // the pause menu wrote, and every setting keeps its default.
+  if (PlayerPrefs::HasKey("GraphicsQuality")) Read();
+  ApplyGraphics();
+  ApplyAudio();
+  ApplyLanguage();
+}
+
+void SettingsFlat::Read() {
+  GraphicsQuality = PlayerPrefs::GetInt("GraphicsQuality");
+  Shadows = GetBool("Shadows");
+  ShowFPS = GetBool("ShowFPS");
+  MusicVolume = PlayerPrefs::GetFloat("MusicVolume");
+  SoundVolume = PlayerPrefs::GetFloat("SoundVolume");
+  MusicEnabled = GetBool("MusicEnabled");
+  SoundEnabled = GetBool("SoundEnabled");
+  Sensitivity = PlayerPrefs::GetFloat("Sensitivity");
+  Lefthanded = GetBool("Lefthanded");
+  if (PlayerPrefs::HasKey("Bloom")) {
+    Bloom = PlayerPrefs::GetFloat("Bloom");
+  } else {
+    Bloom = GraphicsQuality == kBestQuality ? kBloomAtBestQuality : 0.0f;
+  }
+  if (PlayerPrefs::HasKey("FPS")) FPS = GetBool("FPS");
+  if (PlayerPrefs::HasKey("FixedJoystick")) FixedJoystick = GetBool("FixedJoystick");
+  if (PlayerPrefs::HasKey("AutosaveLimit")) AutosaveLimit = PlayerPrefs::GetInt("AutosaveLimit");
+  if (PlayerPrefs::HasKey("ControlPanelIndent")) ControlPanelIndent = GetBool("ControlPanelIndent");
+  if (PlayerPrefs::HasKey("Language")) Language = PlayerPrefs::GetString("Language");
+}
+
+void SettingsFlat::Save() {
+  PlayerPrefs::SetInt("GraphicsQuality", GraphicsQuality);
+  SetBool("Shadows", Shadows);
+  PlayerPrefs::SetFloat("Bloom", Bloom);
+  SetBool("ShowFPS", ShowFPS);
+  PlayerPrefs::SetFloat("MusicVolume", MusicVolume);
+  PlayerPrefs::SetFloat("SoundVolume", SoundVolume);
+  PlayerPrefs::SetFloat("Sensitivity", Sensitivity);
+  SetBool("FPS", FPS);
+  SetBool("FixedJoystick", FixedJoystick);
+  PlayerPrefs::SetInt("AutosaveLimit", AutosaveLimit);
+  SetBool("Lefthanded", Lefthanded);
+  SetBool("MusicEnabled", MusicEnabled);
+  SetBool("SoundEnabled", SoundEnabled);
+  SetBool("ControlPanelIndent", ControlPanelIndent);
+  PlayerPrefs::SetString("Language", Language);
+  PlayerPrefs::Save();
+}
+
+void SettingsFlat::SaveGameMenuSettings() {
+  PlayerPrefs::SetFloat("Sensitivity", Sensitivity);
+  PlayerPrefs::SetFloat("Bloom", Bloom);
+  SetBool("FPS", FPS);
+  SetBool("FixedJoystick", FixedJoystick);
+  PlayerPrefs::Save();
+}
+
+void SettingsFlat::ApplyGraphics() {
+  // Bloom is not set here yet: the main camera's bloom component, which the game does not have
+  // yet, takes `Bloom` when it is created.
+  if (engine::QualitySettings::GetQualityLevel() != GraphicsQuality) {
+    // Full screen is left while the quality changes, then the window goes back to how it was.
+    bool fullScreen = engine::Screen::fullScreen;
+    engine::Screen::fullScreen = false;
+    engine::QualitySettings::SetQualityLevel(GraphicsQuality);
+    engine::Screen::fullScreen = fullScreen;
+  }
+  engine::QualitySettings::shadows = Shadows;
+  engine::Application::targetFrameRate = FrameRateFor(GraphicsQuality);
+}
+
+void SettingsFlat::ApplyAudio() {
+  SoundManager* sound = SoundManager::GetInstance();
+  if (!sound) return;
+  sound->SetMusicVolume(MusicEnabled ? MusicVolume : 0.0f);
+  sound->SetEfxVolume(SoundEnabled ? SoundVolume : 0.0f);
+}
+
+void SettingsFlat::ApplyLanguage() {
+  // Choosing `Language` is the language manager's, which the game does not have yet; until it
+  // does, the texts stay in the language they were written in.
+}
+
+void SettingsFlat::Reset() {
+  GraphicsQuality = 5;
+  Shadows = true;
+  Bloom = 3.0f;
+  ShowFPS = true;
+  MusicVolume = 1.0f;
+  SoundVolume = 1.0f;
+  Sensitivity = 1.0f;
+  FPS = false;
+  FixedJoystick = true;
+  AutosaveLimit = 20;
+  Lefthanded = true;
+  MusicEnabled = true;
+  SoundEnabled = true;
+  ControlPanelIndent = false;
+  Language.clear();
+  initiated = false;
+}
+
+}  // namespace spacetd
