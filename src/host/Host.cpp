@@ -14,6 +14,8 @@
 #include "platform/engine/World.h"
 #include "platform/http/HttpClient.h"
 #include "platform/math/Random.h"
+#include "platform/audio/SoundLibrary.h"
+#include "platform/render/ModelLibrary.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/PlayerPrefs.h"
@@ -67,6 +69,9 @@ void Host::Boot(const HostOptions& options) {
 #ifdef SPACETD_ASSETS_DIR
   engine::Resources::SetDefaultRoot(SPACETD_ASSETS_DIR);
 #endif
+  // Models and sound recipes live in the same assets folder as every other resource.
+  engine::ModelLibrary::SetRoot(engine::Resources::Root());
+  engine::SoundLibrary::SetRoot(engine::Resources::Root());
   unsigned seed = options.seed ? *options.seed : (options.headless ? 1u : std::random_device()());
   engine::Random::InitState(seed);
   engine::Application::deviceUniqueIdentifier = LoadOrCreateDeviceId();

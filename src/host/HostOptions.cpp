@@ -19,7 +19,8 @@ const char* HostOptions::Usage() {
   return "usage: spacetd [--headless] [--scene N] [--seconds T] [--script FILE] [--data-dir DIR] [--seed S]\n"
          "               [--fps F] [--demo] [--quiet]\n"
          "  without --headless the game opens a window; --headless runs the same scenes on a virtual\n"
-         "  clock without window or sound, driven by an input script when one is given.\n";
+         "  clock without window or sound. Either way an input script drives the run when one is\n"
+         "  given, and --seconds ends it after that much time.\n";
 }
 
 bool HostOptions::Parse(int argc, char** argv, std::string& error) {

@@ -22,7 +22,6 @@
 #include "core/stubs/Station.h"
 #include "core/stubs/StationSetup.h"
 #include "host/ScriptRunner.h"
-#include "platform/audio/SoundLibrary.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/input/InputInjector.h"
@@ -325,8 +324,6 @@ void PrintEconomy(std::ostream& out) {
 void BuildBattleScene() {
   (void)kCommandsRegistered;
   // Models and sounds come from the same assets folder as the data.
-  engine::ModelLibrary::SetRoot(engine::Resources::Root());
-  engine::SoundLibrary::SetRoot(engine::Resources::Root());
   SetRunReporter([](std::ostream& out) {
     PrintEconomy(out);
     PrintTurret(out);

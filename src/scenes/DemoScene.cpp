@@ -11,6 +11,13 @@
 #include "platform/engine/Time.h"
 #include "platform/engine/World.h"
 #include "platform/math/Random.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshLibrary.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ModelLibrary.h"
+#include "platform/render/RenderSettings.h"
 #include "scenes/SceneTable.h"
 
 namespace spacetd {
@@ -105,17 +112,32 @@ uint64_t DemoTraceHash() { return traceHash; }
 void BuildDemoScene() {
   traceHash = 1469598103934665603ull;
   launched = 0;
-  engine::GameObject::Create("Main Camera")->SetTag("MainCamera");
+  // A camera above and behind the beacon, so a window shows the orbits.
+  engine::GameObject* eye = engine::GameObject::Create("Main Camera");
+  eye->SetTag("MainCamera");
+  eye->AddComponent<engine::Camera>();
+  eye->transform().SetPosition({0, 18, -34});
+  eye->transform().LookAt(engine::Vector3(0, 0, 0));
+  engine::RenderSettings::skybox = engine::Material::Create("Skybox/Space", "Space");
+  engine::GameObject* sun = engine::GameObject::Create("Sun");
+  sun->AddComponent<engine::Light>();
+  sun->transform().SetRotation(engine::Quat::Euler(50, 30, 0));
+
   engine::GameObject* beacon = engine::GameObject::Create("Beacon");
+  engine::ModelLibrary::Build("Station", beacon);
   auto* director = beacon->AddComponent<DemoDirector>();
 
   engine::GameObject* probe = engine::GameObject::Create("Probe");
   probe->AddComponent<DemoProbe>();
+  probe->AddComponent<engine::MeshFilter>()->SetSharedMesh(engine::MeshLibrary::Get("Icosphere1"));
+  probe->AddComponent<engine::MeshRenderer>();
+  probe->transform().SetLocalScale({0.4f, 0.4f, 0.4f});
   probe->SetActive(false);
   director->probeTemplate = probe;
 
   for (int i = 0; i < 6; ++i) {
     engine::GameObject* drone = engine::GameObject::Create("Drone" + std::to_string(i), beacon);
+    engine::ModelLibrary::Build("Fighter", drone);
     auto* orbit = drone->AddComponent<DemoOrbit>();
     orbit->radius = 6.0f + 2.0f * static_cast<float>(i);
     orbit->degreesPerSecond = engine::Random::Range(20.0f, 60.0f);

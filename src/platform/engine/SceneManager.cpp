@@ -60,8 +60,11 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex) {
   return op;
 }
 
-bool SceneManager::LoadNow(int buildIndex) {
-  const SceneEntry& entry = table_[static_cast<size_t>(buildIndex)];
+bool SceneManager::LoadNow(int buildIndex) { return LoadEntry(table_[static_cast<size_t>(buildIndex)], buildIndex); }
+
+bool SceneManager::LoadScene(const SceneEntry& entry) { return LoadEntry(entry, -1); }
+
+bool SceneManager::LoadEntry(const SceneEntry& entry, int buildIndex) {
   // Build the new scene while it is not running, so nothing wakes before the whole scene exists
   // and a refused build leaves the current scene as it was.
   Scene* scene = World::CreateScene(entry.path, buildIndex, false);

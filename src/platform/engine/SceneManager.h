@@ -41,6 +41,8 @@ class SceneManager {
   static bool LoadScene(int buildIndex);
   static bool LoadScene(const std::string& name) { return LoadScene(BuildIndexOf(name)); }
   static std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex);
+  /// Loads a scene that is not in the build table (tools and checks), now; same rules as LoadScene.
+  static bool LoadScene(const SceneEntry& entry);
   static Scene* GetActiveScene();
   /// The error of the last refused load.
   static const std::string& lastError() { return lastError_; }
@@ -54,6 +56,7 @@ class SceneManager {
 
  private:
   static bool LoadNow(int buildIndex);
+  static bool LoadEntry(const SceneEntry& entry, int buildIndex);
   static std::vector<SceneEntry> table_;
   static std::vector<int> queued_;
   static std::vector<std::shared_ptr<AsyncOperation>> pending_;

@@ -1,0 +1,205 @@
+// WindowScriptCommands: pointer events pushed into SDL's queue, screen rectangles, statistics.
+#include "backend/WindowScriptCommands.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <sstream>
+
+#include "backend/WindowCheckScene.h"
+#include "backend/WindowHost.h"
+#include "backend/gl/GlRenderBackend.h"
+#include "backend/sdl/SdlAudioDevice.h"
+#include "host/ScriptRunner.h"
+#include "platform/render/Camera.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/ScreenCapture.h"
+#include "platform/ui/UIDrawList.h"
+#include "platform/ui/UIPath.h"
+#include "platform/ui/UITest.h"
+
+namespace backend {
+
+namespace {
+
+using spacetd::ScriptContext;
+using spacetd::ScriptLine;
+using spacetd::ScriptRunner;
+
+// A finger id for script taps that no real touch screen hands out.
+constexpr SDL_FingerID kScriptFinger = 0x5cd1;
+constexpr SDL_TouchID kScriptTouchDevice = 0x5cd2;
+
+struct Box {
+  float xMin = std::numeric_limits<float>::max(), yMin = std::numeric_limits<float>::max();
+  float xMax = std::numeric_limits<float>::lowest(), yMax = std::numeric_limits<float>::lowest();
+  void Add(float x, float y) {
+    xMin = std::min(xMin, x);
+    yMin = std::min(yMin, y);
+    xMax = std::max(xMax, x);
+    yMax = std::max(yMax, y);
+  }
+  bool empty() const { return xMin > xMax; }
+  std::string Text() const {
+    std::ostringstream out;
+    out << std::lround(xMin) << " " << std::lround(yMin) << " " << std::lround(xMax - xMin) << " " << std::lround(yMax - yMin);
+    return out.str();
+  }
+};
+
+// The element's centre in window points (top-left origin), as SDL's mouse events carry them.
+bool WindowPoint(const std::string& path, int& x, int& y, float& nx, float& ny, std::string& error) {
+  WindowHost* host = WindowHost::current();
+  if (!host) return error = "no window", false;
+  const auto centre = engine::UITest::ScreenCenter(path);
+  if (!centre) return error = "no element " + path, false;
+  const WindowSizes s = host->sizes();
+  nx = centre->x / static_cast<float>(s.pixelsW);
+  ny = 1.0f - centre->y / static_cast<float>(s.pixelsH);
+  x = static_cast<int>(std::lround(centre->x * static_cast<float>(s.pointsW) / static_cast<float>(s.pixelsW)));
+  y = static_cast<int>(std::lround((static_cast<float>(s.pixelsH - 1) - centre->y) * static_cast<float>(s.pointsH) /
+                                   static_cast<float>(s.pixelsH)));
+  return true;
+}
+
+bool Click(const ScriptLine& line, ScriptContext& context, std::string& error) {
+  int x = 0, y = 0;
+  float nx = 0, ny = 0;
+  if (!WindowPoint(line.args[0], x, y, nx, ny, error)) return false;
+  const Uint32 window = WindowHost::current()->window().id();
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.windowID = window;
+  motion.motion.x = x;
+  motion.motion.y = y;
+  SDL_PushEvent(&motion);
+  context.RunFrames(1);
+  SDL_Event press{};
+  press.type = SDL_MOUSEBUTTONDOWN;
+  press.button.windowID = window;
+  press.button.button = SDL_BUTTON_LEFT;
+  press.button.state = SDL_PRESSED;
+  press.button.clicks = 1;
+  press.button.x = x;
+  press.button.y = y;
+  SDL_PushEvent(&press);
+  context.RunFrames(2);
+  SDL_Event release = press;
+  release.type = SDL_MOUSEBUTTONUP;
+  release.button.state = SDL_RELEASED;
+  SDL_PushEvent(&release);
+  context.RunFrames(2);
+  return true;
+}
+
+bool Touch(const ScriptLine& line, ScriptContext& context, std::string& error) {
+  int x = 0, y = 0;
+  float nx = 0, ny = 0;
+  if (!WindowPoint(line.args[0], x, y, nx, ny, error)) return false;
+  SDL_Event down{};
+  down.type = SDL_FINGERDOWN;
+  down.tfinger.touchId = kScriptTouchDevice;
+  down.tfinger.fingerId = kScriptFinger;
+  down.tfinger.x = nx;
+  down.tfinger.y = ny;
+  down.tfinger.pressure = 1.0f;
+  down.tfinger.windowID = WindowHost::current()->window().id();
+  SDL_PushEvent(&down);
+  context.RunFrames(2);
+  SDL_Event up = down;
+  up.type = SDL_FINGERUP;
+  up.tfinger.pressure = 0.0f;
+  SDL_PushEvent(&up);
+  context.RunFrames(2);
+  return true;
+}
+
+bool Rect(const ScriptLine& line, ScriptContext& context, std::string& error) {
+  const engine::GameObject* object = engine::UIPath::Find(line.args[0]);
+  if (!object) return error = "no element " + line.args[0], false;
+  const engine::UIDrawList list = engine::UIDrawList::Build();
+  Box box;
+  for (const engine::UIDrawItem* item : list.ItemsOf(object)) {
+    const engine::Vector2* corners = item->kind == engine::EDrawItemKind::Text ? item->text.corners : item->quad.corners;
+    for (int i = 0; i < 4; ++i) box.Add(corners[i].x, corners[i].y);
+  }
+  if (box.empty()) return error = line.args[0] + " draws nothing", false;
+  context.Out() << "rect " << line.args[0] << " " << box.Text() << "\n";
+  return true;
+}
+
+bool Bounds(const ScriptLine& line, ScriptContext& context, std::string& error) {
+  const engine::GameObject* object = engine::UIPath::Find(line.args[0]);
+  if (!object) return error = "no object " + line.args[0], false;
+  const engine::Camera* camera = engine::Camera::main();
+  if (!camera) return error = "no camera", false;
+  engine::Bounds bounds;
+  if (const auto* renderer = object->GetComponent<engine::Renderer>())
+    bounds = renderer->bounds();
+  else if (const auto* particles = object->GetComponent<engine::ParticleSystem>())
+    bounds = particles->bounds();
+  else
+    return error = line.args[0] + " draws nothing", false;
+  Box box;
+  for (int i = 0; i < 8; ++i) {
+    const engine::Vector3 corner = bounds.center + engine::Vector3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1) * bounds.extents;
+    const engine::Vector3 screen = camera->WorldToScreenPoint(corner);
+    if (screen.z > 0.0f) box.Add(screen.x, screen.y);
+  }
+  if (box.empty()) return error = line.args[0] + " is behind the camera", false;
+  context.Out() << "bounds " << line.args[0] << " " << box.Text() << "\n";
+  return true;
+}
+
+bool Text(const ScriptLine& line, ScriptContext& context, std::string& error) {
+  if (!engine::UIPath::Find(line.args[0], true)) return error = "no element " + line.args[0], false;
+  context.Out() << "text " << line.args[0] << ": " << engine::UITest::TextOf(line.args[0]) << "\n";
+  return true;
+}
+
+bool Stats(const ScriptLine&, ScriptContext& context, std::string& error) {
+  WindowHost* host = WindowHost::current();
+  if (!host || !host->renderer()) return error = "no renderer", false;
+  const RenderStats& s = host->renderer()->stats();
+  context.Out() << "render views " << s.views << " meshDraws " << s.meshDraws << " meshInstances " << s.meshInstances
+                << " effectDraws " << s.effectDraws << " particles " << s.particles << " sky " << (s.skyDrawn ? 1 : 0)
+                << " bloom " << (s.bloomApplied ? 1 : 0) << " interfaceBatches " << s.interfaceBatches << "\n";
+  return true;
+}
+
+bool Audio(const ScriptLine&, ScriptContext& context, std::string&) {
+  WindowHost* host = WindowHost::current();
+  SdlAudioDevice* device = host ? host->audio() : nullptr;
+  if (!device) {
+    context.Out() << "audio off\n";
+    return true;
+  }
+  context.Out() << "audio driver " << device->driver() << " frames " << device->framesMixed() << " peak " << device->peak() << "\n";
+  return true;
+}
+
+}  // namespace
+
+void RegisterWindowScriptCommands() {
+  if (!ScriptRunner::IsRegistered("screenshot")) {
+    ScriptRunner::Register("screenshot", {1, 1, "screenshot <file.png>", [](const ScriptLine& l, ScriptContext&, std::string& e) {
+                                            if (engine::ScreenCapture::CaptureScreenshot(l.args[0])) return true;
+                                            return e = "screenshot not taken: " + l.args[0], false;
+                                          }});
+  }
+  ScriptRunner::Register("click", {1, 1, "click <element path>", Click});
+  ScriptRunner::Register("touch", {1, 1, "touch <element path>", Touch});
+  ScriptRunner::Register("rect", {1, 1, "rect <element path>", Rect});
+  ScriptRunner::Register("bounds", {1, 1, "bounds <object path>", Bounds});
+  ScriptRunner::Register("text", {1, 1, "text <element path>", Text});
+  ScriptRunner::Register("stats", {0, 0, "stats", Stats});
+  ScriptRunner::Register("audio", {0, 0, "audio", Audio});
+  ScriptRunner::Register("checkscene", {0, 0, "checkscene", [](const ScriptLine&, ScriptContext& c, std::string&) {
+                                          LoadWindowCheckScene();
+                                          c.RunFrames(1);
+                                          return true;
+                                        }});
+}
+
+}  // namespace backend

@@ -1,0 +1,84 @@
+// GlBloom: bright pass at half size, blur down the chain, blur back up adding each level.
+#include "backend/gl/GlBloom.h"
+
+#include <algorithm>
+
+#include "backend/gl/GlShaderSources.h"
+
+namespace backend {
+
+namespace {
+void DrawScreen(GLuint vao) {
+  glBindVertexArray(vao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+engine::Vector2 Texel(const GlRenderTarget& target) {
+  return {1.0f / static_cast<float>(target.width()), 1.0f / static_cast<float>(target.height())};
+}
+}  // namespace
+
+bool GlBloom::Init(std::string& error) {
+  return bright_.Build("bloom bright", shaders::kScreenVertex, shaders::kBrightFragment, error) &&
+         down_.Build("bloom down", shaders::kScreenVertex, shaders::kDownFragment, error) &&
+         up_.Build("bloom up", shaders::kScreenVertex, shaders::kUpFragment, error) &&
+         composite_.Build("bloom composite", shaders::kScreenVertex, shaders::kCompositeFragment, error);
+}
+
+void GlBloom::Apply(const GlRenderTarget& scene, GlRenderTarget& output, const engine::BloomSettings& settings, GLuint screenVao) {
+  int width = scene.width(), height = scene.height();
+  for (auto& level : levels_) {
+    width = std::max(1, width / 2);
+    height = std::max(1, height / 2);
+    level.Ensure(width, height, GL_RGBA16F);
+  }
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glActiveTexture(GL_TEXTURE0);
+
+  levels_[0].Bind();
+  bright_.Use();
+  bright_.Set("uTex", 0);
+  bright_.Set("uTexel", Texel(scene));
+  bright_.Set("uThreshold", std::max(settings.threshold, 0.0f));
+  glBindTexture(GL_TEXTURE_2D, scene.texture());
+  DrawScreen(screenVao);
+
+  down_.Use();
+  down_.Set("uTex", 0);
+  for (int i = 1; i < kLevels; ++i) {
+    levels_[i].Bind();
+    down_.Set("uTexel", Texel(levels_[i - 1]));
+    glBindTexture(GL_TEXTURE_2D, levels_[i - 1].texture());
+    DrawScreen(screenVao);
+  }
+
+  up_.Use();
+  up_.Set("uTex", 0);
+  up_.Set("uRadius", std::clamp(settings.blurAmount, 0.1f, 4.0f));
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE);
+  for (int i = kLevels - 1; i > 0; --i) {
+    levels_[i - 1].Bind();
+    up_.Set("uTexel", Texel(levels_[i]));
+    glBindTexture(GL_TEXTURE_2D, levels_[i].texture());
+    DrawScreen(screenVao);
+  }
+  glDisable(GL_BLEND);
+
+  output.Bind();
+  composite_.Use();
+  composite_.Set("uScene", 0);
+  composite_.Set("uBloom", 1);
+  composite_.Set("uIntensity", std::max(settings.intensity, 0.0f));
+  composite_.Set("uBloomColor", engine::Vector3(settings.color.r, settings.color.g, settings.color.b));
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, levels_[0].texture());
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, scene.texture());
+  DrawScreen(screenVao);
+}
+
+}  // namespace backend

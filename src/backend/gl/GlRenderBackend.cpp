@@ -1,0 +1,682 @@
+// GlRenderBackend: cameras, passes, materials and the finished picture.
+#include "backend/gl/GlRenderBackend.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "backend/gl/GlShaderSources.h"
+#include "platform/engine/Log.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Graphics.h"
+#include "platform/render/Light.h"
+#include "platform/render/LineRenderer.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderRegistry.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/render/TrailRenderer.h"
+#include "platform/render/VolumetricLine.h"
+#include "platform/ui/UIDrawList.h"
+
+namespace backend {
+
+using engine::Color;
+using engine::EBlendMode;
+using engine::Material;
+using engine::Matrix4;
+using engine::Vector3;
+using engine::Vector4;
+
+namespace {
+
+constexpr int kMaxLights = 8;
+constexpr int kMaxLoggedErrors = 5;
+// Transparent materials and anything queued after the alpha-tested geometry draw far to near.
+constexpr int kFirstTransparentQueue = 2500;
+
+struct PropertyIds {
+  int color = engine::Shader::PropertyToID("_Color");
+  int mainColor = engine::Shader::PropertyToID("_MainColor");
+  int mainTex = engine::Shader::PropertyToID("_MainTex");
+  int emissionColor = engine::Shader::PropertyToID("_EmissionColor");
+  int emissiveIntensity = engine::Shader::PropertyToID("_EmissiveIntensity");
+  int emissive = engine::Shader::PropertyToID("_Emissive");
+  int heatPower = engine::Shader::PropertyToID("_HeatPower");
+  int heatColor = engine::Shader::PropertyToID("_HeatColor");
+  int slice = engine::Shader::PropertyToID("_SliceAmount");
+  int sliceColor = engine::Shader::PropertyToID("_SliceColor");
+  int alpha = engine::Shader::PropertyToID("_Alpha");
+  int damage = engine::Shader::PropertyToID("_DamageValue");
+  int gloss = engine::Shader::PropertyToID("_Glossiness");
+  int metal = engine::Shader::PropertyToID("_Metallic");
+  int saber = engine::Shader::PropertyToID("_LightSaberFactor");
+  int tint = engine::Shader::PropertyToID("_Tint");
+  int exposure = engine::Shader::PropertyToID("_Exposure");
+  int blend = engine::Shader::PropertyToID("_Blend");
+  int fog = engine::Shader::PropertyToID("_Fog");
+  int shaderTime = engine::Shader::PropertyToID("_ShaderTime");
+  int secondTex = engine::Shader::PropertyToID("_SecondTex");
+};
+
+const PropertyIds& Ids() {
+  static const PropertyIds ids;
+  return ids;
+}
+
+float FloatOr(const Material& m, int id, float fallback) { return m.HasProperty(id) ? m.GetFloat(id) : fallback; }
+Color ColorOr(const Material& m, int id, const Color& fallback) { return m.HasProperty(id) ? m.GetColor(id) : fallback; }
+Vector3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
+
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// Standard and the shaders content registers are lit; unlit, particle, line and sky shaders not.
+bool IsLit(const std::string& shader) {
+  return shader.find("Unlit") == std::string::npos && !StartsWith(shader, "Particles/") && !StartsWith(shader, "Lines/") &&
+         !StartsWith(shader, "Skybox/");
+}
+
+bool IsGlow(const Material& m) { return StartsWith(m.shader(), "Lines/"); }
+
+bool OnLayer(int mask, int layer) { return (mask & (1 << layer)) != 0; }
+
+// The six planes of the view volume, from the combined matrix (pointing inwards).
+struct Frustum {
+  Vector4 planes[6];
+  explicit Frustum(const Matrix4& m) {
+    auto row = [&m](int i) { return Vector4(m[0][i], m[1][i], m[2][i], m[3][i]); };
+    planes[0] = row(3) + row(0);
+    planes[1] = row(3) - row(0);
+    planes[2] = row(3) + row(1);
+    planes[3] = row(3) - row(1);
+    planes[4] = row(3) + row(2);
+    planes[5] = row(3) - row(2);
+  }
+  bool Visible(const engine::Bounds& b) const {
+    for (const Vector4& p : planes) {
+      const Vector3 n(p);
+      const float reach = std::abs(n.x) * b.extents.x + std::abs(n.y) * b.extents.y + std::abs(n.z) * b.extents.z;
+      if (glm::dot(n, b.center) + p.w < -reach) return false;
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+struct GlRenderBackend::Item {
+  bool effect = false;
+  std::shared_ptr<engine::Mesh> mesh;
+  const Material* material = nullptr;
+  Matrix4 matrix{1.0f};
+  const Matrix4* matrices = nullptr;  // a queued instanced draw: its own list
+  int count = 1;
+  bool mirrored = false;  // a negative scale turns the triangles' winding around
+  int queue = engine::RenderQueue::Geometry;
+  int sortingOrder = 0;
+  float depth = 0.0f;
+  // Effects: the range of the frame's effect geometry and how it shades.
+  uint32_t firstIndex = 0;
+  uint32_t indexCount = 0;
+  int mode = 0;
+  float saber = 0.8f;
+};
+
+struct GlRenderBackend::ViewState {
+  const engine::RenderView* view = nullptr;
+  Matrix4 viewProjection{1.0f};
+  Vector3 cameraPosition{0.0f};
+  engine::Matrix4 worldToCamera{1.0f};
+  int lightCount = 0;
+  Vector4 lightPos[kMaxLights];
+  Vector4 lightColor[kMaxLights];
+  Vector4 lightSpot[kMaxLights];
+  std::vector<Item> opaque;
+  std::vector<Item> transparent;
+  std::vector<Matrix4> instances;
+};
+
+GlRenderBackend::GlRenderBackend() {
+  defaultMaterial_ = Material::Create("Standard", "Default");
+  defaultParticleMaterial_ = Material::Create("Particles/Additive", "Default-Particle");
+  defaultGlowMaterial_ = Material::Create("Lines/Glow", "Default-Line");
+}
+
+GlRenderBackend::~GlRenderBackend() {
+  interface_.reset();
+  if (screenVao_) glDeleteVertexArrays(1, &screenVao_);
+  if (effectVao_) glDeleteVertexArrays(1, &effectVao_);
+  if (effectVbo_) glDeleteBuffers(1, &effectVbo_);
+  if (effectEbo_) glDeleteBuffers(1, &effectEbo_);
+  if (depthBuffer_) glDeleteRenderbuffers(1, &depthBuffer_);
+}
+
+bool GlRenderBackend::Init(std::string& error) {
+  if (!meshProgram_.Build("mesh", shaders::kMeshVertex, shaders::kMeshFragment, error)) return false;
+  if (!skyProgram_.Build("sky", shaders::kSkyVertex, shaders::kSkyFragment, error)) return false;
+  if (!effectProgram_.Build("effects", shaders::kEffectVertex, shaders::kEffectFragment, error)) return false;
+  if (!bloomPass_.Init(error)) return false;
+  interface_ = std::make_unique<GlUiRenderer>(textures_, fonts_);
+  if (!interface_->Init(error)) return false;
+
+  glGenVertexArrays(1, &screenVao_);
+  glGenVertexArrays(1, &effectVao_);
+  glGenBuffers(1, &effectVbo_);
+  glGenBuffers(1, &effectEbo_);
+  glBindVertexArray(effectVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, effectVbo_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, effectEbo_);
+  const GLsizei stride = sizeof(EffectVertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(EffectVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(EffectVertex, uv)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(EffectVertex, color)));
+  glBindVertexArray(0);
+  // Sheets' sprites are in the sprite table from the start, so images can name them.
+  textures_.LoadSheets();
+  return true;
+}
+
+// [SECTION] Frame
+
+void GlRenderBackend::BeginFrame(const engine::FrameInfo& frame) {
+  frame_ = frame;
+  stats_ = {};
+  const int width = std::max(frame.width, 1), height = std::max(frame.height, 1);
+  if (!depthBuffer_ || width != depthWidth_ || height != depthHeight_) {
+    if (depthBuffer_) glDeleteRenderbuffers(1, &depthBuffer_);
+    glGenRenderbuffers(1, &depthBuffer_);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    depthWidth_ = width;
+    depthHeight_ = height;
+  }
+  for (GlRenderTarget& target : scene_) target.Ensure(width, height, GL_RGBA16F, depthBuffer_);
+  current_ = 0;
+  scene_[current_].Bind();
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  if (++framesSinceCollect_ >= 300) {
+    framesSinceCollect_ = 0;
+    meshes_.Collect();
+  }
+}
+
+void GlRenderBackend::DrawInterface() {
+  GlRenderTarget& target = scene_[current_];
+  if (!target.framebuffer()) return;
+  target.Bind();
+  engine::UIDrawList list = engine::UIDrawList::Build();
+  interface_->Draw(list, target.width(), target.height());
+  stats_.interfaceBatches = static_cast<int>(interface_->batcher().batches.size());
+}
+
+void GlRenderBackend::EndFrame() {
+  const GlRenderTarget& picture = scene_[current_];
+  if (!picture.framebuffer()) return;
+  finished_.Ensure(picture.width(), picture.height(), GL_RGBA8);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, picture.framebuffer());
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, finished_.framebuffer());
+  glBlitFramebuffer(0, 0, picture.width(), picture.height(), 0, 0, picture.width(), picture.height(), GL_COLOR_BUFFER_BIT,
+                    GL_NEAREST);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, finished_.framebuffer());
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, picture.width(), picture.height(), 0, 0, picture.width(), picture.height(), GL_COLOR_BUFFER_BIT,
+                    GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  hasFinished_ = true;
+  // A driver error means something above is wrong; say so a few times, not every frame.
+  for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
+    if (errorsLogged_ >= kMaxLoggedErrors) continue;
+    ++errorsLogged_;
+    engine::Log::Error("OpenGL error " + std::to_string(error) + " in frame " + std::to_string(frame_.frameCount));
+  }
+}
+
+bool GlRenderBackend::ReadFinished(PngImage& out) {
+  if (!hasFinished_ || !finished_.framebuffer()) return false;
+  const int width = finished_.width(), height = finished_.height();
+  std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, finished_.framebuffer());
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  out.width = width;
+  out.height = height;
+  out.rgba.resize(pixels.size());
+  const size_t row = static_cast<size_t>(width) * 4;
+  for (int y = 0; y < height; ++y) {
+    uint8_t* to = &out.rgba[static_cast<size_t>(y) * row];
+    std::copy_n(&pixels[static_cast<size_t>(height - 1 - y) * row], row, to);
+    for (size_t x = 3; x < row; x += 4) to[x] = 255;
+  }
+  return true;
+}
+
+bool GlRenderBackend::Screenshot(const std::string& path) {
+  PngImage image;
+  if (!ReadFinished(image)) return false;
+  std::string error;
+  if (image.Save(path, error)) return true;
+  engine::Log::Warning("screenshot " + path + ": " + error);
+  return false;
+}
+
+// [SECTION] Cameras
+
+void GlRenderBackend::Render(const engine::RenderView& view) {
+  GlRenderTarget& target = scene_[current_];
+  if (!target.framebuffer()) return;
+  ++stats_.views;
+  target.Bind();
+  const int x = static_cast<int>(std::lround(view.pixelRect.x));
+  const int y = static_cast<int>(std::lround(view.pixelRect.y));
+  const int w = static_cast<int>(std::lround(view.pixelRect.width));
+  const int h = static_cast<int>(std::lround(view.pixelRect.height));
+  if (w <= 0 || h <= 0) return;
+  glViewport(x, y, w, h);
+  glScissor(x, y, w, h);
+  glEnable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+
+  ViewState state;
+  state.view = &view;
+  state.worldToCamera = view.worldToCamera;
+  state.viewProjection = view.projection * view.worldToCamera;
+  state.cameraPosition = view.position;
+
+  const Color& bg = view.backgroundColor;
+  switch (view.clearFlags) {
+    case engine::ECameraClearFlags::Skybox:
+      if (engine::RenderSettings::skybox) {
+        glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        DrawSky(view, *engine::RenderSettings::skybox, state.viewProjection);
+        break;
+      }
+      [[fallthrough]];
+    case engine::ECameraClearFlags::SolidColor:
+      glClearColor(bg.r, bg.g, bg.b, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+      break;
+    case engine::ECameraClearFlags::Depth:
+      glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+      break;
+    case engine::ECameraClearFlags::Nothing:
+      break;
+  }
+  glDisable(GL_SCISSOR_TEST);
+
+  Collect(view, state);
+  CollectEffects(view, state);
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);
+
+  // Opaque: by queue, then grouped by material and mesh so equal meshes draw as one instanced call.
+  std::stable_sort(state.opaque.begin(), state.opaque.end(), [](const Item& a, const Item& b) {
+    if (a.queue != b.queue) return a.queue < b.queue;
+    if (a.material != b.material) return a.material < b.material;
+    if (a.mesh != b.mesh) return a.mesh.get() < b.mesh.get();
+    return a.mirrored < b.mirrored;
+  });
+  SetBlend(EBlendMode::Opaque);
+  for (size_t i = 0; i < state.opaque.size();) {
+    size_t j = i + 1;
+    while (j < state.opaque.size() && state.opaque[j].material == state.opaque[i].material &&
+           state.opaque[j].mesh == state.opaque[i].mesh && state.opaque[j].mirrored == state.opaque[i].mirrored &&
+           !state.opaque[j].matrices && !state.opaque[i].matrices)
+      ++j;
+    DrawMeshItems(state.opaque, i, j, state);
+    i = j;
+  }
+
+  // Transparent and effects: by queue, sorting order, then far to near.
+  std::stable_sort(state.transparent.begin(), state.transparent.end(), [](const Item& a, const Item& b) {
+    if (a.queue != b.queue) return a.queue < b.queue;
+    if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
+    return a.depth > b.depth;
+  });
+  if (!effects_.indices.empty()) {
+    glBindBuffer(GL_ARRAY_BUFFER, effectVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(effects_.vertices.size() * sizeof(EffectVertex)),
+                 effects_.vertices.data(), GL_STREAM_DRAW);
+    glBindVertexArray(effectVao_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(effects_.indices.size() * sizeof(uint32_t)),
+                 effects_.indices.data(), GL_STREAM_DRAW);
+  }
+  for (size_t i = 0; i < state.transparent.size();) {
+    const Item& item = state.transparent[i];
+    if (item.effect) {
+      DrawEffectItem(item, state);
+      ++i;
+      continue;
+    }
+    size_t j = i + 1;
+    while (j < state.transparent.size() && !state.transparent[j].effect && state.transparent[j].material == item.material &&
+           state.transparent[j].mesh == item.mesh && state.transparent[j].mirrored == item.mirrored &&
+           !state.transparent[j].matrices && !item.matrices)
+      ++j;
+    SetBlend(item.material->blendMode());
+    DrawMeshItems(state.transparent, i, j, state);
+    i = j;
+  }
+  SetBlend(EBlendMode::Opaque);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_DEPTH_TEST);
+  glBindVertexArray(0);
+
+  if (view.isMain && bloom_.enabled && bloom_.intensity > 0.0f) {
+    bloomPass_.Apply(scene_[current_], scene_[1 - current_], bloom_, screenVao_);
+    current_ = 1 - current_;
+    stats_.bloomApplied = true;
+  }
+}
+
+void GlRenderBackend::DrawSky(const engine::RenderView& view, const Material& sky, const Matrix4& viewProjection) {
+  const PropertyIds& id = Ids();
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  skyProgram_.Use();
+  skyProgram_.Set("uInvViewProj", glm::inverse(viewProjection));
+  skyProgram_.Set("uCameraPos", view.position);
+  skyProgram_.Set("uTint", ColorOr(sky, id.tint, Color::white));
+  skyProgram_.Set("uExposure", FloatOr(sky, id.exposure, 1.0f));
+  skyProgram_.Set("uBlend", FloatOr(sky, id.blend, 0.0f));
+  skyProgram_.Set("uHaze", Rgb(ColorOr(sky, id.fog, Color::black)));
+  const float shaderTime = FloatOr(sky, id.shaderTime, 0.0f);
+  skyProgram_.Set("uTime", shaderTime != 0.0f ? shaderTime : frame_.time);
+  const GLuint a = TextureOf(sky, id.mainTex);
+  const GLuint b = TextureOf(sky, id.secondTex);
+  skyProgram_.Set("uTexA", 0);
+  skyProgram_.Set("uTexB", 1);
+  skyProgram_.Set("uHasTexA", a ? 1 : 0);
+  skyProgram_.Set("uHasTexB", b ? 1 : 0);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, b ? b : textures_.White());
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, a ? a : textures_.White());
+  glBindVertexArray(screenVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDepthMask(GL_TRUE);
+  stats_.skyDrawn = true;
+}
+
+// [SECTION] Collecting
+
+void GlRenderBackend::Collect(const engine::RenderView& view, ViewState& state) {
+  const Frustum frustum(state.viewProjection);
+  auto depthOf = [&state](const Vector3& point) { return engine::Mat4::MultiplyPoint3x4(state.worldToCamera, point).z; };
+  auto add = [&](Item item) {
+    const bool transparent = item.material->blendMode() != EBlendMode::Opaque || item.queue >= kFirstTransparentQueue;
+    (transparent ? state.transparent : state.opaque).push_back(std::move(item));
+  };
+
+  for (const engine::MeshRenderer* renderer : engine::RenderRegistry::All<engine::MeshRenderer>()) {
+    if (!OnLayer(view.cullingMask, renderer->gameObject()->layer())) continue;
+    const engine::MeshFilter* filter = renderer->GetComponent<engine::MeshFilter>();
+    if (!filter || !filter->sharedMesh() || filter->sharedMesh()->triangles().empty()) continue;
+    const engine::Bounds bounds = renderer->bounds();
+    if (!frustum.Visible(bounds)) continue;
+    const Matrix4 matrix = renderer->transform()->localToWorldMatrix();
+    const auto& materials = renderer->sharedMaterials();
+    const size_t passes = std::max<size_t>(materials.size(), 1);
+    for (size_t m = 0; m < passes; ++m) {
+      Item item;
+      item.mesh = filter->sharedMesh();
+      item.material = m < materials.size() && materials[m] ? materials[m].get() : defaultMaterial_.get();
+      item.matrix = matrix;
+      item.mirrored = glm::determinant(glm::mat3(matrix)) < 0.0f;
+      item.queue = item.material->renderQueue();
+      item.sortingOrder = renderer->sortingOrder;
+      item.depth = depthOf(bounds.center);
+      add(std::move(item));
+    }
+  }
+
+  for (const engine::MeshDrawCall& call : engine::Graphics::queued()) {
+    if (!OnLayer(view.cullingMask, call.layer) || !call.mesh || !call.material || call.matrices.empty()) continue;
+    Item item;
+    item.mesh = call.mesh;
+    item.material = call.material.get();
+    item.matrices = call.matrices.data();
+    item.count = static_cast<int>(call.matrices.size());
+    item.mirrored = glm::determinant(glm::mat3(call.matrices.front())) < 0.0f;
+    item.queue = item.material->renderQueue();
+    item.depth = depthOf(Vector3(call.matrices.front()[3]));
+    add(std::move(item));
+  }
+
+  // Lights: directional ones first, then the others, up to the shader's limit.
+  state.lightCount = 0;
+  for (int pass = 0; pass < 2; ++pass)
+    for (const engine::Light* light : engine::RenderRegistry::All<engine::Light>()) {
+      if (state.lightCount >= kMaxLights) break;
+      const bool directional = light->type == engine::ELightType::Directional;
+      if (directional != (pass == 0)) continue;
+      const int i = state.lightCount++;
+      const Color c = light->color * light->intensity;
+      const Vector3 forward = light->transform()->forward();
+      state.lightPos[i] = directional ? Vector4(-forward, 0.0f) : Vector4(light->transform()->position(), 1.0f);
+      state.lightColor[i] = Vector4(c.r, c.g, c.b, std::max(light->range, 1e-3f));
+      const float spotCos = std::cos(light->spotAngle * 0.5f * 3.14159265f / 180.0f);
+      state.lightSpot[i] = Vector4(forward, light->type == engine::ELightType::Spot ? spotCos : -2.0f);
+    }
+}
+
+void GlRenderBackend::CollectEffects(const engine::RenderView& view, ViewState& state) {
+  effects_.Clear();
+  EffectCamera camera;
+  camera.position = view.position;
+  if (view.camera) {
+    camera.right = view.camera->transform()->right();
+    camera.up = view.camera->transform()->up();
+    camera.forward = view.camera->transform()->forward();
+  }
+  const Frustum frustum(state.viewProjection);
+  auto depthOf = [&state](const Vector3& point) { return engine::Mat4::MultiplyPoint3x4(state.worldToCamera, point).z; };
+  auto push = [&](const Material* material, uint32_t first, int mode, float saber, int sortingOrder, const engine::Bounds& bounds) {
+    const uint32_t count = effects_.indexCount() - first;
+    if (count == 0) return;
+    Item item;
+    item.effect = true;
+    item.material = material;
+    item.firstIndex = first;
+    item.indexCount = count;
+    item.mode = mode;
+    item.saber = saber;
+    item.queue = std::max(material->renderQueue(), engine::RenderQueue::Transparent);
+    item.sortingOrder = sortingOrder;
+    item.depth = depthOf(bounds.center);
+    state.transparent.push_back(item);
+  };
+  auto materialOf = [](const engine::Renderer& r, const std::shared_ptr<Material>& fallback) {
+    const auto shared = r.sharedMaterial();
+    return shared ? shared.get() : fallback.get();
+  };
+
+  for (const engine::LineRenderer* line : engine::RenderRegistry::All<engine::LineRenderer>()) {
+    if (!OnLayer(view.cullingMask, line->gameObject()->layer()) || !frustum.Visible(line->bounds())) continue;
+    const Material* material = materialOf(*line, defaultGlowMaterial_);
+    const uint32_t first = effects_.indexCount();
+    effects_.AddLine(*line, camera, !IsGlow(*material));
+    push(material, first, IsGlow(*material) ? 1 : 2, FloatOr(*material, Ids().saber, 0.0f), line->sortingOrder, line->bounds());
+  }
+  for (const engine::TrailRenderer* trail : engine::RenderRegistry::All<engine::TrailRenderer>()) {
+    if (!OnLayer(view.cullingMask, trail->gameObject()->layer()) || !frustum.Visible(trail->bounds())) continue;
+    const Material* material = materialOf(*trail, defaultGlowMaterial_);
+    const uint32_t first = effects_.indexCount();
+    effects_.AddTrail(*trail, camera, !IsGlow(*material));
+    push(material, first, IsGlow(*material) ? 1 : 2, FloatOr(*material, Ids().saber, 0.0f), trail->sortingOrder, trail->bounds());
+  }
+  for (const engine::VolumetricLine* beam : engine::RenderRegistry::All<engine::VolumetricLine>()) {
+    if (!OnLayer(view.cullingMask, beam->gameObject()->layer()) || !frustum.Visible(beam->bounds())) continue;
+    const Material* material = materialOf(*beam, defaultGlowMaterial_);
+    const uint32_t first = effects_.indexCount();
+    effects_.AddBeam(*beam, camera);
+    push(material, first, 1, beam->lightSaberFactor, beam->sortingOrder, beam->bounds());
+  }
+  for (const engine::ParticleSystem* system : engine::RenderRegistry::All<engine::ParticleSystem>()) {
+    if (!system->renderer.enabled || system->particleCount() == 0) continue;
+    if (!OnLayer(view.cullingMask, system->gameObject()->layer())) continue;
+    const engine::Bounds bounds = system->bounds();
+    if (!frustum.Visible(bounds)) continue;
+    const Material* material = system->renderer.material ? system->renderer.material.get() : defaultParticleMaterial_.get();
+    const uint32_t first = effects_.indexCount();
+    effects_.AddParticles(*system, camera, material->blendMode() == EBlendMode::Transparent);
+    stats_.particles += system->particleCount();
+    push(material, first, IsGlow(*material) ? 1 : 0, FloatOr(*material, Ids().saber, 0.0f), 0, bounds);
+  }
+}
+
+// [SECTION] Drawing
+
+void GlRenderBackend::SetBlend(EBlendMode mode) {
+  switch (mode) {
+    case EBlendMode::Opaque:
+      glDisable(GL_BLEND);
+      glDepthMask(GL_TRUE);
+      break;
+    case EBlendMode::Transparent:
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      glDepthMask(GL_FALSE);
+      break;
+    case EBlendMode::Additive:
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+      glDepthMask(GL_FALSE);
+      break;
+  }
+}
+
+GLuint GlRenderBackend::TextureOf(const Material& material, int property) {
+  const auto found = material.textures().find(property);
+  if (found != material.textures().end() && !found->second.texture.empty()) return textures_.Find(found->second.texture);
+  const engine::Shader* shader = engine::Shader::Find(material.shader());
+  if (shader) {
+    const auto fallback = shader->textureDefaults.find(property);
+    if (fallback != shader->textureDefaults.end() && !fallback->second.empty()) return textures_.Find(fallback->second);
+  }
+  return 0;
+}
+
+void GlRenderBackend::BindMaterial(const Material& m) {
+  const PropertyIds& id = Ids();
+  GlProgram& p = meshProgram_;
+  Color color = ColorOr(m, id.color, Color::white);
+  if (m.HasProperty(id.mainColor)) color = color * m.GetColor(id.mainColor);
+  p.Set("uColor", color);
+  const GLuint texture = TextureOf(m, id.mainTex);
+  p.Set("uHasTex", texture ? 1 : 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, texture ? texture : textures_.White());
+  const auto slot = m.textures().find(id.mainTex);
+  const engine::Vector2 scale = slot != m.textures().end() ? slot->second.scale : engine::Vector2(1.0f);
+  const engine::Vector2 offset = slot != m.textures().end() ? slot->second.offset : engine::Vector2(0.0f);
+  p.Set("uTexST", Vector4(scale, offset));
+  const Color emission = ColorOr(m, id.emissionColor, Color::black) * FloatOr(m, id.emissiveIntensity, 1.0f);
+  p.Set("uEmission", Rgb(emission));
+  p.Set("uEmissive", FloatOr(m, id.emissive, 0.0f));
+  p.Set("uHeatPower", FloatOr(m, id.heatPower, 0.0f));
+  p.Set("uHeatColor", Rgb(ColorOr(m, id.heatColor, Color(1.0f, 0.35f, 0.05f))));
+  p.Set("uSlice", FloatOr(m, id.slice, 0.0f));
+  p.Set("uSliceColor", Rgb(ColorOr(m, id.sliceColor, Color(1.0f, 0.5f, 0.12f))));
+  p.Set("uAlpha", FloatOr(m, id.alpha, 1.0f));
+  p.Set("uDamage", FloatOr(m, id.damage, 0.0f));
+  p.Set("uGloss", std::clamp(FloatOr(m, id.gloss, 0.5f), 0.0f, 1.0f));
+  p.Set("uMetal", std::clamp(FloatOr(m, id.metal, 0.0f), 0.0f, 1.0f));
+  p.Set("uLit", IsLit(m.shader()) ? 1 : 0);
+  // Added light fades to nothing in fog; everything else fades to the fog's colour.
+  const Color fog = engine::RenderSettings::fogColor;
+  p.Set("uFogColor", m.blendMode() == EBlendMode::Additive ? Vector3(0.0f) : Rgb(fog));
+}
+
+namespace {
+void SetViewUniforms(GlProgram& p, const Matrix4& viewProjection, const Vector3& camera) {
+  p.Set("uViewProj", viewProjection);
+  p.Set("uCameraPos", camera);
+  const bool fog = engine::RenderSettings::fog;
+  int mode = 0;
+  if (fog) {
+    switch (engine::RenderSettings::fogMode) {
+      case engine::EFogMode::Linear: mode = 1; break;
+      case engine::EFogMode::Exponential: mode = 2; break;
+      case engine::EFogMode::ExponentialSquared: mode = 3; break;
+    }
+  }
+  p.Set("uFogMode", mode);
+  p.Set("uFogParams", Vector3(engine::RenderSettings::fogDensity, engine::RenderSettings::fogStartDistance,
+                              engine::RenderSettings::fogEndDistance));
+}
+}  // namespace
+
+void GlRenderBackend::DrawMeshItems(const std::vector<Item>& items, size_t first, size_t last, ViewState& state) {
+  const Item& head = items[first];
+  const int indexCount = meshes_.Bind(head.mesh);
+  if (indexCount == 0) return;
+  meshProgram_.Use();
+  SetViewUniforms(meshProgram_, state.viewProjection, state.cameraPosition);
+  const Color ambient = engine::RenderSettings::ambientLight * engine::RenderSettings::ambientIntensity;
+  meshProgram_.Set("uAmbient", Rgb(ambient));
+  meshProgram_.Set("uLightCount", state.lightCount);
+  if (state.lightCount > 0) {
+    glUniform4fv(meshProgram_.Location("uLightPos"), state.lightCount, &state.lightPos[0].x);
+    glUniform4fv(meshProgram_.Location("uLightColor"), state.lightCount, &state.lightColor[0].x);
+    glUniform4fv(meshProgram_.Location("uLightSpot"), state.lightCount, &state.lightSpot[0].x);
+  }
+  meshProgram_.Set("uMainTex", 0);
+  BindMaterial(*head.material);
+
+  int count = 0;
+  if (head.matrices) {
+    meshes_.SetInstances(head.matrices, head.count);
+    count = head.count;
+  } else {
+    state.instances.clear();
+    for (size_t i = first; i < last; ++i) state.instances.push_back(items[i].matrix);
+    meshes_.SetInstances(state.instances.data(), static_cast<int>(state.instances.size()));
+    count = static_cast<int>(state.instances.size());
+  }
+  glFrontFace(head.mirrored ? GL_CCW : GL_CW);
+  glDrawElementsInstanced(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr, count);
+  glFrontFace(GL_CW);
+  ++stats_.meshDraws;
+  stats_.meshInstances += count;
+}
+
+void GlRenderBackend::DrawEffectItem(const Item& item, ViewState& state) {
+  const Material& m = *item.material;
+  glDisable(GL_CULL_FACE);
+  SetBlend(m.blendMode() == EBlendMode::Opaque && item.mode != 1 ? EBlendMode::Opaque
+           : m.blendMode() == EBlendMode::Transparent           ? EBlendMode::Transparent
+                                                                : EBlendMode::Additive);
+  effectProgram_.Use();
+  SetViewUniforms(effectProgram_, state.viewProjection, state.cameraPosition);
+  effectProgram_.Set("uFogColor", m.blendMode() == EBlendMode::Transparent ? Rgb(engine::RenderSettings::fogColor) : Vector3(0.0f));
+  effectProgram_.Set("uMode", item.mode);
+  effectProgram_.Set("uTint", ColorOr(m, Ids().color, Color::white));
+  effectProgram_.Set("uSaber", item.saber);
+  const GLuint texture = TextureOf(m, Ids().mainTex);
+  effectProgram_.Set("uHasTex", texture ? 1 : 0);
+  effectProgram_.Set("uMainTex", 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, texture ? texture : textures_.White());
+  glBindVertexArray(effectVao_);
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(item.indexCount), GL_UNSIGNED_INT,
+                 reinterpret_cast<void*>(static_cast<size_t>(item.firstIndex) * sizeof(uint32_t)));
+  glEnable(GL_CULL_FACE);
+  ++stats_.effectDraws;
+}
+
+}  // namespace backend

@@ -1,0 +1,98 @@
+// GlRenderBackend: the OpenGL 3.3 core renderer behind IRenderBackend.
+//
+// Cameras draw into an off-screen floating-point picture (so emission brighter than white can
+// bloom): sky, then opaque meshes batched into instanced draws by mesh and material, then
+// transparent and additive meshes, lines, trails, beams and particles from far to near. After
+// the main camera the bloom pass runs; later cameras and the interface draw over the result.
+// EndFrame keeps the finished picture (screenshots read it) and copies it to the window.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backend/gl/EffectGeometry.h"
+#include "backend/gl/FontLibrary.h"
+#include "backend/gl/GlBloom.h"
+#include "backend/gl/GlMeshCache.h"
+#include "backend/gl/GlProgram.h"
+#include "backend/gl/GlRenderTarget.h"
+#include "backend/gl/GlTextureLibrary.h"
+#include "backend/gl/GlUiRenderer.h"
+#include "platform/render/Material.h"
+#include "platform/render/RenderBackend.h"
+
+namespace backend {
+
+/// What one frame drew, for tests and the frame statistics.
+struct RenderStats {
+  int views = 0;
+  int meshDraws = 0;      ///< draw calls of meshes (an instanced draw counts once)
+  int meshInstances = 0;  ///< meshes drawn, instances included
+  int effectDraws = 0;    ///< lines, trails, beams and particle systems drawn
+  int particles = 0;
+  bool skyDrawn = false;
+  bool bloomApplied = false;
+  int interfaceBatches = 0;
+};
+
+class GlRenderBackend : public engine::IRenderBackend {
+ public:
+  GlRenderBackend();
+  ~GlRenderBackend() override;
+
+  /// Builds the programs; false with `error` when the driver refuses one.
+  bool Init(std::string& error);
+
+  const char* Name() const override { return "gl"; }
+  void BeginFrame(const engine::FrameInfo& frame) override;
+  void SetBloom(const engine::BloomSettings& bloom) override { bloom_ = bloom; }
+  void Render(const engine::RenderView& view) override;
+  void EndFrame() override;
+  bool Screenshot(const std::string& path) override;
+
+  /// Draws the interface over what the cameras drew; the window host calls it between the
+  /// cameras and EndFrame.
+  void DrawInterface();
+  /// The finished picture of the last frame, rows from the top (false before the first frame).
+  bool ReadFinished(PngImage& out);
+
+  const RenderStats& stats() const { return stats_; }
+  FontLibrary& fonts() { return fonts_; }
+  GlTextureLibrary& textures() { return textures_; }
+
+ private:
+  struct Item;
+  struct ViewState;
+  void DrawSky(const engine::RenderView& view, const engine::Material& sky, const engine::Matrix4& viewProjection);
+  void Collect(const engine::RenderView& view, ViewState& state);
+  void CollectEffects(const engine::RenderView& view, ViewState& state);
+  void DrawMeshItems(const std::vector<Item>& items, size_t first, size_t last, ViewState& state);
+  void DrawEffectItem(const Item& item, ViewState& state);
+  void BindMaterial(const engine::Material& material);
+  void SetBlend(engine::EBlendMode mode);
+  GLuint TextureOf(const engine::Material& material, int property);
+
+  GlTextureLibrary textures_;
+  FontLibrary fonts_;
+  GlMeshCache meshes_;
+  GlProgram meshProgram_, skyProgram_, effectProgram_;
+  GlBloom bloomPass_;
+  std::unique_ptr<GlUiRenderer> interface_;
+  GlRenderTarget scene_[2];
+  GlRenderTarget finished_;
+  GLuint depthBuffer_ = 0;
+  int depthWidth_ = 0, depthHeight_ = 0;
+  int current_ = 0;
+  GLuint screenVao_ = 0;
+  GLuint effectVao_ = 0, effectVbo_ = 0, effectEbo_ = 0;
+  EffectGeometry effects_;
+  engine::FrameInfo frame_;
+  engine::BloomSettings bloom_;
+  std::shared_ptr<engine::Material> defaultMaterial_, defaultParticleMaterial_, defaultGlowMaterial_;
+  RenderStats stats_;
+  bool hasFinished_ = false;
+  int64_t framesSinceCollect_ = 0;
+  int errorsLogged_ = 0;
+};
+
+}  // namespace backend

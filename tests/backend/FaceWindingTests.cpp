@@ -1,0 +1,66 @@
+// The renderer culls back faces with glFrontFace(GL_CW): the library's meshes, seen through a
+// camera's matrices, must wind clockwise on screen where they face the camera.
+#include <gtest/gtest.h>
+
+#include "platform/engine/Application.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/World.h"
+#include "platform/render/Camera.h"
+#include "platform/render/MeshLibrary.h"
+
+namespace {
+
+using namespace engine;
+
+TEST(FaceWinding, TrianglesFacingTheCameraWindClockwiseOnScreen) {
+  World::Reset();
+  Screen::width = 800;
+  Screen::height = 600;
+  GameObject* eye = GameObject::Create("Eye");
+  eye->transform().SetPosition({0.3f, 0.8f, -6.0f});
+  eye->transform().LookAt(Vector3(0.0f));
+  Camera* camera = eye->AddComponent<Camera>();
+  const Matrix4 viewProjection = camera->projectionMatrix() * camera->worldToCameraMatrix();
+  for (const char* name : {"Cube", "Sphere", "Cylinder", "Torus", "Cone", "Capsule"}) {
+    const auto mesh = MeshLibrary::Get(name);
+    ASSERT_TRUE(mesh) << name;
+    int facing = 0, clockwise = 0;
+    const auto& v = mesh->vertices();
+    const auto& t = mesh->triangles();
+    for (size_t i = 0; i + 2 < t.size(); i += 3) {
+      const Vector3 a = v[t[i]], b = v[t[i + 1]], c = v[t[i + 2]];
+      const Vector3 outward = glm::cross(b - a, c - a);
+      if (glm::dot(outward, eye->transform().position() - a) <= 1e-6f) continue;  // faces away
+      ++facing;
+      Vector2 s[3];
+      const Vector3 corners[3] = {a, b, c};
+      for (int k = 0; k < 3; ++k) {
+        const Vector4 clip = viewProjection * Vector4(corners[k], 1.0f);
+        s[k] = Vector2(clip) / clip.w;
+      }
+      const float signedArea = (s[1].x - s[0].x) * (s[2].y - s[0].y) - (s[2].x - s[0].x) * (s[1].y - s[0].y);
+      clockwise += signedArea < 0.0f ? 1 : 0;
+    }
+    ASSERT_GT(facing, 0) << name;
+    EXPECT_EQ(clockwise, facing) << name;
+  }
+  World::Reset();
+}
+
+TEST(FaceWinding, ClosedPrimitivesWindOutwards) {
+  for (const char* name : {"Cube", "Sphere", "Icosphere", "Cylinder", "Cone", "Capsule"}) {
+    const auto mesh = MeshLibrary::Get(name);
+    ASSERT_TRUE(mesh) << name;
+    const auto& v = mesh->vertices();
+    const auto& t = mesh->triangles();
+    int inward = 0;
+    for (size_t i = 0; i + 2 < t.size(); i += 3) {
+      const Vector3 a = v[t[i]], b = v[t[i + 1]], c = v[t[i + 2]];
+      const Vector3 centre = (a + b + c) / 3.0f;
+      if (glm::dot(glm::cross(b - a, c - a), centre) < 0.0f) ++inward;
+    }
+    EXPECT_EQ(inward, 0) << name;
+  }
+}
+
+}  // namespace

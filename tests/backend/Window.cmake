@@ -1,0 +1,67 @@
+# The real window: spacetd under Xvfb with the software renderer, and the proof that headless
+# runs never load SDL or GL.
+
+# spacetd itself never links SDL or GL: only the window module does.
+add_test(NAME spacetd_links_no_window_libraries COMMAND readelf -d $<TARGET_FILE:spacetd>)
+set_tests_properties(spacetd_links_no_window_libraries PROPERTIES
+  PASS_REGULAR_EXPRESSION "NEEDED"
+  FAIL_REGULAR_EXPRESSION "libSDL2|libGL|libOpenGL|libGLX|libfreetype|spacetd_window")
+
+# A headless run loads none of them either (the dynamic loader lists every library it opens).
+add_test(NAME spacetd_headless_loads_no_window_libraries
+  COMMAND env LD_DEBUG=files $<TARGET_FILE:spacetd> --headless --demo --seconds 1 --seed 3
+          --data-dir ${CMAKE_BINARY_DIR}/test-data/headless-libraries)
+set_tests_properties(spacetd_headless_loads_no_window_libraries PROPERTIES
+  PASS_REGULAR_EXPRESSION "demo: [0-9]+ probes launched"
+  FAIL_REGULAR_EXPRESSION "libSDL2|libGL|libGLX|libfreetype|spacetd_window")
+
+# Without a display the window says so in one line and points to --headless.
+add_test(NAME spacetd_without_display_points_to_headless
+  COMMAND env -u DISPLAY -u WAYLAND_DISPLAY $<TARGET_FILE:spacetd> --data-dir ${CMAKE_BINARY_DIR}/test-data/no-display)
+set_tests_properties(spacetd_without_display_points_to_headless PROPERTIES
+  PASS_REGULAR_EXPRESSION "^spacetd: no display found. run with --headless[^\n]*\n$")
+
+if(TARGET spacetd_window)
+  # The window check drives a real window on a virtual X screen and looks at its screenshots.
+  add_executable(window_check ${CMAKE_SOURCE_DIR}/tests/backend/window/WindowCheck.cpp
+                 ${CMAKE_SOURCE_DIR}/src/backend/gl/PngImage.cpp)
+  target_link_libraries(window_check PRIVATE platform_storage PNG::PNG GTest::gtest Threads::Threads)
+  target_compile_definitions(window_check PRIVATE
+    SPACETD_EXECUTABLE="$<TARGET_FILE:spacetd>"
+    SPACETD_CHECK_SCRIPT="${CMAKE_SOURCE_DIR}/tests/backend/window/window-check.script"
+    SPACETD_CHECK_FOLDER="${CMAKE_BINARY_DIR}/test-data/window-check")
+  spacetd_target_defaults(window_check)
+  add_dependencies(window_check spacetd spacetd_window)
+  add_test(NAME spacetd_window_check
+    COMMAND xvfb-run -a -s "-screen 0 1280x720x24" $<TARGET_FILE:window_check>)
+  set_tests_properties(spacetd_window_check PROPERTIES TIMEOUT 300)
+
+  # A display that cannot be reached gets the same one-line answer, not an invisible window.
+  add_test(NAME spacetd_unreachable_display_points_to_headless
+    COMMAND env -u WAYLAND_DISPLAY DISPLAY=:7719 $<TARGET_FILE:spacetd> --data-dir ${CMAKE_BINARY_DIR}/test-data/no-display)
+  set_tests_properties(spacetd_unreachable_display_points_to_headless PROPERTIES
+    PASS_REGULAR_EXPRESSION "^spacetd: cannot open a window \\([^\n]*\\). run with --headless to play without a window\n$")
+endif()
+
+# The parts of the backend that need no window: fonts, interface batching, effect geometry, sprite
+# sheets, PNG files, SDL event translation, the sound device's mixing and the frame cap. They
+# build from the backend's sources, with or without the window module.
+if(TARGET test_backend)
+  if(NOT TARGET PkgConfig::SDL2)
+    pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+  endif()
+  if(NOT TARGET PkgConfig::FREETYPE)
+    pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+  endif()
+  find_package(PNG REQUIRED)
+  target_sources(test_backend PRIVATE
+    ${CMAKE_SOURCE_DIR}/src/backend/FrameClock.cpp
+    ${CMAKE_SOURCE_DIR}/src/backend/gl/EffectGeometry.cpp
+    ${CMAKE_SOURCE_DIR}/src/backend/gl/FontLibrary.cpp
+    ${CMAKE_SOURCE_DIR}/src/backend/gl/PngImage.cpp
+    ${CMAKE_SOURCE_DIR}/src/backend/gl/SpriteSheet.cpp
+    ${CMAKE_SOURCE_DIR}/src/backend/gl/UiBatcher.cpp
+    ${CMAKE_SOURCE_DIR}/src/backend/sdl/SdlAudioDevice.cpp
+    ${CMAKE_SOURCE_DIR}/src/backend/sdl/SdlInput.cpp)
+  target_link_libraries(test_backend PRIVATE PkgConfig::SDL2 PkgConfig::FREETYPE PNG::PNG)
+endif()
