@@ -1,6 +1,8 @@
 // UpgradeAttr.
 #include "core/UpgradeAttr.h"
 
+#include "core/PlayerController.h"
+#include "core/stubs/PlayerUI.h"
 #include "platform/storage/JsonReader.h"
 
 namespace spacetd {
@@ -17,6 +19,13 @@ void UpgradeAttr::Load(const engine::JsonReader& reader) {
   availabeAfterLvl = reader.Int("availabeAfterLvl", availabeAfterLvl);
   baseCrystals = reader.Int("baseCrystals", baseCrystals);
   addCrystalsPerLvl = reader.Int("addCrystalsPerLvl", addCrystalsPerLvl);
+}
+
+void UpgradeAttr::DoUpgrade(bool fakeUpgrade) {
+  PlayerController::Credits -= UpgradeCost();
+  PlayerController::Crystals -= UpgradeCrystals();
+  if (!fakeUpgrade) ++level;
+  PlayerUI::UpdateUI();
 }
 
 }  // namespace spacetd

@@ -25,6 +25,15 @@ struct UpgradeAttr {
   float UpgradeValue() const { return HasMaxLevel() ? maxValue : ValueAt(level + 1); }
   float AddValue() const { return (maxValue - minValue) / static_cast<float>(maxLevel); }
   bool HasMaxLevel() const { return level >= maxLevel; }
+  /// Credits for the next level.
+  int UpgradeCost() const { return baseCost + addCostPerLvl * (level + 1); }
+  /// Crystals for the next level: none before `availabeAfterLvl`.
+  int UpgradeCrystals() const {
+    return level < availabeAfterLvl ? 0 : baseCrystals + (level - availabeAfterLvl) * addCrystalsPerLvl;
+  }
+  /// Pays the next level's price from the hub's balance and raises the level, unless `fakeUpgrade`
+  /// (a match raises it when the upgrade comes back from the network).
+  void DoUpgrade(bool fakeUpgrade);
   void IncLevel() {
     if (level < maxLevel) ++level;
   }

@@ -4,7 +4,7 @@
 
 #include "core/PlayerController.h"
 #include "core/UpgradeTurret.h"
-#include "core/stubs/Station.h"
+#include "core/Station.h"
 #include "core/stubs/WaveSpawner.h"
 #include "frontend/PlayerState.h"
 #include "platform/engine/Application.h"

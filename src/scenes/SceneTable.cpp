@@ -8,6 +8,7 @@
 #include "platform/engine/World.h"
 #include "scenes/BattleScene.h"
 #include "scenes/DemoScene.h"
+#include "scenes/EnemyDemoScene.h"
 
 namespace spacetd {
 
@@ -39,6 +40,7 @@ void RegisterScenes() {
       {"Scenes/Match.scene", [] { SetRunReporter(nullptr); BuildPlaceholder("The match"); }},
       {"Scenes/Campaign2.scene", [] { SetRunReporter(nullptr); BuildPlaceholder("The second campaign"); }},
       {"Scenes/Demo.scene", [] { BuildDemoScene(); }},
+      {"Scenes/EnemyDemo.scene", [] { BuildEnemyDemoScene(); }},
   });
 }
 

@@ -10,6 +10,7 @@ constexpr int kBattleSceneIndex = 1;
 constexpr int kMatchSceneIndex = 2;
 constexpr int kCampaign2SceneIndex = 3;
 constexpr int kDemoSceneIndex = 4;
+constexpr int kEnemyDemoSceneIndex = 5;
 
 /// Puts the scene table into the scene manager (idempotent).
 void RegisterScenes();

@@ -10,8 +10,18 @@ namespace spacetd {
 
 class ZWeapon;
 class UpgradeTurret;
+class StationSetup;
 
 enum class ELobbyMode : uint8_t { None = 0, WarpGates_2 = 1, WarpGates_3 = 2, StationFight = 3, RuzeRidiva = 4 };
+
+/// A computer player of a match: its own purse.
+class IneBot : public engine::Component {
+  ENGINE_COMPONENT(IneBot)
+ public:
+  int BotIndex = 0;
+  int Credits = 0;
+  int Crystals = 0;
+};
 
 class LobbyManager : public engine::Component {
   ENGINE_COMPONENT(LobbyManager)
@@ -26,6 +36,21 @@ class LobbyManager : public engine::Component {
   static std::vector<engine::Ref<UpgradeTurret>> PlayerTurrets;
   static ELobbyMode LobbyMode;
   static float ScoresMultiplier;
+  /// The points enemy ships attack in a match.
+  static std::vector<engine::Ref<engine::Transform>> EnemyTargets;
+  /// Every turret spot of the match station.
+  static std::vector<engine::Ref<engine::Transform>> AllSpots;
+
+  /// The match station's spot layout.
+  engine::Ref<StationSetup> stationSetup;
+  /// The match's computer players, in registration order.
+  std::vector<engine::Ref<IneBot>> bots;
+
+  /// Adds to every bot a random amount from each [min, max) range (min when the bounds meet).
+  void GiveBotPleasure(int creditsMin, int creditsMax, int crystalsMin, int crystalsMax);
+
+  void Awake() override;
+  void OnDestroy() override;
 
  private:
   static engine::Ref<LobbyManager> instance_;

@@ -9,6 +9,7 @@ int WaveSpawner::roundIndex = 0;
 int WaveSpawner::maxLevelIndex = 0;
 int WaveSpawner::maxRoundIndex = 0;
 engine::Color WaveSpawner::warpColor = engine::Color::white;
+int WaveSpawner::zazuCount = 0;
 
 ERoundState DynamicSpawner::roundState = ERoundState::New;
 std::shared_ptr<SurvivalProfile> DynamicSpawner::selectedProfile;

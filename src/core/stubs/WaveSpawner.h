@@ -19,6 +19,10 @@ class WaveSpawner {
   static int maxLevelIndex;
   static int maxRoundIndex;
   static engine::Color warpColor;
+  /// Cubes from splittings still alive; they keep a round open.
+  static int zazuCount;
+  static void IncZazu() { ++zazuCount; }
+  static void DecZazu() { --zazuCount; }
 };
 
 /// A survival difficulty.
@@ -27,6 +31,9 @@ struct SurvivalProfile {
   int startCredits = 0;
   int startCrystals = 0;
   float stationRegen = 0;
+  /// Scales kill bounties and kill scores.
+  float BountyMultiplier = 1;
+  float scoreMultiplier = 1;
   int round = 0;
 };
 

@@ -1,0 +1,76 @@
+// BountyProfile.
+#include "enemies/BountyProfile.h"
+
+#include "core/PlayerController.h"
+#include "core/stubs/AuroraSpawner.h"
+#include "core/stubs/LobbyManager.h"
+#include "core/stubs/WarpGatesSpawner.h"
+#include "platform/math/Random.h"
+#include "platform/storage/JsonReader.h"
+
+namespace spacetd {
+
+namespace {
+// A whole amount times a float multiplier, truncated toward zero.
+int Scaled(int amount, float multiplier) { return static_cast<int>(static_cast<float>(amount) * multiplier); }
+}  // namespace
+
+int BountyProfile::CreditExtra() const { return engine::Random::Range(0, randomCredits); }
+int BountyProfile::CrystalExtra() const { return engine::Random::Range(0, randomCrystals); }
+
+void BountyProfile::GivePleasure() const {
+  int credits = baseCredits + CreditExtra();
+  int crystals = baseCrystals + CrystalExtra();
+  PlayerController::RoundCredits += credits;
+  PlayerController::RoundCrystals += crystals;
+}
+
+void BountyProfile::GivePleasureC2(float multiplier) const {
+  int credits = baseCredits + CreditExtra();
+  int crystals = baseCrystals + CrystalExtra();
+  PlayerController::RoundCredits += Scaled(credits, multiplier);
+  PlayerController::RoundCrystals += Scaled(crystals, multiplier);
+}
+
+void BountyProfile::GivePleasureDirect(float multiplier) const {
+  int credits = baseCredits + CreditExtra();
+  int crystals = baseCrystals + CrystalExtra();
+  PlayerController::Credits += Scaled(credits, multiplier);
+  PlayerController::Crystals += Scaled(crystals, multiplier);
+}
+
+void BountyProfile::GivePleasureAsteroid(int multiplier) const {
+  int credits = baseCredits + CreditExtra();
+  int crystals = baseCrystals + CrystalExtra();
+  PlayerController::Credits += multiplier * credits;
+  PlayerController::Crystals += multiplier * crystals;
+  if (LobbyManager* hub = LobbyManager::Instance())
+    hub->GiveBotPleasure(multiplier * baseCredits, multiplier * (baseCredits + randomCredits), multiplier * baseCrystals,
+                         multiplier * (baseCrystals + randomCrystals));
+}
+
+void BountyProfile::GivePleasureNet() const {
+  float multiplier = 0;
+  switch (LobbyManager::LobbyMode) {
+    case ELobbyMode::WarpGates_2:
+    case ELobbyMode::WarpGates_3: multiplier = WarpGatesSpawner::ResourceMultiplier; break;
+    case ELobbyMode::RuzeRidiva: multiplier = AuroraSpawner::ResourceMultiplier; break;
+    default: return;
+  }
+  int credits = baseCredits + CreditExtra();
+  int crystals = baseCrystals + CrystalExtra();
+  PlayerController::Credits += Scaled(credits, multiplier);
+  PlayerController::Crystals += Scaled(crystals, multiplier);
+  if (LobbyManager* hub = LobbyManager::Instance())
+    hub->GiveBotPleasure(Scaled(baseCredits, multiplier), Scaled(baseCredits + randomCredits, multiplier),
+                         Scaled(baseCrystals, multiplier), Scaled(baseCrystals + randomCrystals, multiplier));
+}
+
+void BountyProfile::Load(const engine::JsonReader& reader) {
+  baseCredits = reader.Int("baseCredits", baseCredits);
+  randomCredits = reader.Int("randomCredits", randomCredits);
+  baseCrystals = reader.Int("baseCrystals", baseCrystals);
+  randomCrystals = reader.Int("randomCrystals", randomCrystals);
+}
+
+}  // namespace spacetd

@@ -1,0 +1,46 @@
+// FlockGroup: enemy ships that fly together. Members in registration order, the head that leads
+// (the first to join), the group's target, the behaviour the head last entered (so that a new
+// head carries on with it), and the turn-away rotation the members share.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/engine/GameObject.h"
+
+namespace spacetd {
+
+class FlockManager;
+
+class FlockGroup {
+ public:
+  FlockGroup(FlockManager* manager, int flockId);
+
+  int flockId;
+  /// Cleared when the first member joins.
+  bool isShooting = false;
+  engine::Ref<engine::Transform> head;
+  /// The bool of the behaviour state the head last entered; empty for none.
+  std::string lastAction;
+  engine::Ref<engine::Transform> target;
+  /// The fly-back rotation shared by the members.
+  engine::Quaternion rotation = engine::Quat::Identity;
+  engine::Ref<FlockManager> manager;
+
+  const std::vector<engine::Ref<engine::Transform>>& BoidsList() const { return listTransform_; }
+  /// A random member; none for an empty group.
+  engine::Transform* GetRandomBoid() const;
+  /// Fills `boids` with up to `depth` members registered before `ship` and `depth` after it,
+  /// in list order (a ship not in the group gets the first `depth`).
+  void GetNearBoids(const engine::Transform* ship, std::vector<engine::Transform*>& boids, int depth) const;
+  /// Joins at the end; the first member of an empty group leads it and gives it its target.
+  void Register(engine::Transform* member, engine::Transform* groupTarget);
+  /// Leaves; a leaving head hands over to the first remaining member.
+  void Deregister(engine::Transform* member);
+  /// Takes the group out of its manager's list.
+  void Destroy();
+
+ private:
+  std::vector<engine::Ref<engine::Transform>> listTransform_;
+};
+
+}  // namespace spacetd

@@ -1,0 +1,130 @@
+// ShipPrefab: the designer asset of one enemy ship (a file of the "Ships" folder) and the
+// template object it builds: the ship component with its level attributes, score and bounty, the
+// rigid body and "Enemy" colliders, the behaviour state machine, the model, and the weapons with
+// their projectile and hit-effect templates.
+//
+//   {"name": "Fighter", "class": "FlockShip", "shipType": "Fighter", "scores": 10,
+//    "bounty": "Ships/Bounties/Fighter", "hull": {"value": 60, "incPerLvl": 12}, ...,
+//    "body": {"mass": 1, "drag": 1}, "colliders": [{"shape": "sphere", "radius": 2}],
+//    "animator": "Animators/Fighter", "model": "Fighter", "modelScale": 2.5,
+//    "weapons": [{"class": "BotMultiWeapon", "spawns": [[-1, 0, 2], [1, 0, 2]], "projectile": {...}}]}
+#pragma once
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "core/EDamageType.h"
+#include "core/EOwner.h"
+#include "enemies/BotWeapon.h"
+#include "enemies/LevelAttr.h"
+#include "platform/storage/ScriptableObject.h"
+
+namespace engine {
+class AnimatorController;
+class GameObject;
+}  // namespace engine
+
+namespace spacetd {
+
+class BountyProfile;
+
+/// The projectile an enemy weapon fires.
+struct ShipProjectileData {
+  uint32_t hitLayer = 1u;  ///< the station's layer
+  EDamageType damageType = EDamageType::Hit;
+  float scale = 1;
+  nlohmann::json parts = nlohmann::json::array();
+};
+
+struct ShipEffectData {
+  bool present = false;
+  float life = 0.3f;
+  nlohmann::json parts = nlohmann::json::array();
+};
+
+struct ShipWeaponData {
+  std::string className = "BotWeapon";
+  std::string name = "Weapon";
+  engine::Vector3 position{0, 0, 0};
+  engine::Vector3 rotation{0, 0, 0};
+  float targetAngleToShoot = 10, fireDelay = 2, ammoSpeed = 40, ammoLifetime = 5;
+  EAmmoScale ammoScale = EAmmoScale::None;
+  float scaleFactor = 1;
+  std::string shotSound;
+  ShipProjectileData projectile;
+  ShipEffectData hitEffect;
+  /// Muzzles: in the weapon's frame for guns, in the barrel's frame for turrets.
+  std::vector<engine::Vector3> spawns;
+  float barrelDelayFactor = 1;
+  // Turrets.
+  EBotTurretMode turretMode = EBotTurretMode::Automatic;
+  float maxUpAngle = 45, maxDownAngle = 10;
+  float barrelHeight = 0.4f;  ///< the pitch pivot above the turret's base
+  bool limitHeadRotation = false;
+  float maxHeadAngle = 90;
+  bool getInfoFromSpot = false;
+  float damageMultiplier = 1;
+  ETurretBaseDamage baseDamage = ETurretBaseDamage::Ship;
+  int shootsAmount = 10;
+  float reloadDelay = 5, randomDelay = 4;
+  nlohmann::json headParts = nlohmann::json::array();
+  nlohmann::json barrelParts = nlohmann::json::array();
+};
+
+struct ShipColliderData {
+  std::string shape = "sphere";  ///< sphere, box or capsule
+  engine::Vector3 center{0, 0, 0};
+  float radius = 1;
+  engine::Vector3 size{1, 1, 1};
+  float height = 2;
+  int direction = 2;  ///< capsule axis: 0 x, 1 y, 2 z
+};
+
+class ShipPrefab : public engine::ScriptableObject {
+ public:
+  static constexpr int kEnemyLayer = 8;
+  static constexpr const char* kEnemyTag = "Enemy";
+
+  std::string shipName;
+  std::string className = "SpaceShip";  ///< SpaceShip, FlockShip or SuicideShip
+  EOwner shipType = EOwner::Fighter;
+  bool speedAtStart = true;
+  int scores = 10;
+  float turningSpeed = 90, attackDistance = 70, attackRocketDistance = 150;
+  LevelAttr hull, speed, damage, rocketDamage, accuracy;
+  // Suiciders.
+  float maxSpeed = 100, chargeTime = 10;
+  LevelAttr acceleration, explosionDamage;
+  nlohmann::json engineGlowParts = nlohmann::json::array();
+
+  float mass = 1, drag = 1;
+  bool kinematic = false;
+  std::vector<ShipColliderData> colliders;
+  std::string animatorPath;  ///< the behaviour state machine, "Animators/Fighter"
+  std::string model;
+  engine::Vector3 modelScale{1, 1, 1};
+  engine::Vector3 modelRotation{0, 0, 0};
+  std::vector<ShipWeaponData> weapons;
+
+  /// The kill reward: the shared asset named, or the one written in place; none without.
+  const BountyProfile* bounty() const;
+
+  void Load(const engine::JsonReader& reader) override;
+
+  /// The template, built once in the template space (inactive) and kept as the prefab
+  /// "Ships/" + the asset's name.
+  engine::GameObject* Template() const;
+  /// The template of the ship asset at `path` ("Ships/Fighter"); null (logged) when missing.
+  static engine::GameObject* TemplateOf(const std::string& path);
+
+ private:
+  engine::GameObject* Build() const;
+
+  // Other assets are held by path and looked up when a template is built, so a template built
+  // after the assets were reloaded uses the reloaded ones.
+  std::string bountyPath_;
+  std::shared_ptr<BountyProfile> ownBounty_;  // a bounty written in place
+};
+
+}  // namespace spacetd

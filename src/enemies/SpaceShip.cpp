@@ -1,0 +1,183 @@
+// SpaceShip.
+#include "enemies/SpaceShip.h"
+
+#include "core/PlayerController.h"
+#include "core/stubs/Campaign2.h"
+#include "core/stubs/LobbyManager.h"
+#include "core/stubs/WaveSpawner.h"
+#include "enemies/BotTurret.h"
+#include "enemies/BotWeapon.h"
+#include "enemies/BountyProfile.h"
+#include "platform/engine/Time.h"
+#include "platform/math/Random.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/TrailRenderer.h"
+
+namespace spacetd {
+
+OnDeathHandler SpaceShip::OnDeath;
+
+// An empty list, which a scene without aim points (or a match before its station is mounted)
+// gives, picks nothing.
+engine::Transform* SpaceShip::RandomEntry(const std::vector<engine::Ref<engine::Transform>>& list) {
+  if (list.empty()) return nullptr;
+  return list[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(list.size())))].Get();
+}
+
+const std::vector<engine::Ref<engine::Transform>>& SpaceShip::ModeTargets() {
+  static const std::vector<engine::Ref<engine::Transform>> none;
+  if (LobbyManager::Instance()) return LobbyManager::EnemyTargets;
+  PlayerController* hub = PlayerController::GetInstance();
+  return hub ? hub->listEnemyTargets : none;
+}
+
+// [SECTION] Life cycle
+
+void SpaceShip::Awake() {
+  InitWeapons();
+  trails_.clear();
+  for (engine::TrailRenderer* trail : GetComponentsInChildren<engine::TrailRenderer>()) trails_.push_back(trail);
+  rb_ = GetComponent<engine::Rigidbody>();
+}
+
+void SpaceShip::OnEnable() {
+  ++lifeCount_;
+  PickTarget();
+  TurretShoot = false;
+  UpdateWithLvl();
+  engine::Rigidbody* body = rb_.Get();
+  if (speedAtStart) {
+    NetSpeed = Speed;
+    if (body) body->velocity = transform()->forward() * Speed;
+  } else {
+    NetSpeed = 0;
+    if (body) body->velocity = engine::Vector3(0, 0, 0);
+  }
+  if (body) body->angularVelocity = engine::Vector3(0, 0, 0);
+  for (const auto& entry : trails_)
+    if (engine::TrailRenderer* trail = entry.Get()) trail->Clear();
+  IsShooting = false;
+  ZHealth::OnEnable();
+}
+
+void SpaceShip::PickTarget() {
+  if (target) return;
+  if (LobbyManager::Instance()) {
+    target = RandomEntry(LobbyManager::EnemyTargets);
+    return;
+  }
+  // The second campaign sets its ships' targets itself.
+  if (Campaign2::Instance()) return;
+  if (PlayerController* hub = PlayerController::GetInstance()) target = RandomEntry(hub->listEnemyTargets);
+}
+
+void SpaceShip::UpdateWithLvl() {
+  if (!hullWasSet_) Hull = hull.GetCurrentValue(currentLevel);
+  Speed = speed.GetCurrentValue(currentLevel);
+  Damage = damage.GetCurrentValue(currentLevel);
+  RocketDamage = rocketDamage.GetCurrentValue(currentLevel);
+  Accuracy = accuracy.GetCurrentValue(currentLevel);
+  maxHealth = Hull;
+}
+
+// [SECTION] Weapons
+
+void SpaceShip::InitWeapons() {
+  if (weaponsInitiated_) return;
+  weaponsInitiated_ = true;
+  for (BotWeapon* weapon : GetComponentsInChildren<BotWeapon>(true))
+    if (!dynamic_cast<BotTurret*>(weapon)) listWeapons_.push_back(weapon);
+}
+
+BotWeapon* SpaceShip::GetFirstWeapon() {
+  InitWeapons();
+  return listWeapons_.empty() ? nullptr : listWeapons_.front().Get();
+}
+
+void SpaceShip::CheckAndShoot() {
+  for (const auto& entry : listWeapons_) {
+    BotWeapon* weapon = entry.Get();
+    if (weapon && weapon->ReadyToShoot()) weapon->Shoot();
+  }
+}
+
+void SpaceShip::ReloadAndShoot() {
+  for (const auto& entry : listWeapons_)
+    if (BotWeapon* weapon = entry.Get()) weapon->ReloadAndShoot();
+}
+
+// [SECTION] Targets and motion
+
+engine::Transform* SpaceShip::AssignRandomTarget() {
+  target = RandomEntry(LobbyManager::AllSpots);
+  return target.Get();
+}
+
+engine::Rigidbody* SpaceShip::rb() const { return rb_.Get(); }
+
+void SpaceShip::MoveForward() {
+  if (engine::Rigidbody* body = rb_.Get())
+    body->AddForce(transform()->forward() * Speed, engine::EForceMode::Acceleration);
+}
+
+void SpaceShip::MoveSmooth(const engine::Vector3& dir) {
+  engine::Vector3 forward = transform()->forward();
+  speedFactor_ = engine::Mathf::Abs(engine::Vec3::Dot(forward, engine::Vec3::Normalized(dir)));
+  if (engine::Rigidbody* body = rb_.Get())
+    body->AddForce(forward * (Speed * speedFactor_), engine::EForceMode::Acceleration);
+}
+
+void SpaceShip::TurnToward(engine::Transform& body, const engine::Quaternion& wanted, float rate) {
+  engine::Quaternion current = body.rotation();
+  float angle = engine::Quat::Angle(current, wanted);
+  if (angle == 0) {
+    body.SetRotation(wanted);
+    return;
+  }
+  float t = engine::Mathf::Min(1.0f, rate * engine::Time::fixedDeltaTime() / angle);
+  body.SetRotation(engine::Quat::SlerpUnclamped(current, wanted, t));
+}
+
+void SpaceShip::RotateToDirection(const engine::Quaternion& rotation) { TurnToward(*transform(), rotation, turningSpeed); }
+
+void SpaceShip::RotateToDirection(const engine::Vector3& dir) { RotateToDirection(engine::Quat::LookRotation(dir)); }
+
+void SpaceShip::RotateToPoint(const engine::Vector3& point) { RotateToDirection(point - transform()->position()); }
+
+// [SECTION] Kills
+
+void SpaceShip::PayReward(bool consultMatch) {
+  if (!bountyProfile) return;
+  if (consultMatch && LobbyManager::Instance()) {
+    bountyProfile->GivePleasureNet();
+    return;
+  }
+  const SurvivalProfile* survival = DynamicSpawner::selectedProfile.get();
+  if (!survival) {
+    bountyProfile->GivePleasure();
+    PlayerController::Scores += scores;
+    PlayerController::RoundScores += scores;
+    return;
+  }
+  bountyProfile->GivePleasureDirect(survival->BountyMultiplier * static_cast<float>(PlayerController::GoldMultiplier));
+  float accuracyFactor = 1.0f + PlayerController::Accuracy() / 2.0f;
+  PlayerController::Scores += static_cast<int>(survival->scoreMultiplier * static_cast<float>(scores) * accuracyFactor);
+}
+
+void SpaceShip::OnKilled(bool nuclear) {
+  ZHealth::OnKilled(nuclear);
+  ++PlayerController::ShipsDestroyed;
+  if (IsZazu) {
+    WaveSpawner::DecZazu();
+    IsZazu = false;
+  }
+  PayReward(true);
+  if (OnDeath.HasSubscribers()) OnDeath.Invoke(shipType, LastDamageOwner());
+}
+
+void SpaceShip::FastDeath(float) {
+  ++PlayerController::ShipsDestroyed;
+  PayReward(false);
+}
+
+}  // namespace spacetd

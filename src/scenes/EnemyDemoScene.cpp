@@ -1,0 +1,405 @@
+// The enemy demonstration scene, its wave director and the script commands that report on it.
+//
+// The station stands at the origin with an automatic turret on each of its three turret slots.
+// A small director sends waves down the depth axis from their pools: flocks of fighters, frigates
+// and cruisers, at rising levels, while it buys the station a hull and a repair upgrade. The
+// waves grow until the station falls; that ends the battle (once), and the station's death
+// explosions go on around it.
+#include "scenes/EnemyDemoScene.h"
+
+#include <cmath>
+#include <iomanip>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/PlayerBase.h"
+#include "core/PlayerController.h"
+#include "core/SfxManager.h"
+#include "core/Station.h"
+#include "core/StationPrefab.h"
+#include "core/TurretLibrary.h"
+#include "core/UpgradeTurret.h"
+#include "core/ZPoolLifeTime.h"
+#include "core/ZPoolerObjects.h"
+#include "core/ZTurretSystem.h"
+#include "enemies/EnemyAssets.h"
+#include "enemies/FlockGroup.h"
+#include "enemies/FlockManager.h"
+#include "enemies/ShipPrefab.h"
+#include "enemies/SpaceShip.h"
+#include "enemies/ZBoozinga.h"
+#include "host/ScriptRunner.h"
+#include "platform/anim/Animator.h"
+#include "platform/audio/SoundLibrary.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/World.h"
+#include "platform/math/Random.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/Material.h"
+#include "platform/render/ModelLibrary.h"
+#include "platform/storage/Resources.h"
+#include "scenes/BattleScene.h"
+#include "scenes/SceneTable.h"
+
+namespace spacetd {
+
+namespace {
+
+// [SECTION] Content
+
+const char* const kStation = "Stations/Outpost";
+const char* const kTurret = "Twin Blaster";
+const char* const kShipKinds[] = {"Fighter", "Frigate", "Cruiser"};
+constexpr int kStartCredits = 800;
+constexpr int kStartCrystals = 20;
+
+/// One wave of the script: a kind of ship, how many, at what level, when.
+struct Wave {
+  float time;
+  const char* ship;
+  int count;
+  int level;
+};
+
+// The opening waves; after the last the director keeps sending mixed assaults that grow.
+const Wave kOpening[] = {
+    {2, "Fighter", 5, 0},  {10, "Frigate", 2, 0}, {22, "Fighter", 5, 1},
+    {30, "Cruiser", 1, 0}, {42, "Fighter", 6, 2}, {48, "Frigate", 2, 1},
+};
+constexpr float kAssaultStart = 60;
+constexpr float kAssaultInterval = 9;
+constexpr float kHullUpgradeTime = 15;
+constexpr float kRepairUpgradeTime = 35;
+
+/// One kind of ship: its pool and its tally.
+struct ShipPool {
+  std::unique_ptr<ZPoolerObjects> pool;
+  int spawned = 0;
+  int killed = 0;
+};
+
+class EnemyDemoDirector : public engine::Component {
+  ENGINE_COMPONENT(EnemyDemoDirector)
+ public:
+  EnemyDemoDirector() = default;
+  EnemyDemoDirector(const EnemyDemoDirector& other) : engine::Component(other) {}
+
+  engine::Ref<Station> station;
+
+  // [SECTION] What the report shows
+  int deathEvents = 0;
+  int killsByTurrets = 0;
+  int returnedToPool = 0;
+  int wavesSent = 0;
+  float damageTaken = 0;
+  float regenerated = 0;
+  bool battleOver = false;
+  float battleOverTime = 0;
+  int battleOverCount = 0;
+  std::vector<std::string> upgrades;
+  std::map<std::string, ShipPool> pools;
+
+  static EnemyDemoDirector* Instance() { return engine::World::FindObjectOfType<EnemyDemoDirector>(); }
+
+  void Start() override {
+    // The hub switches every slot's aiming off but the selected one's; here all of them aim.
+    for (const auto& slot : PlayerController::turretArray)
+      if (UpgradeTurret* turret = slot.Get()) turret->EnableTurret(true);
+    PlayerController::Credits = kStartCredits;
+    PlayerController::Crystals = kStartCrystals;
+    for (const char* kind : kShipKinds)
+      if (engine::GameObject* shipTemplate = ShipPrefab::TemplateOf(std::string("Ships/") + kind))
+        pools[kind].pool = std::make_unique<ZPoolerObjects>(shipTemplate, 0);
+    deathSubscription_ = SpaceShip::OnDeath.Subscribe([this](EOwner, EOwner killer) {
+      ++deathEvents;
+      if (killer == EOwner::Player) ++killsByTurrets;
+    });
+    if (Station* own = station.Get()) {
+      lastHealth_ = own->CurrentHealth();
+      own->OnHealthChanged.Subscribe([this](ZHealth* health, float) { TrackHealth(*health); }, this);
+    }
+    StartRoutine(Run());
+    StartRoutine(BuyUpgrades());
+  }
+
+  void OnDestroy() override {
+    SpaceShip::OnDeath.Unsubscribe(deathSubscription_);
+    if (Station* own = station.Get()) own->OnHealthChanged.UnsubscribeOwner(this);
+  }
+
+  void FixedUpdate() override {
+    CountReturns();
+    Station* own = station.Get();
+    if (!own || !own->died()) return;
+    if (battleOver) return;
+    battleOver = true;
+    ++battleOverCount;
+    battleOverTime = engine::Time::time();
+    engine::Log::Info("The station is destroyed: the battle is over");
+  }
+
+  bool Upgrade(const std::string& which) {
+    Station* own = station.Get();
+    if (!own) return false;
+    bool bought = which == "hull" ? own->UpgradeHull(false) : own->UpgradeRepair(false);
+    std::ostringstream line;
+    line << std::fixed << std::setprecision(1) << engine::Time::time() << " s " << which
+         << (bought ? " upgraded" : " refused") << " (hull " << own->Hull << ", repair " << own->Repair << "/s)";
+    upgrades.push_back(line.str());
+    return bought;
+  }
+
+ private:
+  engine::Routine Run() {
+    for (const Wave& wave : kOpening) {
+      co_await WaitUntil(wave.time);
+      if (battleOver) co_return;
+      Send(wave);
+    }
+    co_await WaitUntil(kAssaultStart);
+    for (int round = 0; !battleOver; ++round) {
+      int level = 2 + round;
+      Send({0, "Fighter", 5 + round, level});
+      Send({0, "Frigate", 1 + round / 2, level});
+      if (round % 2 == 1) Send({0, "Cruiser", 1 + round / 3, level});
+      co_await engine::Wait::Seconds(kAssaultInterval);
+    }
+  }
+
+  engine::Routine WaitUntil(float time) {
+    float wait = time - engine::Time::time();
+    if (wait > 0) co_await engine::Wait::Seconds(wait);
+  }
+
+  // The player's purchases: a hull level, then a repair level, paid from the starting balance.
+  engine::Routine BuyUpgrades() {
+    co_await WaitUntil(kHullUpgradeTime);
+    Upgrade("hull");
+    co_await WaitUntil(kRepairUpgradeTime);
+    Upgrade("repair");
+  }
+
+  void Send(const Wave& wave) {
+    ShipPool& entry = pools[wave.ship];
+    if (!entry.pool) return;
+    ++wavesSent;
+    bool flock = std::string(wave.ship) == "Fighter";
+    std::shared_ptr<FlockGroup> group = flock ? FlockManager::GetInstance()->GetNewGroup() : nullptr;
+    float x = engine::Random::Range(-70.0f, 70.0f);
+    float y = engine::Random::Range(8.0f, 30.0f);
+    for (int i = 0; i < wave.count; ++i) {
+      engine::GameObject* object = entry.pool->GetPooledObject();
+      auto* ship = object ? object->GetComponent<SpaceShip>() : nullptr;
+      if (!ship) continue;
+      // Flocks come in a V behind their head; the big ships abreast.
+      float side = static_cast<float>(i - wave.count / 2);
+      engine::Vector3 at = flock ? engine::Vector3(x + side * 7, y, 290 + std::abs(side) * 6)
+                                 : engine::Vector3(x + side * 40, y, 280);
+      object->transform().SetPositionAndRotation(at, engine::Quat::LookRotation(engine::Vector3(-at.x, -at.y, -at.z)));
+      ship->SetLevel(wave.level);
+      ship->Group = group;
+      object->SetActive(true);
+      ++entry.spawned;
+      live_.push_back(object);
+    }
+  }
+
+  // A ship that has gone inactive went back to its pool: by its death, the only way out here.
+  void CountReturns() {
+    for (size_t i = 0; i < live_.size();) {
+      engine::GameObject* object = live_[i].Get();
+      if (object && object->activeSelf()) {
+        ++i;
+        continue;
+      }
+      ++returnedToPool;
+      if (object) ++pools[object->name].killed;
+      live_[i] = live_.back();
+      live_.pop_back();
+    }
+  }
+
+  // Regeneration heals one point at a time; a bigger rise is a hull upgrade's.
+  void TrackHealth(const ZHealth& health) {
+    float now = health.CurrentHealth();
+    if (now > lastHealth_ && now - lastHealth_ <= 1)
+      regenerated += now - lastHealth_;
+    else if (now < lastHealth_)
+      damageTaken += lastHealth_ - now;
+    lastHealth_ = now;
+  }
+
+  std::vector<engine::Ref<engine::GameObject>> live_;
+  engine::Subscription deathSubscription_ = 0;
+  float lastHealth_ = 0;
+};
+
+// [SECTION] Building
+
+engine::GameObject* MakeEffect(const std::string& name, const char* color, float life) {
+  engine::GameObject* root = engine::GameObject::Create(name);
+  root->SetActive(false);
+  root->AddComponent<ZPoolLifeTime>()->lifeTime = life;
+  nlohmann::json parts = nlohmann::json::array(
+      {{{"name", "Fire"}, {"mesh", "Icosphere"}, {"color", color}, {"castShadows", false}}});
+  if (engine::ModelLibrary::Register("Effect." + name, nlohmann::json{{"parts", parts}}))
+    engine::ModelLibrary::Build("Effect." + name, root);
+  return root;
+}
+
+void BuildExplosions(engine::GameObject* services) {
+  services->SetTag(ZBoozinga::kTag);
+  auto* booms = services->AddComponent<ZBoozinga>();
+  booms->smallExplosion = MakeEffect("SmallBoom", "#FFB347", 0.5f);
+  booms->smallSpikes = MakeEffect("SpikesBoom", "#FF6A3D", 0.4f);
+  booms->smallSparkles = MakeEffect("SmallSparkles", "#FFF2A8", 0.3f);
+  booms->bigExplosion = MakeEffect("BigBoom", "#FF8A2A", 1.0f);
+  booms->bossExplosion = MakeEffect("BossBoom", "#FFD0A0", 1.5f);
+  booms->bigSparkles = MakeEffect("BigSparkles", "#FFFFFF", 0.8f);
+}
+
+// Catalogue turrets made automatic: they find the nearest enemy in range, lead it and fire.
+void MountAutomaticTurrets(TurretLibrary& catalogue, engine::Transform& slots) {
+  UpgradeTurret* turret = catalogue.GetTurretByName(kTurret);
+  if (!turret) return;
+  for (int i = 0; i < slots.childCount(); ++i) {
+    engine::GameObject* copy = engine::Instantiate(turret->gameObject(), slots.GetChild(i), false);
+    copy->name = kTurret;
+    auto* tracking = copy->GetComponent<ZTurretSystem>();
+    tracking->track = TTrack::autoTrack;
+    tracking->autoSearchTargets = true;
+    tracking->searchMode = TTurretSearch::Nearest;
+    tracking->targetTags = {"Enemy"};
+    tracking->maxAttackDist = 160;
+    tracking->maxRotAngleY = 180;
+    tracking->maxRotAngleX = 75;
+    tracking->autoFindInterval = 0.5f;
+    copy->SetActive(true);
+  }
+}
+
+void PrintBattle(std::ostream& out) {
+  EnemyDemoDirector* director = EnemyDemoDirector::Instance();
+  if (!director) {
+    out << "battle: no director in this scene\n";
+    return;
+  }
+  out << "battle: waves " << director->wavesSent;
+  for (const char* kind : kShipKinds) {
+    const ShipPool& entry = director->pools[kind];
+    out << ", " << kind << " " << entry.killed << "/" << entry.spawned << " down (pool "
+        << (entry.pool ? entry.pool->list().size() : 0) << ")";
+  }
+  out << "\nbattle: ship-death events " << director->deathEvents << ", ships destroyed " << PlayerController::ShipsDestroyed
+      << ", shot down by the turrets " << director->killsByTurrets << ", back in their pools " << director->returnedToPool << "\n";
+  bool once = director->deathEvents == PlayerController::ShipsDestroyed && director->deathEvents == director->returnedToPool;
+  out << (once ? "battle: every death raised one ship-death event and paid\n" : "battle: deaths and events disagree\n");
+  PrintEconomy(out);
+  Station* station = director->station.Get();
+  out << std::fixed << std::setprecision(1) << "station: health " << (station ? station->CurrentHealth() : 0.0f) << "/"
+      << (station ? station->MaxHealth() : 0.0f) << ", repair " << (station ? station->Repair : 0.0f) << "/s, damage taken "
+      << director->damageTaken << ", regenerated " << director->regenerated << "\n";
+  for (const std::string& line : director->upgrades) out << "station: " << line << "\n";
+  if (director->battleOver) {
+    ZBoozinga* booms = ZBoozinga::GetInstance();
+    out << "battle over at " << director->battleOverTime << " s (raised " << director->battleOverCount
+        << " time), death explosions " << (booms ? booms->activations() : 0) << "\n";
+  } else {
+    out << "battle: the station holds\n";
+  }
+  out.unsetf(std::ios::floatfield);
+}
+
+void PrintEnemies(std::ostream& out) {
+  std::map<std::string, int> byState;
+  int live = 0;
+  for (SpaceShip* ship : engine::World::FindObjectsOfType<SpaceShip>()) {
+    auto* animator = ship->GetComponent<engine::Animator>();
+    ++byState[ship->gameObject()->name + " " + (animator ? animator->CurrentStateName() : std::string("-"))];
+    ++live;
+  }
+  out << "enemies: " << live << " in flight";
+  for (const auto& [state, count] : byState) out << ", " << state << " " << count;
+  out << "\n";
+}
+
+void RegisterDemoCommands() {
+  ScriptRunner::Register("battle", {0, 0, "battle", [](const ScriptLine&, ScriptContext& c, std::string&) {
+                                      PrintBattle(c.Out());
+                                      return true;
+                                    }});
+  ScriptRunner::Register("enemies", {0, 0, "enemies", [](const ScriptLine&, ScriptContext& c, std::string&) {
+                                       PrintEnemies(c.Out());
+                                       return true;
+                                     }});
+  ScriptRunner::Register("upgrade", {1, 1, "upgrade hull|repair", [](const ScriptLine& line, ScriptContext& c, std::string& error) {
+                                       const std::string& which = line.args[0];
+                                       if (which != "hull" && which != "repair") return error = "usage: upgrade hull|repair", false;
+                                       EnemyDemoDirector* director = EnemyDemoDirector::Instance();
+                                       if (!director) return error = "the scene has no station to upgrade", false;
+                                       director->Upgrade(which);
+                                       c.Out() << "station: " << director->upgrades.back() << "\n";
+                                       return true;
+                                     }});
+}
+
+const bool kCommandsRegistered = (RegisterDemoCommands(), true);
+
+}  // namespace
+
+void BuildEnemyDemoScene() {
+  (void)kCommandsRegistered;
+  EnemyAssets::Register();
+  engine::ModelLibrary::SetRoot(engine::Resources::Root());
+  engine::SoundLibrary::SetRoot(engine::Resources::Root());
+  SetRunReporter([](std::ostream& out) {
+    PrintEnemies(out);
+    PrintBattle(out);
+  });
+
+  engine::GameObject* sun = engine::GameObject::Create("Sun");
+  sun->AddComponent<engine::Light>()->intensity = 1.1f;
+  sun->transform().SetRotation(engine::Quat::Euler(40, -30, 0));
+  engine::GameObject* camera = engine::GameObject::Create("Main Camera");
+  camera->SetTag("MainCamera");
+  auto* lens = camera->AddComponent<engine::Camera>();
+  lens->farClipPlane = 2000;
+  lens->fieldOfView = 55;
+  // Behind and above the station, looking down the depth axis the waves come in along.
+  camera->transform().SetPosition({0, 16, -30});
+  camera->transform().LookAt(engine::Vector3(0, 8, 100));
+
+  engine::GameObject* services = engine::GameObject::Create("Services");
+  services->AddComponent<SfxManager>();
+  services->AddComponent<FlockManager>();
+  auto* catalogue = services->AddComponent<TurretLibrary>();
+  catalogue->Init();
+  auto* cooling = services->AddComponent<PlayerBase>();
+  cooling->coolingRate.isEnabled = true;
+  cooling->coolingRate.minValue = 25;
+  cooling->coolingRate.maxValue = 50;
+  BuildExplosions(services);
+
+  StationPrefab* stationData = engine::Resources::Load<StationPrefab>(kStation);
+  engine::GameObject* stationObject = stationData ? stationData->Create() : nullptr;
+  engine::GameObject* slots = engine::GameObject::Create("TurretSlots");
+  for (int i = 0; i < PlayerController::kSlotCount; ++i) engine::GameObject::Create("Slot " + std::to_string(i + 1), slots);
+
+  engine::GameObject* hubObject = engine::GameObject::Create("PlayerController");
+  auto* hub = hubObject->AddComponent<PlayerController>();
+  hub->station = stationObject ? stationObject->GetComponent<Station>() : nullptr;
+  hub->turretSlots = &slots->transform();
+  hub->defaultSkybox = engine::Material::Create("Skybox/Space", "Space");
+  // The hub moves the slots onto the station's spots when it starts; the turrets go with them.
+  MountAutomaticTurrets(*catalogue, slots->transform());
+
+  auto* director = hubObject->AddComponent<EnemyDemoDirector>();
+  director->station = hub->station;
+}
+
+}  // namespace spacetd
