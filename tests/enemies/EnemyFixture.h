@@ -80,10 +80,10 @@ class EnemyTest : public CombatTest {
                                                                     const std::vector<std::string>& bools) {
     auto controller = std::make_unique<engine::AnimatorController>();
     for (const std::string& name : bools) controller->parameters.push_back({name, engine::EParameterType::Bool, 0});
-    for (StateSpec& spec : states) {
+    for (StateSpec& wanted : states) {
       engine::AnimatorState state;
-      state.name = spec.name;
-      state.handlers = std::move(spec.handlers);
+      state.name = wanted.name;
+      state.handlers = std::move(wanted.handlers);
       controller->states.push_back(std::move(state));
     }
     for (size_t to = 0; to < states.size(); ++to) {

@@ -106,8 +106,8 @@ vec3 Shade(vec3 albedo, vec3 N, vec3 V) {
     }
     float ndl = max(dot(N, L), 0.0);
     vec3 H = normalize(L + V);
-    float spec = pow(max(dot(N, H), 0.0), shininess) * norm;
-    light += (diffuseColor + specColor * spec) * ndl * uLightColor[i].rgb * att;
+    float highlight = pow(max(dot(N, H), 0.0), shininess) * norm;
+    light += (diffuseColor + specColor * highlight) * ndl * uLightColor[i].rgb * att;
   }
   return light;
 }
