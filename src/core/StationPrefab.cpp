@@ -4,26 +4,20 @@
 #include "core/StationSetup.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/ModelLibrary.h"
+#include "core/AssetFields.h"
 #include "platform/storage/JsonReader.h"
 
 namespace spacetd {
 
 namespace {
 
-engine::Vector3 ReadVector(const engine::JsonReader& reader, const std::string& field, engine::Vector3 fallback) {
-  if (!reader.Has(field)) return fallback;
-  std::vector<float> values = reader.Floats(field);
-  if (values.size() != 3) reader.Fail(field, "needs three numbers");
-  return {values[0], values[1], values[2]};
-}
-
 std::vector<StationPlacement> ReadPlacements(const engine::JsonReader& reader, const std::string& field) {
   std::vector<StationPlacement> placements;
   for (const engine::JsonReader& entry : reader.Array(field)) {
     StationPlacement placement;
-    placement.position = ReadVector(entry, "position", placement.position);
-    placement.rotation = ReadVector(entry, "rotation", placement.rotation);
-    placement.scale = ReadVector(entry, "scale", placement.scale);
+    placement.position = entry.Vec3("position", placement.position);
+    placement.rotation = entry.Vec3("rotation", placement.rotation);
+    placement.scale = entry.Vec3("scale", placement.scale);
     placements.push_back(placement);
   }
   return placements;

@@ -12,6 +12,7 @@
 #include "platform/engine/Prefabs.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ModelLibrary.h"
+#include "core/AssetFields.h"
 #include "platform/storage/JsonReader.h"
 
 namespace spacetd {
@@ -24,26 +25,11 @@ const std::array<const char*, 10> TurretPrefab::kAttributeNames = {
 
 namespace {
 
-engine::Vector3 ReadVector(const engine::JsonReader& reader, const std::string& field, engine::Vector3 fallback) {
-  if (!reader.Has(field)) return fallback;
-  std::vector<float> values = reader.Floats(field);
-  if (values.size() != 3) reader.Fail(field, "needs three numbers");
-  return {values[0], values[1], values[2]};
-}
-
 nlohmann::json ReadParts(const engine::JsonReader& reader, const std::string& field) {
   if (!reader.Has(field)) return nlohmann::json::array();
   const nlohmann::json& parts = reader.Json().at(field);
   if (!parts.is_array()) reader.Fail(field, "needs a list of model parts");
   return parts;
-}
-
-EDamageType ReadDamageType(const engine::JsonReader& reader, const std::string& field) {
-  std::string text = reader.String(field, "Hit");
-  if (text == "Hit") return EDamageType::Hit;
-  if (text == "Explosion") return EDamageType::Explosion;
-  if (text == "Nuclear") return EDamageType::Nuclear;
-  reader.Fail(field, "is not Hit, Explosion or Nuclear");
 }
 
 TTrack ReadTrack(const engine::JsonReader& reader, const std::string& field) {
@@ -54,16 +40,6 @@ TTrack ReadTrack(const engine::JsonReader& reader, const std::string& field) {
   if (text == "net") return TTrack::net;
   if (text == "off") return TTrack::off;
   reader.Fail(field, "is not target, camera, auto, net or off");
-}
-
-uint32_t ReadLayers(const engine::JsonReader& reader, const std::string& field, uint32_t fallback) {
-  if (!reader.Has(field)) return fallback;
-  uint32_t mask = 0;
-  for (int layer : reader.Ints(field)) {
-    if (layer < 0 || layer > 31) reader.Fail(field, "layers are 0 to 31");
-    mask |= 1u << layer;
-  }
-  return mask;
 }
 
 void ReadEffect(const engine::JsonReader& parent, const std::string& field, EffectData& effect) {
@@ -135,11 +111,11 @@ void TurretPrefab::Load(const engine::JsonReader& reader) {
   engine::JsonReader model = reader.RequiredObject("model");
   headHeight = model.Float("headHeight", headHeight);
   pivotHeight = model.Float("pivotHeight", pivotHeight);
-  fpsPoint = ReadVector(model, "fpsPoint", fpsPoint);
+  fpsPoint = model.Vec3("fpsPoint", fpsPoint);
   barrels.clear();
   for (const engine::JsonReader& barrel : model.RequiredArray("barrels")) {
     BarrelData data;
-    data.position = ReadVector(barrel, "position", data.position);
+    data.position = barrel.Vec3("position", data.position);
     data.length = barrel.Float("length", data.length);
     barrels.push_back(data);
   }

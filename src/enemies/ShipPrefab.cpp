@@ -21,6 +21,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/ModelLibrary.h"
+#include "core/AssetFields.h"
 #include "platform/storage/JsonReader.h"
 #include "platform/storage/Resources.h"
 
@@ -30,18 +31,11 @@ namespace spacetd {
 
 namespace {
 
-engine::Vector3 ReadVector(const engine::JsonReader& reader, const std::string& field, engine::Vector3 fallback) {
-  if (!reader.Has(field)) return fallback;
-  std::vector<float> values = reader.Floats(field);
-  if (values.size() != 3) reader.Fail(field, "needs three numbers");
-  return {values[0], values[1], values[2]};
-}
-
 // One number for all three axes, or three.
 engine::Vector3 ReadScale(const engine::JsonReader& reader, const std::string& field, engine::Vector3 fallback) {
   if (!reader.Has(field)) return fallback;
   if (reader.Json().at(field).is_number()) return engine::Vector3(reader.Float(field));
-  return ReadVector(reader, field, fallback);
+  return reader.Vec3(field, fallback);
 }
 
 nlohmann::json ReadParts(const engine::JsonReader& reader, const std::string& field) {
@@ -66,32 +60,14 @@ EOwner ReadShipType(const engine::JsonReader& reader, const std::string& field) 
   return it->second;
 }
 
-EDamageType ReadDamageType(const engine::JsonReader& reader, const std::string& field) {
-  std::string text = reader.String(field, "Hit");
-  if (text == "Hit") return EDamageType::Hit;
-  if (text == "Explosion") return EDamageType::Explosion;
-  if (text == "Nuclear") return EDamageType::Nuclear;
-  reader.Fail(field, "is not Hit, Explosion or Nuclear");
-}
-
-uint32_t ReadLayers(const engine::JsonReader& reader, const std::string& field, uint32_t fallback) {
-  if (!reader.Has(field)) return fallback;
-  uint32_t mask = 0;
-  for (int layer : reader.Ints(field)) {
-    if (layer < 0 || layer > 31) reader.Fail(field, "layers are 0 to 31");
-    mask |= 1u << layer;
-  }
-  return mask;
-}
-
 ShipColliderData ReadCollider(const engine::JsonReader& reader) {
   ShipColliderData data;
   data.shape = reader.String("shape", data.shape);
   if (data.shape != "sphere" && data.shape != "box" && data.shape != "capsule")
     reader.Fail("shape", "is not sphere, box or capsule");
-  data.center = ReadVector(reader, "center", data.center);
+  data.center = reader.Vec3("center", data.center);
   data.radius = reader.Float("radius", data.radius);
-  data.size = ReadVector(reader, "size", data.size);
+  data.size = reader.Vec3("size", data.size);
   data.height = reader.Float("height", data.height);
   data.direction = reader.Int("direction", data.direction);
   if (data.direction < 0 || data.direction > 2) reader.Fail("direction", "is 0, 1 or 2");
@@ -107,8 +83,8 @@ ShipWeaponData ReadWeapon(const engine::JsonReader& reader) {
   if (std::find(kWeaponClasses.begin(), kWeaponClasses.end(), w.className) == kWeaponClasses.end())
     reader.Fail("class", "is not BotWeapon, BotMultiWeapon, BotTurret, BotTurretBurst or SimpleBotTurret");
   w.name = reader.String("name", w.className);
-  w.position = ReadVector(reader, "position", w.position);
-  w.rotation = ReadVector(reader, "rotation", w.rotation);
+  w.position = reader.Vec3("position", w.position);
+  w.rotation = reader.Vec3("rotation", w.rotation);
   w.targetAngleToShoot = reader.Float("targetAngleToShoot", w.targetAngleToShoot);
   w.fireDelay = reader.Float("fireDelay", w.fireDelay);
   if (w.fireDelay <= 0) reader.Fail("fireDelay", "must be above 0 seconds");
@@ -218,7 +194,7 @@ void ShipPrefab::Load(const engine::JsonReader& reader) {
     reader.Fail("animator", "no animator controller \"" + animatorPath + "\"");
   model = reader.String("model", model);
   modelScale = ReadScale(reader, "modelScale", modelScale);
-  modelRotation = ReadVector(reader, "modelRotation", modelRotation);
+  modelRotation = reader.Vec3("modelRotation", modelRotation);
 
   weapons.clear();
   for (const engine::JsonReader& weapon : reader.Array("weapons")) weapons.push_back(ReadWeapon(weapon));

@@ -191,4 +191,11 @@ std::string JsonReader::AsString() const {
   return value_->get<std::string>();
 }
 
+engine::Vector3 JsonReader::Vec3(const std::string& field, const engine::Vector3& defaultValue) const {
+  if (!Has(field)) return defaultValue;
+  std::vector<float> values = Floats(field);
+  if (values.size() != 3) Fail(field, "needs three numbers");
+  return {values[0], values[1], values[2]};
+}
+
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/math/Math.h"
 #include "platform/storage/AssetError.h"
 
 namespace engine {
@@ -36,6 +37,8 @@ class JsonReader {
   std::vector<int> Ints(const std::string& field) const;
   std::vector<float> Floats(const std::string& field) const;
   std::vector<std::string> Strings(const std::string& field) const;
+  /// Three numbers [x, y, z]; `defaultValue` when the field is missing.
+  engine::Vector3 Vec3(const std::string& field, const engine::Vector3& defaultValue) const;
 
   int RequiredInt(const std::string& field) const;
   float RequiredFloat(const std::string& field) const;
