@@ -10,13 +10,11 @@
 #include "core/ZWeapon.h"
 #include "core/stubs/CursorManager.h"
 #include "core/stubs/DreamloScores.h"
-#include "core/stubs/LevelData.h"
+#include "core/stubs/DynamicSpawner.h"
 #include "core/stubs/LobbyManager.h"
 #include "core/SoundManager.h"
-#include "core/stubs/RoundStat.h"
 #include "core/Station.h"
 #include "core/StationSetup.h"
-#include "core/stubs/WaveSpawner.h"
 #include "frontend/CampaignState.h"
 #include "frontend/Notifier.h"
 #include "frontend/PlayerState.h"
@@ -30,6 +28,11 @@
 #include "platform/engine/World.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/ui/UIRaycaster.h"
+#include "rounds/LevelLibrary.h"
+#include "rounds/LevelProfile.h"
+#include "rounds/RoundStat.h"
+#include "rounds/TransitionWindow.h"
+#include "rounds/WaveSpawner.h"
 
 namespace spacetd {
 
@@ -130,7 +133,11 @@ void PlayerController::Init() {
 
 void PlayerController::Start() {
   if (DynamicSpawner::IsSurvival()) return;
-  if (WaveSpawner::roundIndex != 0) CheckAndNotify(true);
+  if (WaveSpawner::roundIndex != 0) {
+    CheckAndNotify(true);
+  } else if (TransitionWindow* window = transition.Get()) {
+    window->Activate(true, WaveSpawner::levelIndex);
+  }
 }
 
 void PlayerController::InitTurret() {
@@ -161,10 +168,10 @@ void PlayerController::InitTurret() {
   aimCursor = nullptr;
   campaignStates.reset();
   inventory.reset();
-  WaveSpawner::roundState = ERoundState::New;
+  WaveSpawner::RoundState = ERoundState::New;
   WaveSpawner::levelIndex = WaveSpawner::roundIndex = 0;
   WaveSpawner::maxLevelIndex = WaveSpawner::maxRoundIndex = 0;
-  DynamicSpawner::roundState = ERoundState::New;
+  DynamicSpawner::RoundState = ERoundState::New;
   if (const SurvivalProfile* profile = DynamicSpawner::selectedProfile.get()) {
     Credits = profile->startCredits;
     Crystals = profile->startCrystals;
@@ -172,10 +179,19 @@ void PlayerController::InitTurret() {
   }
 }
 
-// The level list has no profiles yet, so every level shows the scene's own sky and warp colour.
+// The current level's sky and warp colour when it has a sky, else the scene's own; and its
+// station model when it has one.
 void PlayerController::ApplyCameraEnvironment() {
-  engine::RenderSettings::skybox = defaultSkybox;
-  WaveSpawner::warpColor = defaultWarpColor;
+  LevelLibrary* library = LevelLibrary::GetInstance();
+  LevelProfile* level = library ? library->GetLevel(WaveSpawner::levelIndex) : nullptr;
+  if (level && level->skyboxMaterial) {
+    engine::RenderSettings::skybox = level->skyboxMaterial;
+    WaveSpawner::WarpColor = level->warpColor;
+  } else {
+    engine::RenderSettings::skybox = defaultSkybox;
+    WaveSpawner::WarpColor = defaultWarpColor;
+  }
+  if (engine::GameObject* model = level ? level->StationTemplate() : nullptr) MountStation(model);
 }
 
 void PlayerController::InitLeaderboard() {
@@ -460,9 +476,11 @@ void PlayerController::SelectSurvivalProfile(const PlayerState& state) {
 void PlayerController::LoadProgress(PlayerState& state) {
   WaveSpawner::levelIndex = state.level;
   WaveSpawner::roundIndex = state.round;
+  LevelLibrary* library = LevelLibrary::GetInstance();
   if (state.roundFinished) {
     ++WaveSpawner::roundIndex;
-    if (!DynamicSpawner::IsSurvival() && WaveSpawner::roundIndex >= LevelData::MaxRounds(WaveSpawner::levelIndex)) {
+    LevelProfile* level = library ? library->GetLevel(WaveSpawner::levelIndex) : nullptr;
+    if (!DynamicSpawner::IsSurvival() && level && WaveSpawner::roundIndex >= level->maxRounds) {
       ++WaveSpawner::levelIndex;
       WaveSpawner::roundIndex = 0;
     }
@@ -476,7 +494,9 @@ void PlayerController::LoadProgress(PlayerState& state) {
   }
   WaveSpawner::maxLevelIndex = state.maxLevel;
   WaveSpawner::maxRoundIndex = state.maxRound;
-  for (int level = 0; level < state.maxLevel; ++level) LevelData::MarkCompleted(level);
+  for (int index = 0; index < state.maxLevel; ++index)
+    if (LevelProfile* level = library ? library->GetLevel(index) : nullptr; level && !level->WasCompleted())
+      level->SetCompleted();
 }
 
 void PlayerController::LoadTurrets(PlayerState& state) {

@@ -30,9 +30,10 @@ class Station;
 class StationSetup;
 class UpgradeTurret;
 class ZTurretSystem;
+class TransitionWindow;
 class TurretState;
 class ZWeapon;
-struct RoundStat;
+class RoundStat;
 
 class PlayerController : public engine::Component {
   ENGINE_COMPONENT(PlayerController)
@@ -100,6 +101,8 @@ class PlayerController : public engine::Component {
   float camHeight = 2;
   std::shared_ptr<engine::Material> defaultSkybox;
   engine::Color defaultWarpColor = engine::Color::white;
+  /// Shows the level's start message when the scene starts at a level's first round.
+  engine::Ref<TransitionWindow> transition;
   engine::Ref<DreamloScores> Dreamlo;
   bool alwaysShowNewItems = false;
 

@@ -4,7 +4,7 @@
 #include "core/PlayerController.h"
 #include "core/StationSetup.h"
 #include "core/stubs/LobbyManager.h"
-#include "core/stubs/PlayerUI.h"
+#include "rounds/PlayerUI.h"
 #include "frontend/PlayerState.h"
 #include "platform/math/Random.h"
 

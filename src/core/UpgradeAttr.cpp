@@ -2,7 +2,7 @@
 #include "core/UpgradeAttr.h"
 
 #include "core/PlayerController.h"
-#include "core/stubs/PlayerUI.h"
+#include "rounds/PlayerUI.h"
 #include "platform/storage/JsonReader.h"
 
 namespace spacetd {

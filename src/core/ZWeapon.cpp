@@ -10,7 +10,7 @@
 #include "core/ZHealth.h"
 #include "core/stubs/LobbyManager.h"
 #include "core/stubs/PlayerStats.h"
-#include "core/stubs/PlayerUI.h"
+#include "rounds/PlayerUI.h"
 #include "platform/engine/Time.h"
 
 namespace spacetd {

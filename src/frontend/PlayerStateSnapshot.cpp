@@ -5,7 +5,8 @@
 #include "core/PlayerController.h"
 #include "core/UpgradeTurret.h"
 #include "core/Station.h"
-#include "core/stubs/WaveSpawner.h"
+#include "core/stubs/DynamicSpawner.h"
+#include "rounds/WaveSpawner.h"
 #include "frontend/PlayerState.h"
 #include "platform/engine/Application.h"
 

@@ -6,37 +6,50 @@
 #include <iomanip>
 #include <sstream>
 
-#include "core/ButtonShoot.h"
+#include "core/MusicPlayer.h"
 #include "core/PlayerBase.h"
 #include "core/PlayerController.h"
 #include "core/SfxManager.h"
 #include "core/SmartCamera.h"
-#include "core/TargetDummy.h"
+#include "core/Station.h"
+#include "core/StationPrefab.h"
 #include "core/TurretLibrary.h"
 #include "core/UpgradeTurret.h"
+#include "core/ZPoolLifeTime.h"
 #include "core/ZTurretSystem.h"
 #include "core/ZWeapon.h"
 #include "core/stubs/CursorManager.h"
 #include "core/stubs/DreamloScores.h"
+#include "core/stubs/EffectsManager.h"
+#include "enemies/EnemyAssets.h"
+#include "enemies/FlockManager.h"
+#include "enemies/ShipPrefab.h"
+#include "enemies/SpaceShip.h"
+#include "enemies/ZBoozinga.h"
+#include "frontend/PlayerStateList.h"
+#include "frontend/SaveSystem.h"
 #include "frontend/SettingsFlat.h"
-#include "core/Station.h"
-#include "core/StationSetup.h"
 #include "host/ScriptRunner.h"
+#include "platform/audio/SoundLibrary.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/World.h"
 #include "platform/input/InputInjector.h"
-#include "platform/physics/Collider.h"
-#include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/ModelLibrary.h"
+#include "platform/storage/DataFolder.h"
 #include "platform/storage/Resources.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Text.h"
-#include "platform/ui/UIFactory.h"
+#include "platform/ui/UIPath.h"
 #include "platform/ui/UITest.h"
+#include "rounds/CampaignStats.h"
+#include "rounds/LevelLibrary.h"
+#include "rounds/LevelProfile.h"
+#include "rounds/LevelStatsManager.h"
+#include "rounds/ResultsWindow.h"
+#include "rounds/WaveSpawner.h"
+#include "scenes/BattleHud.h"
 #include "scenes/SceneTable.h"
 
 namespace spacetd {
@@ -46,36 +59,15 @@ namespace {
 // [SECTION] Scene content
 
 const char* const kStartTurret = "Twin Blaster";
+const char* const kStation = "Stations/Outpost";
 const char* const kFireButton = "Hud/Fire";
 const char* const kSwitchButton = "Hud/Switch";
-constexpr int kCollisionLayerDefault = 0;
+const char* const kResultsWindow = "Hud/Results";
+const char* const kSongs[] = {"music1", "music2"};
 
-// The station's turret spots, in slot order; the station model has its mounts there.
-const engine::Vector3 kSpots[PlayerController::kSlotCount] = {{4.5f, 0.95f, 0}, {0, 0.95f, 4.5f}, {-4.5f, 0.95f, 0}};
-
-engine::GameObject* BuildStation() {
-  engine::GameObject* object = engine::GameObject::Create("Station");
-  object->SetTag("Station");
-  object->SetLayer(kCollisionLayerDefault);
-  auto* station = object->AddComponent<Station>();
-  station->maxHealth = 1000;
-  // The station stays in the scene when it dies: its defeat plays out around it.
-  station->destroyOnDeath = false;
-  station->disableOnDeath = false;
-  object->AddComponent<engine::SphereCollider>()->SetRadius(2.5f);
-
-  engine::GameObject* model = engine::GameObject::Create("StationModel", object);
-  auto* setup = model->AddComponent<StationSetup>();
-  for (int i = 0; i < PlayerController::kSlotCount; ++i) {
-    engine::GameObject* spot = engine::GameObject::Create("Spot " + std::to_string(i + 1), model);
-    spot->transform().SetLocalPosition(kSpots[i]);
-    // Each spot faces outward, away from the station's centre.
-    spot->transform().SetLocalRotation(engine::Quat::LookRotation(engine::Vector3(kSpots[i].x, 0, kSpots[i].z)));
-    setup->listSpots.push_back(&spot->transform());
-  }
-  engine::ModelLibrary::Build("Station", model);
-  return object;
-}
+// The waves come out of this box far down the depth axis, facing the station at the origin.
+const engine::Vector3 kSpawnBoxPosition{0, 14, 260};
+const engine::Vector3 kSpawnBoxScale{150, 40, 60};
 
 struct CameraRig {
   engine::GameObject* anchor;
@@ -95,86 +87,32 @@ CameraRig BuildCameraRig() {
   camera->cameraPosition = &anchor->transform();
   camera->cameraRotation = &rotation->transform();
   camera->mainCamera = lens;
-  camera->layerMask = 1u | (1u << TargetDummy::kLayer);
+  camera->layerMask = 1u | (1u << ShipPrefab::kEnemyLayer);
   // A dead zone round the centre: the rig turns only when the cursor is well off centre.
   camera->camMotionCurve = engine::AnimationCurve({{-1, 1, 0, 0}, {-0.45f, 0, 0, 0}, {0.45f, 0, 0, 0}, {1, 1, 0, 0}});
   return {anchor, camera};
 }
 
-// A hollow square with a dot: it shows where the aim ray goes, and fingers pass through it.
-engine::RectTransform* BuildCursor(engine::GameObject* canvas) {
-  const engine::Color colour(0.4f, 1.0f, 0.6f, 0.9f);
-  auto* cursor = engine::RectTransform::Create("Cursor", canvas);
-  cursor->SetSizeDelta({56, 56});
-  struct Bar {
-    const char* name;
-    engine::Vector2 position, size;
-  };
-  for (const Bar& bar : {Bar{"Top", {0, 26}, {56, 4}}, Bar{"Bottom", {0, -26}, {56, 4}}, Bar{"Left", {-26, 0}, {4, 56}},
-                         Bar{"Right", {26, 0}, {4, 56}}, Bar{"Dot", {0, 0}, {6, 6}}}) {
-    engine::Image* image = engine::UIFactory::CreateImage(cursor->gameObject(), bar.name, bar.size);
-    engine::RectTransform::Of(image->gameObject())->SetAnchoredPosition(bar.position);
-    image->color = colour;
-    image->raycastTarget = false;
-  }
-  return cursor;
+engine::GameObject* MakeEffect(const std::string& name, const char* color, float life) {
+  engine::GameObject* root = engine::GameObject::Create(name);
+  root->SetActive(false);
+  root->AddComponent<ZPoolLifeTime>()->lifeTime = life;
+  nlohmann::json parts = nlohmann::json::array(
+      {{{"name", "Fire"}, {"mesh", "Icosphere"}, {"color", color}, {"castShadows", false}}});
+  if (engine::ModelLibrary::Register("Effect." + name, nlohmann::json{{"parts", parts}}))
+    engine::ModelLibrary::Build("Effect." + name, root);
+  return root;
 }
 
-void BuildHud(PlayerController& hub, SmartCamera& camera) {
-  engine::UIFactory::CreateEventSystem("EventSystem");
-  engine::Canvas* canvas = engine::UIFactory::CreateCanvas("Hud");
-  engine::GameObject* root = canvas->gameObject();
-
-  camera.playerCursor = BuildCursor(root);
-
-  engine::Button* fire = engine::UIFactory::CreateButton(root, "Fire", "FIRE", {220, 220});
-  auto* fireRect = engine::RectTransform::Of(fire->gameObject());
-  fireRect->SetAnchors({1, 0}, {1, 0});
-  fireRect->SetAnchoredPosition({-170, 170});
-  if (auto* face = fire->gameObject()->GetComponent<engine::Image>()) face->color = engine::Color(0.85f, 0.25f, 0.2f, 0.6f);
-  if (auto* label = fire->gameObject()->GetComponentInChildren<engine::Text>()) label->color = engine::Color::white;
-  auto* shoot = fire->gameObject()->AddComponent<ButtonShoot>();
-  shoot->playerController = &hub;
-
-  engine::Button* next = engine::UIFactory::CreateButton(root, "Switch", "NEXT TURRET", {220, 80});
-  auto* nextRect = engine::RectTransform::Of(next->gameObject());
-  nextRect->SetAnchors({0, 0}, {0, 0});
-  nextRect->SetAnchoredPosition({150, 80});
-  engine::Ref<PlayerController> hubRef = &hub;
-  next->onClick.Subscribe([hubRef] {
-    if (PlayerController* owner = hubRef.Get()) owner->SwitchTurret();
-  });
-}
-
-struct DummyPlacement {
-  const char* name;
-  engine::Vector3 position;
-  engine::Vector3 axis;
-  float speed;
-  float range;
-};
-
-const DummyPlacement kDummies[] = {
-    {"Dummy1", {0, 4.5f, 45}, {1, 0, 0}, 3, 6},
-    {"Dummy2", {-14, 8, 62}, {1, 0.2f, 0}, 5, 10},
-    {"Dummy3", {12, 2, 35}, {0, 1, 0}, 2, 3},
-};
-
-void BuildDummy(const DummyPlacement& placement) {
-  engine::GameObject* object = engine::GameObject::Create(placement.name);
-  object->SetTag(TargetDummy::kTag);
-  object->SetLayer(TargetDummy::kLayer);
-  object->transform().SetPosition(placement.position);
-  object->AddComponent<engine::SphereCollider>()->SetRadius(1.5f);
-  object->AddComponent<engine::Rigidbody>();
-  auto* dummy = object->AddComponent<TargetDummy>();
-  dummy->maxHealth = 100;
-  dummy->destroyOnDeath = false;
-  dummy->axis = placement.axis;
-  dummy->speed = placement.speed;
-  dummy->range = placement.range;
-  if (engine::GameObject* model = engine::ModelLibrary::Build("Fighter", object))
-    model->transform().SetLocalScale(engine::Vector3(2.5f));
+void BuildExplosions(engine::GameObject* services) {
+  services->SetTag(ZBoozinga::kTag);
+  auto* booms = services->AddComponent<ZBoozinga>();
+  booms->smallExplosion = MakeEffect("SmallBoom", "#FFB347", 0.5f);
+  booms->smallSpikes = MakeEffect("SpikesBoom", "#FF6A3D", 0.4f);
+  booms->smallSparkles = MakeEffect("SmallSparkles", "#FFF2A8", 0.3f);
+  booms->bigExplosion = MakeEffect("BigBoom", "#FF8A2A", 1.0f);
+  booms->bossExplosion = MakeEffect("BossBoom", "#FFD0A0", 1.5f);
+  booms->bigSparkles = MakeEffect("BigSparkles", "#FFFFFF", 0.8f);
 }
 
 // A catalogue turret standing under a slot when the scene starts.
@@ -184,6 +122,11 @@ void PlaceTurret(TurretLibrary& catalogue, engine::Transform& slot, const std::s
   engine::GameObject* copy = engine::Instantiate(turret->gameObject(), &slot, false);
   copy->name = name;
   copy->SetActive(true);
+}
+
+engine::GameObject* BuildStation() {
+  StationPrefab* data = engine::Resources::Load<StationPrefab>(kStation);
+  return data ? data->Create() : engine::GameObject::Create("Station");
 }
 
 // [SECTION] Script commands
@@ -279,13 +222,122 @@ void PrintTurret(std::ostream& out) {
   out.unsetf(std::ios::floatfield);
 }
 
-void PrintDummies(std::ostream& out) {
-  for (const DummyPlacement& placement : kDummies) {
-    engine::GameObject* object = engine::GameObject::Find(placement.name);
-    TargetDummy* dummy = object ? object->GetComponent<TargetDummy>() : nullptr;
-    out << placement.name << ": " << (dummy ? "health " + std::to_string(static_cast<int>(dummy->CurrentHealth())) : std::string("down"))
-        << "\n";
+// Every mounted turret finds the nearest enemy in range, leads it and fires; "off" gives the
+// aim back to the player's selected turret.
+bool AutoTurrets(const ScriptLine& line, ScriptContext& context, std::string& error) {
+  const std::string& state = line.args[0];
+  if (state != "on" && state != "off") return error = "usage: auto on|off", false;
+  PlayerController* hub = PlayerController::instance();
+  if (!hub) return error = "the scene has no scene hub", false;
+  bool automatic = state == "on";
+  for (const auto& slot : PlayerController::turretArray) {
+    UpgradeTurret* turret = slot.Get();
+    ZTurretSystem* tracking = turret ? turret->TurretSystem() : nullptr;
+    if (!tracking) continue;
+    tracking->track = automatic ? TTrack::autoTrack : TTrack::camera;
+    tracking->autoSearchTargets = automatic;
+    tracking->searchMode = TTurretSearch::Nearest;
+    tracking->targetTags = {ShipPrefab::kEnemyTag};
+    tracking->predictPosition = true;
+    tracking->maxAttackDist = 160;
+    tracking->maxRotAngleY = 180;
+    tracking->maxRotAngleX = 75;
+    tracking->autoFindInterval = 0.5f;
+    tracking->target = nullptr;
+    turret->EnableTurret(automatic);
+    if (automatic) tracking->init();
   }
+  if (!automatic) hub->SelectTurret(PlayerController::currentIndex);
+  context.RunFrames(1);
+  return true;
+}
+
+// Runs the game until the widget is shown, or fails after the time-out.
+bool WaitFor(const ScriptLine& line, ScriptContext& context, std::string& error) {
+  bool ok = true;
+  float limit = line.args.size() > 1 ? Number(line.args[1], ok) : 600;
+  if (!ok || limit <= 0) return error = "\"" + line.args[1] + "\" is not a time", false;
+  if (!engine::UIPath::Find(line.args[0], true)) return error = "no widget at \"" + line.args[0] + "\"", false;
+  const int frames = static_cast<int>(std::lround(limit * 60));
+  for (int i = 0; i < frames; ++i) {
+    engine::GameObject* widget = engine::UIPath::Find(line.args[0], true);
+    if (widget && widget->activeInHierarchy()) {
+      context.Out() << line.args[0] << " shown at " << std::fixed << std::setprecision(1) << engine::Time::time()
+                    << " s\n";
+      context.Out().unsetf(std::ios::floatfield);
+      return true;
+    }
+    context.RunFrames(1);
+  }
+  return error = line.args[0] + " was not shown within " + line.args[1] + " s", false;
+}
+
+std::string LevelName(int index) {
+  LevelLibrary* library = LevelLibrary::Instance();
+  LevelProfile* level = library ? library->GetLevel(index) : nullptr;
+  return level ? level->name : std::string("none");
+}
+
+const char* StateName(ERoundState state) {
+  switch (state) {
+    case ERoundState::New: return "new";
+    case ERoundState::Started: return "started";
+    case ERoundState::Finished: return "finished";
+  }
+  return "?";
+}
+
+void PrintRound(std::ostream& out) {
+  LevelLibrary* library = LevelLibrary::Instance();
+  LevelProfile* level = library ? library->GetLevel(WaveSpawner::levelIndex) : nullptr;
+  out << "round: level " << WaveSpawner::levelIndex + 1 << " (" << LevelName(WaveSpawner::levelIndex) << "), round "
+      << WaveSpawner::roundIndex + 1;
+  if (level) out << " of " << level->maxRounds << (level->WasCompleted() ? ", level completed" : "");
+  out << ", " << StateName(WaveSpawner::RoundState) << ", furthest level " << WaveSpawner::maxLevelIndex + 1 << " round "
+      << WaveSpawner::maxRoundIndex + 1;
+  if (WaveSpawner* spawner = WaveSpawner::Instance())
+    out << ", live ships " << spawner->GetShipsAmount() << ", spent " << std::lround(spawner->currentPoints) << "/"
+        << std::lround(spawner->CurrentLevel() ? spawner->CurrentLevel()->RoundPoints() : 0) << " points";
+  out << "\n";
+}
+
+void PrintResults(std::ostream& out) {
+  auto* window = engine::UIPath::Find<ResultsWindow>(kResultsWindow, true);
+  if (!window || !window->roundStat) {
+    out << "results: none yet\n";
+    return;
+  }
+  const RoundStat& stat = *window->roundStat;
+  out << std::fixed << std::setprecision(3) << "results: score " << window->roundScore << " (kills " << stat.killed
+      << ", accuracy " << stat.accuracy << ", time " << stat.time << " s), total " << window->playerInitScore << " + "
+      << window->addScore << ", stars " << window->stars() << ", reward " << PlayerController::RoundCredits
+      << " credits " << PlayerController::RoundCrystals << " crystals"
+      << (window->rewardTaken() ? " (paid)" : "") << "\n";
+  out.unsetf(std::ios::floatfield);
+}
+
+// What the files on disk hold: the saves' names and progress, and the recorded rounds.
+void PrintRecords(std::ostream& out) {
+  PlayerStateList saves = PlayerStateList::LoadFromFile(SaveSystem::FilePath());
+  out << "saves.bin:";
+  for (const PlayerStatePtr& save : saves.stateList)
+    out << " \"" << save->name.value_or("") << "\" (level " << save->level + 1 << " round " << save->round + 1
+        << (save->roundFinished ? ", finished" : "") << ", credits " << save->credits << ");";
+  out << "\n";
+  CampaignStatsPtr stats = CampaignStats::Load(engine::DataFolder::File(LevelStatsManager::kFileName));
+  out << "stats.bin:";
+  for (size_t level = 0; level < stats->levelList.size(); ++level) {
+    if (!stats->levelList[level]) continue;
+    const auto& rounds = stats->levelList[level]->roundList;
+    for (size_t round = 0; round < rounds.size(); ++round) {
+      const RoundStats* entry = rounds[round].get();
+      if (!entry || !entry->last) continue;
+      out << " level " << level + 1 << " round " << round + 1 << ": last " << entry->last->score << ", my best "
+          << (entry->myBest ? entry->myBest->score : 0) << " by " << entry->last->nickName.value_or("?")
+          << (entry->last == entry->myBest && entry->last == entry->best ? " (one record)" : "") << ";";
+    }
+  }
+  out << "\n";
 }
 
 void RegisterBattleCommands() {
@@ -293,18 +345,21 @@ void RegisterBattleCommands() {
   ScriptRunner::Register("steer", {2, 3, "steer <dx> <dy> [frames]", Steer});
   ScriptRunner::Register("fire", {1, 1, "fire on|off", Fire});
   ScriptRunner::Register("switch", {0, 0, "switch", SwitchTurret});
-  ScriptRunner::Register("economy", {0, 0, "economy", [](const ScriptLine&, ScriptContext& c, std::string&) {
-                                       PrintEconomy(c.Out());
-                                       return true;
-                                     }});
-  ScriptRunner::Register("turret", {0, 0, "turret", [](const ScriptLine&, ScriptContext& c, std::string&) {
-                                      PrintTurret(c.Out());
-                                      return true;
-                                    }});
-  ScriptRunner::Register("dummies", {0, 0, "dummies", [](const ScriptLine&, ScriptContext& c, std::string&) {
-                                       PrintDummies(c.Out());
-                                       return true;
-                                     }});
+  ScriptRunner::Register("auto", {1, 1, "auto on|off", AutoTurrets});
+  ScriptRunner::Register("waitfor", {1, 2, "waitfor <widget path> [seconds]", WaitFor});
+  struct Printer {
+    const char* name;
+    void (*print)(std::ostream&);
+  };
+  for (const Printer& printer : {Printer{"economy", PrintEconomy}, Printer{"turret", PrintTurret},
+                                 Printer{"round", PrintRound}, Printer{"results", PrintResults},
+                                 Printer{"records", PrintRecords}}) {
+    auto print = printer.print;
+    ScriptRunner::Register(printer.name, {0, 0, printer.name, [print](const ScriptLine&, ScriptContext& c, std::string&) {
+                                            print(c.Out());
+                                            return true;
+                                          }});
+  }
 }
 
 // The commands are known before any scene loads, so a script naming them checks cleanly.
@@ -323,10 +378,15 @@ void PrintEconomy(std::ostream& out) {
 
 void BuildBattleScene() {
   (void)kCommandsRegistered;
+  EnemyAssets::Register();
   // Models and sounds come from the same assets folder as the data.
+  engine::ModelLibrary::SetRoot(engine::Resources::Root());
+  engine::SoundLibrary::SetRoot(engine::Resources::Root());
   SetRunReporter([](std::ostream& out) {
     PrintEconomy(out);
     PrintTurret(out);
+    PrintRound(out);
+    PrintResults(out);
   });
 
   engine::GameObject* sun = engine::GameObject::Create("Sun");
@@ -338,17 +398,29 @@ void BuildBattleScene() {
   auto* catalogue = services->AddComponent<TurretLibrary>();
   catalogue->Init();
   services->AddComponent<CursorManager>();
-  services->AddComponent<DummyRange>();
+  services->AddComponent<FlockManager>();
+  services->AddComponent<EffectsManager>();
+  services->AddComponent<LevelLibrary>();
   auto* cooling = services->AddComponent<PlayerBase>();
   cooling->coolingRate.isEnabled = true;
   cooling->coolingRate.minValue = 25;
   cooling->coolingRate.maxValue = 50;
+  BuildExplosions(services);
+  auto* music = engine::GameObject::Create("Music")->AddComponent<MusicPlayer>();
+  for (const char* song : kSongs)
+    if (auto clip = engine::SoundLibrary::Get(song)) music->songs.push_back(clip);
 
   engine::GameObject* station = BuildStation();
   engine::GameObject* slots = engine::GameObject::Create("TurretSlots");
   for (int i = 0; i < PlayerController::kSlotCount; ++i) engine::GameObject::Create("Slot " + std::to_string(i + 1), slots);
   PlaceTurret(*catalogue, *slots->transform().GetChild(0), "Scattergun");
   PlaceTurret(*catalogue, *slots->transform().GetChild(2), "Ripper");
+
+  engine::GameObject* box = engine::GameObject::Create("SpawnBox");
+  box->transform().SetPositionAndRotation(kSpawnBoxPosition, engine::Quat::Euler(0, 180, 0));
+  box->transform().SetLocalScale(kSpawnBoxScale);
+  auto* spawner = engine::GameObject::Create("WaveSpawner")->AddComponent<WaveSpawner>();
+  spawner->spawnBox = &box->transform();
 
   CameraRig rig = BuildCameraRig();
   engine::GameObject* hubObject = engine::GameObject::Create("PlayerController");
@@ -362,9 +434,7 @@ void BuildBattleScene() {
   hub->startTurret = kStartTurret;
   hub->defaultSkybox = engine::Material::Create("Skybox/Space", "Space");
   hub->defaultWarpColor = engine::Color(0.45f, 0.75f, 1.0f, 1.0f);
-  BuildHud(*hub, *rig.camera);
-
-  for (const DummyPlacement& placement : kDummies) BuildDummy(placement);
+  BuildBattleHud(*hub, *rig.camera, *spawner, hub->station.Get());
 }
 
 }  // namespace spacetd

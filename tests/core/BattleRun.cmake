@@ -1,8 +1,8 @@
-# The battle scene played headless by the demo script: the dummy goes down and the economy
-# has counted shots, hits and the kill.
+# The battle scene played headless by the demo script: round 1 of level 1 runs from the start
+# button through its waves to the results; collecting pays the reward, both autosaves are in
+# saves.bin, the round is in stats.bin and round 2 is the one offered next.
 add_test(NAME spacetd_headless_battle
-  COMMAND spacetd --headless --scene 1 --script ${CMAKE_SOURCE_DIR}/assets/Battle/DemoScript.txt
-          --data-dir ${CMAKE_BINARY_DIR}/test-data/battle)
+  COMMAND ${CMAKE_COMMAND} -E env SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets
+          sh -c "rm -rf '${CMAKE_BINARY_DIR}/test-data/battle' && exec '$<TARGET_FILE:spacetd>' --headless --scene 1 --script '${CMAKE_SOURCE_DIR}/assets/Battle/DemoScript.txt' --data-dir '${CMAKE_BINARY_DIR}/test-data/battle'")
 set_tests_properties(spacetd_headless_battle PROPERTIES
-  ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets"
-  PASS_REGULAR_EXPRESSION "Dummy1: down.*economy: credits 0, crystals 0, score [1-9][0-9]*, round credits [1-9][0-9]*, shots [1-9][0-9]*, hits [1-9][0-9]*, kills [1-9]")
+  PASS_REGULAR_EXPRESSION "Hud/Caption: Outer Belt, Round #1.*Hud/Results shown at [0-9.]+ s.*results: score [1-9][0-9]* \\(kills [1-9][0-9]*, accuracy 0\\.[0-9]+, time [0-9.]+ s\\), total 0 \\+ [1-9][0-9]*, stars 3, reward [1-9][0-9]* credits [0-9]+ crystals\n.*economy: credits [1-9][0-9]*, crystals [0-9]+, score [1-9][0-9]*.*round: level 1 \\(Level01\\), round 2 of 3, finished, furthest level 1 round 2.*saves.bin: \"After finish\" \\(level 1 round 1, finished, credits [1-9][0-9]*\\); \"Before start\" \\(level 1 round 1, credits 0\\);\nstats.bin: level 1 round 1: last [1-9][0-9]*, my best [1-9][0-9]* by Commander \\(one record\\);\nHud/Caption: Outer Belt, Round #2")

@@ -1,4 +1,4 @@
-// The battle scene played headless by an input script: dragging the cursor onto a dummy and
+// The battle scene played headless by an input script: dragging the cursor onto a target and
 // holding fire turns the selected turret within its limits, and its shots fly, hit and kill,
 // all counted in the economy.
 #include <sstream>
@@ -7,7 +7,11 @@
 #include "core/TargetDummy.h"
 #include "core/UpgradeTurret.h"
 #include "host/ScriptRunner.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/storage/Resources.h"
+#include "platform/ui/UIPath.h"
+#include "rounds/HeatSlider.h"
 #include "platform/ui/UITest.h"
 #include "scenes/BattleScene.h"
 #include "scenes/SceneTable.h"
@@ -58,9 +62,26 @@ TEST_F(BattleSceneTest, TheSceneStartsWithTheStartTurretSelectedInSlotOne) {
   EXPECT_EQ(PlayerController::AmmoShots, 0);
 }
 
-TEST_F(BattleSceneTest, AimingAtADummyAndHoldingFireKillsItAndTheEconomyCountsIt) {
-  engine::GameObject* dummy = engine::GameObject::Find("Dummy1");
-  ASSERT_NE(dummy, nullptr);
+// A slow target above the turret, so the test aims as a player would at something that stays
+// in view.
+engine::GameObject* PlaceDummy() {
+  engine::GameObject* object = engine::GameObject::Create("Dummy1");
+  object->SetTag(TargetDummy::kTag);
+  object->SetLayer(TargetDummy::kLayer);
+  object->transform().SetPosition({0, 4.5f, 45});
+  object->AddComponent<engine::SphereCollider>()->SetRadius(1.5f);
+  object->AddComponent<engine::Rigidbody>();
+  auto* dummy = object->AddComponent<TargetDummy>();
+  dummy->maxHealth = 100;
+  dummy->destroyOnDeath = false;
+  dummy->speed = 3;
+  dummy->range = 6;
+  return object;
+}
+
+TEST_F(BattleSceneTest, AimingAtATargetAndHoldingFireKillsItAndTheEconomyCountsIt) {
+  engine::GameObject* dummy = PlaceDummy();
+  context.RunFrames(1);
   Run("track Dummy1 0.8\n");
   // The dummy flies above the turret: the barrel is raised toward it, within its limit.
   float pitch = ZTurretSystem::WrapAngle(Tracking()->dummyBarrelModel->localEulerAngles().x);
@@ -87,7 +108,7 @@ TEST_F(BattleSceneTest, AFingerOnTheFireButtonFiresWithoutMovingTheCursor) {
   engine::Vector3 before = SmartCamera::Instance()->cursorPosition();
   Run("fire on\nwait 1\nfire off\n");
   EXPECT_GT(PlayerController::AmmoShots, 0);
-  EXPECT_GT(PlayerUI::lastHeat, 0);  // the selected gun's heat reaches the HUD's bar
+  EXPECT_GT(engine::UIPath::Find<HeatSlider>("Hud/Heat")->shownValue(), 0);  // the selected gun's heat reaches the HUD's bar
   EXPECT_FALSE(PlayerController::IsShooting);
   EXPECT_FALSE(SmartCamera::Instance()->fingering());
   EXPECT_EQ(SmartCamera::Instance()->cursorPosition(), before);

@@ -3,6 +3,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,8 +16,8 @@
 #include "core/ZTurretSystem.h"
 #include "core/ZWeaponProjectile.h"
 #include "core/stubs/LobbyManager.h"
-#include "core/stubs/PlayerUI.h"
-#include "core/stubs/WaveSpawner.h"
+#include "core/stubs/DynamicSpawner.h"
+#include "rounds/WaveSpawner.h"
 #include "frontend/SaveSystem.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Prefabs.h"
@@ -25,6 +27,9 @@
 #include "platform/input/Input.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/storage/DataFolder.h"
+#include "platform/storage/ProtectedPrefs.h"
+#include "rounds/LevelStatsManager.h"
 
 namespace spacetd::test {
 
@@ -54,22 +59,41 @@ inline void ResetCombatStatics() {
   LobbyManager::SelectedWeapon = nullptr;
   LobbyManager::SelectedTurret = nullptr;
   PlayerBase::coolingRateValue = 0;
-  PlayerUI::lastHeat = PlayerUI::lastHeat2 = 0;
   SaveSystem::loadState = nullptr;
   SaveSystem::lastState = nullptr;
   DynamicSpawner::selectedProfile = nullptr;
   DynamicSpawner::profiles.clear();
   WaveSpawner::levelIndex = WaveSpawner::roundIndex = 0;
   WaveSpawner::maxLevelIndex = WaveSpawner::maxRoundIndex = 0;
+  WaveSpawner::shipsInProcess = WaveSpawner::zorgsAmount = 0;
+  WaveSpawner::RoundState = ERoundState::New;
+  WaveSpawner::dynSpawner = false;
 }
 
 class CombatTest : public ::testing::Test {
  protected:
-  void SetUp() override { NewRun(); }
-  void TearDown() override { NewRun(); }
+  // The battle scene writes saves, statistics and level completions: each test gets a data folder
+  // of its own.
+  void SetUp() override {
+    if (dataDir_.empty()) {
+      char pattern[] = "/tmp/spacetd-combat-XXXXXX";
+      ASSERT_NE(mkdtemp(pattern), nullptr);
+      dataDir_ = pattern;
+      engine::DataFolder::SetRoot(dataDir_);
+    }
+    NewRun();
+  }
+  void TearDown() override {
+    NewRun();
+    engine::DataFolder::SetRoot("");
+    std::filesystem::remove_all(dataDir_);
+  }
 
   static void NewRun() {
     engine::World::Reset();
+    engine::ProtectedPrefs::Reset();
+    SaveSystem::Reset();
+    LevelStatsManager::Reset();
     engine::SceneManager::Reset();
     engine::Prefabs::ForgetBuilt();
     engine::Input::Reset();
@@ -80,7 +104,11 @@ class CombatTest : public ::testing::Test {
   }
 
   static float Now() { return engine::Time::time(); }
+  const std::string& dataDir() const { return dataDir_; }
   static void Steps(int count) { engine::World::StepFixed(count); }
+
+ private:
+  std::string dataDir_;
 };
 
 // [SECTION] Builders

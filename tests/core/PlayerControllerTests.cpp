@@ -6,8 +6,9 @@
 #include "core/TurretLibrary.h"
 #include "core/UpgradeTurret.h"
 #include "core/stubs/DreamloScores.h"
-#include "core/stubs/LevelData.h"
-#include "core/stubs/RoundStat.h"
+#include "rounds/LevelLibrary.h"
+#include "rounds/LevelProfile.h"
+#include "rounds/RoundStat.h"
 #include "core/Station.h"
 #include "core/StationSetup.h"
 #include "frontend/CampaignState.h"
@@ -254,11 +255,14 @@ TEST_F(HubTest, ASaveTakenAfterALevelsLastRoundContinuesWithTheNextLevel) {
     int maxLevel, maxRound;
     int expectLevel, expectRound, expectMaxLevel, expectMaxRound;
   };
-  const int last = LevelData::kDefaultMaxRounds - 1;
-  for (const Case& c : {Case{2, last, true, 2, last, 3, 0, 3, 0}, Case{2, 1, true, 2, 1, 2, 2, 2, 2},
-                        Case{1, 3, false, 4, 0, 1, 3, 4, 0}}) {
+  // The campaign's own levels decide where a level ends.
+  engine::GameObject::Create("Levels")->AddComponent<LevelLibrary>();
+  const int last = LevelLibrary::GetInstance()->GetLevel(1)->maxRounds - 1;
+  for (const Case& c : {Case{1, last, true, 1, last, 2, 0, 2, 0}, Case{2, 1, true, 2, 1, 2, 2, 2, 2},
+                        Case{1, 1, false, 4, 0, 1, 1, 4, 0}}) {
     NewRun();
     SetUp();
+    engine::GameObject::Create("Levels")->AddComponent<LevelLibrary>();
     auto state = Save({{true, "Twin Blaster"}}, 0);
     state->level = c.level;
     state->round = c.round;
@@ -275,12 +279,12 @@ TEST_F(HubTest, ASaveTakenAfterALevelsLastRoundContinuesWithTheNextLevel) {
 }
 
 TEST_F(HubTest, ARoundsBestIsReplacedByAnEqualOrHigherScoreOnly) {
-  PlayerController::UpdateRoundScores(0, 2, {100, 10, 0.5f, 60});
-  PlayerController::UpdateRoundScores(0, 2, {90, 99, 0.9f, 30});
+  PlayerController::UpdateRoundScores(0, 2, RoundStat(10, 0.5f, 60, 100));
+  PlayerController::UpdateRoundScores(0, 2, RoundStat(99, 0.9f, 30, 90));
   spacetd::RoundScores* best = PlayerController::GetRoundScores(0, 2);
   ASSERT_NE(best, nullptr);
   EXPECT_EQ(best->killed, 10);
-  PlayerController::UpdateRoundScores(0, 2, {100, 12, 0.7f, 50});
+  PlayerController::UpdateRoundScores(0, 2, RoundStat(12, 0.7f, 50, 100));
   EXPECT_EQ(best->killed, 12);
   EXPECT_FLOAT_EQ(best->time, 50);
   EXPECT_EQ(PlayerController::GetRoundScores(0, 3), nullptr);

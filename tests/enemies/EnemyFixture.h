@@ -26,7 +26,7 @@ inline void ResetEnemyStatics() {
   LobbyManager::LobbyMode = ELobbyMode::None;
   WarpGatesSpawner::ResourceMultiplier = 1;
   AuroraSpawner::ResourceMultiplier = 1;
-  WaveSpawner::zazuCount = 0;
+  WaveSpawner::zorgsAmount = 0;
 }
 
 class EnemyTest : public CombatTest {

@@ -185,17 +185,17 @@ TEST_F(KillRewardTest, AFastDeathPaysAsTheCampaignWithoutTheEvent) {
   BountyProfile bounty = Bounty(4, 0);
   SpaceShip* ship = LiveShip(&bounty, 10);
   ship->IsZazu = true;
-  WaveSpawner::zazuCount = 1;
+  WaveSpawner::zorgsAmount = 1;
   int events = 0;
   SpaceShip::OnDeath.Subscribe([&](EOwner, EOwner) { ++events; });
   ship->FastDeath(100);
   EXPECT_EQ(PlayerController::RoundCredits, 4);
   EXPECT_EQ(PlayerController::Scores, 10);
   EXPECT_EQ(events, 0);
-  EXPECT_EQ(WaveSpawner::zazuCount, 1);
+  EXPECT_EQ(WaveSpawner::zorgsAmount, 1);
   EXPECT_TRUE(ship->gameObject()->activeSelf());
   Kill(*ship);
-  EXPECT_EQ(WaveSpawner::zazuCount, 0);  // a real death counts the cube out once
+  EXPECT_EQ(WaveSpawner::zorgsAmount, 0);  // a real death counts the cube out once
   EXPECT_FALSE(ship->IsZazu);
 }
 

@@ -4,8 +4,9 @@
 #include "FrontendFixture.h"
 #include "core/PlayerController.h"
 #include "core/UpgradeTurret.h"
-#include "core/stubs/RoundStat.h"
-#include "core/stubs/WaveSpawner.h"
+#include "core/stubs/DynamicSpawner.h"
+#include "rounds/RoundStat.h"
+#include "rounds/WaveSpawner.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/SceneManager.h"
 #include "scenes/SceneTable.h"
@@ -60,7 +61,7 @@ TEST_F(SaveSnapshotTest, AnAutosaveHoldsTheRunningGameAndLoadsBackIntoTheNextRun
   WaveSpawner::roundIndex = 3;
   WaveSpawner::maxLevelIndex = 1;
   WaveSpawner::maxRoundIndex = 4;
-  PlayerController::UpdateRoundScores(1, 2, RoundStat{500, 12, 0.5f, 42});
+  PlayerController::UpdateRoundScores(1, 2, RoundStat(12, 0.5f, 42, 500));
   PlayerController::notifier->AddTag("turret_Ripper");
   Slot(2)->damage.level = 3;
   Slot(2)->fireRate.level = 2;
@@ -69,7 +70,7 @@ TEST_F(SaveSnapshotTest, AnAutosaveHoldsTheRunningGameAndLoadsBackIntoTheNextRun
 
   ASSERT_TRUE(SaveSystem::AutoSave(SaveSystem::kBeforeStart, false));
   // Later changes to the game do not reach the save taken before them.
-  PlayerController::UpdateRoundScores(1, 2, RoundStat{900, 20, 1, 30});
+  PlayerController::UpdateRoundScores(1, 2, RoundStat(20, 1, 30, 900));
   PlayerController::notifier->AddTag("skin_Gold");
 
   PlayerStateList disk = PlayerStateList::LoadFromFile(SaveSystem::FilePath());

@@ -54,10 +54,11 @@ class Resources {
   /// Drops every loaded asset; pointers handed out before are no longer valid.
   static void UnloadAll();
 
+  /// "folder/Name" for each .json file of the folder, in name order (for loading one at a time).
+  static std::vector<std::string> AssetPaths(const std::string& folder);
+
  private:
   static ScriptableObject* LoadAsset(const std::string& path, const AssetRegistry::Factory& fallback);
-  /// "folder/Name" for each .json file of the folder, in name order.
-  static std::vector<std::string> AssetPaths(const std::string& folder);
 
   static std::string root_;
   static std::string defaultRoot_;

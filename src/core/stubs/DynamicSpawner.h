@@ -1,29 +1,13 @@
-// WaveSpawner and DynamicSpawner: stand-ins for the round directors of the first campaign and
-// of survival, holding the statics the scene hub resets and reads.
+// DynamicSpawner and SurvivalProfile: stand-ins for the survival round director and its
+// difficulties, holding the statics the scene hub resets and reads, until survival is built.
 #pragma once
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/math/Color.h"
+#include "rounds/ERoundState.h"
 
 namespace spacetd {
-
-enum class ERoundState : uint8_t { New = 0, Started = 1, Finished = 2 };
-
-class WaveSpawner {
- public:
-  static ERoundState roundState;
-  static int levelIndex;
-  static int roundIndex;
-  static int maxLevelIndex;
-  static int maxRoundIndex;
-  static engine::Color warpColor;
-  /// Cubes from splittings still alive; they keep a round open.
-  static int zazuCount;
-  static void IncZazu() { ++zazuCount; }
-  static void DecZazu() { --zazuCount; }
-};
 
 /// A survival difficulty.
 struct SurvivalProfile {
@@ -39,7 +23,7 @@ struct SurvivalProfile {
 
 class DynamicSpawner {
  public:
-  static ERoundState roundState;
+  static ERoundState RoundState;
   /// The selected difficulty; none outside survival.
   static std::shared_ptr<SurvivalProfile> selectedProfile;
   /// The difficulties on offer.

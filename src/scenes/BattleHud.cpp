@@ -1,0 +1,271 @@
+// The battle scene's HUD and round windows.
+#include "scenes/BattleHud.h"
+
+#include <string>
+
+#include "core/ButtonShoot.h"
+#include "core/PlayerController.h"
+#include "core/SmartCamera.h"
+#include "core/Station.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UIFactory.h"
+#include "rounds/AnimateResources.h"
+#include "rounds/AnimatedSlider.h"
+#include "rounds/FadeToLevel.h"
+#include "rounds/HeatSlider.h"
+#include "rounds/PlayerUI.h"
+#include "rounds/ResultsWindow.h"
+#include "rounds/TransitionWindow.h"
+#include "rounds/WaveSpawner.h"
+
+namespace spacetd {
+
+namespace {
+
+const engine::Color kPanel(0.05f, 0.08f, 0.14f, 0.88f);
+const engine::Color kHighlight(1, 235.0f / 255.0f, 4.0f / 255.0f, 1);
+const engine::Color kText(0.9f, 0.95f, 1.0f, 1);
+
+engine::RectTransform* Place(engine::GameObject* object, engine::Vector2 anchor, engine::Vector2 position) {
+  auto* rect = engine::RectTransform::Of(object);
+  rect->SetAnchors(anchor, anchor);
+  rect->SetAnchoredPosition(position);
+  return rect;
+}
+
+engine::Text* Label(engine::GameObject* parent, const std::string& name, const std::string& text, engine::Vector2 size,
+                    engine::Vector2 position, int fontSize = 24, engine::ETextAnchor align = engine::ETextAnchor::MiddleCenter) {
+  engine::Text* label = engine::UIFactory::CreateText(parent, name, text, size);
+  engine::RectTransform::Of(label->gameObject())->SetAnchoredPosition(position);
+  label->fontSize = fontSize;
+  label->alignment = align;
+  label->color = kText;
+  label->raycastTarget = false;
+  return label;
+}
+
+engine::Button* ButtonAt(engine::GameObject* parent, const std::string& name, const std::string& caption, engine::Vector2 size,
+                         engine::Color face) {
+  engine::Button* button = engine::UIFactory::CreateButton(parent, name, caption, size);
+  if (auto* image = button->gameObject()->GetComponent<engine::Image>()) image->color = face;
+  if (auto* label = button->gameObject()->GetComponentInChildren<engine::Text>()) {
+    label->color = engine::Color::white;
+    label->fontSize = 26;
+  }
+  return button;
+}
+
+engine::GameObject* Window(engine::GameObject* parent, const std::string& name, engine::Vector2 size) {
+  engine::Image* panel = engine::UIFactory::CreateImage(parent, name, size);
+  panel->color = kPanel;
+  panel->gameObject()->SetActive(false);
+  return panel->gameObject();
+}
+
+// A hollow square with a dot: it shows where the aim ray goes, and fingers pass through it.
+engine::RectTransform* BuildCursor(engine::GameObject* canvas) {
+  const engine::Color colour(0.4f, 1.0f, 0.6f, 0.9f);
+  auto* cursor = engine::RectTransform::Create("Cursor", canvas);
+  cursor->SetSizeDelta({56, 56});
+  struct Bar {
+    const char* name;
+    engine::Vector2 position, size;
+  };
+  for (const Bar& bar : {Bar{"Top", {0, 26}, {56, 4}}, Bar{"Bottom", {0, -26}, {56, 4}}, Bar{"Left", {-26, 0}, {4, 56}},
+                         Bar{"Right", {26, 0}, {4, 56}}, Bar{"Dot", {0, 0}, {6, 6}}}) {
+    engine::Image* image = engine::UIFactory::CreateImage(cursor->gameObject(), bar.name, bar.size);
+    engine::RectTransform::Of(image->gameObject())->SetAnchoredPosition(bar.position);
+    image->color = colour;
+    image->raycastTarget = false;
+  }
+  return cursor;
+}
+
+// A bar with a fill and a handle marking the span between its two values.
+engine::GameObject* Bar(engine::GameObject* parent, const std::string& name, engine::Vector2 size, engine::Color fill,
+                        engine::Ref<engine::Image>& fillImage, engine::Ref<engine::RectTransform>& handle) {
+  engine::Image* back = engine::UIFactory::CreateImage(parent, name, size);
+  back->color = engine::Color(0, 0, 0, 0.5f);
+  back->raycastTarget = false;
+  engine::Image* fillPart = engine::UIFactory::CreatePanel(back->gameObject(), "Fill", fill);
+  fillPart->type = engine::EImageType::Filled;
+  fillPart->fillMethod = engine::EFillMethod::Horizontal;
+  fillPart->raycastTarget = false;
+  fillImage = fillPart;
+  engine::Image* span = engine::UIFactory::CreatePanel(back->gameObject(), "Handle", engine::Color(fill.r, fill.g, fill.b, 0.35f));
+  span->raycastTarget = false;
+  handle = engine::RectTransform::Of(span->gameObject());
+  return back->gameObject();
+}
+
+// A caption on the left and its value, named `name`, on the right.
+engine::Text* Row(engine::GameObject* window, const std::string& name, const std::string& caption, float y) {
+  Label(window, name + "Caption", caption, {420, 34}, {-130, y}, 22, engine::ETextAnchor::MiddleLeft);
+  return Label(window, name, "", {200, 34}, {180, y}, 24, engine::ETextAnchor::MiddleRight);
+}
+
+ResultsWindow* BuildResults(engine::GameObject* root, WaveSpawner& spawner, Station* station) {
+  engine::GameObject* window = Window(root, "Results", {780, 640});
+  auto* results = window->AddComponent<ResultsWindow>();
+  results->spawner = &spawner;
+  results->stationHealth = station;
+  Label(window, "Title", "ROUND COMPLETE", {700, 50}, {0, 285}, 32)->color = kHighlight;
+
+  auto* stars = engine::RectTransform::Create("Stars", window);
+  stars->SetAnchoredPosition({0, 225});
+  for (int i = 0; i < 3; ++i) {
+    engine::Image* star = engine::UIFactory::CreateImage(stars->gameObject(), "Star" + std::to_string(i + 1), {44, 44});
+    engine::RectTransform::Of(star->gameObject())->SetAnchoredPosition({static_cast<float>(i - 1) * 64, 0});
+    star->color = kHighlight;
+    star->raycastTarget = false;
+  }
+  results->objStars = stars->transform();
+
+  results->textRoundScore = Row(window, "RoundScore", "Round score", 165);
+  results->textTotalScore = Row(window, "TotalScore", "Total score", 125);
+  results->textScoreAdded = Label(window, "ScoreAdded", "+0", {100, 34}, {335, 125}, 22, engine::ETextAnchor::MiddleLeft);
+  results->textScoreAdded->color = kHighlight;
+  results->textDestroyed = Row(window, "Destroyed", "Ships destroyed", 75);
+  results->textAccuracy = Row(window, "Accuracy", "Accuracy", 35);
+  results->textTime = Row(window, "Time", "Time", -5);
+  results->textCredits = Row(window, "Credits", "Credits", -55);
+  results->textCrystals = Row(window, "Crystals", "Crystals", -95);
+  results->textBonusCredits = Row(window, "BonusCredits", "With the advert bonus: credits", -135);
+  results->textBonusCrystals = Row(window, "BonusCrystals", "With the advert bonus: crystals", -175);
+  results->textStatus = Label(window, "Status", "", {740, 34}, {0, -215}, 20);
+  results->textStatus->color = engine::Color(1, 0, 0, 1);
+  results->textStatus->gameObject()->SetActive(false);
+
+  engine::Image* connecting = engine::UIFactory::CreateImage(window, "Connecting", {16, 16});
+  Place(connecting->gameObject(), {1, 1}, {-24, -24});
+  connecting->raycastTarget = false;
+  results->imageConnecting = connecting;
+  engine::Image* connected = engine::UIFactory::CreateImage(window, "Connected", {16, 16});
+  Place(connected->gameObject(), {1, 1}, {-24, -24});
+  connected->color = engine::Color(0.3f, 1, 0.4f, 1);
+  connected->raycastTarget = false;
+  results->imageConnected = connected;
+
+  engine::Button* collect = ButtonAt(window, "Collect", "COLLECT", {280, 64}, engine::Color(0.2f, 0.6f, 0.3f, 0.95f));
+  engine::RectTransform::Of(collect->gameObject())->SetAnchoredPosition({0, -270});
+  engine::Ref<ResultsWindow> owner = results;
+  collect->onClick.Subscribe([owner] {
+    if (ResultsWindow* window = owner.Get()) window->buttonClose();
+  });
+  return results;
+}
+
+TransitionWindow* BuildTransition(engine::GameObject* root) {
+  // Above the middle of the screen, so the fire and next-turret buttons stay free.
+  engine::GameObject* window = Window(root, "Transition", {700, 300});
+  Place(window, {0.5f, 1}, {0, -270});
+  auto* transition = window->AddComponent<TransitionWindow>();
+  engine::Text* message = Label(window, "Text", "", {650, 200}, {0, 35}, 22, engine::ETextAnchor::UpperLeft);
+  transition->textMessage = message;
+  engine::Button* close = ButtonAt(window, "Close", "OK", {180, 56}, engine::Color(0.2f, 0.45f, 0.8f, 0.95f));
+  engine::RectTransform::Of(close->gameObject())->SetAnchoredPosition({0, -110});
+  engine::Ref<TransitionWindow> owner = transition;
+  close->onClick.Subscribe([owner] {
+    if (TransitionWindow* shown = owner.Get()) shown->Close();
+  });
+  return transition;
+}
+
+}  // namespace
+
+void BuildBattleHud(PlayerController& hub, SmartCamera& camera, WaveSpawner& spawner, Station* station) {
+  engine::UIFactory::CreateEventSystem("EventSystem");
+  engine::Canvas* canvas = engine::UIFactory::CreateCanvas("Hud");
+  engine::GameObject* root = canvas->gameObject();
+  auto* hud = hub.gameObject()->AddComponent<PlayerUI>();
+
+  camera.playerCursor = BuildCursor(root);
+  hud->playerCursor = camera.playerCursor->gameObject();
+
+  engine::Button* fire = ButtonAt(root, "Fire", "FIRE", {220, 220}, engine::Color(0.85f, 0.25f, 0.2f, 0.6f));
+  Place(fire->gameObject(), {1, 0}, {-170, 170});
+  fire->gameObject()->AddComponent<ButtonShoot>()->playerController = &hub;
+
+  engine::Button* next = ButtonAt(root, "Switch", "NEXT TURRET", {220, 80}, engine::Color(0.25f, 0.3f, 0.4f, 0.8f));
+  Place(next->gameObject(), {0, 0}, {150, 80});
+  engine::Ref<PlayerController> hubRef = &hub;
+  next->onClick.Subscribe([hubRef] {
+    if (PlayerController* owner = hubRef.Get()) owner->SwitchTurret();
+  });
+  hud->listToHide = {fire->gameObject(), next->gameObject()};
+
+  engine::Button* start = ButtonAt(root, "Start", "START", {260, 90}, engine::Color(0.2f, 0.6f, 0.3f, 0.9f));
+  Place(start->gameObject(), {0.5f, 0}, {0, 90});
+  engine::Ref<WaveSpawner> spawnerRef = &spawner;
+  start->onClick.Subscribe([spawnerRef] {
+    if (WaveSpawner* director = spawnerRef.Get()) director->StartNewRound();
+  });
+  hud->buttonStart = start;
+
+  engine::Text* caption = Label(root, "Caption", "", {900, 44}, {0, 0}, 28);
+  Place(caption->gameObject(), {0.5f, 1}, {0, -40});
+  hud->textLevelInfo = caption;
+
+  engine::Image* message = engine::UIFactory::CreateImage(root, "RoundMessage", {700, 60});
+  Place(message->gameObject(), {0.5f, 0}, {0, 190});
+  message->color = engine::Color(0, 0, 0, 0.45f);
+  message->raycastTarget = false;
+  hud->roundMessage = message->gameObject();
+  hud->textStartWave = Label(message->gameObject(), "Text", "", {680, 50}, {0, 0}, 24);
+
+  engine::Image* purse = engine::UIFactory::CreateImage(root, "Resources", {250, 90});
+  Place(purse->gameObject(), {0, 1}, {145, -70});
+  purse->color = engine::Color(0, 0, 0, 0.45f);
+  purse->raycastTarget = false;
+  auto* counters = purse->gameObject()->AddComponent<AnimateResources>();
+  Label(purse->gameObject(), "CreditsCaption", "Credits", {110, 36}, {-60, 20}, 22, engine::ETextAnchor::MiddleLeft);
+  counters->textCredits = Label(purse->gameObject(), "Credits", "0", {110, 36}, {60, 20}, 22, engine::ETextAnchor::MiddleRight);
+  Label(purse->gameObject(), "CrystalsCaption", "Crystals", {110, 36}, {-60, -20}, 22, engine::ETextAnchor::MiddleLeft);
+  counters->textCrystals = Label(purse->gameObject(), "Crystals", "0", {110, 36}, {60, -20}, 22, engine::ETextAnchor::MiddleRight);
+  hud->playerResources = purse->gameObject();
+  hud->textCredits = counters->textCredits;
+  hud->textCrystals = counters->textCrystals;
+
+  engine::Ref<engine::Image> progressFill, heatFill;
+  engine::Ref<engine::RectTransform> progressSpan, heatSpan;
+  engine::GameObject* progress = Bar(root, "Progress", {600, 18}, kHighlight, progressFill, progressSpan);
+  Place(progress, {0.5f, 1}, {0, -85});
+  auto* slider = progress->AddComponent<AnimatedSlider>();
+  slider->fillImage = progressFill;
+  slider->handle = progressSpan;
+
+  engine::GameObject* heat = Bar(root, "Heat", {220, 16}, engine::Color(1, 0.45f, 0.1f, 1), heatFill, heatSpan);
+  Place(heat, {1, 0}, {-170, 310});
+  auto* heatBar = heat->AddComponent<HeatSlider>();
+  heatBar->fillImage = heatFill;
+  heatBar->handle = heatSpan;
+  hud->heatSlider = heatBar;
+
+  ResultsWindow* results = BuildResults(root, spawner, station);
+  hud->resultWindow = results;
+  TransitionWindow* transition = BuildTransition(root);
+  hub.transition = transition;
+
+  engine::GameObject* defeat = Window(root, "Defeat", {700, 200});
+  Label(defeat, "Text", "THE STATION IS LOST", {660, 80}, {0, 0}, 36)->color = engine::Color(1, 0, 0, 1);
+  hud->defeatWindow = defeat;
+  hud->listWindow = {results->gameObject(), transition->gameObject(), defeat};
+
+  // Over everything else, and in the way of every tap while it fades.
+  engine::Image* black = engine::UIFactory::CreatePanel(root, "Fade", engine::Color(0, 0, 0, 0));
+  auto* fader = black->gameObject()->AddComponent<FadeToLevel>();
+  fader->blackImage = black;
+  fader->transition = transition;
+  transition->fader = fader;
+  black->gameObject()->SetActive(false);
+
+  spawner.progressIndicator = slider;
+  spawner.playerResources = purse->gameObject();
+  spawner.transition = transition;
+  spawner.fader = fader;
+}
+
+}  // namespace spacetd
