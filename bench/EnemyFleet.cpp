@@ -24,6 +24,7 @@
 #include "platform/engine/World.h"
 #include "platform/math/Random.h"
 #include "platform/render/ModelLibrary.h"
+#include "platform/audio/SoundLibrary.h"
 #include "platform/storage/Resources.h"
 
 namespace {
@@ -46,6 +47,7 @@ class Fleet {
     engine::Random::InitState(7);
     engine::Resources::SetRoot(SPACETD_SOURCE_DIR "/assets");
     engine::ModelLibrary::SetRoot(SPACETD_SOURCE_DIR "/assets");
+    engine::SoundLibrary::SetRoot(SPACETD_SOURCE_DIR "/assets");
     EnemyAssets::Register();
 
     engine::GameObject* services = engine::GameObject::Create("Services");
