@@ -93,7 +93,7 @@ class Component : public Object {
   bool enableCalled_ = false;
   bool startQueued_ = false;
   bool destroying_ = false;
-  uint64_t sequence_ = 0;  // creation order, which is the call order
+  size_t updateSlot_ = 0;  // place in the world's update list, which is in creation order
 };
 
 }  // namespace engine

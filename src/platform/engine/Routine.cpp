@@ -10,6 +10,11 @@
 namespace engine {
 
 std::vector<RoutineEntry*> RoutineScheduler::entries_;
+std::unordered_map<uint64_t, int> RoutineScheduler::perOwner_;
+
+namespace {
+uint64_t OwnerKey(ObjectId id) { return (static_cast<uint64_t>(id.index) << 32) | id.generation; }
+}  // namespace
 uint64_t RoutineScheduler::nextId_ = 1;
 int RoutineScheduler::depth_ = 0;
 
@@ -101,6 +106,7 @@ RoutineHandle RoutineScheduler::Start(ObjectId owner, engine::Routine routine) {
   entry->leaf = top;
   top.promise().entry = entry;
   entries_.push_back(entry);
+  ++perOwner_[OwnerKey(owner)];
   uint64_t id = entry->id;
   Resume(*entry);
   return {id};
@@ -136,6 +142,8 @@ void RoutineScheduler::Finish(RoutineEntry& entry) {
   std::coroutine_handle<> top = entry.top;
   entry.top = nullptr;
   entry.leaf = nullptr;
+  auto count = perOwner_.find(OwnerKey(entry.owner));
+  if (count != perOwner_.end() && --count->second <= 0) perOwner_.erase(count);
   top.destroy();
   if (depth_ == 0) Compact();
 }
@@ -156,6 +164,7 @@ void RoutineScheduler::Stop(RoutineHandle handle) {
 }
 
 void RoutineScheduler::StopAll(ObjectId owner) {
+  if (!perOwner_.count(OwnerKey(owner))) return;
   ++depth_;
   for (size_t i = 0; i < entries_.size(); ++i)
     if (entries_[i]->owner == owner && !entries_[i]->cancelled) Finish(*entries_[i]);
@@ -164,6 +173,7 @@ void RoutineScheduler::StopAll(ObjectId owner) {
 }
 
 size_t RoutineScheduler::Count(ObjectId owner) {
+  if (!perOwner_.count(OwnerKey(owner))) return 0;
   size_t count = 0;
   for (RoutineEntry* e : entries_)
     if (e->owner == owner && !e->cancelled && !e->done) ++count;
@@ -218,6 +228,7 @@ void RoutineScheduler::Clear() {
   for (RoutineEntry* e : entries_) Finish(*e);
   --depth_;
   Compact();
+  if (entries_.empty()) perOwner_.clear();
 }
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include <coroutine>
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/Object.h"
@@ -150,6 +151,9 @@ class RoutineScheduler {
   static void ResumeWhere(Ready ready);
 
   static std::vector<RoutineEntry*> entries_;
+  // Live routines per owner, so stopping an owner without any costs nothing (pooled objects
+  // are deactivated all the time).
+  static std::unordered_map<uint64_t, int> perOwner_;
   static uint64_t nextId_;
   static int depth_;
 };

@@ -19,7 +19,6 @@ std::vector<Scene*> World::creationStack_;
 Scene* World::activeScene_ = nullptr;
 Scene* World::persistentScene_ = nullptr;
 Scene* World::templateScene_ = nullptr;
-uint64_t World::nextSequence_ = 1;
 size_t World::deadComponents_ = 0;
 bool World::quitting_ = false;
 bool World::inFrame_ = false;
@@ -117,7 +116,7 @@ void World::Adopt(std::unique_ptr<GameObject> object, Scene* scene) {
 }
 
 void World::Register(Component* component) {
-  component->sequence_ = nextSequence_++;
+  component->updateSlot_ = components_.size();
   components_.push_back(component);
 }
 
@@ -357,11 +356,7 @@ void World::DestroyNow(GameObject* object) {
     GameObject* go = *it;
     for (auto& c : go->components_) {
       RoutineScheduler::StopAll(c->GetId());
-      auto found = std::find(components_.begin(), components_.end(), c.get());
-      if (found != components_.end()) {
-        *found = nullptr;
-        ++deadComponents_;
-      }
+      ReleaseSlot(c.get());
     }
     go->transform_.children_.clear();
     size_t index = go->storeIndex_;
@@ -372,6 +367,14 @@ void World::DestroyNow(GameObject* object) {
   }
 }
 
+void World::ReleaseSlot(Component* component) {
+  size_t slot = component->updateSlot_;
+  if (slot < components_.size() && components_[slot] == component) {
+    components_[slot] = nullptr;
+    ++deadComponents_;
+  }
+}
+
 void World::DestroyComponentNow(Component* component) {
   GameObject* go = component->gameObject_;
   component->destroying_ = false;
@@ -379,11 +382,7 @@ void World::DestroyComponentNow(Component* component) {
   component->destroying_ = true;
   if (component->awoken_) component->OnDestroy();
   RoutineScheduler::StopAll(component->GetId());
-  auto found = std::find(components_.begin(), components_.end(), component);
-  if (found != components_.end()) {
-    *found = nullptr;
-    ++deadComponents_;
-  }
+  ReleaseSlot(component);
   auto& list = go->components_;
   for (auto it = list.begin(); it != list.end(); ++it)
     if (it->get() == component) {
@@ -414,6 +413,7 @@ void World::ProcessDestroys() {
 
   if (deadComponents_ > 64 && deadComponents_ * 4 > components_.size()) {
     components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+    for (size_t i = 0; i < components_.size(); ++i) components_[i]->updateSlot_ = i;
     deadComponents_ = 0;
   }
   if (deadObjects > 64 && deadObjects * 4 > objects_.size()) {

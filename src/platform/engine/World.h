@@ -100,6 +100,7 @@ class World {
   static void FlushStarts();
   static void DestroyNow(GameObject* object);
   static void DestroyComponentNow(Component* component);
+  static void ReleaseSlot(Component* component);
   static void ProcessDestroys();
   static void SetSceneRecursive(GameObject* object, Scene* scene);
   static void RunHooks(EPhase phase);
@@ -117,7 +118,6 @@ class World {
   static Scene* activeScene_;
   static Scene* persistentScene_;
   static Scene* templateScene_;
-  static uint64_t nextSequence_;
   static size_t deadComponents_;
   static bool quitting_;
   static bool inFrame_;
