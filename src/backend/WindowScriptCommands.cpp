@@ -13,6 +13,7 @@
 #include "host/ScriptRunner.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/ScreenCapture.h"
 #include "platform/ui/UIDrawList.h"
@@ -182,12 +183,15 @@ bool Audio(const ScriptLine&, ScriptContext& context, std::string&) {
 }  // namespace
 
 void RegisterWindowScriptCommands() {
-  if (!ScriptRunner::IsRegistered("screenshot")) {
-    ScriptRunner::Register("screenshot", {1, 1, "screenshot <file.png>", [](const ScriptLine& l, ScriptContext&, std::string& e) {
-                                            if (engine::ScreenCapture::CaptureScreenshot(l.args[0])) return true;
-                                            return e = "screenshot not taken: " + l.args[0], false;
-                                          }});
-  }
+  // In the window a screenshot that cannot be taken fails the script (headless runs only warn).
+  ScriptRunner::Register("screenshot", {1, 1, "screenshot <file.png>", [](const ScriptLine& l, ScriptContext& c, std::string& e) {
+                                          // A script's first lines run before any frame is finished:
+                                          // draw until one is (the first frames may have no picture yet).
+                                          for (int i = 0; i < 10 && !engine::RenderSystem::backend().HasFinishedFrame(); ++i)
+                                            c.RunFrames(1);
+                                          if (engine::ScreenCapture::CaptureScreenshot(l.args[0])) return true;
+                                          return e = "screenshot not taken: " + l.args[0], false;
+                                        }});
   ScriptRunner::Register("click", {1, 1, "click <element path>", Click});
   ScriptRunner::Register("touch", {1, 1, "touch <element path>", Touch});
   ScriptRunner::Register("rect", {1, 1, "rect <element path>", Rect});

@@ -51,7 +51,7 @@ engine::Button* ButtonAt(engine::GameObject* parent, const std::string& name, co
                          engine::Color face) {
   engine::Button* button = engine::UIFactory::CreateButton(parent, name, caption, size);
   if (auto* image = button->gameObject()->GetComponent<engine::Image>()) image->color = face;
-  if (auto* label = button->gameObject()->GetComponentInChildren<engine::Text>()) {
+  if (auto* label = button->gameObject()->GetComponentInChildren<engine::Text>(true)) {
     label->color = engine::Color::white;
     label->fontSize = 26;
   }

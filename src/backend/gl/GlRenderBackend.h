@@ -49,6 +49,7 @@ class GlRenderBackend : public engine::IRenderBackend {
   void Render(const engine::RenderView& view) override;
   void EndFrame() override;
   bool Screenshot(const std::string& path) override;
+  bool HasFinishedFrame() const override { return hasFinished_; }
 
   /// Draws the interface over what the cameras drew; the window host calls it between the
   /// cameras and EndFrame.

@@ -53,6 +53,8 @@ class IRenderBackend {
   virtual void EndFrame() = 0;
   /// Saves the last finished frame as a PNG; false when it cannot.
   virtual bool Screenshot(const std::string& path) = 0;
+  /// Whether a frame has been finished since start-up (what Screenshot would save).
+  virtual bool HasFinishedFrame() const { return true; }
 };
 
 }  // namespace engine
