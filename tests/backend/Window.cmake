@@ -41,6 +41,13 @@ if(TARGET spacetd_window)
     COMMAND env -u WAYLAND_DISPLAY DISPLAY=:7719 $<TARGET_FILE:spacetd> --data-dir ${CMAKE_BINARY_DIR}/test-data/no-display)
   set_tests_properties(spacetd_unreachable_display_points_to_headless PROPERTIES
     PASS_REGULAR_EXPRESSION "^spacetd: cannot open a window \\([^\n]*\\). run with --headless to play without a window\n$")
+  # The system's display, D-Bus and GL driver libraries keep allocations for the life of the
+  # process (some from modules already unloaded, so no suppression can name them): leak checks
+  # stay on for everything else.
+  if(SPACETD_SANITIZE)
+    set_property(TEST spacetd_window_check spacetd_unreachable_display_points_to_headless
+                 APPEND PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  endif()
 endif()
 
 # The parts of the backend that need no window: fonts, interface batching, effect geometry, sprite
