@@ -21,6 +21,12 @@ configure_build() {
   if [[ ! -f "$dir/build.ninja" ]]; then
     cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
   fi
-  cmake --build "$dir" -- --quiet 2>&1 | grep -v '^ninja: no work to do' || true
-  [[ ${PIPESTATUS[0]} -eq 0 ]]
+  build_quietly "$dir"
+}
+
+# build_quietly <dir>: builds, showing only warnings and errors; fails when the build fails.
+build_quietly() {
+  # The filter may print nothing, which must not hide the build's own status.
+  cmake --build "$1" -- --quiet 2>&1 | { grep -v '^ninja: no work to do' || true; }
+  return "${PIPESTATUS[0]}"
 }

@@ -334,6 +334,7 @@ bool StreamParser::ReadClass(uint8_t code, NrbfValue& value) {
   info->className = in_.ReadString();
   int32_t count = in_.ReadI32();
   if (!Need("a class header")) return false;
+  if (info->className.empty()) return Fail("a class record without a class name");
   // Every member name takes at least a byte, so the count is checked before anything is sized.
   if (count < 0 || static_cast<size_t>(count) > Left()) {
     return Fail(info->className + " claims " + std::to_string(count) + " members with " + std::to_string(Left()) +
@@ -503,13 +504,19 @@ bool StreamParser::ReadTypeInfo(ENrbfBinaryType binaryType, NrbfMemberType& type
       type.primitive = static_cast<ENrbfPrimitive>(code);
       return true;
     }
+    // A type without a name, or in a library without one, names nothing .NET could load.
     case ENrbfBinaryType::SystemClass:
       type.className = in_.ReadString();
-      return Need("member types");
+      if (!Need("member types")) return false;
+      if (type.className.empty()) return Fail("a member type names a class without a name");
+      return true;
     case ENrbfBinaryType::Class:
       type.className = in_.ReadString();
       if (!Need("member types")) return false;
-      return ReadLibraryId(type.libraryName);
+      if (type.className.empty()) return Fail("a member type names a class without a name");
+      if (!ReadLibraryId(type.libraryName)) return false;
+      if (type.libraryName.empty()) return Fail("member type " + type.className + " names a library without a name");
+      return true;
     default: return true;
   }
 }

@@ -360,6 +360,24 @@ std::vector<BadStream> BadStreams() {
   cases.push_back({"member twice", Start().IntClass(1, "A", {"x", "x"}, 2).I32(1).I32(2).End().Bytes(),
                    "names member x twice"});
   cases.push_back({"member type code", OneMember(static_cast<ENrbfBinaryType>(9)).Bytes(), "unknown member type code 9"});
+  // A class, or a class named by a member type, without a name (or library name) is nothing .NET
+  // could load, and our writer could not write it back.
+  auto classMember = [](NrbfStreamBuilder s, ENrbfBinaryType type, const std::string& className) {
+    s.Record(ENrbfRecord::ClassWithMembersAndTypes).I32(1).Str("A").I32(1).Str("m").U8(static_cast<uint8_t>(type));
+    return s.Str(className);
+  };
+  cases.push_back({"nameless class", Start().IntClass(1, "", {"x"}, 2).I32(1).End().Bytes(),
+                   "a class record without a class name", kAfterStart});
+  cases.push_back({"nameless system member type",
+                   classMember(Start(), ENrbfBinaryType::SystemClass, "").I32(2).Record(ENrbfRecord::ObjectNull).End().Bytes(),
+                   "a member type names a class without a name", kAfterStart});
+  cases.push_back({"nameless member type",
+                   classMember(Start(), ENrbfBinaryType::Class, "").I32(2).I32(2).Record(ENrbfRecord::ObjectNull).End().Bytes(),
+                   "a member type names a class without a name", kAfterStart});
+  cases.push_back({"member type in a nameless library",
+                   classMember(Start().Library(3, ""), ENrbfBinaryType::Class, "B").I32(3).I32(2)
+                       .Record(ENrbfRecord::ObjectNull).End().Bytes(),
+                   "member type B names a library without a name", kAfterStart + 6});
   cases.push_back({"primitive code 17", OneMember(primitive, p(ENrbfPrimitive::Null)).Bytes(),
                    "unknown primitive type code 17"});
   cases.push_back({"primitive code 4", OneMember(primitive, 4).Bytes(), "unknown primitive type code 4"});
