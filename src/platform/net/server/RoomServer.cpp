@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <random>
 #include <unordered_map>
@@ -54,6 +55,10 @@ struct RoomServer::Impl final : ServerContext {
   bool running = false;
   double startClock = 0.0;
   double lastLobbyPush = 0.0;
+  /// The earliest time a room or connection timer can fall due. Sweeping every room and
+  /// connection on each Service would cost more than relaying the traffic of a full server,
+  /// so the sweep waits for it; whatever can bring a deadline forward resets it.
+  double nextSweep = 0.0;
   std::unordered_map<uint32_t, Session> sessions;
   std::map<std::string, std::unique_ptr<ServerRoom>> rooms;
   /// Rooms gone from a version's lobby since the last push.
@@ -119,7 +124,11 @@ struct RoomServer::Impl final : ServerContext {
     session.connectedAt = now;
     session.lastHeard = now;
     sessions.emplace(peer, std::move(session));
+    TimersChanged();
   }
+
+  /// A connection or a room membership changed, which may bring a deadline forward.
+  void TimersChanged() { nextSweep = 0.0; }
 
   void OnDisconnected(uint32_t peer) {
     auto it = sessions.find(peer);
@@ -130,6 +139,7 @@ struct RoomServer::Impl final : ServerContext {
       session.room->Leave(session.actor, true);
     }
     sessions.erase(it);
+    TimersChanged();
   }
 
   /// Closes a connection now; its actor leaves the room for good unless `keepPlace`.
@@ -139,6 +149,7 @@ struct RoomServer::Impl final : ServerContext {
     if (it->second.room) it->second.room->Leave(it->second.actor, keepPlace);
     sessions.erase(it);
     transport.DisconnectNow(peer, static_cast<uint32_t>(code));
+    TimersChanged();
   }
 
   /// Counts a dropped packet against the connection; true if that closed it.
@@ -198,6 +209,7 @@ struct RoomServer::Impl final : ServerContext {
     if (op == EOp::TimePing) return OnTimePing(s, packet);
     if (op == EOp::Hello) return OnHello(s, packet);
     if (!s.greeted) return EVerdict::Malformed;
+    if (op == EOp::CreateRoom || op == EOp::JoinRoom || op == EOp::LeaveRoom) TimersChanged();
     switch (op) {
       case EOp::JoinLobby:
         return OnJoinLobby(s, packet);
@@ -436,10 +448,21 @@ struct RoomServer::Impl final : ServerContext {
 
   void RunTimers() {
     double now = Now();
+    if (now >= nextSweep) Sweep(now);
+    if (now - lastLobbyPush >= settings.lobbyUpdateSeconds) {
+      lastLobbyPush = now;
+      PushLobbyChanges();
+    }
+  }
+
+  /// Expires players and rooms past their time-to-live and closes silent connections.
+  void Sweep(double now) {
+    double next = std::numeric_limits<double>::infinity();
     for (auto it = rooms.begin(); it != rooms.end();) {
       ServerRoom& room = *it->second;
       room.Tick(now);
       if (!room.ShouldClose(now)) {
+        next = std::min(next, room.NextDeadline());
         ++it;
         continue;
       }
@@ -450,13 +473,17 @@ struct RoomServer::Impl final : ServerContext {
     std::vector<uint32_t> silent;
     for (const auto& [peer, session] : sessions) {
       bool noGreeting = !session.greeted && now - session.connectedAt > settings.helloTimeoutSeconds;
-      if (noGreeting || now - session.lastHeard > settings.idleSeconds) silent.push_back(peer);
+      if (noGreeting || now - session.lastHeard > settings.idleSeconds) {
+        silent.push_back(peer);
+        continue;
+      }
+      // Hearing from a connection only moves its deadline later, so this bound stays safe.
+      next = std::min(next, session.lastHeard + settings.idleSeconds);
+      if (!session.greeted) next = std::min(next, session.connectedAt + settings.helloTimeoutSeconds);
     }
+    nextSweep = next;
+    // Closing makes actors inactive, which resets nextSweep for their time-to-live.
     for (uint32_t peer : silent) Close(peer, wire::EDisconnectCode::Idle, true);
-    if (now - lastLobbyPush >= settings.lobbyUpdateSeconds) {
-      lastLobbyPush = now;
-      PushLobbyChanges();
-    }
   }
 
   void PushLobbyChanges() {
@@ -511,6 +538,7 @@ bool RoomServer::Start() {
   }
   s.startClock = s.settings.clock();
   s.lastLobbyPush = 0.0;
+  s.nextSweep = 0.0;
   s.running = true;
   s.Log("listening on " + s.settings.bindAddress + ":" + std::to_string(s.transport.LocalPort()));
   return true;

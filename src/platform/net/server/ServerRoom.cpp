@@ -405,6 +405,15 @@ bool ServerRoom::ShouldClose(double now) const {
   return actors_.empty() && (now - emptySince_) * 1000.0 >= emptyRoomTtlMs_;
 }
 
+double ServerRoom::NextDeadline() const {
+  if (actors_.empty()) return emptySince_ + emptyRoomTtlMs_ / 1000.0;
+  double next = std::numeric_limits<double>::infinity();
+  for (const auto& [number, actor] : actors_) {
+    if (actor.peer == 0) next = std::min(next, actor.inactiveSince + playerTtlMs_ / 1000.0);
+  }
+  return next;
+}
+
 wire::RoomListEntry ServerRoom::ListEntry() const {
   wire::RoomListEntry entry;
   entry.name = name_;

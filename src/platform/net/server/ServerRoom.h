@@ -60,6 +60,9 @@ class ServerRoom {
   void Tick(double now);
   /// No players at all for the empty-room time-to-live.
   bool ShouldClose(double now) const;
+  /// When Tick or ShouldClose can next have something to do (infinity while every player is
+  /// active). Only membership changes bring it forward.
+  double NextDeadline() const;
   bool Listed() const { return visible_; }
   wire::RoomListEntry ListEntry() const;
   /// Whether the lobby's view of the room changed since the last call.
