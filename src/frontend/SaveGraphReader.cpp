@@ -37,10 +37,9 @@ std::shared_ptr<T> SaveGraphReader::Once(const NrbfObjectPtr& object, std::initi
   // The class is checked before the memo, so an object reached again under another type fails
   // instead of turning into the record it became the first time.
   Expect(*object, classNames);
-  auto found = read_.find(object.get());
-  if (found != read_.end()) return std::static_pointer_cast<T>(found->second);
+  if (std::shared_ptr<void>* found = read_.Find(object.get())) return std::static_pointer_cast<T>(*found);
   std::shared_ptr<T> record = build(*object);
-  read_[object.get()] = record;
+  *read_.Insert(object.get()).first = record;
   return record;
 }
 

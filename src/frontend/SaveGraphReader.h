@@ -6,7 +6,6 @@
 #include <vector>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "frontend/CampaignState.h"
 #include "frontend/DynSpawnerData.h"
@@ -17,6 +16,7 @@
 #include "frontend/SerializableColor.h"
 #include "frontend/TaskState.h"
 #include "frontend/TurretState.h"
+#include "platform/serial/AddressTable.h"
 #include "platform/serial/NrbfObject.h"
 #include "platform/serial/NrbfValue.h"
 
@@ -52,7 +52,7 @@ class SaveGraphReader {
   template <class T, class Map>
   RecordList<T> ListOf(const engine::NrbfObject& owner, std::string_view member, Map map);
 
-  std::unordered_map<const engine::NrbfObject*, std::shared_ptr<void>> read_;
+  engine::AddressTable<std::shared_ptr<void>> read_;
 };
 
 }  // namespace spacetd

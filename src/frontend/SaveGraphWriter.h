@@ -2,7 +2,6 @@
 #pragma once
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 #include "frontend/CampaignState.h"
 #include "frontend/DynSpawnerData.h"
@@ -13,6 +12,7 @@
 #include "frontend/SerializableColor.h"
 #include "frontend/TaskState.h"
 #include "frontend/TurretState.h"
+#include "platform/serial/AddressTable.h"
 #include "platform/serial/NrbfMemberType.h"
 #include "platform/serial/NrbfObject.h"
 #include "platform/serial/NrbfValue.h"
@@ -51,7 +51,7 @@ class SaveGraphWriter {
   template <class T, class Map>
   engine::NrbfValue ListOf(const RecordList<T>& records, const char* elementClass, Map map);
 
-  std::unordered_map<const void*, engine::NrbfObjectPtr> written_;
+  engine::AddressTable<engine::NrbfObjectPtr> written_;
 };
 
 }  // namespace spacetd

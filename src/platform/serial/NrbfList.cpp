@@ -21,29 +21,39 @@ int32_t NrbfList::GrownCapacity(size_t count) {
   return static_cast<int32_t>(std::min<int64_t>(capacity, INT32_MAX));
 }
 
-NrbfObjectPtr NrbfList::Make(const NrbfMemberType& elementType, const std::vector<NrbfValue>& items,
-                             std::optional<int32_t> capacity) {
+NrbfList::NrbfList(NrbfMemberType elementType) : elementType_(std::move(elementType)) {
+  auto info = std::make_shared<NrbfClassInfo>();
+  info->className = ClassName(elementType_);
+  info->memberNames = {"_items", "_size", "_version"};
+  info->memberTypes = {elementType_.ArrayOf(), NrbfMemberType::Primitive(ENrbfPrimitive::Int32),
+                       NrbfMemberType::Primitive(ENrbfPrimitive::Int32)};
+  info_ = std::move(info);
+}
+
+NrbfObjectPtr NrbfList::New(const std::vector<NrbfValue>& items, std::optional<int32_t> capacity) const {
   if (items.size() > INT32_MAX) throw NrbfError("List has more items than .NET allows");
   int32_t size = static_cast<int32_t>(items.size());
   int32_t slots = capacity.value_or(GrownCapacity(items.size()));
   if (slots < size) throw NrbfError("List capacity " + std::to_string(slots) + " is below its size");
-  auto array = std::make_shared<NrbfArray>(elementType, std::vector<int32_t>{slots});
+  auto array = std::make_shared<NrbfArray>(elementType_, std::vector<int32_t>{slots});
   for (size_t i = 0; i < items.size(); ++i) {
     // A List of a primitive type holds only that primitive; other Lists hold no primitives
     // except a List<object>, which boxes them.
-    bool fits = elementType.binaryType == ENrbfBinaryType::Primitive
-                    ? items[i].PrimitiveCode() == elementType.primitive
-                    : !items[i].IsPrimitive() || elementType.binaryType == ENrbfBinaryType::Object;
+    bool fits = elementType_.binaryType == ENrbfBinaryType::Primitive
+                    ? items[i].PrimitiveCode() == elementType_.primitive
+                    : !items[i].IsPrimitive() || elementType_.binaryType == ENrbfBinaryType::Object;
     if (!fits) {
-      throw NrbfError("List<" + elementType.TypeName() + "> cannot hold " + items[i].Describe());
+      throw NrbfError("List<" + elementType_.TypeName() + "> cannot hold " + items[i].Describe());
     }
     array->Set(i, items[i]);
   }
-  auto list = NrbfObject::Make(ClassName(elementType), "");
-  list->Add("_items", elementType.ArrayOf(), NrbfValue(array));
-  list->Add("_size", NrbfMemberType::Primitive(ENrbfPrimitive::Int32), NrbfValue(size));
-  list->Add("_version", NrbfMemberType::Primitive(ENrbfPrimitive::Int32), NrbfValue(size));
-  return list;
+  std::vector<NrbfValue> values{NrbfValue(array), NrbfValue(size), NrbfValue(size)};
+  return std::make_shared<NrbfObject>(info_, std::move(values));
+}
+
+NrbfObjectPtr NrbfList::Make(const NrbfMemberType& elementType, const std::vector<NrbfValue>& items,
+                             std::optional<int32_t> capacity) {
+  return NrbfList(elementType).New(items, capacity);
 }
 
 std::vector<NrbfValue> NrbfList::Items(const NrbfObject& list) {

@@ -1,6 +1,7 @@
 // .NET's generic List<T> as BinaryFormatter writes it: a core-library class with _items, _size, _version.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,13 @@ namespace engine {
 /// "T[]" of the game's library); _size, the count (Int32); _version (Int32).
 class NrbfList {
  public:
+  /// The Lists of one element type. Made once, it gives every list it builds one shared class
+  /// description, so each list costs only its items (and a writer knows the class by its address).
+  explicit NrbfList(NrbfMemberType elementType);
+  const NrbfMemberType& ElementType() const { return elementType_; }
+  /// A List<T> over items, as Make builds it.
+  NrbfObjectPtr New(const std::vector<NrbfValue>& items, std::optional<int32_t> capacity = std::nullopt) const;
+
   /// "System.Collections.Generic.List`1[[PlayerState, Assembly-CSharp, Version=...]]".
   static std::string ClassName(const NrbfMemberType& elementType);
   /// How a class declares a member of type List<T>.
@@ -30,6 +38,10 @@ class NrbfList {
                             std::optional<int32_t> capacity = std::nullopt);
   /// The first _size items of a List; throws NrbfError when the object is not a sound List.
   static std::vector<NrbfValue> Items(const NrbfObject& list);
+
+ private:
+  NrbfMemberType elementType_;
+  std::shared_ptr<const NrbfClassInfo> info_;
 };
 
 }  // namespace engine

@@ -18,6 +18,19 @@ NrbfObject::NrbfObject(std::string className, std::string libraryName)
 NrbfObject::NrbfObject(std::shared_ptr<const NrbfClassInfo> info)
     : info_(std::move(info)), values_(info_->memberNames.size()) {}
 
+NrbfObject::NrbfObject(std::shared_ptr<const NrbfClassInfo> info, std::vector<NrbfValue> values)
+    : info_(std::move(info)), values_(std::move(values)) {
+  if (values_.size() != info_->memberNames.size() || values_.size() != info_->memberTypes.size()) {
+    throw NrbfError(ClassName() + ": " + std::to_string(values_.size()) + " values for " +
+                    std::to_string(info_->memberNames.size()) + " members");
+  }
+  for (size_t i = 0; i < values_.size(); ++i) {
+    if (!info_->memberTypes[i].Holds(values_[i])) {
+      throw WrongType(info_->memberNames[i], info_->memberTypes[i].TypeName(), values_[i]);
+    }
+  }
+}
+
 void NrbfObject::ClearValues() { values_.clear(); }
 
 NrbfClassInfo& NrbfObject::MutableInfo() {

@@ -33,6 +33,9 @@ class NrbfObject {
   NrbfObject(std::string className, std::string libraryName);
   /// An instance of a described class, all members null (the reader fills them).
   explicit NrbfObject(std::shared_ptr<const NrbfClassInfo> info);
+  /// An instance of a described class holding these values, one per member in order; throws
+  /// NrbfError when the count or a value's type does not match the description.
+  NrbfObject(std::shared_ptr<const NrbfClassInfo> info, std::vector<NrbfValue> values);
   static NrbfObjectPtr Make(std::string className, std::string libraryName) {
     return std::make_shared<NrbfObject>(std::move(className), std::move(libraryName));
   }

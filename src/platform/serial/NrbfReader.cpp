@@ -6,7 +6,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/serial/AddressTable.h"
 #include "platform/serial/ByteReader.h"
+#include "platform/serial/IdTable.h"
 #include "platform/serial/NrbfArray.h"
 #include "platform/serial/NrbfObject.h"
 #include "platform/serial/NrbfPrimitiveCodec.h"
@@ -114,22 +116,28 @@ class StreamParser {
   size_t errorOffset_ = 0;
   int32_t rootId_ = 0;
   size_t slotsUsed_ = 0;
-  std::unordered_map<int32_t, NrbfValue> objects_;
+  IdTable<NrbfValue> objects_;
+  size_t containers_ = 0;  // the objects and arrays among them
   std::unordered_map<int32_t, std::string> libraries_;
-  std::unordered_map<int32_t, std::shared_ptr<const NrbfClassInfo>> classes_;
+  IdTable<std::shared_ptr<const NrbfClassInfo>> classes_;
   std::vector<Frame> frames_;
   std::vector<Fixup> fixups_;
-  std::unordered_set<const void*> kept_;
+  // Every container CheckGraph reached from the root: kOpen while its members are walked, then
+  // the longest chain of containers from it. The caller keeps them once the graph is accepted.
+  static constexpr int kOpen = -1;
+  AddressTable<int> reached_;
+  bool accepted_ = false;
 };
 
 StreamParser::~StreamParser() {
   // Cut every edge the caller does not keep, so dropping the rest frees without recursion and
-  // without leaking cycles.
-  for (auto& [id, value] : objects_) {
-    if (kept_.count(value.Identity())) continue;
+  // without leaking cycles. A good file usually keeps everything.
+  if (accepted_ && reached_.Size() == containers_) return;
+  objects_.ForEach([&](const NrbfValue& value) {
+    if (accepted_ && reached_.Find(value.Identity())) return;
     if (NrbfObjectPtr object = value.AsObject()) object->ClearValues();
     if (NrbfArrayPtr array = value.AsArray()) array->ClearValues();
-  }
+  });
 }
 
 bool StreamParser::FailAt(size_t offset, std::string reason) {
@@ -157,13 +165,13 @@ std::optional<NrbfValue> StreamParser::Run() {
     return std::nullopt;
   }
   if (!Resolve()) return std::nullopt;
-  auto root = objects_.find(rootId_);
-  if (root == objects_.end()) {
+  const NrbfValue* root = objects_.Find(rootId_);
+  if (!root) {
     FailAt(size_, "the root object " + std::to_string(rootId_) + " is never defined");
     return std::nullopt;
   }
-  if (!CheckGraph(root->second)) return std::nullopt;
-  return root->second;
+  if (!CheckGraph(*root)) return std::nullopt;
+  return *root;
 }
 
 bool StreamParser::ReadHeader() {
@@ -364,7 +372,7 @@ bool StreamParser::ReadClass(uint8_t code, NrbfValue& value) {
   object->SetValueType(id < 0);
   value = NrbfValue(object);
   if (!Register(id, value)) return false;
-  classes_[id] = std::move(info);
+  classes_.Insert(id, std::move(info));
   if (count == 0) return true;
   return PushFrame(Frame{object.get(), nullptr, 0, static_cast<size_t>(count)});
 }
@@ -373,12 +381,12 @@ bool StreamParser::ReadClassWithId(NrbfValue& value) {
   int32_t id = in_.ReadI32();
   int32_t metadataId = in_.ReadI32();
   if (!Need("a ClassWithId")) return false;
-  auto described = classes_.find(metadataId);
-  if (described == classes_.end()) {
+  const std::shared_ptr<const NrbfClassInfo>* described = classes_.Find(metadataId);
+  if (!described) {
     return Fail("ClassWithId reuses the description of object " + std::to_string(metadataId) +
                 ", which no class record gave");
   }
-  std::shared_ptr<const NrbfClassInfo> info = described->second;
+  std::shared_ptr<const NrbfClassInfo> info = *described;
   size_t count = info->memberNames.size();
   if (count > Left()) {
     return Fail(info->className + " has " + std::to_string(count) + " members but " + std::to_string(Left()) +
@@ -388,7 +396,7 @@ bool StreamParser::ReadClassWithId(NrbfValue& value) {
   object->SetValueType(id < 0);
   value = NrbfValue(object);
   if (!Register(id, value)) return false;
-  classes_.emplace(id, info);
+  classes_.Insert(id, info);
   if (count == 0) return true;
   return PushFrame(Frame{object.get(), nullptr, 0, count});
 }
@@ -553,7 +561,8 @@ bool StreamParser::ReadPrimitive(ENrbfPrimitive code, NrbfValue& value) {
 
 bool StreamParser::Register(int32_t id, const NrbfValue& value) {
   if (id == 0) return Fail("object id 0");
-  if (!objects_.emplace(id, value).second) return Fail("object id " + std::to_string(id) + " is defined twice");
+  if (!objects_.Insert(id, value)) return Fail("object id " + std::to_string(id) + " is defined twice");
+  if (value.IsObject() || value.IsArray()) containers_++;
   return true;
 }
 
@@ -575,11 +584,11 @@ bool StreamParser::PushFrame(const Frame& frame) {
 
 bool StreamParser::Resolve() {
   for (const Fixup& fixup : fixups_) {
-    auto target = objects_.find(fixup.id);
-    if (target == objects_.end()) {
+    const NrbfValue* target = objects_.Find(fixup.id);
+    if (!target) {
       return FailAt(fixup.offset, "MemberReference to object " + std::to_string(fixup.id) + ", which is never defined");
     }
-    const NrbfValue& value = target->second;
+    const NrbfValue& value = *target;
     const Slot& slot = fixup.slot;
     if (!slot.type->Holds(value)) {
       return FailAt(fixup.offset, "MemberReference to object " + std::to_string(fixup.id) + " (" + value.Describe() +
@@ -602,25 +611,19 @@ bool StreamParser::CheckGraph(const NrbfValue& root) {
     size_t next;
     int below;  // longest chain under this container so far
   };
-  auto children = [](const NrbfValue& value) -> const std::vector<NrbfValue>* {
-    return value.IsArray() ? &value.AsArray()->Items() : nullptr;
-  };
-  std::unordered_map<const void*, int> heights;
-  std::unordered_set<const void*> open;
   std::vector<Visit> stack;
   auto enter = [&](const NrbfValue& value) {
     if (!value.IsObject() && !value.IsArray()) return true;
-    const void* node = value.Identity();
-    if (open.count(node)) return FailAt(size_, "the object graph has a cycle through " + value.Describe());
-    auto done = heights.find(node);
-    if (done != heights.end()) {
-      if (!stack.empty()) stack.back().below = std::max(stack.back().below, done->second);
+    auto [state, isNew] = reached_.Insert(value.Identity());
+    if (!isNew) {
+      if (*state == kOpen) return FailAt(size_, "the object graph has a cycle through " + value.Describe());
+      if (!stack.empty()) stack.back().below = std::max(stack.back().below, *state);
       return true;
     }
     if (static_cast<int>(stack.size()) >= limits_.maxDepth) {
       return FailAt(size_, "the object graph is nested deeper than " + std::to_string(limits_.maxDepth));
     }
-    open.insert(node);
+    *state = kOpen;
     stack.push_back(Visit{&value, 0, 0});
     return true;
   };
@@ -628,10 +631,12 @@ bool StreamParser::CheckGraph(const NrbfValue& root) {
   while (!stack.empty()) {
     Visit& visit = stack.back();
     const NrbfValue* child = nullptr;
-    if (NrbfObjectPtr object = visit.value->AsObject()) {
-      if (visit.next < object->MemberCount()) child = &object->Value(visit.next++);
-    } else if (const std::vector<NrbfValue>* items = children(*visit.value)) {
-      if (visit.next < items->size()) child = &(*items)[visit.next++];
+    // Borrowed, not copied: the walk passes every member of the graph.
+    if (const auto* object = std::get_if<NrbfObjectPtr>(&visit.value->Raw())) {
+      if (visit.next < (*object)->MemberCount()) child = &(*object)->Value(visit.next++);
+    } else if (const auto* array = std::get_if<NrbfArrayPtr>(&visit.value->Raw())) {
+      const std::vector<NrbfValue>& items = (*array)->Items();
+      if (visit.next < items.size()) child = &items[visit.next++];
     }
     if (child) {
       if (!enter(*child)) return false;
@@ -641,13 +646,11 @@ bool StreamParser::CheckGraph(const NrbfValue& root) {
     if (height > limits_.maxDepth) {
       return FailAt(size_, "the object graph is nested deeper than " + std::to_string(limits_.maxDepth));
     }
-    const void* node = visit.value->Identity();
-    open.erase(node);
-    heights.emplace(node, height);
+    *reached_.Find(visit.value->Identity()) = height;
     stack.pop_back();
     if (!stack.empty()) stack.back().below = std::max(stack.back().below, height);
   }
-  for (const auto& [node, height] : heights) kept_.insert(node);
+  accepted_ = true;
   return true;
 }
 

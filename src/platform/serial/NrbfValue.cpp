@@ -1,6 +1,9 @@
 // Values of an MS-NRBF object graph.
 #include "platform/serial/NrbfValue.h"
 
+#include <array>
+#include <utility>
+
 #include "platform/serial/NrbfArray.h"
 #include "platform/serial/NrbfObject.h"
 
@@ -18,16 +21,28 @@ NrbfValue::NrbfValue(NrbfArrayPtr array) {
   if (array) storage_ = std::move(array);
 }
 
+namespace {
+
+template <class T>
+constexpr ENrbfPrimitive CodeOf() {
+  if constexpr (NrbfPrimitiveType<T>) {
+    return NrbfPrimitiveOf<T>::code;
+  } else {
+    return ENrbfPrimitive::None;
+  }
+}
+
+// The primitive code of each alternative of the storage, by its index: read for every member
+// written, so a table rather than a visit.
+constexpr auto kPrimitiveCodes = []<size_t... I>(std::index_sequence<I...>) {
+  return std::array<ENrbfPrimitive, sizeof...(I)>{CodeOf<std::variant_alternative_t<I, NrbfValue::Storage>>()...};
+}(std::make_index_sequence<std::variant_size_v<NrbfValue::Storage>>{});
+
+}  // namespace
+
 ENrbfPrimitive NrbfValue::PrimitiveCode() const {
-  return std::visit(
-      []<class T>(const T&) {
-        if constexpr (NrbfPrimitiveType<T>) {
-          return NrbfPrimitiveOf<T>::code;
-        } else {
-          return ENrbfPrimitive::None;
-        }
-      },
-      storage_);
+  size_t index = storage_.index();
+  return index < kPrimitiveCodes.size() ? kPrimitiveCodes[index] : ENrbfPrimitive::None;
 }
 
 const std::string* NrbfValue::AsString() const {

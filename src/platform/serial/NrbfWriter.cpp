@@ -2,8 +2,10 @@
 #include "platform/serial/NrbfWriter.h"
 
 #include <deque>
+#include <string_view>
 #include <unordered_map>
 
+#include "platform/serial/AddressTable.h"
 #include "platform/serial/ByteWriter.h"
 #include "platform/serial/NrbfArray.h"
 #include "platform/serial/NrbfObject.h"
@@ -61,20 +63,27 @@ class StreamWriter {
   bool WritePrimitive(ENrbfPrimitive code, const NrbfValue& value, const Place& place);
   bool WritePacked(const NrbfArray& array);
   void WriteNullRun(size_t count);
-  bool CheckType(const NrbfMemberType& type, const std::string& where);
+  bool CheckMemberTypes(const NrbfClassInfo& info);
+  static std::optional<std::string> TypeProblem(const NrbfMemberType& type);
   void WriteTypeCode(const NrbfMemberType& type) { out_.WriteU8(static_cast<uint8_t>(type.binaryType)); }
   void WriteTypeInfo(const NrbfMemberType& type);
   int32_t EnsureLibrary(const std::string& name);
-  static std::string ClassKey(const NrbfObject& object);
+  int32_t DescriptionId(const NrbfClassInfo& info, int32_t id, bool& isNew);
 
   const NrbfWriter::Limits& limits_;
   ByteWriter out_;
   std::string error_;
   int32_t nextId_ = 1;
-  std::unordered_map<const void*, int32_t> ids_;
+  // The id of every string, object and array written so far.
+  AddressTable<int32_t> ids_;
   std::unordered_map<std::string, int32_t> libraries_;
-  // A class description (see ClassKey) and the id of the record that carried it.
-  std::unordered_map<std::string, int32_t> classes_;
+  // Class descriptions written so far, each with the id of the record that carried it: by class
+  // name, and by the description object every instance built alike or read from one record shares.
+  struct Description {
+    const NrbfClassInfo* info;
+    int32_t id;
+  };
+  std::unordered_map<std::string_view, std::vector<Description>> classesByName_;
   std::unordered_map<const NrbfClassInfo*, int32_t> classesByInfo_;
   std::deque<NrbfValue> pending_;
   std::vector<Frame> frames_;
@@ -90,7 +99,7 @@ bool StreamWriter::Run(const NrbfValue& root) {
   if (root.IsString()) {
     WriteStringValue(root);
   } else if (root.IsObject() || root.IsArray()) {
-    ids_[root.Identity()] = nextId_++;
+    *ids_.Insert(root.Identity()).first = nextId_++;
     pending_.push_back(root);
   } else {
     return Fail("the root must be an object, an array or a string, not " + root.Describe());
@@ -98,7 +107,7 @@ bool StreamWriter::Run(const NrbfValue& root) {
   while (!pending_.empty()) {
     NrbfValue next = std::move(pending_.front());
     pending_.pop_front();
-    if (!WriteContainer(next, ids_[next.Identity()])) return false;
+    if (!WriteContainer(next, *ids_.Find(next.Identity()))) return false;
   }
   Record(ENrbfRecord::MessageEnd);
   return true;
@@ -147,43 +156,57 @@ bool StreamWriter::StepArray(Frame& frame) {
 }
 
 bool StreamWriter::Open(const NrbfValue& value, int32_t id) {
-  if (NrbfObjectPtr object = value.AsObject()) return OpenObject(*object, id);
-  return OpenArray(*value.AsArray(), id);
+  if (const auto* object = std::get_if<NrbfObjectPtr>(&value.Raw())) return OpenObject(**object, id);
+  return OpenArray(*std::get<NrbfArrayPtr>(value.Raw()), id);
 }
 
-std::string StreamWriter::ClassKey(const NrbfObject& object) {
-  std::string key = object.LibraryName() + '\x1e' + object.ClassName();
-  for (size_t i = 0; i < object.MemberCount(); ++i) {
-    const NrbfMemberType& type = object.MemberType(i);
-    key += '\x1e' + object.MemberName(i) + '\x1f' + static_cast<char>(type.binaryType) +
-           static_cast<char>(type.primitive) + type.className + '\x1f' + type.libraryName;
+// The id of the record that first carried a description like this one, or `id` when this object
+// is the first (isNew). Instances sharing a description object are matched by its address alone.
+int32_t StreamWriter::DescriptionId(const NrbfClassInfo& info, int32_t id, bool& isNew) {
+  isNew = false;
+  auto known = classesByInfo_.find(&info);
+  if (known != classesByInfo_.end()) return known->second;
+  std::vector<Description>& alike = classesByName_[info.className];
+  for (const Description& described : alike) {
+    const NrbfClassInfo& other = *described.info;
+    if (other.libraryName == info.libraryName && other.memberNames == info.memberNames &&
+        other.memberTypes == info.memberTypes) {
+      classesByInfo_.emplace(&info, described.id);
+      return described.id;
+    }
   }
-  return key;
+  isNew = true;
+  alike.push_back(Description{&info, id});
+  classesByInfo_.emplace(&info, id);
+  return id;
+}
+
+bool StreamWriter::CheckMemberTypes(const NrbfClassInfo& info) {
+  for (size_t i = 0; i < info.memberTypes.size(); ++i) {
+    if (std::optional<std::string> problem = TypeProblem(info.memberTypes[i])) {
+      return Fail(info.className + "." + info.memberNames[i] + ": " + *problem);
+    }
+  }
+  return true;
 }
 
 bool StreamWriter::OpenObject(const NrbfObject& object, int32_t id) {
   const NrbfClassInfo& info = *object.Info();
   if (info.className.empty()) return Fail("an object has no class name");
   if (object.MemberCount() != info.memberNames.size()) return Fail(info.className + ": its values were cleared");
-  for (size_t i = 0; i < object.MemberCount(); ++i) {
-    if (!CheckType(object.MemberType(i), info.className + "." + object.MemberName(i))) return false;
-  }
-  int32_t libraryId = object.IsSystemClass() ? 0 : EnsureLibrary(info.libraryName);
-  for (const NrbfMemberType& type : info.memberTypes) {
-    if (type.binaryType == ENrbfBinaryType::Class) EnsureLibrary(type.libraryName);
-  }
-  // Instances built alike or read from one record share their description, which spares
-  // spelling out the key for each of them.
-  auto described = classesByInfo_.find(&info);
-  if (described == classesByInfo_.end()) {
-    auto byKey = classes_.try_emplace(ClassKey(object), id).first;
-    described = classesByInfo_.emplace(&info, byKey->second).first;
-  }
-  if (described->second != id) {
+  // A description met before was checked, and its libraries declared, when it was first written.
+  bool isNew = false;
+  int32_t describedId = DescriptionId(info, id, isNew);
+  if (!isNew) {
     Record(ENrbfRecord::ClassWithId);
     out_.WriteI32(id);
-    out_.WriteI32(described->second);
+    out_.WriteI32(describedId);
   } else {
+    if (!CheckMemberTypes(info)) return false;
+    int32_t libraryId = object.IsSystemClass() ? 0 : EnsureLibrary(info.libraryName);
+    for (const NrbfMemberType& type : info.memberTypes) {
+      if (type.binaryType == ENrbfBinaryType::Class) EnsureLibrary(type.libraryName);
+    }
     Record(object.IsSystemClass() ? ENrbfRecord::SystemClassWithMembersAndTypes : ENrbfRecord::ClassWithMembersAndTypes);
     out_.WriteI32(id);
     out_.WriteString(info.className);
@@ -199,7 +222,7 @@ bool StreamWriter::OpenObject(const NrbfObject& object, int32_t id) {
 
 bool StreamWriter::OpenArray(const NrbfArray& array, int32_t id) {
   const NrbfMemberType& element = array.ElementType();
-  if (!CheckType(element, "an array's elements")) return false;
+  if (std::optional<std::string> problem = TypeProblem(element)) return Fail("an array's elements: " + *problem);
   if (element.binaryType == ENrbfBinaryType::Class) EnsureLibrary(element.libraryName);
   bool zeroBased = true;
   for (int32_t bound : array.LowerBounds()) zeroBased = zeroBased && bound == 0;
@@ -265,36 +288,37 @@ bool StreamWriter::WriteSlot(const NrbfMemberType& type, const NrbfValue& value,
 }
 
 bool StreamWriter::WriteReference(const NrbfValue& value, const Place& place) {
-  NrbfObjectPtr object = value.AsObject();
+  const auto* objectPtr = std::get_if<NrbfObjectPtr>(&value.Raw());
+  const NrbfObject* object = objectPtr ? objectPtr->get() : nullptr;
   if (object && object->IsValueType()) {
     if (static_cast<int>(frames_.size()) >= limits_.maxInlineDepth) {
       return Fail(place.Name() + ": structs nest deeper than " + std::to_string(limits_.maxInlineDepth));
     }
     for (const Frame& frame : frames_) {
-      if (frame.object == object.get()) return Fail(place.Name() + ": a struct contains itself");
+      if (frame.object == object) return Fail(place.Name() + ": a struct contains itself");
     }
     return Open(value, -(nextId_++));
   }
-  auto [slot, isNew] = ids_.try_emplace(value.Identity(), 0);
+  auto [id, isNew] = ids_.Insert(value.Identity());
   if (isNew) {
-    slot->second = nextId_++;
+    *id = nextId_++;
     pending_.push_back(value);
   }
   Record(ENrbfRecord::MemberReference);
-  out_.WriteI32(slot->second);
+  out_.WriteI32(*id);
   return true;
 }
 
 void StreamWriter::WriteStringValue(const NrbfValue& value) {
-  auto [slot, isNew] = ids_.try_emplace(value.Identity(), 0);
+  auto [id, isNew] = ids_.Insert(value.Identity());
   if (!isNew) {
     Record(ENrbfRecord::MemberReference);
-    out_.WriteI32(slot->second);
+    out_.WriteI32(*id);
     return;
   }
-  slot->second = nextId_++;
+  *id = nextId_++;
   Record(ENrbfRecord::BinaryObjectString);
-  out_.WriteI32(slot->second);
+  out_.WriteI32(*id);
   out_.WriteString(*value.AsString());
 }
 
@@ -353,28 +377,27 @@ void StreamWriter::WriteNullRun(size_t count) {
   }
 }
 
-bool StreamWriter::CheckType(const NrbfMemberType& type, const std::string& where) {
+// Why a declared type cannot be written, or nothing when it can.
+std::optional<std::string> StreamWriter::TypeProblem(const NrbfMemberType& type) {
   switch (type.binaryType) {
     case ENrbfBinaryType::Primitive:
     case ENrbfBinaryType::PrimitiveArray:
       if (!IsNrbfValueCode(static_cast<uint8_t>(type.primitive))) {
-        return Fail(where + ": " + NrbfPrimitiveName(type.primitive) + " is not a primitive type");
+        return NrbfPrimitiveName(type.primitive) + " is not a primitive type";
       }
-      return true;
+      return std::nullopt;
     case ENrbfBinaryType::SystemClass:
-      if (type.className.empty()) return Fail(where + ": a class type needs a name");
-      return true;
+      if (type.className.empty()) return "a class type needs a name";
+      return std::nullopt;
     case ENrbfBinaryType::Class:
-      if (type.className.empty() || type.libraryName.empty()) {
-        return Fail(where + ": a class type needs a name and a library");
-      }
-      return true;
+      if (type.className.empty() || type.libraryName.empty()) return "a class type needs a name and a library";
+      return std::nullopt;
     case ENrbfBinaryType::String:
     case ENrbfBinaryType::Object:
     case ENrbfBinaryType::ObjectArray:
-    case ENrbfBinaryType::StringArray: return true;
+    case ENrbfBinaryType::StringArray: return std::nullopt;
   }
-  return Fail(where + ": unknown member type");
+  return "unknown member type";
 }
 
 void StreamWriter::WriteTypeInfo(const NrbfMemberType& type) {
