@@ -15,7 +15,6 @@
 #include "core/StationPrefab.h"
 #include "core/TurretLibrary.h"
 #include "core/UpgradeTurret.h"
-#include "core/ZPoolLifeTime.h"
 #include "core/ZTurretSystem.h"
 #include "core/ZWeapon.h"
 #include "core/stubs/CursorManager.h"
@@ -25,7 +24,6 @@
 #include "enemies/FlockManager.h"
 #include "enemies/ShipPrefab.h"
 #include "enemies/SpaceShip.h"
-#include "enemies/ZBoozinga.h"
 #include "frontend/PlayerStateList.h"
 #include "frontend/SaveSystem.h"
 #include "frontend/SettingsFlat.h"
@@ -49,6 +47,7 @@
 #include "rounds/LevelStatsManager.h"
 #include "rounds/ResultsWindow.h"
 #include "rounds/WaveSpawner.h"
+#include "scenes/BattleEffects.h"
 #include "scenes/BattleHud.h"
 #include "scenes/SceneTable.h"
 
@@ -91,28 +90,6 @@ CameraRig BuildCameraRig() {
   // A dead zone round the centre: the rig turns only when the cursor is well off centre.
   camera->camMotionCurve = engine::AnimationCurve({{-1, 1, 0, 0}, {-0.45f, 0, 0, 0}, {0.45f, 0, 0, 0}, {1, 1, 0, 0}});
   return {anchor, camera};
-}
-
-engine::GameObject* MakeEffect(const std::string& name, const char* color, float life) {
-  engine::GameObject* root = engine::GameObject::Create(name);
-  root->SetActive(false);
-  root->AddComponent<ZPoolLifeTime>()->lifeTime = life;
-  nlohmann::json parts = nlohmann::json::array(
-      {{{"name", "Fire"}, {"mesh", "Icosphere"}, {"color", color}, {"castShadows", false}}});
-  if (engine::ModelLibrary::Register("Effect." + name, nlohmann::json{{"parts", parts}}))
-    engine::ModelLibrary::Build("Effect." + name, root);
-  return root;
-}
-
-void BuildExplosions(engine::GameObject* services) {
-  services->SetTag(ZBoozinga::kTag);
-  auto* booms = services->AddComponent<ZBoozinga>();
-  booms->smallExplosion = MakeEffect("SmallBoom", "#FFB347", 0.5f);
-  booms->smallSpikes = MakeEffect("SpikesBoom", "#FF6A3D", 0.4f);
-  booms->smallSparkles = MakeEffect("SmallSparkles", "#FFF2A8", 0.3f);
-  booms->bigExplosion = MakeEffect("BigBoom", "#FF8A2A", 1.0f);
-  booms->bossExplosion = MakeEffect("BossBoom", "#FFD0A0", 1.5f);
-  booms->bigSparkles = MakeEffect("BigSparkles", "#FFFFFF", 0.8f);
 }
 
 // A catalogue turret standing under a slot when the scene starts.

@@ -22,7 +22,6 @@
 #include "core/StationPrefab.h"
 #include "core/TurretLibrary.h"
 #include "core/UpgradeTurret.h"
-#include "core/ZPoolLifeTime.h"
 #include "core/ZPoolerObjects.h"
 #include "core/ZTurretSystem.h"
 #include "enemies/EnemyAssets.h"
@@ -43,6 +42,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/ModelLibrary.h"
 #include "platform/storage/Resources.h"
+#include "scenes/BattleEffects.h"
 #include "scenes/BattleScene.h"
 #include "scenes/SceneTable.h"
 
@@ -240,28 +240,6 @@ class EnemyDemoDirector : public engine::Component {
 };
 
 // [SECTION] Building
-
-engine::GameObject* MakeEffect(const std::string& name, const char* color, float life) {
-  engine::GameObject* root = engine::GameObject::Create(name);
-  root->SetActive(false);
-  root->AddComponent<ZPoolLifeTime>()->lifeTime = life;
-  nlohmann::json parts = nlohmann::json::array(
-      {{{"name", "Fire"}, {"mesh", "Icosphere"}, {"color", color}, {"castShadows", false}}});
-  if (engine::ModelLibrary::Register("Effect." + name, nlohmann::json{{"parts", parts}}))
-    engine::ModelLibrary::Build("Effect." + name, root);
-  return root;
-}
-
-void BuildExplosions(engine::GameObject* services) {
-  services->SetTag(ZBoozinga::kTag);
-  auto* booms = services->AddComponent<ZBoozinga>();
-  booms->smallExplosion = MakeEffect("SmallBoom", "#FFB347", 0.5f);
-  booms->smallSpikes = MakeEffect("SpikesBoom", "#FF6A3D", 0.4f);
-  booms->smallSparkles = MakeEffect("SmallSparkles", "#FFF2A8", 0.3f);
-  booms->bigExplosion = MakeEffect("BigBoom", "#FF8A2A", 1.0f);
-  booms->bossExplosion = MakeEffect("BossBoom", "#FFD0A0", 1.5f);
-  booms->bigSparkles = MakeEffect("BigSparkles", "#FFFFFF", 0.8f);
-}
 
 // Catalogue turrets made automatic: they find the nearest enemy in range, lead it and fire.
 void MountAutomaticTurrets(TurretLibrary& catalogue, engine::Transform& slots) {
