@@ -21,7 +21,6 @@
 #include "frontend/SaveGraphWriter.h"
 #include "frontend/SaveSamples.h"
 #include "platform/serial/NrbfReader.h"
-#include "platform/serial/NrbfWriter.h"
 
 namespace {
 
@@ -178,12 +177,7 @@ PlayerStateList SaveList() {
 
 // [SECTION] Our codec, as PlayerStateList writes and reads the file
 
-std::vector<uint8_t> Encode(const PlayerStateList& list) {
-  engine::NrbfWriter writer;
-  std::optional<std::vector<uint8_t>> bytes = writer.Write(SaveGraphWriter().List(list));
-  if (!bytes) throw std::runtime_error("cannot encode the saves: " + writer.Error());
-  return std::move(*bytes);
-}
+std::vector<uint8_t> Encode(const PlayerStateList& list) { return SaveGraphWriter::Write(list); }
 
 PlayerStateList Decode(std::span<const uint8_t> bytes) {
   engine::NrbfReader reader;

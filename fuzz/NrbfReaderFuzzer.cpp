@@ -73,7 +73,7 @@ void CheckSaveList(const engine::NrbfValue& root) {
   } catch (const engine::NrbfError&) {
     return;
   }
-  Bytes written = WriteGraph(spacetd::SaveGraphWriter().List(list), "an accepted save list");
+  Bytes written = spacetd::SaveGraphWriter::Write(list);
   std::optional<engine::NrbfValue> again = ReadGraph(written);
   if (!again) Fail("a rewritten save list does not read");
   spacetd::PlayerStateList reread;
@@ -85,7 +85,7 @@ void CheckSaveList(const engine::NrbfValue& root) {
   if (spacetd::test::SavePrinter::Print(reread) != spacetd::test::SavePrinter::Print(list)) {
     Fail("a save list changes through our writer");
   }
-  if (WriteGraph(spacetd::SaveGraphWriter().List(reread), "a rewritten save list") != written) {
+  if (spacetd::SaveGraphWriter::Write(reread) != written) {
     Fail("a rewritten save list changes when written again");
   }
 }

@@ -11,7 +11,6 @@
 #include "platform/engine/Log.h"
 #include "platform/serial/NrbfError.h"
 #include "platform/serial/NrbfReader.h"
-#include "platform/serial/NrbfWriter.h"
 #include "platform/storage/AtomicFile.h"
 
 namespace spacetd {
@@ -55,13 +54,10 @@ PlayerStateList PlayerStateList::LoadFromFile(const std::string& path) {
 }
 
 bool PlayerStateList::SaveToFile(const std::string& path, std::string* error) const {
-  engine::NrbfWriter writer;
-  std::optional<std::vector<uint8_t>> bytes = writer.Write(SaveGraphWriter().List(*this));
+  std::vector<uint8_t> bytes = SaveGraphWriter::Write(*this);
   std::string problem;
-  if (!bytes) {
-    problem = "cannot encode the saves: " + writer.Error();
-  } else if (engine::AtomicFile::Write(path, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
-                                       &problem)) {
+  if (engine::AtomicFile::Write(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                                &problem)) {
     return true;
   }
   engine::Log::Error("Saves not written to " + path + ": " + problem);

@@ -1,20 +1,20 @@
 // SaveGraphWriter: records to classes, members in .NET's order.
 #include "frontend/SaveGraphWriter.h"
 
-#include <vector>
+#include <array>
+#include <cstdint>
 
 #include "frontend/TurretState2.h"
-#include "platform/serial/NrbfArray.h"
+#include "platform/serial/NrbfError.h"
 #include "platform/serial/NrbfList.h"
+#include "platform/serial/NrbfObject.h"
 
 namespace spacetd {
 
 using engine::ENrbfPrimitive;
-using engine::NrbfArray;
+using engine::NrbfClassInfo;
 using engine::NrbfList;
 using engine::NrbfMemberType;
-using engine::NrbfObject;
-using engine::NrbfObjectPtr;
 using engine::NrbfValue;
 
 engine::NrbfMemberType SaveClassType(const char* className) { return NrbfMemberType::Class(className, kSaveLibrary); }
@@ -26,323 +26,420 @@ NrbfMemberType IntType() { return NrbfMemberType::PrimitiveOf<int32_t>(); }
 NrbfMemberType FloatType() { return NrbfMemberType::PrimitiveOf<float>(); }
 NrbfMemberType BoolType() { return NrbfMemberType::PrimitiveOf<bool>(); }
 
-// A class of the save library described once: all its objects share the description, so a
-// record costs only its values (and the file writer knows the class by its address).
-class SaveClass {
- public:
-  struct Member {
-    const char* name;
-    NrbfMemberType type;
-  };
+// [SECTION] The classes, described once: the writer knows each by its address.
 
-  SaveClass(const char* className, const std::vector<Member>& members) {
-    auto info = std::make_shared<engine::NrbfClassInfo>();
-    info->className = className;
-    info->libraryName = kSaveLibrary;
-    for (const Member& member : members) {
-      info->memberNames.emplace_back(member.name);
-      info->memberTypes.push_back(member.type);
-    }
-    info_ = std::move(info);
-  }
-
-  /// A new object holding these values, one per member in order.
-  NrbfObjectPtr New(std::vector<NrbfValue> values) const {
-    return std::make_shared<NrbfObject>(info_, std::move(values));
-  }
-
- private:
-  std::shared_ptr<const engine::NrbfClassInfo> info_;
+struct Member {
+  const char* name;
+  NrbfMemberType type;
 };
 
-// The twelve members of PlayerStateBase, in the order BaseValues gives them.
-const std::vector<SaveClass::Member>& BaseMembers() {
-  static const std::vector<SaveClass::Member> members{{"name", NrbfMemberType::String()},
-                                                      {"nickName", NrbfMemberType::String()},
-                                                      {"dateTime", NrbfMemberType::String()},
-                                                      {"credits", IntType()},
-                                                      {"crystals", IntType()},
-                                                      {"scores", IntType()},
-                                                      {"level", IntType()},
-                                                      {"round", IntType()},
-                                                      {"firstVersion", NrbfMemberType::String()},
-                                                      {"currentVersion", NrbfMemberType::String()},
-                                                      {"autoSave", BoolType()},
-                                                      {"roundFinished", BoolType()}};
+NrbfClassInfo SaveClass(const char* className, const std::vector<Member>& members) {
+  NrbfClassInfo info;
+  info.className = className;
+  info.libraryName = kSaveLibrary;
+  for (const Member& member : members) {
+    info.memberNames.emplace_back(member.name);
+    info.memberTypes.push_back(member.type);
+  }
+  return info;
+}
+
+std::vector<Member> Joined(std::vector<Member> own, const std::vector<Member>& inherited) {
+  own.insert(own.end(), inherited.begin(), inherited.end());
+  return own;
+}
+
+// The twelve members of PlayerStateBase, in the order BaseMembers writes them.
+const std::vector<Member>& BaseMembers() {
+  static const std::vector<Member> members{{"name", NrbfMemberType::String()},
+                                           {"nickName", NrbfMemberType::String()},
+                                           {"dateTime", NrbfMemberType::String()},
+                                           {"credits", IntType()},
+                                           {"crystals", IntType()},
+                                           {"scores", IntType()},
+                                           {"level", IntType()},
+                                           {"round", IntType()},
+                                           {"firstVersion", NrbfMemberType::String()},
+                                           {"currentVersion", NrbfMemberType::String()},
+                                           {"autoSave", BoolType()},
+                                           {"roundFinished", BoolType()}};
   return members;
 }
 
-std::vector<NrbfValue> BaseValues(const PlayerStateBase& state) {
-  using Writer = SaveGraphWriter;
-  return {Writer::Text(state.name),
-          Writer::Text(state.nickName),
-          Writer::Text(state.dateTime),
-          state.credits,
-          state.crystals,
-          state.scores,
-          state.level,
-          state.round,
-          Writer::Text(state.firstVersion),
-          Writer::Text(state.currentVersion),
-          state.autoSave,
-          state.roundFinished};
+// The Lists the save classes hold, one kind per element type.
+template <class T>
+const NrbfList& ListOf();
+template <>
+const NrbfList& ListOf<PlayerStatePtr>() {
+  static const NrbfList list(SaveClassType("PlayerState"));
+  return list;
 }
-
-// A List of a save class. The kinds the save classes hold are each made once for all their lists.
-NrbfObjectPtr NewList(const char* className, const std::vector<NrbfValue>& items) {
-  static const NrbfList states(SaveClassType("PlayerState"));
-  static const NrbfList turrets(SaveClassType("TurretState"));
-  static const NrbfList campaigns(SaveClassType("CampaignState"));
-  static const NrbfList scores(SaveClassType("RoundScores"));
-  static const NrbfList tasks(SaveClassType("TaskState"));
-  for (const NrbfList* list : {&states, &turrets, &campaigns, &scores, &tasks}) {
-    if (list->ElementType().className == className) return list->New(items);
-  }
-  return NrbfList::Make(SaveClassType(className), items);
+template <>
+const NrbfList& ListOf<TurretStatePtr>() {
+  static const NrbfList list(SaveClassType("TurretState"));
+  return list;
 }
-
-const NrbfList& TextList() {
+template <>
+const NrbfList& ListOf<CampaignStatePtr>() {
+  static const NrbfList list(SaveClassType("CampaignState"));
+  return list;
+}
+template <>
+const NrbfList& ListOf<RoundScoresPtr>() {
+  static const NrbfList list(SaveClassType("RoundScores"));
+  return list;
+}
+template <>
+const NrbfList& ListOf<TaskStatePtr>() {
+  static const NrbfList list(SaveClassType("TaskState"));
+  return list;
+}
+template <>
+const NrbfList& ListOf<NullableString>() {
   static const NrbfList list(NrbfMemberType::String());
   return list;
 }
-
-const SaveClass& PlayerStateListClass() {
-  static const SaveClass saveClass("PlayerStateList", {{"stateList", ListType(SaveClassType("PlayerState"))}});
-  return saveClass;
+template <>
+const NrbfList& ListOf<int>() {
+  static const NrbfList list(IntType());
+  return list;
 }
 
-const SaveClass& PlayerStateClass() {
-  static const SaveClass saveClass = [] {
-    std::vector<SaveClass::Member> members{{"maxHealth", IntType()},
-                                           {"maxLevel", IntType()},
-                                           {"maxRound", IntType()},
-                                           {"turretIndex", IntType()},
-                                           {"notifier", SaveClassType("Notifier")},
-                                           {"lvlStationHull", IntType()},
-                                           {"lvlStationRegen", IntType()},
-                                           {"listTurrets", ListType(SaveClassType("TurretState"))},
-                                           {"dynSpawner", SaveClassType("DynSpawnerData")},
-                                           {"campaignStates", ListType(SaveClassType("CampaignState"))},
-                                           {"inventory", ListType(SaveClassType("TurretState"))},
-                                           {"tasks", ListType(SaveClassType("TaskState"))}};
-    members.insert(members.end(), BaseMembers().begin(), BaseMembers().end());
-    return SaveClass("PlayerState", members);
-  }();
-  return saveClass;
+const NrbfClassInfo& PlayerStateListClass() {
+  static const NrbfClassInfo info =
+      SaveClass("PlayerStateList", {{"stateList", ListType(SaveClassType("PlayerState"))}});
+  return info;
 }
 
-std::vector<SaveClass::Member> TurretMembers() {
-  return {{"isEnabled", BoolType()},
-          {"turretName", NrbfMemberType::String()},
-          {"lvlAccuracy", IntType()},
-          {"lvlDamage", IntType()},
-          {"lvlDPS", IntType()},
-          {"lvlAmmoSpeed", IntType()},
-          {"lvlAmmoTurningSpeed", IntType()},
-          {"lvlRotateSpeed", IntType()},
-          {"lvlFireRate", IntType()},
-          {"lvlHeatCapacity", IntType()},
-          {"lvlHeatPerShot", IntType()},
-          {"lvlHeatPerSecond", IntType()},
-          {"skinName", NrbfMemberType::String()},
-          {"useColor", BoolType()},
-          {"skinColor", SaveClassType("SerializableColor")},
-          {"emissionColor", SaveClassType("SerializableColor")},
-          {"slotId", IntType()}};
+const NrbfClassInfo& PlayerStateClass() {
+  static const NrbfClassInfo info = SaveClass(
+      "PlayerState", Joined({{"maxHealth", IntType()},
+                             {"maxLevel", IntType()},
+                             {"maxRound", IntType()},
+                             {"turretIndex", IntType()},
+                             {"notifier", SaveClassType("Notifier")},
+                             {"lvlStationHull", IntType()},
+                             {"lvlStationRegen", IntType()},
+                             {"listTurrets", ListType(SaveClassType("TurretState"))},
+                             {"dynSpawner", SaveClassType("DynSpawnerData")},
+                             {"campaignStates", ListType(SaveClassType("CampaignState"))},
+                             {"inventory", ListType(SaveClassType("TurretState"))},
+                             {"tasks", ListType(SaveClassType("TaskState"))}},
+                            BaseMembers()));
+  return info;
 }
 
-const SaveClass& TurretStateClass() {
-  static const SaveClass saveClass("TurretState", TurretMembers());
-  return saveClass;
+const std::vector<Member>& TurretMembers() {
+  static const std::vector<Member> members{{"isEnabled", BoolType()},
+                                           {"turretName", NrbfMemberType::String()},
+                                           {"lvlAccuracy", IntType()},
+                                           {"lvlDamage", IntType()},
+                                           {"lvlDPS", IntType()},
+                                           {"lvlAmmoSpeed", IntType()},
+                                           {"lvlAmmoTurningSpeed", IntType()},
+                                           {"lvlRotateSpeed", IntType()},
+                                           {"lvlFireRate", IntType()},
+                                           {"lvlHeatCapacity", IntType()},
+                                           {"lvlHeatPerShot", IntType()},
+                                           {"lvlHeatPerSecond", IntType()},
+                                           {"skinName", NrbfMemberType::String()},
+                                           {"useColor", BoolType()},
+                                           {"skinColor", SaveClassType("SerializableColor")},
+                                           {"emissionColor", SaveClassType("SerializableColor")},
+                                           {"slotId", IntType()}};
+  return members;
+}
+
+const NrbfClassInfo& TurretStateClass() {
+  static const NrbfClassInfo info = SaveClass("TurretState", TurretMembers());
+  return info;
 }
 
 // The second campaign's turret lists its own field first, then the inherited turret fields.
-const SaveClass& TurretState2Class() {
-  static const SaveClass saveClass = [] {
-    std::vector<SaveClass::Member> members{{"priorities", ListType(IntType())}};
-    std::vector<SaveClass::Member> turret = TurretMembers();
-    members.insert(members.end(), turret.begin(), turret.end());
-    return SaveClass("TurretState2", members);
-  }();
-  return saveClass;
+const NrbfClassInfo& TurretState2Class() {
+  static const NrbfClassInfo info =
+      SaveClass("TurretState2", Joined({{"priorities", ListType(IntType())}}, TurretMembers()));
+  return info;
 }
 
-const SaveClass& ColorClass() {
-  static const SaveClass saveClass("SerializableColor",
-                                   {{"colorStore", NrbfMemberType::PrimitiveArray(ENrbfPrimitive::Single)}});
-  return saveClass;
+const NrbfClassInfo& ColorClass() {
+  static const NrbfClassInfo info =
+      SaveClass("SerializableColor", {{"colorStore", NrbfMemberType::PrimitiveArray(ENrbfPrimitive::Single)}});
+  return info;
 }
 
-const SaveClass& NotifierClass() {
-  static const SaveClass saveClass("Notifier", {{"listTags", ListType(NrbfMemberType::String())}});
-  return saveClass;
+const NrbfClassInfo& NotifierClass() {
+  static const NrbfClassInfo info = SaveClass("Notifier", {{"listTags", ListType(NrbfMemberType::String())}});
+  return info;
 }
 
-const SaveClass& SpawnerDataClass() {
-  static const SaveClass saveClass("DynSpawnerData", {{"profileIndex", IntType()},
-                                                      {"difficult", FloatType()},
-                                                      {"prevRealDps", FloatType()},
-                                                      {"round", IntType()},
-                                                      {"spawnPoints", FloatType()},
-                                                      {"goldMultiplier", FloatType()},
-                                                      {"goldFactor", FloatType()},
-                                                      {"hpInc", FloatType()},
-                                                      {"hpMultiplier", FloatType()},
-                                                      {"pointsBase", FloatType()},
-                                                      {"pointsMultiplier", FloatType()}});
-  return saveClass;
+const NrbfClassInfo& SpawnerDataClass() {
+  static const NrbfClassInfo info = SaveClass("DynSpawnerData", {{"profileIndex", IntType()},
+                                                                 {"difficult", FloatType()},
+                                                                 {"prevRealDps", FloatType()},
+                                                                 {"round", IntType()},
+                                                                 {"spawnPoints", FloatType()},
+                                                                 {"goldMultiplier", FloatType()},
+                                                                 {"goldFactor", FloatType()},
+                                                                 {"hpInc", FloatType()},
+                                                                 {"hpMultiplier", FloatType()},
+                                                                 {"pointsBase", FloatType()},
+                                                                 {"pointsMultiplier", FloatType()}});
+  return info;
 }
 
-const SaveClass& CampaignClass() {
-  static const SaveClass saveClass("CampaignState", {{"level", IntType()},
-                                                     {"transitionStarted", BoolType()},
-                                                     {"transitionFinished", BoolType()},
-                                                     {"listScores", ListType(SaveClassType("RoundScores"))}});
-  return saveClass;
+const NrbfClassInfo& CampaignClass() {
+  static const NrbfClassInfo info =
+      SaveClass("CampaignState", {{"level", IntType()},
+                                  {"transitionStarted", BoolType()},
+                                  {"transitionFinished", BoolType()},
+                                  {"listScores", ListType(SaveClassType("RoundScores"))}});
+  return info;
 }
 
-const SaveClass& ScoresClass() {
-  static const SaveClass saveClass("RoundScores", {{"round", IntType()},
-                                                   {"scores", IntType()},
-                                                   {"killed", IntType()},
-                                                   {"accuracy", FloatType()},
-                                                   {"time", FloatType()}});
-  return saveClass;
+const NrbfClassInfo& ScoresClass() {
+  static const NrbfClassInfo info = SaveClass("RoundScores", {{"round", IntType()},
+                                                              {"scores", IntType()},
+                                                              {"killed", IntType()},
+                                                              {"accuracy", FloatType()},
+                                                              {"time", FloatType()}});
+  return info;
 }
 
-const SaveClass& TaskClass() {
-  static const SaveClass saveClass("TaskState", {{"name", NrbfMemberType::String()},
-                                                 {"level", IntType()},
-                                                 {"value", IntType()},
-                                                 {"totalValue", IntType()}});
-  return saveClass;
+const NrbfClassInfo& TaskClass() {
+  static const NrbfClassInfo info = SaveClass("TaskState", {{"name", NrbfMemberType::String()},
+                                                            {"level", IntType()},
+                                                            {"value", IntType()},
+                                                            {"totalValue", IntType()}});
+  return info;
 }
 
 }  // namespace
 
 NrbfValue SaveGraphWriter::Text(const NullableString& text) { return text ? NrbfValue(*text) : NrbfValue(); }
 
-template <class T, class Build>
-NrbfValue SaveGraphWriter::Once(const std::shared_ptr<T>& record, Build build) {
-  if (!record) return {};
-  if (NrbfObjectPtr* found = written_.Find(record.get())) return *found;
-  // Remembered only once built: building adds the nested records, which moves the table's places.
-  NrbfObjectPtr object = build(*record);
-  *written_.Insert(record.get()).first = object;
-  return object;
+std::vector<uint8_t> SaveGraphWriter::Write(const PlayerStateList& list) {
+  SaveGraphWriter writer;
+  writer.Run(list);
+  return writer.stream_.Finish();
 }
 
-template <class T, class Map>
-NrbfValue SaveGraphWriter::ListOf(const RecordList<T>& records, const char* elementClass, Map map) {
-  if (!records) return {};
-  std::vector<NrbfValue> items;
-  items.reserve(records->size());
-  for (const std::shared_ptr<T>& record : *records) items.push_back(map(record));
-  return NewList(elementClass, items);
+// The root first, then every object in the order first met, each written whole.
+void SaveGraphWriter::Run(const PlayerStateList& list) {
+  pending_.push_back(Pending{&Call<PlayerStateList, &SaveGraphWriter::WriteRoot>, &list, stream_.NewId()});
+  for (size_t next = 0; next < pending_.size(); ++next) {
+    Pending object = pending_[next];
+    object.write(*this, object.what, object.id);
+  }
 }
 
-NrbfValue SaveGraphWriter::List(const PlayerStateList& list) {
-  std::vector<NrbfValue> items;
-  items.reserve(list.stateList.size());
-  for (const PlayerStatePtr& state : list.stateList) items.push_back(State(state));
-  return PlayerStateListClass().New({NewList("PlayerState", items)});
+template <class T, void (SaveGraphWriter::*Write)(const T&, int32_t)>
+void SaveGraphWriter::Later(const T& what) {
+  int32_t id = stream_.NewId();
+  pending_.push_back(Pending{&Call<T, Write>, &what, id});
+  stream_.Reference(id);
 }
 
-NrbfValue SaveGraphWriter::State(const PlayerStatePtr& state) {
-  return Once(state, [this](const PlayerState& s) {
-    std::vector<NrbfValue> values{
-        s.maxHealth,
-        s.maxLevel,
-        s.maxRound,
-        s.turretIndex,
-        Notifier(s.notifier),
-        s.lvlStationHull,
-        s.lvlStationRegen,
-        TurretList(s.listTurrets),
-        SpawnerData(s.dynSpawner),
-        ListOf(s.campaignStates, "CampaignState", [this](const CampaignStatePtr& c) { return Campaign(c); }),
-        TurretList(s.inventory),
-        ListOf(s.tasks, "TaskState", [this](const TaskStatePtr& t) { return Task(t); })};
-    std::vector<NrbfValue> base = BaseValues(s);
-    values.insert(values.end(), base.begin(), base.end());
-    return PlayerStateClass().New(std::move(values));
-  });
+template <class T, void (SaveGraphWriter::*Write)(const T&, int32_t)>
+void SaveGraphWriter::Shared(const std::shared_ptr<T>& record) {
+  if (!record) return stream_.Null();
+  auto [id, isNew] = ids_.Insert(record.get());
+  if (isNew) {
+    *id = stream_.NewId();
+    pending_.push_back(Pending{&Call<T, Write>, record.get(), *id});
+  }
+  stream_.Reference(*id);
 }
 
-void SaveGraphWriter::AddBaseMembers(NrbfObject& object, const PlayerStateBase& state) {
-  std::vector<NrbfValue> values = BaseValues(state);
-  const std::vector<SaveClass::Member>& members = BaseMembers();
-  for (size_t i = 0; i < members.size(); ++i) object.Add(members[i].name, members[i].type, values[i]);
+// [SECTION] Members
+
+template <class T>
+void SaveGraphWriter::List(const std::optional<std::vector<T>>& items) {
+  if (!items) return stream_.Null();
+  Later<std::vector<T>, &SaveGraphWriter::WriteList<T>>(*items);
 }
 
-NrbfValue SaveGraphWriter::Turret(const TurretStatePtr& turret) {
-  return Once(turret, [this](const TurretState& t) {
-    std::vector<NrbfValue> values{t.isEnabled,       Text(t.turretName), t.lvlAccuracy,         t.lvlDamage,
-                                  t.lvlDPS,          t.lvlAmmoSpeed,     t.lvlAmmoTurningSpeed, t.lvlRotateSpeed,
-                                  t.lvlFireRate,     t.lvlHeatCapacity,  t.lvlHeatPerShot,      t.lvlHeatPerSecond,
-                                  Text(t.skinName),  t.useColor,         Color(t.skinColor),    Color(t.emissionColor),
-                                  t.slotId};
-    const auto* second = dynamic_cast<const TurretState2*>(&t);
-    if (!second) return TurretStateClass().New(std::move(values));
-    NrbfValue priorities;
-    if (second->priorities) {
-      std::vector<NrbfValue> items(second->priorities->begin(), second->priorities->end());
-      priorities = NrbfList::Make(IntType(), items);
+void SaveGraphWriter::Member(const PlayerStatePtr& state) {
+  Shared<PlayerState, &SaveGraphWriter::WriteState>(state);
+}
+void SaveGraphWriter::Member(const TurretStatePtr& turret) {
+  Shared<TurretState, &SaveGraphWriter::WriteTurret>(turret);
+}
+void SaveGraphWriter::Member(const SerializableColorPtr& color) {
+  Shared<SerializableColor, &SaveGraphWriter::WriteColor>(color);
+}
+void SaveGraphWriter::Member(const NotifierPtr& notifier) {
+  Shared<Notifier, &SaveGraphWriter::WriteNotifier>(notifier);
+}
+void SaveGraphWriter::Member(const DynSpawnerDataPtr& data) {
+  Shared<DynSpawnerData, &SaveGraphWriter::WriteSpawnerData>(data);
+}
+void SaveGraphWriter::Member(const CampaignStatePtr& state) {
+  Shared<CampaignState, &SaveGraphWriter::WriteCampaign>(state);
+}
+void SaveGraphWriter::Member(const RoundScoresPtr& scores) {
+  Shared<RoundScores, &SaveGraphWriter::WriteScores>(scores);
+}
+void SaveGraphWriter::Member(const TaskStatePtr& task) { Shared<TaskState, &SaveGraphWriter::WriteTask>(task); }
+
+void SaveGraphWriter::Member(const NullableString& text) {
+  if (!text) return stream_.Null();
+  stream_.String(*text);
+}
+
+void SaveGraphWriter::BaseMembers(const PlayerStateBase& s) {
+  Member(s.name);
+  Member(s.nickName);
+  Member(s.dateTime);
+  Int(s.credits);
+  Int(s.crystals);
+  Int(s.scores);
+  Int(s.level);
+  Int(s.round);
+  Member(s.firstVersion);
+  Member(s.currentVersion);
+  Bool(s.autoSave);
+  Bool(s.roundFinished);
+}
+
+// [SECTION] Objects
+
+void SaveGraphWriter::WriteRoot(const PlayerStateList& list, int32_t id) {
+  stream_.Object(PlayerStateListClass(), id);
+  Later<std::vector<PlayerStatePtr>, &SaveGraphWriter::WriteList<PlayerStatePtr>>(list.stateList);
+}
+
+// A List<T>: its _items array, sized as .NET grows it by adding one by one, then _size and _version.
+template <class T>
+void SaveGraphWriter::WriteList(const std::vector<T>& items, int32_t id) {
+  if (items.size() > INT32_MAX) throw engine::NrbfError("List has more items than .NET allows");
+  stream_.Object(ListOf<T>().Info(), id);
+  Later<std::vector<T>, &SaveGraphWriter::WriteItems<T>>(items);
+  Int(static_cast<int32_t>(items.size()));
+  Int(static_cast<int32_t>(items.size()));
+}
+
+// The places past the size hold zeros, or nulls, which join the run of nulls before them.
+template <class T>
+void SaveGraphWriter::WriteItems(const std::vector<T>& items, int32_t id) {
+  std::array<int32_t, 1> capacity{NrbfList::GrownCapacity(items.size())};
+  size_t spare = static_cast<size_t>(capacity[0]) - items.size();
+  stream_.Array(id, ListOf<T>().ElementType(), capacity);
+  if constexpr (std::is_same_v<T, int>) {
+    for (int value : items) Int(value);
+    for (size_t i = 0; i < spare; ++i) Int(0);
+  } else {
+    size_t nulls = 0;
+    for (const T& item : items) {
+      if (!item) {
+        nulls++;
+        continue;
+      }
+      stream_.Nulls(nulls);
+      nulls = 0;
+      Member(item);
     }
-    values.insert(values.begin(), priorities);
-    return TurretState2Class().New(std::move(values));
-  });
+    stream_.Nulls(nulls + spare);
+  }
 }
 
-NrbfValue SaveGraphWriter::TurretList(const RecordList<TurretState>& turrets, const char* elementClass) {
-  return ListOf(turrets, elementClass, [this](const TurretStatePtr& t) { return Turret(t); });
+void SaveGraphWriter::WriteState(const PlayerState& s, int32_t id) {
+  stream_.Object(PlayerStateClass(), id);
+  Int(s.maxHealth);
+  Int(s.maxLevel);
+  Int(s.maxRound);
+  Int(s.turretIndex);
+  Member(s.notifier);
+  Int(s.lvlStationHull);
+  Int(s.lvlStationRegen);
+  List(s.listTurrets);
+  Member(s.dynSpawner);
+  List(s.campaignStates);
+  List(s.inventory);
+  List(s.tasks);
+  BaseMembers(s);
 }
 
-NrbfValue SaveGraphWriter::Color(const SerializableColorPtr& color) {
-  return Once(color, [](const SerializableColor& c) {
-    std::vector<float> store(c.colorStore.begin(), c.colorStore.end());
-    return ColorClass().New({NrbfArray::MakeValues(store)});
-  });
+void SaveGraphWriter::WriteTurret(const TurretState& t, int32_t id) {
+  if (const auto* second = dynamic_cast<const TurretState2*>(&t)) {
+    stream_.Object(TurretState2Class(), id);
+    List(second->priorities);
+  } else {
+    stream_.Object(TurretStateClass(), id);
+  }
+  Bool(t.isEnabled);
+  Member(t.turretName);
+  Int(t.lvlAccuracy);
+  Int(t.lvlDamage);
+  Int(t.lvlDPS);
+  Int(t.lvlAmmoSpeed);
+  Int(t.lvlAmmoTurningSpeed);
+  Int(t.lvlRotateSpeed);
+  Int(t.lvlFireRate);
+  Int(t.lvlHeatCapacity);
+  Int(t.lvlHeatPerShot);
+  Int(t.lvlHeatPerSecond);
+  Member(t.skinName);
+  Bool(t.useColor);
+  Member(t.skinColor);
+  Member(t.emissionColor);
+  Int(t.slotId);
 }
 
-NrbfValue SaveGraphWriter::Notifier(const NotifierPtr& notifier) {
-  return Once(notifier, [](const spacetd::Notifier& n) {
-    NrbfValue tags;
-    if (n.listTags()) {
-      std::vector<NrbfValue> items;
-      items.reserve(n.listTags()->size());
-      for (const NullableString& tag : *n.listTags()) items.push_back(Text(tag));
-      tags = TextList().New(items);
-    }
-    return NotifierClass().New({tags});
-  });
+void SaveGraphWriter::WriteColor(const SerializableColor& color, int32_t id) {
+  stream_.Object(ColorClass(), id);
+  Later<SerializableColor, &SaveGraphWriter::WriteColorStore>(color);
 }
 
-NrbfValue SaveGraphWriter::SpawnerData(const DynSpawnerDataPtr& data) {
-  return Once(data, [](const DynSpawnerData& d) {
-    return SpawnerDataClass().New({d.profileIndex, d.difficult, d.prevRealDps, d.round, d.spawnPoints, d.goldMultiplier,
-                                   d.goldFactor, d.hpInc, d.hpMultiplier, d.pointsBase, d.pointsMultiplier});
-  });
+void SaveGraphWriter::WriteColorStore(const SerializableColor& color, int32_t id) {
+  std::array<int32_t, 1> length{static_cast<int32_t>(color.colorStore.size())};
+  stream_.Array(id, FloatType(), length);
+  for (float value : color.colorStore) Float(value);
 }
 
-NrbfValue SaveGraphWriter::Campaign(const CampaignStatePtr& state) {
-  return Once(state, [this](const CampaignState& c) {
-    return CampaignClass().New(
-        {c.level, c.transitionStarted, c.transitionFinished,
-         ListOf(c.listScores, "RoundScores", [this](const RoundScoresPtr& s) { return Scores(s); })});
-  });
+void SaveGraphWriter::WriteNotifier(const Notifier& notifier, int32_t id) {
+  stream_.Object(NotifierClass(), id);
+  List(notifier.listTags());
 }
 
-NrbfValue SaveGraphWriter::Scores(const RoundScoresPtr& scores) {
-  return Once(scores, [](const RoundScores& s) {
-    return ScoresClass().New({s.round, s.scores, s.killed, s.accuracy, s.time});
-  });
+void SaveGraphWriter::WriteSpawnerData(const DynSpawnerData& d, int32_t id) {
+  stream_.Object(SpawnerDataClass(), id);
+  Int(d.profileIndex);
+  Float(d.difficult);
+  Float(d.prevRealDps);
+  Int(d.round);
+  Float(d.spawnPoints);
+  Float(d.goldMultiplier);
+  Float(d.goldFactor);
+  Float(d.hpInc);
+  Float(d.hpMultiplier);
+  Float(d.pointsBase);
+  Float(d.pointsMultiplier);
 }
 
-NrbfValue SaveGraphWriter::Task(const TaskStatePtr& task) {
-  return Once(task, [](const TaskState& t) {
-    return TaskClass().New({Text(t.name), t.level, t.value, t.totalValue});
-  });
+void SaveGraphWriter::WriteCampaign(const CampaignState& c, int32_t id) {
+  stream_.Object(CampaignClass(), id);
+  Int(c.level);
+  Bool(c.transitionStarted);
+  Bool(c.transitionFinished);
+  List(c.listScores);
+}
+
+void SaveGraphWriter::WriteScores(const RoundScores& s, int32_t id) {
+  stream_.Object(ScoresClass(), id);
+  Int(s.round);
+  Int(s.scores);
+  Int(s.killed);
+  Float(s.accuracy);
+  Float(s.time);
+}
+
+void SaveGraphWriter::WriteTask(const TaskState& t, int32_t id) {
+  stream_.Object(TaskClass(), id);
+  Member(t.name);
+  Int(t.level);
+  Int(t.value);
+  Int(t.totalValue);
 }
 
 }  // namespace spacetd

@@ -1,20 +1,15 @@
-// SaveGraphWriter: the saved records as the .NET object graph that the save files hold.
+// SaveGraphWriter: the saved records written as the .NET object graph that the save files hold.
 #pragma once
+#include <cstdint>
 #include <memory>
-#include <string>
+#include <optional>
+#include <vector>
 
-#include "frontend/CampaignState.h"
-#include "frontend/DynSpawnerData.h"
-#include "frontend/Notifier.h"
-#include "frontend/PlayerState.h"
-#include "frontend/PlayerStateBase.h"
 #include "frontend/PlayerStateList.h"
-#include "frontend/SerializableColor.h"
-#include "frontend/TaskState.h"
-#include "frontend/TurretState.h"
+#include "frontend/SaveRecord.h"
 #include "platform/serial/AddressTable.h"
 #include "platform/serial/NrbfMemberType.h"
-#include "platform/serial/NrbfObject.h"
+#include "platform/serial/NrbfStreamWriter.h"
 #include "platform/serial/NrbfValue.h"
 
 namespace spacetd {
@@ -25,33 +20,79 @@ inline constexpr const char* kSaveLibrary = "SpaceTD, Version=0.0.0.0, Culture=n
 /// A class of the save library, as members and lists declare it.
 engine::NrbfMemberType SaveClassType(const char* className);
 
-/// Each class lists its own fields in declaration order, then the inherited ones. Lists become
-/// .NET generic lists. A record reached twice (a colour shared by two turrets) becomes one object,
-/// so one writer serves one file.
+/// Writes the records straight to MS-NRBF, in the layout NrbfWriter gives the same graph (so
+/// .NET reads them back into its classes), without building the graph: a save list of two
+/// hundred saves holds tens of thousands of objects. Each class lists its own fields in
+/// declaration order, then the inherited ones. Lists become .NET generic lists. A record reached
+/// twice (a colour shared by two turrets) becomes one object.
 class SaveGraphWriter {
  public:
-  engine::NrbfValue List(const PlayerStateList& list);
-  engine::NrbfValue State(const PlayerStatePtr& state);
-  /// The twelve fields every save has, for the records that derive from PlayerStateBase.
-  void AddBaseMembers(engine::NrbfObject& object, const PlayerStateBase& state);
-  /// A TurretState, or a TurretState2 when it is one.
-  engine::NrbfValue Turret(const TurretStatePtr& turret);
-  engine::NrbfValue TurretList(const RecordList<TurretState>& turrets, const char* elementClass = "TurretState");
-  engine::NrbfValue Color(const SerializableColorPtr& color);
-  engine::NrbfValue Notifier(const NotifierPtr& notifier);
-  engine::NrbfValue SpawnerData(const DynSpawnerDataPtr& data);
-  engine::NrbfValue Campaign(const CampaignStatePtr& state);
-  engine::NrbfValue Scores(const RoundScoresPtr& scores);
-  engine::NrbfValue Task(const TaskStatePtr& task);
+  /// The bytes of "saves.bin" holding the list.
+  static std::vector<uint8_t> Write(const PlayerStateList& list);
+  /// A text as the graphs built for other files (stats.bin) hold it: a string, or null.
   static engine::NrbfValue Text(const NullableString& text);
 
  private:
-  template <class T, class Build>
-  engine::NrbfValue Once(const std::shared_ptr<T>& record, Build build);
-  template <class T, class Map>
-  engine::NrbfValue ListOf(const RecordList<T>& records, const char* elementClass, Map map);
+  using WriteFn = void (*)(SaveGraphWriter&, const void*, int32_t);
+  // An object met and numbered but not written yet: .NET writes each after the one it is in.
+  struct Pending {
+    WriteFn write;
+    const void* what;
+    int32_t id;
+  };
 
-  engine::AddressTable<engine::NrbfObjectPtr> written_;
+  SaveGraphWriter() = default;
+  void Run(const PlayerStateList& list);
+
+  template <class T, void (SaveGraphWriter::*Write)(const T&, int32_t)>
+  static void Call(SaveGraphWriter& writer, const void* what, int32_t id) {
+    (writer.*Write)(*static_cast<const T*>(what), id);
+  }
+  /// A reference to an object of its own, written later.
+  template <class T, void (SaveGraphWriter::*Write)(const T&, int32_t)>
+  void Later(const T& what);
+  /// A reference to a record, written later the first time it is met.
+  template <class T, void (SaveGraphWriter::*Write)(const T&, int32_t)>
+  void Shared(const std::shared_ptr<T>& record);
+
+  // [SECTION] Members
+  void Int(int value) { stream_.Out().WriteI32(value); }
+  void Float(float value) { stream_.Out().WriteF32(value); }
+  void Bool(bool value) { stream_.Out().WriteBool(value); }
+  template <class T>
+  void List(const std::optional<std::vector<T>>& items);
+  void Member(const PlayerStatePtr& state);
+  void Member(const TurretStatePtr& turret);
+  void Member(const SerializableColorPtr& color);
+  void Member(const NotifierPtr& notifier);
+  void Member(const DynSpawnerDataPtr& data);
+  void Member(const CampaignStatePtr& state);
+  void Member(const RoundScoresPtr& scores);
+  void Member(const TaskStatePtr& task);
+  /// A string, or null.
+  void Member(const NullableString& text);
+  void BaseMembers(const PlayerStateBase& state);
+
+  // [SECTION] Objects
+  void WriteRoot(const PlayerStateList& list, int32_t id);
+  template <class T>
+  void WriteList(const std::vector<T>& items, int32_t id);
+  template <class T>
+  void WriteItems(const std::vector<T>& items, int32_t id);
+  void WriteState(const PlayerState& state, int32_t id);
+  void WriteTurret(const TurretState& turret, int32_t id);
+  void WriteColor(const SerializableColor& color, int32_t id);
+  void WriteColorStore(const SerializableColor& color, int32_t id);
+  void WriteNotifier(const Notifier& notifier, int32_t id);
+  void WriteSpawnerData(const DynSpawnerData& data, int32_t id);
+  void WriteCampaign(const CampaignState& state, int32_t id);
+  void WriteScores(const RoundScores& scores, int32_t id);
+  void WriteTask(const TaskState& task, int32_t id);
+
+  engine::NrbfStreamWriter stream_;
+  // The id of every record numbered so far.
+  engine::AddressTable<int32_t> ids_;
+  std::vector<Pending> pending_;
 };
 
 }  // namespace spacetd

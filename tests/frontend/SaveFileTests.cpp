@@ -6,6 +6,7 @@
 
 #include "FrontendFixture.h"
 #include "SaveSamples.h"
+#include "frontend/SaveGraphReader.h"
 #include "frontend/SaveGraphWriter.h"
 #include "platform/serial/NrbfList.h"
 #include "platform/serial/NrbfObject.h"
@@ -28,7 +29,7 @@ std::string Encode(const NrbfValue& root) {
   return bytes ? Bytes(*bytes) : std::string();
 }
 
-std::string Encode(const PlayerStateList& list) { return Encode(SaveGraphWriter().List(list)); }
+std::string Encode(const PlayerStateList& list) { return Bytes(SaveGraphWriter::Write(list)); }
 
 NrbfValue Decode(const std::string& bytes) {
   engine::NrbfReader reader;
@@ -98,6 +99,26 @@ TEST_F(SaveFileTest, ClassesAreNamedWithoutNamespaceAndListOwnFieldsBeforeInheri
   EXPECT_EQ(save->GetObject("notifier")->MemberName(0), "listTags");
 }
 
+// The save writer streams the records without building their graph; the general writer, given the
+// graph those bytes hold, must lay it out the same: ids, class descriptions, references, null runs.
+TEST_F(SaveFileTest, SavesAreLaidOutAsTheGeneralWriterLaysOutTheirGraph) {
+  PlayerStateList list = SampleList("full");
+  auto second = std::make_shared<TurretState2>();
+  second->priorities = std::vector<int>{3, 1, 2, 4, 5};
+  second->skinColor = (*list.stateList[0]->listTurrets)[0]->skinColor;
+  PlayerStatePtr extra = SingleSample();
+  extra->name = std::nullopt;
+  extra->notifier->SetListTags(std::vector<NullableString>{std::nullopt, std::nullopt, "event_Start"});
+  extra->inventory = std::vector<TurretStatePtr>{second, nullptr, nullptr, (*list.stateList[0]->inventory)[0], nullptr};
+  extra->campaignStates = list.stateList[0]->campaignStates;
+  list.stateList.push_back(extra);
+  list.stateList.push_back(list.stateList[1]);
+
+  std::string direct = Encode(list);
+  EXPECT_EQ(Encode(Decode(direct)), direct);
+  EXPECT_EQ(SavePrinter::Print(SaveGraphReader().List(Decode(direct))), SavePrinter::Print(list));
+}
+
 TEST_F(SaveFileTest, TheSecondCampaignsTurretKeepsItsClassAndPriorities) {
   auto second = std::make_shared<TurretState2>();
   second->turretName = "Zeus";
@@ -122,7 +143,7 @@ TEST_F(SaveFileTest, AMissingFileIsAnEmptyListAndStaysMissing) {
 // A save list whose one save has `member` declared and filled otherwise: a well-formed stream
 // that is not a save list the game can take.
 NrbfValue WithMember(const std::string& member, const engine::NrbfMemberType& type, NrbfValue value) {
-  NrbfObjectPtr good = SaveGraphWriter().List(SampleList("single")).AsObject()->GetObjectList("stateList")[0];
+  NrbfObjectPtr good = Decode(Encode(SampleList("single"))).AsObject()->GetObjectList("stateList")[0];
   auto save = NrbfObject::Make("PlayerState", kSaveLibrary);
   for (size_t i = 0; i < good->MemberCount(); ++i) {
     if (good->MemberName(i) == member) {

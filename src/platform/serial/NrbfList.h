@@ -22,6 +22,8 @@ class NrbfList {
   /// description, so each list costs only its items (and a writer knows the class by its address).
   explicit NrbfList(NrbfMemberType elementType);
   const NrbfMemberType& ElementType() const { return elementType_; }
+  /// The class description its lists share, for writers that stream lists without building them.
+  const NrbfClassInfo& Info() const { return *info_; }
   /// A List<T> over items, as Make builds it.
   NrbfObjectPtr New(const std::vector<NrbfValue>& items, std::optional<int32_t> capacity = std::nullopt) const;
 

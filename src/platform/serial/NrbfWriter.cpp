@@ -2,15 +2,12 @@
 #include "platform/serial/NrbfWriter.h"
 
 #include <deque>
-#include <string_view>
-#include <unordered_map>
 
 #include "platform/serial/AddressTable.h"
-#include "platform/serial/ByteWriter.h"
 #include "platform/serial/NrbfArray.h"
 #include "platform/serial/NrbfObject.h"
 #include "platform/serial/NrbfPrimitiveCodec.h"
-#include "platform/serial/NrbfRecord.h"
+#include "platform/serial/NrbfStreamWriter.h"
 
 namespace engine {
 
@@ -34,7 +31,7 @@ class StreamWriter {
   explicit StreamWriter(const NrbfWriter::Limits& limits) : limits_(limits) {}
 
   bool Run(const NrbfValue& root);
-  std::vector<uint8_t> Take() { return out_.Take(); }
+  std::vector<uint8_t> Take() { return stream_.Finish(); }
   const std::string& Error() const { return error_; }
 
  private:
@@ -49,7 +46,6 @@ class StreamWriter {
     if (error_.empty()) error_ = std::move(message);
     return false;
   }
-  void Record(ENrbfRecord record) { out_.WriteU8(static_cast<uint8_t>(record)); }
 
   bool WriteContainer(const NrbfValue& value, int32_t id);
   bool StepObject(Frame& frame);
@@ -62,44 +58,24 @@ class StreamWriter {
   void WriteStringValue(const NrbfValue& value);
   bool WritePrimitive(ENrbfPrimitive code, const NrbfValue& value, const Place& place);
   bool WritePacked(const NrbfArray& array);
-  void WriteNullRun(size_t count);
   bool CheckMemberTypes(const NrbfClassInfo& info);
   static std::optional<std::string> TypeProblem(const NrbfMemberType& type);
-  void WriteTypeCode(const NrbfMemberType& type) { out_.WriteU8(static_cast<uint8_t>(type.binaryType)); }
-  void WriteTypeInfo(const NrbfMemberType& type);
-  int32_t EnsureLibrary(const std::string& name);
-  int32_t DescriptionId(const NrbfClassInfo& info, int32_t id, bool& isNew);
 
   const NrbfWriter::Limits& limits_;
-  ByteWriter out_;
+  NrbfStreamWriter stream_;
+  ByteWriter& out_ = stream_.Out();
   std::string error_;
-  int32_t nextId_ = 1;
   // The id of every string, object and array written so far.
   AddressTable<int32_t> ids_;
-  std::unordered_map<std::string, int32_t> libraries_;
-  // Class descriptions written so far, each with the id of the record that carried it: by class
-  // name, and by the description object every instance built alike or read from one record shares.
-  struct Description {
-    const NrbfClassInfo* info;
-    int32_t id;
-  };
-  std::unordered_map<std::string_view, std::vector<Description>> classesByName_;
-  std::unordered_map<const NrbfClassInfo*, int32_t> classesByInfo_;
   std::deque<NrbfValue> pending_;
   std::vector<Frame> frames_;
 };
 
 bool StreamWriter::Run(const NrbfValue& root) {
-  constexpr int32_t kRootId = 1;
-  Record(ENrbfRecord::SerializedStreamHeader);
-  out_.WriteI32(kRootId);
-  out_.WriteI32(-1);  // no remoting headers
-  out_.WriteI32(1);   // format version 1.0
-  out_.WriteI32(0);
   if (root.IsString()) {
     WriteStringValue(root);
   } else if (root.IsObject() || root.IsArray()) {
-    *ids_.Insert(root.Identity()).first = nextId_++;
+    *ids_.Insert(root.Identity()).first = stream_.NewId();
     pending_.push_back(root);
   } else {
     return Fail("the root must be an object, an array or a string, not " + root.Describe());
@@ -109,7 +85,6 @@ bool StreamWriter::Run(const NrbfValue& root) {
     pending_.pop_front();
     if (!WriteContainer(next, *ids_.Find(next.Identity()))) return false;
   }
-  Record(ENrbfRecord::MessageEnd);
   return true;
 }
 
@@ -148,7 +123,7 @@ bool StreamWriter::StepArray(Frame& frame) {
     size_t end = index;
     while (end < items.size() && items[end].IsNull()) ++end;
     frame.next = end;
-    WriteNullRun(end - index);
+    stream_.Nulls(end - index);
     return true;
   }
   frame.next++;
@@ -158,27 +133,6 @@ bool StreamWriter::StepArray(Frame& frame) {
 bool StreamWriter::Open(const NrbfValue& value, int32_t id) {
   if (const auto* object = std::get_if<NrbfObjectPtr>(&value.Raw())) return OpenObject(**object, id);
   return OpenArray(*std::get<NrbfArrayPtr>(value.Raw()), id);
-}
-
-// The id of the record that first carried a description like this one, or `id` when this object
-// is the first (isNew). Instances sharing a description object are matched by its address alone.
-int32_t StreamWriter::DescriptionId(const NrbfClassInfo& info, int32_t id, bool& isNew) {
-  isNew = false;
-  auto known = classesByInfo_.find(&info);
-  if (known != classesByInfo_.end()) return known->second;
-  std::vector<Description>& alike = classesByName_[info.className];
-  for (const Description& described : alike) {
-    const NrbfClassInfo& other = *described.info;
-    if (other.libraryName == info.libraryName && other.memberNames == info.memberNames &&
-        other.memberTypes == info.memberTypes) {
-      classesByInfo_.emplace(&info, described.id);
-      return described.id;
-    }
-  }
-  isNew = true;
-  alike.push_back(Description{&info, id});
-  classesByInfo_.emplace(&info, id);
-  return id;
 }
 
 bool StreamWriter::CheckMemberTypes(const NrbfClassInfo& info) {
@@ -194,28 +148,9 @@ bool StreamWriter::OpenObject(const NrbfObject& object, int32_t id) {
   const NrbfClassInfo& info = *object.Info();
   if (info.className.empty()) return Fail("an object has no class name");
   if (object.MemberCount() != info.memberNames.size()) return Fail(info.className + ": its values were cleared");
-  // A description met before was checked, and its libraries declared, when it was first written.
-  bool isNew = false;
-  int32_t describedId = DescriptionId(info, id, isNew);
-  if (!isNew) {
-    Record(ENrbfRecord::ClassWithId);
-    out_.WriteI32(id);
-    out_.WriteI32(describedId);
-  } else {
-    if (!CheckMemberTypes(info)) return false;
-    int32_t libraryId = object.IsSystemClass() ? 0 : EnsureLibrary(info.libraryName);
-    for (const NrbfMemberType& type : info.memberTypes) {
-      if (type.binaryType == ENrbfBinaryType::Class) EnsureLibrary(type.libraryName);
-    }
-    Record(object.IsSystemClass() ? ENrbfRecord::SystemClassWithMembersAndTypes : ENrbfRecord::ClassWithMembersAndTypes);
-    out_.WriteI32(id);
-    out_.WriteString(info.className);
-    out_.WriteI32(static_cast<int32_t>(object.MemberCount()));
-    for (const std::string& name : info.memberNames) out_.WriteString(name);
-    for (const NrbfMemberType& type : info.memberTypes) WriteTypeCode(type);
-    for (const NrbfMemberType& type : info.memberTypes) WriteTypeInfo(type);
-    if (!object.IsSystemClass()) out_.WriteI32(libraryId);
-  }
+  // A description met before was checked when it was first written.
+  if (!stream_.IsDescribed(info) && !CheckMemberTypes(info)) return false;
+  stream_.Object(info, id);
   if (object.MemberCount() > 0) frames_.push_back(Frame{&object, nullptr, 0});
   return true;
 }
@@ -223,44 +158,8 @@ bool StreamWriter::OpenObject(const NrbfObject& object, int32_t id) {
 bool StreamWriter::OpenArray(const NrbfArray& array, int32_t id) {
   const NrbfMemberType& element = array.ElementType();
   if (std::optional<std::string> problem = TypeProblem(element)) return Fail("an array's elements: " + *problem);
-  if (element.binaryType == ENrbfBinaryType::Class) EnsureLibrary(element.libraryName);
-  bool zeroBased = true;
-  for (int32_t bound : array.LowerBounds()) zeroBased = zeroBased && bound == 0;
-  bool single = array.Rank() == 1 && zeroBased;
-  auto length = static_cast<int32_t>(array.Size());
-  if (single && element.binaryType == ENrbfBinaryType::Primitive) {
-    Record(ENrbfRecord::ArraySinglePrimitive);
-    out_.WriteI32(id);
-    out_.WriteI32(length);
-    out_.WriteU8(static_cast<uint8_t>(element.primitive));
-    return WritePacked(array);
-  }
-  if (single && (element.binaryType == ENrbfBinaryType::Object || element.binaryType == ENrbfBinaryType::String)) {
-    Record(element.binaryType == ENrbfBinaryType::Object ? ENrbfRecord::ArraySingleObject
-                                                          : ENrbfRecord::ArraySingleString);
-    out_.WriteI32(id);
-    out_.WriteI32(length);
-  } else {
-    ENrbfArrayShape shape;
-    if (array.Rank() > 1) {
-      shape = zeroBased ? ENrbfArrayShape::Rectangular : ENrbfArrayShape::RectangularOffset;
-    } else if (element.IsArray()) {
-      shape = zeroBased ? ENrbfArrayShape::Jagged : ENrbfArrayShape::JaggedOffset;
-    } else {
-      shape = zeroBased ? ENrbfArrayShape::Single : ENrbfArrayShape::SingleOffset;
-    }
-    Record(ENrbfRecord::BinaryArray);
-    out_.WriteI32(id);
-    out_.WriteU8(static_cast<uint8_t>(shape));
-    out_.WriteI32(array.Rank());
-    for (int32_t dimension : array.Lengths()) out_.WriteI32(dimension);
-    if (!zeroBased) {
-      for (int32_t bound : array.LowerBounds()) out_.WriteI32(bound);
-    }
-    WriteTypeCode(element);
-    WriteTypeInfo(element);
-    if (element.binaryType == ENrbfBinaryType::Primitive) return WritePacked(array);
-  }
+  stream_.Array(id, element, array.Lengths(), array.LowerBounds());
+  if (element.binaryType == ENrbfBinaryType::Primitive) return WritePacked(array);
   if (array.Size() > 0) frames_.push_back(Frame{nullptr, &array, 0});
   return true;
 }
@@ -271,7 +170,7 @@ bool StreamWriter::WriteSlot(const NrbfMemberType& type, const NrbfValue& value,
     return Fail(place.Name() + ": declared " + type.TypeName() + " but holds " + value.Describe());
   }
   if (value.IsNull()) {
-    Record(ENrbfRecord::ObjectNull);
+    stream_.Null();
     return true;
   }
   if (value.IsString()) {
@@ -280,8 +179,7 @@ bool StreamWriter::WriteSlot(const NrbfMemberType& type, const NrbfValue& value,
   }
   if (value.IsPrimitive()) {
     // Only a member declared Object gets here with a primitive: it is boxed.
-    Record(ENrbfRecord::MemberPrimitiveTyped);
-    out_.WriteU8(static_cast<uint8_t>(value.PrimitiveCode()));
+    stream_.Boxed(value.PrimitiveCode());
     return WritePrimitive(value.PrimitiveCode(), value, place);
   }
   return WriteReference(value, place);
@@ -297,29 +195,24 @@ bool StreamWriter::WriteReference(const NrbfValue& value, const Place& place) {
     for (const Frame& frame : frames_) {
       if (frame.object == object) return Fail(place.Name() + ": a struct contains itself");
     }
-    return Open(value, -(nextId_++));
+    return Open(value, -stream_.NewId());
   }
   auto [id, isNew] = ids_.Insert(value.Identity());
   if (isNew) {
-    *id = nextId_++;
+    *id = stream_.NewId();
     pending_.push_back(value);
   }
-  Record(ENrbfRecord::MemberReference);
-  out_.WriteI32(*id);
+  stream_.Reference(*id);
   return true;
 }
 
 void StreamWriter::WriteStringValue(const NrbfValue& value) {
   auto [id, isNew] = ids_.Insert(value.Identity());
   if (!isNew) {
-    Record(ENrbfRecord::MemberReference);
-    out_.WriteI32(*id);
+    stream_.Reference(*id);
     return;
   }
-  *id = nextId_++;
-  Record(ENrbfRecord::BinaryObjectString);
-  out_.WriteI32(*id);
-  out_.WriteString(*value.AsString());
+  *id = stream_.String(*value.AsString());
 }
 
 bool StreamWriter::WritePrimitive(ENrbfPrimitive code, const NrbfValue& value, const Place& place) {
@@ -361,22 +254,6 @@ bool StreamWriter::WritePacked(const NrbfArray& array) {
               " cannot be encoded");
 }
 
-void StreamWriter::WriteNullRun(size_t count) {
-  while (count > 0) {
-    size_t run = std::min<size_t>(count, INT32_MAX);
-    if (run == 1) {
-      Record(ENrbfRecord::ObjectNull);
-    } else if (run <= 255) {
-      Record(ENrbfRecord::ObjectNullMultiple256);
-      out_.WriteU8(static_cast<uint8_t>(run));
-    } else {
-      Record(ENrbfRecord::ObjectNullMultiple);
-      out_.WriteI32(static_cast<int32_t>(run));
-    }
-    count -= run;
-  }
-}
-
 // Why a declared type cannot be written, or nothing when it can.
 std::optional<std::string> StreamWriter::TypeProblem(const NrbfMemberType& type) {
   switch (type.binaryType) {
@@ -398,30 +275,6 @@ std::optional<std::string> StreamWriter::TypeProblem(const NrbfMemberType& type)
     case ENrbfBinaryType::StringArray: return std::nullopt;
   }
   return "unknown member type";
-}
-
-void StreamWriter::WriteTypeInfo(const NrbfMemberType& type) {
-  switch (type.binaryType) {
-    case ENrbfBinaryType::Primitive:
-    case ENrbfBinaryType::PrimitiveArray: out_.WriteU8(static_cast<uint8_t>(type.primitive)); break;
-    case ENrbfBinaryType::SystemClass: out_.WriteString(type.className); break;
-    case ENrbfBinaryType::Class:
-      out_.WriteString(type.className);
-      out_.WriteI32(libraries_.at(type.libraryName));
-      break;
-    default: break;
-  }
-}
-
-int32_t StreamWriter::EnsureLibrary(const std::string& name) {
-  auto [slot, isNew] = libraries_.try_emplace(name, 0);
-  if (isNew) {
-    slot->second = nextId_++;
-    Record(ENrbfRecord::BinaryLibrary);
-    out_.WriteI32(slot->second);
-    out_.WriteString(name);
-  }
-  return slot->second;
 }
 
 }  // namespace
