@@ -3,85 +3,33 @@
 // compiled with mcs once per test process.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 
 #include "FrontendFixture.h"
 #include "SaveSamples.h"
+#include "support/MonoTool.h"
 
 namespace spacetd::test {
 namespace {
 
-struct CommandResult {
-  int exitCode = -1;
-  std::string output;
-};
-
-CommandResult Run(const std::string& command) {
-  CommandResult result;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return result;
-  std::array<char, 4096> buffer;
-  size_t count = 0;
-  while ((count = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.output.append(buffer.data(), count);
-  int status = pclose(pipe);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+// Named after the game's library, so BinaryFormatter finds the classes under the library name
+// the game writes.
+const MonoTool& MonoSaveTool() {
+  static const std::string sources = std::string(SPACETD_SOURCE_DIR) + "/tests/frontend/mono/";
+  static const MonoTool tool({sources + "SaveClasses.cs", sources + "SaveTool.cs"}, "SpaceTD");
+  return tool;
 }
-
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
-
-// The tool's assembly is named after the game's library, so BinaryFormatter finds the save
-// classes under the library name the game writes.
-class MonoSaveTool {
- public:
-  static MonoSaveTool& Get() {
-    static MonoSaveTool tool;
-    return tool;
-  }
-  const std::string& Problem() const { return problem_; }
-  CommandResult Call(const std::string& arguments) const {
-    return Run("mono " + Quoted(exe_) + " " + arguments);
-  }
-
- private:
-  MonoSaveTool() {
-    if (Run("command -v mcs && command -v mono").exitCode != 0) {
-      problem_ = "mcs and mono are not installed (Debian: mono-devel)";
-      return;
-    }
-    char pattern[] = "/tmp/spacetd-mono-XXXXXX";
-    if (!mkdtemp(pattern)) {
-      problem_ = "no temporary folder";
-      return;
-    }
-    folder_ = pattern;
-    exe_ = folder_ + "/SpaceTD.exe";
-    std::string sources = std::string(SPACETD_SOURCE_DIR) + "/tests/frontend/mono/";
-    CommandResult compiled = Run("mcs -nologo -out:" + Quoted(exe_) + " " + Quoted(sources + "SaveClasses.cs") + " " +
-                                 Quoted(sources + "SaveTool.cs"));
-    if (compiled.exitCode != 0) problem_ = "mcs failed:\n" + compiled.output;
-  }
-  ~MonoSaveTool() {
-    if (!folder_.empty()) std::filesystem::remove_all(folder_);
-  }
-
-  std::string folder_;
-  std::string exe_;
-  std::string problem_;
-};
 
 class SaveInteropTest : public FrontendTest, public ::testing::WithParamInterface<const char*> {
  protected:
   void SetUp() override {
     FrontendTest::SetUp();
-    if (!MonoSaveTool::Get().Problem().empty()) GTEST_FAIL() << MonoSaveTool::Get().Problem();
+    if (!MonoSaveTool().Problem().empty()) GTEST_FAIL() << MonoSaveTool().Problem();
   }
 
   // The sample as the C# side holds it, printed by C#.
   std::string DotNetText() const {
-    CommandResult printed = MonoSaveTool::Get().Call(std::string("print ") + GetParam());
+    CommandResult printed = MonoSaveTool().Call(std::string("print ") + GetParam());
     EXPECT_EQ(printed.exitCode, 0) << printed.output;
     return printed.output;
   }
@@ -89,7 +37,7 @@ class SaveInteropTest : public FrontendTest, public ::testing::WithParamInterfac
 
 TEST_P(SaveInteropTest, WeReadEveryFieldDotNetWrote) {
   std::string path = File("saves.bin");
-  CommandResult written = MonoSaveTool::Get().Call(std::string("write ") + GetParam() + " " + Quoted(path));
+  CommandResult written = MonoSaveTool().Call(std::string("write ") + GetParam() + " " + ShellQuoted(path));
   ASSERT_EQ(written.exitCode, 0) << written.output;
 
   PlayerStateList read = PlayerStateList::LoadFromFile(path);
@@ -104,7 +52,7 @@ TEST_P(SaveInteropTest, DotNetReadsEveryFieldWeWrote) {
   std::string path = File("saves.bin");
   ASSERT_TRUE(SampleList(GetParam()).SaveToFile(path));
 
-  CommandResult read = MonoSaveTool::Get().Call("read " + Quoted(path));
+  CommandResult read = MonoSaveTool().Call("read " + ShellQuoted(path));
   ASSERT_EQ(read.exitCode, 0) << read.output;
   EXPECT_EQ(read.output, DotNetText());
 }

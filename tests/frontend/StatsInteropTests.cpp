@@ -3,74 +3,24 @@
 // included. The C# side is mono/StatsTool.cs, compiled with mcs once per test process.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <charconv>
-#include <cstdio>
 #include <filesystem>
 #include <sstream>
 
 #include "FrontendFixture.h"
 #include "rounds/CampaignStats.h"
+#include "support/MonoTool.h"
 
 namespace spacetd::test {
 namespace {
 
-struct CommandResult {
-  int exitCode = -1;
-  std::string output;
-};
-
-CommandResult Run(const std::string& command) {
-  CommandResult result;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return result;
-  std::array<char, 4096> buffer;
-  size_t count = 0;
-  while ((count = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.output.append(buffer.data(), count);
-  int status = pclose(pipe);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
-
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
-
 // Named after the game's library, so BinaryFormatter finds the classes under the library name
 // the game writes.
-class MonoStatsTool {
- public:
-  static MonoStatsTool& Get() {
-    static MonoStatsTool tool;
-    return tool;
-  }
-  const std::string& Problem() const { return problem_; }
-  CommandResult Call(const std::string& arguments) const { return Run("mono " + Quoted(exe_) + " " + arguments); }
-
- private:
-  MonoStatsTool() {
-    if (Run("command -v mcs && command -v mono").exitCode != 0) {
-      problem_ = "mcs and mono are not installed (Debian: mono-devel)";
-      return;
-    }
-    char pattern[] = "/tmp/spacetd-mono-stats-XXXXXX";
-    if (!mkdtemp(pattern)) {
-      problem_ = "no temporary folder";
-      return;
-    }
-    folder_ = pattern;
-    exe_ = folder_ + "/SpaceTD.exe";
-    std::string sources = std::string(SPACETD_SOURCE_DIR) + "/tests/frontend/mono/";
-    CommandResult compiled = Run("mcs -nologo -out:" + Quoted(exe_) + " " + Quoted(sources + "StatsClasses.cs") + " " +
-                                 Quoted(sources + "StatsTool.cs"));
-    if (compiled.exitCode != 0) problem_ = "mcs failed:\n" + compiled.output;
-  }
-  ~MonoStatsTool() {
-    if (!folder_.empty()) std::filesystem::remove_all(folder_);
-  }
-
-  std::string folder_;
-  std::string exe_;
-  std::string problem_;
-};
+const MonoTool& MonoStatsTool() {
+  static const std::string sources = std::string(SPACETD_SOURCE_DIR) + "/tests/frontend/mono/";
+  static const MonoTool tool({sources + "StatsClasses.cs", sources + "StatsTool.cs"}, "SpaceTD");
+  return tool;
+}
 
 // [SECTION] The samples of StatsTool.cs, and its text form
 
@@ -163,10 +113,10 @@ class StatsInteropTest : public FrontendTest, public ::testing::WithParamInterfa
  protected:
   void SetUp() override {
     FrontendTest::SetUp();
-    if (!MonoStatsTool::Get().Problem().empty()) GTEST_FAIL() << MonoStatsTool::Get().Problem();
+    if (!MonoStatsTool().Problem().empty()) GTEST_FAIL() << MonoStatsTool().Problem();
   }
   std::string DotNetText() const {
-    CommandResult printed = MonoStatsTool::Get().Call(std::string("print ") + GetParam());
+    CommandResult printed = MonoStatsTool().Call(std::string("print ") + GetParam());
     EXPECT_EQ(printed.exitCode, 0) << printed.output;
     return printed.output;
   }
@@ -174,7 +124,7 @@ class StatsInteropTest : public FrontendTest, public ::testing::WithParamInterfa
 
 TEST_P(StatsInteropTest, WeReadEveryRecordDotNetWrote) {
   std::string path = File("stats.bin");
-  CommandResult written = MonoStatsTool::Get().Call(std::string("write ") + GetParam() + " " + Quoted(path));
+  CommandResult written = MonoStatsTool().Call(std::string("write ") + GetParam() + " " + ShellQuoted(path));
   ASSERT_EQ(written.exitCode, 0) << written.output;
   CampaignStatsPtr read = CampaignStats::Load(path);
   std::string expected = DotNetText();
@@ -186,7 +136,7 @@ TEST_P(StatsInteropTest, WeReadEveryRecordDotNetWrote) {
 TEST_P(StatsInteropTest, DotNetReadsEveryRecordWeWrote) {
   std::string path = File("stats.bin");
   ASSERT_TRUE(Sample(GetParam()).Save(path));
-  CommandResult read = MonoStatsTool::Get().Call("read " + Quoted(path));
+  CommandResult read = MonoStatsTool().Call("read " + ShellQuoted(path));
   ASSERT_EQ(read.exitCode, 0) << read.output;
   EXPECT_EQ(read.output, DotNetText());
 }
