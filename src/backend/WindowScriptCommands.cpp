@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <sstream>
 
@@ -64,32 +65,87 @@ bool WindowPoint(const std::string& path, int& x, int& y, float& nx, float& ny, 
   return true;
 }
 
+// The left mouse button as the window system reports it, at a point in window points.
+void PushMouseMotion(int x, int y, bool held) {
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.windowID = WindowHost::current()->window().id();
+  motion.motion.state = held ? SDL_BUTTON_LMASK : 0;
+  motion.motion.x = x;
+  motion.motion.y = y;
+  SDL_PushEvent(&motion);
+}
+
+void PushMouseButton(int x, int y, bool down) {
+  SDL_Event button{};
+  button.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  button.button.windowID = WindowHost::current()->window().id();
+  button.button.button = SDL_BUTTON_LEFT;
+  button.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+  button.button.clicks = 1;
+  button.button.x = x;
+  button.button.y = y;
+  SDL_PushEvent(&button);
+}
+
 bool Click(const ScriptLine& line, ScriptContext& context, std::string& error) {
   int x = 0, y = 0;
   float nx = 0, ny = 0;
   if (!WindowPoint(line.args[0], x, y, nx, ny, error)) return false;
-  const Uint32 window = WindowHost::current()->window().id();
-  SDL_Event motion{};
-  motion.type = SDL_MOUSEMOTION;
-  motion.motion.windowID = window;
-  motion.motion.x = x;
-  motion.motion.y = y;
-  SDL_PushEvent(&motion);
+  PushMouseMotion(x, y, false);
   context.RunFrames(1);
-  SDL_Event press{};
-  press.type = SDL_MOUSEBUTTONDOWN;
-  press.button.windowID = window;
-  press.button.button = SDL_BUTTON_LEFT;
-  press.button.state = SDL_PRESSED;
-  press.button.clicks = 1;
-  press.button.x = x;
-  press.button.y = y;
-  SDL_PushEvent(&press);
+  PushMouseButton(x, y, true);
   context.RunFrames(2);
-  SDL_Event release = press;
-  release.type = SDL_MOUSEBUTTONUP;
-  release.button.state = SDL_RELEASED;
-  SDL_PushEvent(&release);
+  PushMouseButton(x, y, false);
+  context.RunFrames(2);
+  return true;
+}
+
+bool Seconds(const std::string& text, double& seconds, std::string& error) {
+  char* end = nullptr;
+  seconds = std::strtod(text.c_str(), &end);
+  if (end == text.c_str() || *end || !std::isfinite(seconds) || seconds < 0) return error = "not a duration: " + text, false;
+  return true;
+}
+
+// Presses the left button on an element and keeps it down for a while.
+bool MouseHold(const ScriptLine& line, ScriptContext& context, std::string& error) {
+  int x = 0, y = 0;
+  float nx = 0, ny = 0;
+  double seconds = 0;
+  if (!WindowPoint(line.args[0], x, y, nx, ny, error) || !Seconds(line.args[1], seconds, error)) return false;
+  PushMouseMotion(x, y, false);
+  context.RunFrames(1);
+  PushMouseButton(x, y, true);
+  context.RunSeconds(seconds);
+  PushMouseButton(x, y, false);
+  context.RunFrames(2);
+  return true;
+}
+
+// Presses at one point of the window (in points), moves to another over the given time, lets go.
+bool MouseDrag(const ScriptLine& line, ScriptContext& context, std::string& error) {
+  int from[2] = {0, 0}, to[2] = {0, 0};
+  for (int i = 0; i < 4; ++i) {
+    char* end = nullptr;
+    long value = std::strtol(line.args[i].c_str(), &end, 10);
+    if (end == line.args[i].c_str() || *end) return error = "not a window point: " + line.args[i], false;
+    (i < 2 ? from : to)[i % 2] = static_cast<int>(value);
+  }
+  double seconds = 0;
+  if (!Seconds(line.args[4], seconds, error)) return false;
+  PushMouseMotion(from[0], from[1], false);
+  context.RunFrames(1);
+  PushMouseButton(from[0], from[1], true);
+  context.RunFrames(1);
+  constexpr int kSteps = 20;
+  for (int step = 1; step <= kSteps; ++step) {
+    const double t = static_cast<double>(step) / kSteps;
+    PushMouseMotion(static_cast<int>(std::lround(from[0] + (to[0] - from[0]) * t)),
+                    static_cast<int>(std::lround(from[1] + (to[1] - from[1]) * t)), true);
+    context.RunSeconds(seconds / kSteps);
+  }
+  PushMouseButton(to[0], to[1], false);
   context.RunFrames(2);
   return true;
 }
@@ -194,6 +250,8 @@ void RegisterWindowScriptCommands() {
                                         }});
   ScriptRunner::Register("click", {1, 1, "click <element path>", Click});
   ScriptRunner::Register("touch", {1, 1, "touch <element path>", Touch});
+  ScriptRunner::Register("mousehold", {2, 2, "mousehold <element path> <seconds>", MouseHold});
+  ScriptRunner::Register("mousedrag", {5, 5, "mousedrag <x0> <y0> <x1> <y1> <seconds>", MouseDrag});
   ScriptRunner::Register("rect", {1, 1, "rect <element path>", Rect});
   ScriptRunner::Register("bounds", {1, 1, "bounds <object path>", Bounds});
   ScriptRunner::Register("text", {1, 1, "text <element path>", Text});
