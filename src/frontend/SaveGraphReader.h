@@ -6,6 +6,7 @@
 #include <vector>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "frontend/CampaignState.h"
 #include "frontend/DynSpawnerData.h"
@@ -33,6 +34,8 @@ class SaveGraphReader {
   PlayerStatePtr State(const engine::NrbfObjectPtr& object);
   /// The twelve fields every save has, for the records that derive from PlayerStateBase.
   static void ReadBaseMembers(const engine::NrbfObject& object, PlayerStateBase& state);
+  /// One object's members as a mapping reads them, by name (defined with the reader).
+  class Members;
   /// A TurretState, or a TurretState2 when the object is one.
   TurretStatePtr Turret(const engine::NrbfObjectPtr& object);
   RecordList<TurretState> TurretList(const engine::NrbfObject& owner, std::string_view member);
@@ -50,9 +53,15 @@ class SaveGraphReader {
   std::shared_ptr<T> Once(const engine::NrbfObjectPtr& object, std::initializer_list<std::string_view> classNames,
                           Build build);
   template <class T, class Map>
-  RecordList<T> ListOf(const engine::NrbfObject& owner, std::string_view member, Map map);
+  RecordList<T> ListOf(Members& owner, std::string_view member, Map map);
+  RecordList<TurretState> TurretList(Members& owner, std::string_view member);
+  static void ReadBaseMembers(Members& members, PlayerStateBase& state);
+  /// Where the members a mapping asks for sat in the last instance of each class description.
+  std::vector<int>& Positions(const engine::NrbfObject& object);
 
   engine::AddressTable<std::shared_ptr<void>> read_;
+  // By class description; a map, since mappings nest and hold on to their entry.
+  std::unordered_map<const void*, std::vector<int>> positions_;
 };
 
 }  // namespace spacetd

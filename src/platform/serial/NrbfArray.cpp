@@ -70,6 +70,14 @@ NrbfArray::NrbfArray(NrbfMemberType elementType, std::vector<int32_t> lengths, s
   }
 }
 
+NrbfArray::NrbfArray(UnfilledKey, NrbfMemberType elementType, std::vector<int32_t> lengths,
+                     std::vector<int32_t> lowerBounds, size_t size, std::vector<NrbfValue> items)
+    : elementType_(std::move(elementType)),
+      lengths_(std::move(lengths)),
+      lowerBounds_(std::move(lowerBounds)),
+      size_(size),
+      elements_(std::move(items)) {}
+
 NrbfArrayPtr NrbfArray::Make(NrbfMemberType elementType, std::vector<NrbfValue> items) {
   if (elementType.binaryType == ENrbfBinaryType::Primitive) {
     throw NrbfError("an array of primitives is built with NrbfArray::MakeValues");
@@ -83,14 +91,13 @@ NrbfArrayPtr NrbfArray::Make(NrbfMemberType elementType, std::vector<NrbfValue> 
 NrbfArrayPtr NrbfArray::MakeUnfilled(NrbfMemberType elementType, std::vector<int32_t> lengths,
                                      std::vector<int32_t> lowerBounds, size_t reserve) {
   if (elementType.binaryType == ENrbfBinaryType::Primitive) throw NrbfError("primitive arrays are read whole, not element by element");
-  auto array = std::make_shared<NrbfArray>(std::move(elementType), std::vector<int32_t>{0}, std::vector<int32_t>{});
-  array->size_ = CountElements(lengths);
-  array->lengths_ = std::move(lengths);
-  array->lowerBounds_ = std::move(lowerBounds);
-  if (array->lowerBounds_.empty()) array->lowerBounds_.assign(array->lengths_.size(), 0);
-  if (array->lowerBounds_.size() != array->lengths_.size()) throw NrbfError("array needs one lower bound per dimension");
-  std::get<std::vector<NrbfValue>>(array->elements_).reserve(std::min(reserve, array->size_));
-  return array;
+  size_t size = CountElements(lengths);
+  if (lowerBounds.empty()) lowerBounds.assign(lengths.size(), 0);
+  if (lowerBounds.size() != lengths.size()) throw NrbfError("array needs one lower bound per dimension");
+  std::vector<NrbfValue> items;
+  items.reserve(std::min(reserve, size));
+  return std::make_shared<NrbfArray>(UnfilledKey{}, std::move(elementType), std::move(lengths), std::move(lowerBounds),
+                                     size, std::move(items));
 }
 
 void NrbfArray::Append(NrbfValue value) {

@@ -43,6 +43,13 @@ class NrbfArray {
   /// actually arrive rather than a declared length. Until full it holds fewer than Size().
   static NrbfArrayPtr MakeUnfilled(NrbfMemberType elementType, std::vector<int32_t> lengths,
                                    std::vector<int32_t> lowerBounds, size_t reserve);
+  /// Only MakeUnfilled can name the key: the array it builds is short of its size until filled.
+  class UnfilledKey {
+    UnfilledKey() = default;
+    friend class NrbfArray;
+  };
+  NrbfArray(UnfilledKey, NrbfMemberType elementType, std::vector<int32_t> lengths, std::vector<int32_t> lowerBounds,
+            size_t size, std::vector<NrbfValue> items);
   /// The next element of an unfilled array of non-primitives (NrbfError once it is full).
   void Append(NrbfValue value);
   void AppendNulls(size_t count);

@@ -52,7 +52,8 @@ class NrbfObject {
   const std::string& MemberName(size_t index) const { return info_->memberNames[index]; }
   const NrbfMemberType& MemberType(size_t index) const { return info_->memberTypes[index]; }
   const NrbfValue& Value(size_t index) const { return values_[index]; }
-  void SetValue(size_t index, NrbfValue value) { values_[index] = std::move(value); }
+  void SetValue(size_t index, const NrbfValue& value) { values_[index] = value; }
+  void SetValue(size_t index, NrbfValue&& value) { values_[index] = std::move(value); }
   /// Drops every member value: cuts the graph's edges so a large graph frees without recursion.
   void ClearValues();
 

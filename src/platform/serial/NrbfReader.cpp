@@ -65,7 +65,7 @@ class StreamParser {
       return object ? object->ClassName() + "." + object->MemberName(index) : std::string("an array element");
     }
     // Arrays fill in order, so an element is appended; the index is for references resolved later.
-    void Assign(NrbfValue value) const {
+    void Assign(NrbfValue&& value) const {
       if (object) {
         object->SetValue(index, std::move(value));
       } else {
@@ -102,6 +102,7 @@ class StreamParser {
   bool ReadLibrary();
   bool ReadLibraryId(std::string& name);
   bool ReadPrimitive(ENrbfPrimitive code, NrbfValue& value);
+  bool ReadPrimitiveInto(const Slot& slot);
   bool Register(int32_t id, const NrbfValue& value);
   bool TakeSlots(size_t count);
   bool PushFrame(const Frame& frame);
@@ -119,7 +120,6 @@ class StreamParser {
   IdTable<NrbfValue> objects_;
   size_t containers_ = 0;  // the objects and arrays among them
   std::unordered_map<int32_t, std::string> libraries_;
-  IdTable<std::shared_ptr<const NrbfClassInfo>> classes_;
   std::vector<Frame> frames_;
   std::vector<Fixup> fixups_;
   // Every container CheckGraph reached from the root: kOpen while its members are walked, then
@@ -220,10 +220,8 @@ bool StreamParser::StepFrame() {
             top.object ? &top.object->MemberType(top.next) : &top.array->ElementType()};
   if (slot.type->binaryType == ENrbfBinaryType::Primitive) {
     recordStart_ = in_.Position();
-    NrbfValue value;
-    if (!ReadPrimitive(slot.type->primitive, value)) return false;
+    if (!ReadPrimitiveInto(slot)) return false;
     top.next++;
-    slot.Assign(std::move(value));
     return true;
   }
   uint8_t code = 0;
@@ -372,7 +370,6 @@ bool StreamParser::ReadClass(uint8_t code, NrbfValue& value) {
   object->SetValueType(id < 0);
   value = NrbfValue(object);
   if (!Register(id, value)) return false;
-  classes_.Insert(id, std::move(info));
   if (count == 0) return true;
   return PushFrame(Frame{object.get(), nullptr, 0, static_cast<size_t>(count)});
 }
@@ -381,12 +378,14 @@ bool StreamParser::ReadClassWithId(NrbfValue& value) {
   int32_t id = in_.ReadI32();
   int32_t metadataId = in_.ReadI32();
   if (!Need("a ClassWithId")) return false;
-  const std::shared_ptr<const NrbfClassInfo>* described = classes_.Find(metadataId);
-  if (!described) {
+  // Every object read so far came with a class description, its own or one it reused.
+  const NrbfValue* described = objects_.Find(metadataId);
+  const NrbfObjectPtr* owner = described ? std::get_if<NrbfObjectPtr>(&described->Raw()) : nullptr;
+  if (!owner) {
     return Fail("ClassWithId reuses the description of object " + std::to_string(metadataId) +
                 ", which no class record gave");
   }
-  std::shared_ptr<const NrbfClassInfo> info = *described;
+  const std::shared_ptr<const NrbfClassInfo>& info = (*owner)->Info();
   size_t count = info->memberNames.size();
   if (count > Left()) {
     return Fail(info->className + " has " + std::to_string(count) + " members but " + std::to_string(Left()) +
@@ -396,7 +395,6 @@ bool StreamParser::ReadClassWithId(NrbfValue& value) {
   object->SetValueType(id < 0);
   value = NrbfValue(object);
   if (!Register(id, value)) return false;
-  classes_.Insert(id, info);
   if (count == 0) return true;
   return PushFrame(Frame{object.get(), nullptr, 0, count});
 }
@@ -559,6 +557,19 @@ bool StreamParser::ReadPrimitive(ENrbfPrimitive code, NrbfValue& value) {
   return Fail("a bad or truncated " + NrbfPrimitiveName(code) + " value");
 }
 
+// A member of a primitive type, built in its slot: most of a save file is these.
+bool StreamParser::ReadPrimitiveInto(const Slot& slot) {
+  bool read = false;
+  ENrbfPrimitive code = slot.type->primitive;
+  VisitNrbfPrimitive(code, [&]<class T>(std::type_identity<T>) {
+    T item{};
+    read = NrbfPrimitiveCodec::Read(in_, item);
+    if (read) slot.Assign(NrbfValue(std::move(item)));
+  });
+  if (read) return true;
+  return Fail("a bad or truncated " + NrbfPrimitiveName(code) + " value");
+}
+
 bool StreamParser::Register(int32_t id, const NrbfValue& value) {
   if (id == 0) return Fail("object id 0");
   if (!objects_.Insert(id, value)) return Fail("object id " + std::to_string(id) + " is defined twice");
@@ -639,7 +650,8 @@ bool StreamParser::CheckGraph(const NrbfValue& root) {
       if (visit.next < items.size()) child = &items[visit.next++];
     }
     if (child) {
-      if (!enter(*child)) return false;
+      // Most members are primitives and strings, which hold no edges to follow.
+      if ((child->IsObject() || child->IsArray()) && !enter(*child)) return false;
       continue;
     }
     int height = visit.below + 1;
