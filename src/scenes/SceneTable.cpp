@@ -9,6 +9,7 @@
 #include "scenes/BattleScene.h"
 #include "scenes/DemoScene.h"
 #include "scenes/EnemyDemoScene.h"
+#include "scenes/MenuScene.h"
 
 namespace spacetd {
 
@@ -35,7 +36,7 @@ void ReportRun(std::ostream& out) {
 
 void RegisterScenes() {
   engine::SceneManager::SetBuildTable({
-      {"Scenes/Menu.scene", [] { SetRunReporter(nullptr); BuildPlaceholder("The menu"); }},
+      {"Scenes/Menu.scene", [] { BuildMenuScene(); }},
       {"Scenes/Battle.scene", [] { BuildBattleScene(); }},
       {"Scenes/Match.scene", [] { SetRunReporter(nullptr); BuildPlaceholder("The match"); }},
       {"Scenes/Campaign2.scene", [] { SetRunReporter(nullptr); BuildPlaceholder("The second campaign"); }},

@@ -46,6 +46,8 @@ class DreamloScores : public engine::Component {
 
   DreamloTableHandler OnTableUpdated;
   DreamloRoundHandler OnRoundUpdated;
+  /// The newest published version; with no service configured it is never raised.
+  engine::Event<std::string> OnGetVersion;
 
   void InitDreamlo(bool isCampaign, int difficultIndex);
   void RequestScoreTable();

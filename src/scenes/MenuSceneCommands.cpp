@@ -1,0 +1,76 @@
+// The main menu's script commands.
+#include "scenes/MenuSceneCommands.h"
+
+#include <string>
+
+#include "frontend/MenuController.h"
+#include "frontend/MenuLoader.h"
+#include "frontend/SaveItem.h"
+#include "frontend/SaveSystem.h"
+#include "host/ScriptRunner.h"
+#include "platform/engine/GameObject.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UIPath.h"
+#include "platform/ui/UITest.h"
+
+namespace spacetd {
+
+namespace {
+
+void PrintRows(std::ostream& out) {
+  auto* loader = engine::UIPath::Find<MenuLoader>("Menu/Load", true);
+  out << "load list:";
+  int shown = 0;
+  if (loader) {
+    for (const auto& row : loader->listItems) {
+      engine::GameObject* object = row.Get();
+      if (!object || !object->activeInHierarchy()) continue;
+      auto* item = object->GetComponent<SaveItem>();
+      const PlayerState* save = item ? item->state.get() : nullptr;
+      if (!save) continue;
+      out << " \"" << SaveItem::Title(*save) << "\" by " << save->nickName.value_or("?") << " (credits " << save->credits
+          << ", crystals " << save->crystals << ");";
+      ++shown;
+    }
+  }
+  if (shown == 0) out << " none shown";
+  out << "\n";
+}
+
+}  // namespace
+
+void ReportMenu(std::ostream& out) {
+  MenuController* menu = MenuController::Instance();
+  out << "menu: windows open:";
+  int open = 0;
+  if (menu) {
+    for (const auto& window : menu->listWindows)
+      if (engine::GameObject* object = window.Get(); object && object->activeSelf()) {
+        out << " " << object->name;
+        ++open;
+      }
+  }
+  if (open == 0) out << " none";
+  if (auto* field = engine::UIPath::Find<engine::InputField>("Menu/NewGame/Name", true)) out << "; nickname \"" << field->text() << "\"";
+  out << "; " << SaveSystem::listSaves.stateList.size() << " saves\n";
+}
+
+void RegisterMenuCommands() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  ScriptRunner::Register("menu", {0, 0, "menu", [](const ScriptLine&, ScriptContext& c, std::string&) {
+                                    ReportMenu(c.Out());
+                                    return true;
+                                  }});
+  ScriptRunner::Register("rows", {0, 0, "rows", [](const ScriptLine&, ScriptContext& c, std::string&) {
+                                    PrintRows(c.Out());
+                                    return true;
+                                  }});
+}
+
+// Known before any scene loads, so a script naming them checks cleanly.
+const bool kCommandsRegistered = (RegisterMenuCommands(), true);
+
+}  // namespace spacetd
