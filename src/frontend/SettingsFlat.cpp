@@ -2,6 +2,7 @@
 #include "frontend/SettingsFlat.h"
 
 #include "core/SoundManager.h"
+#include "frontend/LanguageManager.h"
 #include "platform/engine/Application.h"
 #include "platform/storage/PlayerPrefs.h"
 
@@ -117,10 +118,7 @@ void SettingsFlat::ApplyAudio() {
   sound->SetEfxVolume(SoundEnabled ? SoundVolume : 0.0f);
 }
 
-void SettingsFlat::ApplyLanguage() {
-  // Choosing `Language` is the language manager's, which the game does not have yet; until it
-  // does, the texts stay in the language they were written in.
-}
+void SettingsFlat::ApplyLanguage() { LanguageManager::GetInstance()->SetLanguage(Language); }
 
 void SettingsFlat::Reset() {
   GraphicsQuality = 5;

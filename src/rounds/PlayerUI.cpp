@@ -6,7 +6,7 @@
 #include "core/UpgradeTurret.h"
 #include "core/ZWeapon.h"
 #include "core/stubs/DynamicSpawner.h"
-#include "core/stubs/LanguageManager.h"
+#include "frontend/LanguageManager.h"
 #include "core/stubs/LobbyManager.h"
 #include "frontend/SettingsFlat.h"
 #include "rounds/HeatSlider.h"

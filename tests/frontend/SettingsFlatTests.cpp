@@ -21,7 +21,8 @@ struct Settings {
   bool fps = false, fixedJoystick = true;
   int autosaveLimit = 20;
   bool lefthanded = true, musicOn = true, soundOn = true, indent = false;
-  std::string language;
+  // Applying the language writes the chosen language's name back (the system language here is English).
+  std::string language = "English";
 };
 
 Settings Current() {
