@@ -48,7 +48,7 @@ void MenuController::InitWiki() {
 void MenuController::Quit() { engine::Application::Quit(); }
 
 std::string MenuController::NameFromIndex(int buildIndex) {
-  std::string path = engine::SceneManager::GetScenePathByBuildIndex(buildIndex);
+  std::string path = engine::SceneManager::PathOf(buildIndex);
   return path.empty() ? std::string() : engine::Scene::NameFromPath(path);
 }
 

@@ -32,7 +32,7 @@ int SceneManager::BuildIndexOf(const std::string& nameOrPath) {
   return -1;
 }
 
-std::string SceneManager::GetScenePathByBuildIndex(int buildIndex) {
+std::string SceneManager::PathOf(int buildIndex) {
   if (buildIndex < 0 || buildIndex >= sceneCountInBuildSettings()) return {};
   return table_[static_cast<size_t>(buildIndex)].path;
 }
