@@ -1,6 +1,7 @@
 // The main menu's script commands.
 #include "scenes/MenuSceneCommands.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "frontend/MenuController.h"
@@ -38,6 +39,27 @@ void PrintRows(std::ostream& out) {
   out << "\n";
 }
 
+// Runs the game until the widget shows the text (a loading screen's "Completed"), or fails after
+// the time-out.
+bool WaitText(const ScriptLine& line, ScriptContext& context, std::string& error) {
+  char* end = nullptr;
+  double limit = std::strtod(line.args[1].c_str(), &end);
+  if (*end != '\0' || limit <= 0) return error = "\"" + line.args[1] + "\" is not a time", false;
+  std::string wanted;
+  for (size_t i = 2; i < line.args.size(); ++i) wanted += (i > 2 ? " " : "") + line.args[i];
+  const int frames = static_cast<int>(limit * 60 + 0.5);
+  std::string seen;
+  for (int i = 0; i <= frames; ++i) {
+    seen = engine::UITest::TextOf(line.args[0]);
+    if (seen == wanted) {
+      context.Out() << line.args[0] << ": " << seen << "\n";
+      return true;
+    }
+    context.RunFrames(1);
+  }
+  return error = line.args[0] + " showed \"" + seen + "\", not \"" + wanted + "\", within " + line.args[1] + " s", false;
+}
+
 }  // namespace
 
 void ReportMenu(std::ostream& out) {
@@ -64,6 +86,7 @@ void RegisterMenuCommands() {
                                     ReportMenu(c.Out());
                                     return true;
                                   }});
+  ScriptRunner::Register("waittext", {3, -1, "waittext <widget path> <seconds> <text>", WaitText});
   ScriptRunner::Register("rows", {0, 0, "rows", [](const ScriptLine&, ScriptContext& c, std::string&) {
                                     PrintRows(c.Out());
                                     return true;
