@@ -1,7 +1,11 @@
 // The main menu's script commands.
 #include "scenes/MenuSceneCommands.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "frontend/MenuController.h"
@@ -60,6 +64,34 @@ bool WaitText(const ScriptLine& line, ScriptContext& context, std::string& error
   return error = line.args[0] + " showed \"" + seen + "\", not \"" + wanted + "\", within " + line.args[1] + " s", false;
 }
 
+// Milliseconds since the process started, from the kernel's own record of its start.
+double UptimeMs() {
+  std::ifstream stat("/proc/self/stat");
+  std::string line;
+  std::getline(stat, line);
+  // The fields after the command name (which may hold spaces) start after the last ')'.
+  std::istringstream fields(line.substr(line.rfind(')') + 2));
+  std::string field;
+  unsigned long long startTicks = 0;
+  for (int i = 3; i <= 22 && fields >> field; ++i)
+    if (i == 22) startTicks = std::stoull(field);
+  std::ifstream uptime("/proc/uptime");
+  double sinceBoot = 0;
+  uptime >> sinceBoot;
+  return (sinceBoot - static_cast<double>(startTicks) / static_cast<double>(sysconf(_SC_CLK_TCK))) * 1000.0;
+}
+
+long ResidentKb() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  long value = 0;
+  while (status >> key) {
+    if (key == "VmRSS:") return status >> value ? value : 0;
+    status.ignore(256, '\n');
+  }
+  return 0;
+}
+
 }  // namespace
 
 void ReportMenu(std::ostream& out) {
@@ -87,6 +119,11 @@ void RegisterMenuCommands() {
                                     return true;
                                   }});
   ScriptRunner::Register("waittext", {3, -1, "waittext <widget path> <seconds> <text>", WaitText});
+  ScriptRunner::Register("uptime", {0, 0, "uptime", [](const ScriptLine&, ScriptContext& c, std::string&) {
+                                      c.Out() << "uptime " << static_cast<long>(UptimeMs()) << " ms, resident "
+                                              << ResidentKb() / 1024 << " MB\n";
+                                      return true;
+                                    }});
   ScriptRunner::Register("rows", {0, 0, "rows", [](const ScriptLine&, ScriptContext& c, std::string&) {
                                     PrintRows(c.Out());
                                     return true;

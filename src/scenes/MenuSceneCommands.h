@@ -4,7 +4,8 @@
 
 namespace spacetd {
 
-/// `menu` (which windows show, the nickname field) and `rows` (the load list's rows).
+/// `menu` (which windows show, the nickname field), `rows` (the load list's rows), `waittext`
+/// (runs until a widget shows a text) and `uptime` (time since the process started, memory).
 void RegisterMenuCommands();
 void ReportMenu(std::ostream& out);
 
