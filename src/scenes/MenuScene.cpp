@@ -131,9 +131,10 @@ void GameButtonLabel(engine::Button* button, ELabelGame id) {
   localized->applyTextSize = false;
 }
 
-void ForgeLabel(engine::Text* text, ELabelForge id) {
+void ForgeLabel(engine::Text* text, ELabelForge id, bool upper = false) {
   auto* localized = text->gameObject()->AddComponent<LocalizationForge>();
   localized->readText = id;
+  localized->toUpper = upper;
 }
 
 engine::GameObject* Window(engine::GameObject* parent, const std::string& name, engine::Vector2 size,
@@ -678,7 +679,7 @@ void BuildMenuScene() {
     y -= 76;
   }
   engine::Button* privacyButton = MakeButton(main, "Privacy", "Information", {320, 60}, {0, y}, kButton, 28);
-  ForgeLabel(Caption(privacyButton), ELabelForge::txtInformation);
+  ForgeLabel(Caption(privacyButton), ELabelForge::txtInformation, true);
   Opens(privacyButton, privacy, parts.camera, 0);
   y -= 76;
   engine::Button* quitButton = MakeButton(main, "Quit", "Quit", {320, 60}, {0, y}, kDanger, 28);

@@ -1,0 +1,15 @@
+// The save window of a game scene: a name field, SAVE and CLOSE, under the given canvas. It starts
+// hidden; SaveMenu::Popup shows it (the pause menu's save button).
+#pragma once
+
+namespace engine {
+class GameObject;
+}
+
+namespace spacetd {
+
+class SaveMenu;
+
+SaveMenu* BuildSaveWindow(engine::GameObject* canvas);
+
+}  // namespace spacetd
