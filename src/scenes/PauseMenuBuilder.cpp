@@ -63,8 +63,13 @@ const bool kCommandsRegistered = [] {
 IngameMenu* BuildPauseMenu(bool showRestart) {
   (void)kCommandsRegistered;
   engine::GameObject* canvas = engine::UIFactory::CreateCanvas("PauseCanvas", kPauseSortingOrder)->gameObject();
-  engine::GameObject* window = widgets::Window(canvas, "PauseMenu", {640, 600});
-  auto* menu = window->AddComponent<IngameMenu>();
+  // The menu is a dim shade over the whole screen, so the game below takes no taps while it is
+  // open, with the window in its middle.
+  engine::Image* shade = engine::UIFactory::CreatePanel(canvas, "PauseMenu", engine::Color(0, 0, 0, 0.45f));
+  shade->gameObject()->SetActive(false);
+  auto* menu = shade->gameObject()->AddComponent<IngameMenu>();
+  engine::GameObject* window = widgets::Window(shade->gameObject(), "Frame", {640, 600});
+  window->SetActive(true);
   menu->showRestart = showRestart;
 
   menu->textSensitivity = Caption(window, "SensitivityText", "", {520, 36}, {0, 250});
@@ -110,7 +115,7 @@ IngameMenu* BuildPauseMenu(bool showRestart) {
   open->onClick.Subscribe([owner] {
     if (IngameMenu* m = owner.Get()) m->Open();
   });
-  window->transform().SetAsLastSibling();
+  shade->transform()->SetAsLastSibling();
   canvas->AddComponent<PauseMenuKey>()->menu = menu;
   return menu;
 }

@@ -233,7 +233,7 @@ TEST_F(PauseMenuTest, TheBackKeyOpensTheMenuStoppingTheGameAndClosesItAgain) {
   engine::Time::SetTimeScale(0.5f);
   ASSERT_TRUE(engine::UITest::Click("PauseCanvas/MenuButton"));
   EXPECT_TRUE(menu->IsOpen());
-  ASSERT_TRUE(engine::UITest::Click("PauseCanvas/PauseMenu/Buttons/Continue"));
+  ASSERT_TRUE(engine::UITest::Click("PauseCanvas/PauseMenu/Frame/Buttons/Continue"));
   EXPECT_EQ(engine::Time::timeScale(), 0.5f);
 }
 
@@ -246,7 +246,7 @@ TEST_F(PauseMenuTest, ItsSlidersAreTenthsOfSensitivityAndQuartersOfBloom) {
   EXPECT_FALSE(menu->buttonRestart->gameObject()->activeSelf());
   menu->sliderSensitivity->SetValue(15);
   EXPECT_FLOAT_EQ(SettingsFlat::Sensitivity, 1.5f);
-  EXPECT_EQ(engine::UITest::TextOf("PauseCanvas/PauseMenu/SensitivityText"), "Sensitivity: x1.5");
+  EXPECT_EQ(engine::UITest::TextOf("PauseCanvas/PauseMenu/Frame/SensitivityText"), "Sensitivity: x1.5");
   menu->sliderBloom->SetValue(3);
   EXPECT_FLOAT_EQ(SettingsFlat::Bloom, 0.75f);
   EXPECT_FLOAT_EQ(MainCameraBloom::Shown(), 0.75f);
@@ -264,7 +264,7 @@ TEST_F(PauseMenuTest, ItsSlidersAreTenthsOfSensitivityAndQuartersOfBloom) {
 TEST_F(PauseMenuTest, MainMenuStoresTheSettingsAndLeavesThroughTheLoadingScreen) {
   engine::SceneManager::SetBuildTable({{"Scenes/Menu.scene", [] { engine::GameObject::Create("MenuMarker"); }}});
   menu->Open();
-  ASSERT_TRUE(engine::UITest::Click("PauseCanvas/PauseMenu/Buttons/MainMenu"));
+  ASSERT_TRUE(engine::UITest::Click("PauseCanvas/PauseMenu/Frame/Buttons/MainMenu"));
   EXPECT_EQ(StoredKeys().size(), 4u);
   ASSERT_TRUE(DarkLoader::AreWeFading());
   EXPECT_EQ(engine::Time::timeScale(), 1.0f);
