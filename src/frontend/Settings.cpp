@@ -28,6 +28,12 @@ std::string Fixed(float value, int decimals) {
 
 std::string WholePercent(float volume) { return std::to_string(static_cast<int>(std::lround(volume * 100))) + "%"; }
 
+/// The record's graphics, with its bloom on the main camera (replacing a preview).
+void ApplyRecordGraphics() {
+  SettingsFlat::ApplyGraphics();
+  MainCameraBloom::Show(SettingsFlat::Bloom);
+}
+
 void SetText(const engine::Ref<engine::Text>& text, const std::string& value) {
   if (engine::Text* label = text.Get()) label->text = value;
 }
@@ -170,7 +176,7 @@ void Settings::ApplyGraphics() {
   SettingsFlat::Shadows = IsOn(shadowsCheckbox);
   SettingsFlat::ShowFPS = IsOn(fpsCheckbox);
   if (quality != SettingsFlat::GraphicsQuality) StartRoutine(SwitchQuality(quality, bloom));
-  SettingsFlat::ApplyGraphics();
+  ApplyRecordGraphics();
 }
 
 // Bloom is off while the quality level changes.
@@ -178,11 +184,11 @@ engine::Routine Settings::SwitchQuality(int quality, float bloom) {
   SettingsFlat::Bloom = 0;
   co_await engine::Wait::NextFrame();
   SettingsFlat::GraphicsQuality = quality;
-  SettingsFlat::ApplyGraphics();
+  ApplyRecordGraphics();
   co_await engine::Wait::NextFrame();
   if (bloom > 0) {
     SettingsFlat::Bloom = bloom;
-    SettingsFlat::ApplyGraphics();
+    ApplyRecordGraphics();
   }
 }
 
@@ -203,7 +209,7 @@ void Settings::ApplyControls() {
   SettingsFlat::AutosaveLimit = static_cast<int>(ValueOf(autosave)) * kAutosaveStep;
 }
 
-void Settings::UndoGraphicsChanges() { SettingsFlat::ApplyGraphics(); }
+void Settings::UndoGraphicsChanges() { ApplyRecordGraphics(); }
 
 void Settings::UndoAudioChanges() { SettingsFlat::ApplyAudio(); }
 

@@ -3,7 +3,6 @@
 
 #include "core/SoundManager.h"
 #include "frontend/LanguageManager.h"
-#include "frontend/MainCameraBloom.h"
 #include "platform/engine/Application.h"
 #include "platform/storage/PlayerPrefs.h"
 
@@ -99,7 +98,8 @@ void SettingsFlat::SaveGameMenuSettings() {
 }
 
 void SettingsFlat::ApplyGraphics() {
-  MainCameraBloom::Show(Bloom);
+  // Bloom is not set here yet: the main camera's bloom component, which the game does not have
+  // yet, takes `Bloom` when it is created.
   if (engine::QualitySettings::GetQualityLevel() != GraphicsQuality) {
     // Full screen is left while the quality changes, then the window goes back to how it was.
     bool fullScreen = engine::Screen::fullScreen;
