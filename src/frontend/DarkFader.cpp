@@ -21,6 +21,12 @@ constexpr float kLoadedProgress = 0.9f;  // a held load is complete here
 constexpr float kBarStep = 0.1f;         // seconds between bar updates
 const char* const kSlice = "_SliceAmount";
 
+/// Shows a tint at once; the button's own transitions only follow changes of its state.
+void ShowTint(engine::Button* button, const engine::Color& tint) {
+  engine::Graphic* face = button->targetGraphic ? button->targetGraphic.Get() : button->image();
+  if (face) face->CrossFadeColor(tint, 0, true, true);
+}
+
 std::string Percent(float value) { return std::to_string(static_cast<int>(std::floor(std::clamp(value, 0.0f, 1.0f) * 100))) + "%"; }
 
 const LanguageProfileTips* TipsFor(int tipGroup) {
@@ -69,7 +75,12 @@ void DarkFader::Prepare() {
     bar->gameObject()->SetActive(false);
   }
   SetSlice(1);
-  if (engine::Button* next = button.Get()) next->SetInteractable(false);
+  if (engine::Button* next = button.Get()) {
+    // The button shows nothing until the scene is ready.
+    next->colors.normalColor.a = next->colors.disabledColor.a = 0;
+    next->SetInteractable(false);
+    ShowTint(next, next->colors.disabledColor);
+  }
   const LanguageProfileMenu& texts = LanguageManager::MenuTexts();
   txtLoading = texts.txtLoading + ": ";
   if (engine::Text* label = textButton.Get()) {
@@ -183,7 +194,10 @@ engine::Routine DarkFader::ButtonAnimation() {
   float length = appearTime * 0.5f;
   for (float elapsed = 0;; elapsed += GameDelta()) {
     float alpha = length > 0 ? std::min(elapsed / length, 1.0f) : 1.0f;
-    if (engine::Button* still = button.Get()) still->colors.normalColor.a = alpha;
+    if (engine::Button* still = button.Get()) {
+      still->colors.normalColor.a = alpha;
+      ShowTint(still, still->colors.normalColor);
+    }
     if (alpha >= 1) co_return;
     co_await engine::Wait::NextFrame();
   }
@@ -193,7 +207,11 @@ void DarkFader::ClickContinue() {
   if (fadingOut_) return;
   fadingOut_ = true;
   if (operation && !operation->isDone) operation->allowSceneActivation = true;
-  if (engine::Button* next = button.Get()) next->SetInteractable(false);
+  if (engine::Button* next = button.Get()) {
+    // It keeps its look as it turns inactive, and fades with the tip.
+    next->colors.disabledColor.a = next->colors.normalColor.a;
+    next->SetInteractable(false);
+  }
   StartRoutine(FadeOut());
 }
 
@@ -205,7 +223,10 @@ engine::Routine DarkFader::FadeOut() {
     float alpha = 1 - std::min(half > 0 ? elapsed / half : 1.0f, 1.0f);
     if (engine::Text* tip = textTip.Get()) tip->color = tipColor.WithAlpha(alpha);
     if (engine::Text* label = textButton.Get()) label->color = tipColor.WithAlpha(alpha);
-    if (engine::Button* next = button.Get(); next && !autofade) next->colors.disabledColor.a = alpha;
+    if (engine::Button* next = button.Get(); next && !autofade) {
+      next->colors.disabledColor.a = alpha;
+      ShowTint(next, next->colors.disabledColor);
+    }
     co_await engine::Wait::NextFrame();
   }
   SetSlice(1);
@@ -264,7 +285,6 @@ engine::GameObject* BuildDarkFaderTemplate() {
   engine::Button* next = engine::UIFactory::CreateButton(screen, "Continue", "", {640, 100});
   PlaceAt(next->gameObject(), {0.5f, 0}, {0, 95});
   if (auto* face = next->gameObject()->GetComponent<engine::Image>()) face->color = engine::Color(0.15f, 0.3f, 0.55f, 1);
-  next->colors.normalColor.a = 0;
   fader->button = next;
   fader->textButton = next->gameObject()->GetComponentInChildren<engine::Text>(true);
   fader->textButton->color = tip->color;

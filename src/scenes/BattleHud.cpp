@@ -135,15 +135,17 @@ engine::Text* Row(engine::GameObject* window, const std::string& name, GameText 
 }
 
 ResultsWindow* BuildResults(engine::GameObject* root, WaveSpawner& spawner, Station* station) {
-  engine::GameObject* window = Window(root, "Results", {780, 640});
+  // Below the level caption at the top of the screen.
+  engine::GameObject* window = Window(root, "Results", {780, 610});
+  Place(window, {0.5f, 0.5f}, {0, -25});
   auto* results = window->AddComponent<ResultsWindow>();
   results->spawner = &spawner;
   results->stationHealth = station;
-  Caption(window, "Title", &LanguageProfileGame::titleVictory, {700, 50}, {0, 285}, 32, engine::ETextAnchor::MiddleCenter, true)
+  Caption(window, "Title", &LanguageProfileGame::titleVictory, {700, 50}, {0, 268}, 32, engine::ETextAnchor::MiddleCenter, true)
       ->color = kHighlight;
 
   auto* stars = engine::RectTransform::Create("Stars", window);
-  stars->SetAnchoredPosition({0, 225});
+  stars->SetAnchoredPosition({0, 215});
   for (int i = 0; i < 3; ++i) {
     engine::Image* star = engine::UIFactory::CreateImage(stars->gameObject(), "Star" + std::to_string(i + 1), {44, 44});
     engine::RectTransform::Of(star->gameObject())->SetAnchoredPosition({static_cast<float>(i - 1) * 64, 0});
@@ -233,7 +235,8 @@ void BuildBattleHud(PlayerController& hub, SmartCamera& camera, WaveSpawner& spa
   });
   hud->buttonStart = start;
 
-  engine::Text* caption = Label(root, "Caption", "", {900, 44}, {0, 0}, 28);
+  // Tall enough for the menu text size the HUD gives it.
+  engine::Text* caption = Label(root, "Caption", "", {900, 60}, {0, 0}, 28);
   Place(caption->gameObject(), {0.5f, 1}, {0, -40});
   hud->textLevelInfo = caption;
 
@@ -243,18 +246,23 @@ void BuildBattleHud(PlayerController& hub, SmartCamera& camera, WaveSpawner& spa
   message->raycastTarget = false;
   hud->roundMessage = message->gameObject();
   hud->textStartWave = Label(message->gameObject(), "Text", "", {680, 50}, {0, 0}, 24);
+  // The longer languages shrink the text to keep it on its line.
+  hud->textStartWave->resizeTextForBestFit = true;
+  hud->textStartWave->resizeTextMinSize = 14;
+  hud->textStartWave->resizeTextMaxSize = 24;
 
-  engine::Image* purse = engine::UIFactory::CreateImage(root, "Resources", {250, 90});
-  Place(purse->gameObject(), {0, 1}, {145, -70});
+  // The captions' width holds the longest of the languages ("Kristalle", "Кристаллы").
+  engine::Image* purse = engine::UIFactory::CreateImage(root, "Resources", {280, 90});
+  Place(purse->gameObject(), {0, 1}, {160, -70});
   purse->color = engine::Color(0, 0, 0, 0.45f);
   purse->raycastTarget = false;
   auto* counters = purse->gameObject()->AddComponent<AnimateResources>();
-  Caption(purse->gameObject(), "CreditsCaption", &LanguageProfileGame::txtCredits, {110, 36}, {-60, 20}, 22,
+  Caption(purse->gameObject(), "CreditsCaption", &LanguageProfileGame::txtCredits, {140, 36}, {-60, 20}, 22,
           engine::ETextAnchor::MiddleLeft);
-  counters->textCredits = Label(purse->gameObject(), "Credits", "0", {110, 36}, {60, 20}, 22, engine::ETextAnchor::MiddleRight);
-  Caption(purse->gameObject(), "CrystalsCaption", &LanguageProfileGame::txtCrystals, {110, 36}, {-60, -20}, 22,
+  counters->textCredits = Label(purse->gameObject(), "Credits", "0", {110, 36}, {75, 20}, 22, engine::ETextAnchor::MiddleRight);
+  Caption(purse->gameObject(), "CrystalsCaption", &LanguageProfileGame::txtCrystals, {140, 36}, {-60, -20}, 22,
           engine::ETextAnchor::MiddleLeft);
-  counters->textCrystals = Label(purse->gameObject(), "Crystals", "0", {110, 36}, {60, -20}, 22, engine::ETextAnchor::MiddleRight);
+  counters->textCrystals = Label(purse->gameObject(), "Crystals", "0", {110, 36}, {75, -20}, 22, engine::ETextAnchor::MiddleRight);
   hud->playerResources = purse->gameObject();
   hud->textCredits = counters->textCredits;
   hud->textCrystals = counters->textCrystals;
