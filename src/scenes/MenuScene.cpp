@@ -31,6 +31,7 @@
 #include "frontend/SaveSystem.h"
 #include "frontend/ScriptableWiki.h"
 #include "frontend/SecurityWindow.h"
+#include "frontend/Settings.h"
 #include "frontend/TabButton.h"
 #include "frontend/TabGroup.h"
 #include "frontend/VersionUpdater.h"
@@ -60,6 +61,7 @@
 #include "platform/ui/VerticalLayoutGroup.h"
 #include "scenes/MenuSceneCommands.h"
 #include "scenes/SceneTable.h"
+#include "scenes/SettingsWindowBuilder.h"
 
 namespace spacetd {
 
@@ -446,12 +448,13 @@ engine::GameObject* BuildQuit(const MenuParts& parts, MenuController* controller
   return window;
 }
 
-engine::GameObject* BuildSettings(const MenuParts& parts) {
-  const engine::Vector2 size{760, 560};
-  engine::GameObject* window = Window(parts.canvas, "Settings", size, {180, 0});
-  MenuTextLabel(Title(window, "Settings", size.x, 240), ELabelMenuText::titleSettings);
-  CloseButton(window, size, parts.camera);
-  MenuTextLabel(Label(window, "LanguageTitle", "Language", {600, 40}, {0, 150}, 26), ELabelMenuText::titleLanguage);
+// The language buttons in the bottom-right corner, each captioned in its own language.
+void BuildLanguages(engine::GameObject* canvas) {
+  engine::GameObject* row = engine::RectTransform::Create("Languages", canvas)->gameObject();
+  engine::RectTransform::Of(row)->SetSizeDelta({560, 50});
+  Place(row, {340, -332});
+  MenuTextLabel(Label(row, "Title", "Language", {150, 28}, {-365, 0}, 18, engine::ETextAnchor::MiddleRight),
+                ELabelMenuText::titleLanguage);
   struct LanguageButton {
     const char* name;
     int language;
@@ -461,19 +464,18 @@ engine::GameObject* BuildSettings(const MenuParts& parts) {
                                       {"German", LanguageManager::kGerman},
                                       {"Italian", LanguageManager::kItalian}};
   for (size_t i = 0; i < std::size(languages); ++i) {
-    float x = -255.0f + 170.0f * static_cast<float>(i);
-    engine::Button* button = MakeButton(window, languages[i].name, languages[i].name, {160, 56}, {x, 80});
+    float x = -210.0f + 140.0f * static_cast<float>(i);
+    engine::Button* button = MakeButton(row, languages[i].name, languages[i].name, {130, 40}, {x, 0}, kButtonDim);
     engine::Text* caption = Caption(button);
     caption->resizeTextForBestFit = true;
-    caption->resizeTextMinSize = 14;
-    caption->resizeTextMaxSize = 26;
+    caption->resizeTextMinSize = 12;
+    caption->resizeTextMaxSize = 20;
     auto* choice = button->gameObject()->AddComponent<ButtonLanguage>();
     choice->language = languages[i].language;
     choice->text = caption;
     engine::Ref<ButtonLanguage> chosen = choice;
     button->onClick.Subscribe([chosen] { if (ButtonLanguage* c = chosen.Get()) c->OnClick(); });
   }
-  return window;
 }
 
 engine::GameObject* BuildWiki(const MenuParts& parts, MenuController* controller) {
@@ -658,7 +660,8 @@ void BuildMenuScene() {
   engine::GameObject* main = BuildMain(parts.canvas);
   engine::GameObject* newGame = BuildNewGame(parts);
   engine::GameObject* load = BuildLoad(parts);
-  engine::GameObject* settings = BuildSettings(parts);
+  engine::GameObject* settings = BuildSettingsWindow(parts.canvas)->gameObject();
+  BuildLanguages(parts.canvas);
   engine::GameObject* wiki = BuildWiki(parts, parts.controller);
   engine::GameObject* privacy = BuildPrivacy(parts);
   engine::GameObject* quit = BuildQuit(parts, parts.controller);

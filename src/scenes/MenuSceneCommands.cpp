@@ -43,8 +43,8 @@ void PrintRows(std::ostream& out) {
   out << "\n";
 }
 
-// Runs the game until the widget shows the text (a loading screen's "Completed"), or fails after
-// the time-out.
+// Runs the game until the widget shows the text (a loading screen's "Completed"; a text ending in
+// "*" is matched by its start), or fails after the time-out.
 bool WaitText(const ScriptLine& line, ScriptContext& context, std::string& error) {
   char* end = nullptr;
   double limit = std::strtod(line.args[1].c_str(), &end);
@@ -55,7 +55,8 @@ bool WaitText(const ScriptLine& line, ScriptContext& context, std::string& error
   std::string seen;
   for (int i = 0; i <= frames; ++i) {
     seen = engine::UITest::TextOf(line.args[0]);
-    if (seen == wanted) {
+    const bool prefix = !wanted.empty() && wanted.back() == '*';
+    if (prefix ? seen.starts_with(wanted.substr(0, wanted.size() - 1)) : seen == wanted) {
       context.Out() << line.args[0] << ": " << seen << "\n";
       return true;
     }

@@ -2,6 +2,7 @@
 #include "scenes/SaveWindow.h"
 
 #include "core/SoundManager.h"
+#include "frontend/IngameMenu.h"
 #include "frontend/LocalizationGame.h"
 #include "frontend/SaveMenu.h"
 #include "platform/engine/GameObject.h"
@@ -75,6 +76,16 @@ SaveMenu* BuildSaveWindow(engine::GameObject* canvas) {
         SoundManager::GetInstance()->PlayButtonClick();
         if (SaveMenu* m = ref.Get()) m->gameObject()->SetActive(false);
       });
+  return menu;
+}
+
+SaveMenu* AddSaveWindow(IngameMenu& pauseMenu) {
+  pauseMenu.showSave = true;
+  engine::GameObject* canvas = pauseMenu.gameObject()->root();
+  SaveMenu* menu = BuildSaveWindow(canvas);
+  engine::Ref<SaveMenu> ref = menu;
+  if (engine::Button* save = pauseMenu.buttonSave.Get())
+    save->onClick.Subscribe([ref] { if (SaveMenu* m = ref.Get()) m->Popup(); });
   return menu;
 }
 

@@ -8,8 +8,11 @@ class GameObject;
 
 namespace spacetd {
 
+class IngameMenu;
 class SaveMenu;
 
 SaveMenu* BuildSaveWindow(engine::GameObject* canvas);
+/// Shows the pause menu's save button and opens a save window above the menu with it.
+SaveMenu* AddSaveWindow(IngameMenu& pauseMenu);
 
 }  // namespace spacetd

@@ -86,11 +86,10 @@ TEST_F(MenuSceneTest, TheGameStartsAtTheMainMenuInTheChosenLanguage) {
   EXPECT_EQ(SceneName(), "Menu");
   EXPECT_TRUE(engine::UITest::IsVisible("Menu/Main/NewGame"));
   EXPECT_EQ(engine::UITest::TextOf("Menu/Main/NewGame"), "NEW GAME");
-  Tap("Menu/Main/Settings");
-  Tap("Menu/Settings/Russian");
+  Tap("Menu/Languages/Russian");
   EXPECT_EQ(LanguageManager::currentLang, LanguageManager::kRussian);
-  EXPECT_NE(engine::UITest::TextOf("Menu/Main/NewGame"), "NEW GAME");
-  EXPECT_NE(engine::UITest::TextOf("Menu/Settings/Title"), "Settings");
+  EXPECT_EQ(engine::UITest::TextOf("Menu/Main/NewGame"), "НОВАЯ ИГРА");
+  EXPECT_NE(engine::UITest::TextOf("Menu/Languages/Title"), "Language");
 }
 
 TEST_F(MenuSceneTest, ANewCampaignStartsRoundOneWithTheNickname) {

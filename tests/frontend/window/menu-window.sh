@@ -14,6 +14,7 @@ fail=0
 expect() { grep -qE "$1" run.log || { echo "FAIL: the run did not print /$1/"; fail=1; }; }
 expect '^text Menu/NewGame/Name: Tester$'
 expect '^text Hud/Caption: Outer Belt, Round #1$'
+expect '^PauseCanvas/PauseMenu: active=yes visible=yes$'
 expect '^load list: "1 - 1 After finish" by Tester'
 expect '^text Hud/Caption: Outer Belt, Round #2$'
 expect '^round: level 1 \(Level01\), round 2 of 3, new'
@@ -21,7 +22,7 @@ expect '^round: level 1 \(Level01\), round 2 of 3, new'
 # Boxes from the run's own reports ("rect PATH x y w h", y from the bottom), turned top-down.
 box() { awk -v p="$1" '$1 == "rect" && $2 == p { print $3, 720 - $4 - $6, $5, $6; exit }' run.log; }
 read -r nx ny nw nh <<<"$(box Menu/Main/NewGame)"
-read -r cx cy cw ch <<<"$(box CanvasFader/DarkFader/Continue)"
+read -r cx cy cw ch <<<"$(box CanvasFader/DarkFader/Continue/Text)"
 [ -n "${nx:-}" ] && [ -n "${cx:-}" ] || { echo "FAIL: no rect reports"; exit 1; }
 "$check" text menu.png "$nx" "$ny" "$nw" "$nh" || { echo "FAIL: the NEW GAME caption is not drawn"; fail=1; }
 "$check" differ menu.png menu-ru.png "$nx" "$ny" "$nw" "$nh" || { echo "FAIL: Russian did not redraw the caption"; fail=1; }
