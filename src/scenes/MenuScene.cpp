@@ -174,7 +174,7 @@ MenuCamMove* BuildCamera() {
   struct Viewpoint {
     engine::Vector3 position, angles;
   };
-  const Viewpoint viewpoints[] = {{{0, 6, -38}, {6, 0, 0}}, {{-24, 10, -22}, {14, 48, 0}}, {{22, 4, -20}, {2, -40, 0}}};
+  const Viewpoint viewpoints[] = {{{0, 5, -28}, {6, 0, 0}}, {{-24, 10, -22}, {14, 48, 0}}, {{22, 4, -20}, {2, -40, 0}}};
   std::vector<engine::Ref<engine::Transform>> waypoints;
   for (size_t i = 0; i < std::size(viewpoints); ++i) {
     engine::GameObject* point = engine::GameObject::Create("Viewpoint " + std::to_string(i + 1), points);
@@ -204,12 +204,16 @@ void BuildBackdrop() {
   engine::Prefabs::Register(kMenuShipPrefab, [] {
     engine::GameObject* ship = engine::GameObject::Create("BackgroundShip");
     engine::ModelLibrary::Build(kShipModel, ship);
-    ship->AddComponent<MenuShip>();
+    // Larger than in battle, so the ships read as ships at their distance behind the station.
+    ship->transform().SetLocalScale({2.5f, 2.5f, 2.5f});
+    auto* flight = ship->AddComponent<MenuShip>();
+    flight->speed = 14;
+    flight->lifeTime = 16;
     return ship;
   });
   engine::GameObject* spot = engine::GameObject::Create("ShipSpawn");
   // Far to the left, heading across the view behind the station.
-  spot->transform().SetPositionAndRotation({-140, 14, 60}, engine::Quat::Euler(0, 95, 0));
+  spot->transform().SetPositionAndRotation({-110, 10, 40}, engine::Quat::Euler(0, 95, 0));
   engine::GameObject* spawnerObject = engine::GameObject::Create("MenuSpawner");
   spawnerObject->SetActive(false);
   auto* spawner = spawnerObject->AddComponent<MenuSpawner>();
