@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "frontend/SettingsFlat.h"
-#include "platform/render/Camera.h"
 #include "platform/render/PostEffects.h"
 #include "platform/render/Shader.h"
 
@@ -28,7 +27,7 @@ const BloomIds& Ids() {
 
 MobileBloom* MobileBloom::Instance() {
   if (MobileBloom* cached = instance_.Get()) return cached;
-  engine::Camera* camera = engine::Camera::main();
+  engine::GameObject* camera = engine::GameObject::FindWithTag("MainCamera");
   MobileBloom* found = camera ? camera->GetComponent<MobileBloom>() : nullptr;
   if (found) instance_ = found;
   return found;

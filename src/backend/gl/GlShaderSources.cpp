@@ -355,7 +355,8 @@ void main() {
   if (any(isnan(c)) || any(isinf(c))) c = vec3(0.0);
   c = min(c, vec3(64.0));
   float brightness = max(c.r, max(c.g, c.b));
-  float knee = max(uThreshold * 0.5, 1e-4);
+  // A narrow soft knee: a hard cut would flicker, a wide one hazes everything just below.
+  float knee = max(uThreshold * 0.25, 1e-4);
   float soft = clamp(brightness - uThreshold + knee, 0.0, 2.0 * knee);
   soft = soft * soft / (4.0 * knee);
   float share = max(soft, brightness - uThreshold) / max(brightness, 1e-4);
