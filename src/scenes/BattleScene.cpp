@@ -22,6 +22,7 @@
 #include "core/stubs/EffectsManager.h"
 #include "enemies/EnemyAssets.h"
 #include "enemies/FlockManager.h"
+#include "enemies/MobileBloom.h"
 #include "enemies/ShipPrefab.h"
 #include "enemies/SpaceShip.h"
 #include "frontend/PlayerStateList.h"
@@ -80,6 +81,7 @@ CameraRig BuildCameraRig() {
   mainCamera->SetTag("MainCamera");
   auto* lens = mainCamera->AddComponent<engine::Camera>();
   lens->farClipPlane = 2000;
+  mainCamera->AddComponent<MobileBloom>();
   mainCamera->transform().SetLocalPosition({0, 0, -6});
 
   auto* camera = anchor->AddComponent<SmartCamera>();
@@ -367,7 +369,9 @@ void BuildBattleScene() {
   });
 
   engine::GameObject* sun = engine::GameObject::Create("Sun");
-  sun->AddComponent<engine::Light>()->intensity = 1.1f;
+  auto* sunLight = sun->AddComponent<engine::Light>();
+  sunLight->intensity = 1.1f;
+  sunLight->shadows = engine::ELightShadows::Soft;
   sun->transform().SetRotation(engine::Quat::Euler(40, -30, 0));
 
   engine::GameObject* services = engine::GameObject::Create("Services");
