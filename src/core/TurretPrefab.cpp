@@ -366,7 +366,7 @@ void TurretPrefab::AddAnimations(engine::GameObject& root, engine::GameObject& p
       particles->main.startLifetime = engine::MinMaxFloat(0.4f, 0.8f);
       particles->main.startSpeed = engine::MinMaxFloat(1.0f, 2.0f);
       particles->main.startSize = engine::MinMaxFloat(0.08f, 0.16f);
-      if (entry.Has("color")) particles->main.startColor = engine::MinMaxColor(ReadColorValue(entry.Object("color")));
+      if (entry.Has("color")) particles->main.startColor = engine::MinMaxColor(ReadColorField(entry, "color"));
       particles->shape.angle = 15;
       particles->shape.radius = 0.05f;
       particles->emission.rateOverTime = 0;
