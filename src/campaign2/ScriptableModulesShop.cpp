@@ -116,17 +116,21 @@ void ScriptableModulesShop::Load(const engine::JsonReader& reader) {
 }
 
 void ScriptableModulesShop::Init() {
-  if (initiated_) return;
+  bool whole = std::all_of(templates_.begin(), templates_.end(), [](const engine::Ref<ShipModule>& t) { return t.Get(); });
+  if (initiated_ && whole) return;
   initiated_ = true;
+  templates_.clear();
   for (const ModuleData& data : definitions) {
     engine::GameObject* root = engine::Prefabs::BuildTemplate([this, &data] { return BuildTemplate(data); });
-    templates_.push_back(root->GetComponent<ShipModule>());
+    templates_.emplace_back(root->GetComponent<ShipModule>());
   }
 }
 
-const std::vector<ShipModule*>& ScriptableModulesShop::Modules() {
+std::vector<ShipModule*> ScriptableModulesShop::Modules() {
   Init();
-  return templates_;
+  std::vector<ShipModule*> modules;
+  for (const auto& entry : templates_) modules.push_back(entry.Get());
+  return modules;
 }
 
 engine::GameObject* ScriptableModulesShop::BuildTemplate(const ModuleData& data) const {

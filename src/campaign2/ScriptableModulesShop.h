@@ -16,6 +16,7 @@
 #include "campaign2/Campaign2Types.h"
 #include "campaign2/EnergyDistribution.h"
 #include "campaign2/UpgradeProp.h"
+#include "platform/engine/Ref.h"
 #include "platform/math/Math.h"
 #include "platform/storage/ScriptableObject.h"
 
@@ -74,7 +75,7 @@ class ScriptableModulesShop : public engine::ScriptableObject {
 
   void Init();
   /// The module templates, in the asset's order.
-  const std::vector<ShipModule*>& Modules();
+  std::vector<ShipModule*> Modules();
   /// The templates in natural name order, as the shop lists them and the codes count them.
   std::vector<ShipModule*> SortedModules();
   ShipModule* GetModuleByName(const std::string& name);
@@ -83,7 +84,8 @@ class ScriptableModulesShop : public engine::ScriptableObject {
  private:
   engine::GameObject* BuildTemplate(const ModuleData& data) const;
 
-  std::vector<ShipModule*> templates_;
+  // The templates live in the template space, which a new run clears: they are made again then.
+  std::vector<engine::Ref<ShipModule>> templates_;
   bool initiated_ = false;
 };
 
