@@ -7,6 +7,7 @@
 #include "platform/engine/Time.h"
 #include "platform/engine/World.h"
 #include "scenes/BattleScene.h"
+#include "scenes/Campaign2Scene.h"
 #include "scenes/DemoScene.h"
 #include "scenes/EnemyDemoScene.h"
 
@@ -38,7 +39,7 @@ void RegisterScenes() {
       {"Scenes/Menu.scene", [] { SetRunReporter(nullptr); BuildPlaceholder("The menu"); }},
       {"Scenes/Battle.scene", [] { BuildBattleScene(); }},
       {"Scenes/Match.scene", [] { SetRunReporter(nullptr); BuildPlaceholder("The match"); }},
-      {"Scenes/Campaign2.scene", [] { SetRunReporter(nullptr); BuildPlaceholder("The second campaign"); }},
+      {"Scenes/Campaign2.scene", [] { BuildCampaign2Scene(); }},
       {"Scenes/Demo.scene", [] { BuildDemoScene(); }},
       {"Scenes/EnemyDemo.scene", [] { BuildEnemyDemoScene(); }},
   });
