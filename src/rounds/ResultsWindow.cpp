@@ -7,7 +7,7 @@
 #include "core/PlayerController.h"
 #include "core/SoundManager.h"
 #include "core/ZHealth.h"
-#include "core/stubs/DreamloScores.h"
+#include "leaderboards/DreamloScores.h"
 #include "frontend/RoundScores.h"
 #include "frontend/SaveSystem.h"
 #include "platform/engine/Log.h"
