@@ -9,6 +9,7 @@
 #include "scenes/BattleScene.h"
 #include "scenes/DemoScene.h"
 #include "scenes/EnemyDemoScene.h"
+#include "scenes/TopWindowBuilder.h"
 
 namespace spacetd {
 
@@ -41,6 +42,7 @@ void RegisterScenes() {
       {"Scenes/Campaign2.scene", [] { SetRunReporter(nullptr); BuildPlaceholder("The second campaign"); }},
       {"Scenes/Demo.scene", [] { BuildDemoScene(); }},
       {"Scenes/EnemyDemo.scene", [] { BuildEnemyDemoScene(); }},
+      {"Scenes/Leaderboards.scene", [] { SetRunReporter(nullptr); BuildTopWindowScene(); }},
   });
 }
 

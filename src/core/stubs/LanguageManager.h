@@ -21,6 +21,15 @@ struct LanguageProfileGame {
   std::string txtMessage = "Message";
 };
 
+/// The menu texts the leaderboards title their lists with.
+struct LanguageProfileMenu {
+  std::string titleSurvivalMode = "Survival";
+  std::string titleCampaignMode = "Campaign";
+  std::string butRelaxing = "Relaxing";
+  std::string butHard = "Hard";
+  std::string butExtreme = "Extreme";
+};
+
 class LanguageManager {
  public:
   /// System-language values that pick an inline text; every other value is English.
@@ -31,6 +40,10 @@ class LanguageManager {
 
   /// The system-language value of the current language.
   static inline int currentLang = kEnglish;
+  static const LanguageProfileMenu& MenuTexts() {
+    static const LanguageProfileMenu texts;
+    return texts;
+  }
   static const LanguageProfileGame& GameTexts() {
     static const LanguageProfileGame texts;
     return texts;
