@@ -49,7 +49,9 @@ engine::Routine DreamloScores::Fetch(std::string url, std::string what, std::sha
         pending->done = true;
       },
       DreamloSettings::Current().timeoutSeconds)};
-  co_await engine::Wait::Until([pending] { return pending->done; });
+  // A named awaiter: GCC 12 destroys a temporary's captures twice when it sits in the co_await.
+  engine::Wait::Awaiter reply_arrived = engine::Wait::Until([pending] { return pending->done; });
+  co_await reply_arrived;
   const engine::HttpResponse& response = pending->response;
   if (response.isNetworkError || response.isHttpError) {
     engine::Log::Warning("Leaderboard: " + what + " failed: " + response.error);

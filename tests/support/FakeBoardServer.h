@@ -91,12 +91,19 @@ class FakeBoardServer {
       if (target.find(fragment) != std::string::npos) found.push_back(target);
     return found;
   }
+  /// How many times exactly `target` was asked for.
+  size_t CountOf(const std::string& target) const {
+    size_t count = 0;
+    for (const std::string& seen : Requests()) count += seen == target ? 1 : 0;
+    return count;
+  }
   int port() const { return port_; }
 
   /// Runs frames until no request is in flight (false when some still are after `seconds` of real time).
   template <class Frame>
   static bool Settle(Frame frame, double seconds = 5) {
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    frame();  // components that start now send their requests in their first frame
     while (engine::HttpClient::InFlight() > 0) {
       if (std::chrono::steady_clock::now() > end) return false;
       frame();
@@ -128,7 +135,8 @@ class FakeBoardServer {
       return;
     }
     response.status = answer.status;
-    response.set_content(answer.body, answer.body.rfind("<", 0) == 0 ? "text/html" : "text/plain");
+    // A type that is never compressed: what is checked is exactly the body the test gave.
+    response.set_content(answer.body, "application/octet-stream");
   }
 
   httplib::Server server_;
