@@ -19,7 +19,7 @@
 #include "core/ZTurretSystem.h"
 #include "core/ZWeapon.h"
 #include "core/stubs/CursorManager.h"
-#include "core/stubs/DreamloScores.h"
+#include "leaderboards/DreamloScores.h"
 #include "core/stubs/EffectsManager.h"
 #include "enemies/EnemyAssets.h"
 #include "enemies/FlockManager.h"
