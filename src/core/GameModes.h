@@ -2,7 +2,7 @@
 // there, survival when a difficulty profile is selected, the second campaign when its controller
 // is there, otherwise the first campaign.
 #pragma once
-#include "core/stubs/Campaign2.h"
+#include "campaign2/Campaign2.h"
 #include "core/stubs/DynamicSpawner.h"
 #include "core/stubs/LobbyManager.h"
 
