@@ -135,15 +135,17 @@ engine::Text* Row(engine::GameObject* window, const std::string& name, GameText 
 }
 
 ResultsWindow* BuildResults(engine::GameObject* root, WaveSpawner& spawner, Station* station) {
-  engine::GameObject* window = Window(root, "Results", {780, 640});
+  // Below the level caption at the top of the screen.
+  engine::GameObject* window = Window(root, "Results", {780, 610});
+  Place(window, {0.5f, 0.5f}, {0, -25});
   auto* results = window->AddComponent<ResultsWindow>();
   results->spawner = &spawner;
   results->stationHealth = station;
-  Caption(window, "Title", &LanguageProfileGame::titleVictory, {700, 50}, {0, 285}, 32, engine::ETextAnchor::MiddleCenter, true)
+  Caption(window, "Title", &LanguageProfileGame::titleVictory, {700, 50}, {0, 268}, 32, engine::ETextAnchor::MiddleCenter, true)
       ->color = kHighlight;
 
   auto* stars = engine::RectTransform::Create("Stars", window);
-  stars->SetAnchoredPosition({0, 225});
+  stars->SetAnchoredPosition({0, 215});
   for (int i = 0; i < 3; ++i) {
     engine::Image* star = engine::UIFactory::CreateImage(stars->gameObject(), "Star" + std::to_string(i + 1), {44, 44});
     engine::RectTransform::Of(star->gameObject())->SetAnchoredPosition({static_cast<float>(i - 1) * 64, 0});
