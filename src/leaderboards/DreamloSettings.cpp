@@ -106,7 +106,7 @@ void DreamloSettings::Load() {
     state.settings = *settings;
     return;
   }
-  engine::Log::Warning("Online leaderboards are off (" + error + "); only the packaged boards are shown");
+  engine::Log::Info("Online leaderboards are off (" + error + "); only the packaged boards are shown");
 }
 
 const DreamloSettings& DreamloSettings::Current() {
