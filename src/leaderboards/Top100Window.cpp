@@ -1,6 +1,8 @@
 // The top-100 window.
 #include "leaderboards/Top100Window.h"
 
+#include <algorithm>
+
 #include "core/PlayerController.h"
 #include "core/stubs/ConstantRotation2.h"
 #include "core/stubs/DynamicSpawner.h"
@@ -213,7 +215,10 @@ void Top100Window::SetTitle(int key, EGameModes mode) {
   } else {
     title->text = texts.titleCampaignMode + ":";
   }
-  title->gameObject()->name = title->text;
+  // Named after its text, with "_" for spaces so that paths to it stay one word.
+  std::string name = title->text;
+  std::replace(name.begin(), name.end(), ' ', '_');
+  title->gameObject()->name = name;
 }
 
 void Top100Window::BeginList(int key, EGameModes mode) {

@@ -135,8 +135,7 @@ class FakeBoardServer {
       return;
     }
     response.status = answer.status;
-    // A type that is never compressed: what is checked is exactly the body the test gave.
-    response.set_content(answer.body, "application/octet-stream");
+    response.set_content(answer.body, answer.body.rfind("<", 0) == 0 ? "text/html" : "text/plain");
   }
 
   httplib::Server server_;
