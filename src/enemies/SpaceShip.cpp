@@ -2,7 +2,7 @@
 #include "enemies/SpaceShip.h"
 
 #include "core/PlayerController.h"
-#include "core/stubs/Campaign2.h"
+#include "campaign2/Campaign2.h"
 #include "core/stubs/LobbyManager.h"
 #include "core/stubs/DynamicSpawner.h"
 #include "rounds/WaveSpawner.h"

@@ -8,7 +8,8 @@
 #include "core/PlayerController.h"
 #include "core/SoundManager.h"
 #include "core/TurretLibrary.h"
-#include "core/stubs/DreamloScores.h"
+#include "leaderboards/DreamloScores.h"
+#include "leaderboards/Top100Window.h"
 #include "core/stubs/DynamicSpawner.h"
 #include "frontend/AppRater.h"
 #include "frontend/ButtonLanguage.h"
@@ -62,6 +63,7 @@
 #include "scenes/MenuSceneCommands.h"
 #include "scenes/SceneTable.h"
 #include "scenes/SettingsWindowBuilder.h"
+#include "scenes/TopWindowBuilder.h"
 
 namespace spacetd {
 
@@ -676,20 +678,25 @@ void BuildMenuScene() {
     engine::GameObject* window;
     int viewpoint;
   };
+  // The leaderboard client asks for the newest published version for the notice, and fills the
+  // top-100 window.
+  auto* boards = services->AddComponent<DreamloScores>();
+  engine::GameObject* top = BuildTopWindow(parts.canvas, boards)->gameObject();
   const Entry entries[] = {{"NewGame", ELabelMenu::butNewGame, newGame, 1}, {"Load", ELabelMenu::butLoad, load, 2},
-                           {"Settings", ELabelMenu::butSettings, settings, 2}, {"Wiki", ELabelMenu::butWiki, wiki, 1}};
-  float y = 170;
+                           {"Settings", ELabelMenu::butSettings, settings, 2}, {"Ratings", ELabelMenu::butRatings, top, 0},
+                           {"Wiki", ELabelMenu::butWiki, wiki, 1}};
+  float y = 190;
   for (const Entry& entry : entries) {
-    engine::Button* button = MakeButton(main, entry.name, entry.name, {320, 60}, {0, y}, kButton, 28);
+    engine::Button* button = MakeButton(main, entry.name, entry.name, {320, 56}, {0, y}, kButton, 28);
     MenuLabel(button, entry.label, true);
     Opens(button, entry.window, parts.camera, entry.viewpoint);
-    y -= 76;
+    y -= 70;
   }
-  engine::Button* privacyButton = MakeButton(main, "Privacy", "Information", {320, 60}, {0, y}, kButton, 28);
+  engine::Button* privacyButton = MakeButton(main, "Privacy", "Information", {320, 56}, {0, y}, kButton, 28);
   ForgeLabel(Caption(privacyButton), ELabelForge::txtInformation, true);
   Opens(privacyButton, privacy, parts.camera, 0);
-  y -= 76;
-  engine::Button* quitButton = MakeButton(main, "Quit", "Quit", {320, 60}, {0, y}, kDanger, 28);
+  y -= 70;
+  engine::Button* quitButton = MakeButton(main, "Quit", "Quit", {320, 56}, {0, y}, kDanger, 28);
   MenuLabel(quitButton, ELabelMenu::butQuit, true);
   Opens(quitButton, quit, nullptr, -1);
 
@@ -702,10 +709,8 @@ void BuildMenuScene() {
   VersionUpdater* updater = BuildUpdate(parts, services, marker->gameObject());
   engine::Ref<VersionUpdater> updaterRef = updater;
   marker->onClick.Subscribe([updaterRef] { if (VersionUpdater* u = updaterRef.Get()) u->InitWindow(); });
-  // The leaderboard client asks for the newest published version for the notice.
-  auto* boards = services->AddComponent<DreamloScores>();
-  boards->OnGetVersion.Subscribe([updaterRef](const std::string& lastVersion) {
-    if (VersionUpdater* u = updaterRef.Get()) u->OnGetVersion(lastVersion);
+  boards->OnGetVersion.Subscribe([updaterRef](const std::optional<std::string>& lastVersion) {
+    if (VersionUpdater* u = updaterRef.Get(); u && lastVersion) u->OnGetVersion(*lastVersion);
   });
 
   auto* quitHandler = services->AddComponent<QuitHandler>();
@@ -714,7 +719,7 @@ void BuildMenuScene() {
 
   MenuController* controller = parts.controller;
   // The back key closes the windows in this order.
-  controller->listWindows = {rater->rateUsWindow, updater->popupWindow, newGame, load, settings, wiki, privacy};
+  controller->listWindows = {rater->rateUsWindow, updater->popupWindow, newGame, load, settings, top, wiki, privacy};
   controller->mainMenu = main;
   controller->settingsMenu = settings;
   controllerObject->SetActive(true);

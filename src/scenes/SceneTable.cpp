@@ -7,9 +7,11 @@
 #include "platform/engine/Time.h"
 #include "platform/engine/World.h"
 #include "scenes/BattleScene.h"
+#include "scenes/Campaign2Scene.h"
 #include "scenes/DemoScene.h"
 #include "scenes/EnemyDemoScene.h"
 #include "scenes/MenuScene.h"
+#include "scenes/TopWindowBuilder.h"
 
 namespace spacetd {
 
@@ -39,9 +41,10 @@ void RegisterScenes() {
       {"Scenes/Menu.scene", [] { BuildMenuScene(); }},
       {"Scenes/Battle.scene", [] { BuildBattleScene(); }},
       {"Scenes/Match.scene", [] { SetRunReporter(nullptr); BuildPlaceholder("The match"); }},
-      {"Scenes/Campaign2.scene", [] { SetRunReporter(nullptr); BuildPlaceholder("The second campaign"); }},
+      {"Scenes/Campaign2.scene", [] { BuildCampaign2Scene(); }},
       {"Scenes/Demo.scene", [] { BuildDemoScene(); }},
       {"Scenes/EnemyDemo.scene", [] { BuildEnemyDemoScene(); }},
+      {"Scenes/Leaderboards.scene", [] { SetRunReporter(nullptr); BuildTopWindowScene(); }},
   });
 }
 

@@ -1,0 +1,30 @@
+// Activator: a designer switch (whether a module is offered in the shop); ActivatorDateBetween is
+// on between two dates, both included.
+#pragma once
+#include <ctime>
+#include <optional>
+#include <string>
+
+namespace spacetd {
+
+class Activator {
+ public:
+  virtual ~Activator() = default;
+  virtual bool IsActive() const { return false; }
+};
+
+class ActivatorDateBetween : public Activator {
+ public:
+  /// "dd.MM.yyyy"
+  std::string startDateInclude;
+  std::string endDateInclude;
+
+  /// Off when either date is not exactly "dd.MM.yyyy".
+  bool IsActive() const override;
+  /// The same test on a given local date.
+  bool IsActiveOn(int year, int month, int day) const;
+  /// Year * 10000 + month * 100 + day, or nothing when the text is not exactly "dd.MM.yyyy" of a real date.
+  static std::optional<int> ParseDate(const std::string& text);
+};
+
+}  // namespace spacetd

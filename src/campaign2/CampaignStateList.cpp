@@ -1,0 +1,355 @@
+// CampaignStateList: "saves2.bin" as a .NET object graph, built and read member by member.
+#include "campaign2/CampaignStateList.h"
+
+#include <array>
+#include <filesystem>
+#include <map>
+#include <span>
+
+#include "core/stubs/PlayerStats.h"
+#include "frontend/SaveGraphReader.h"
+#include "frontend/SaveGraphWriter.h"
+#include "platform/engine/Log.h"
+#include "platform/serial/NrbfArray.h"
+#include "platform/serial/NrbfError.h"
+#include "platform/serial/NrbfList.h"
+#include "platform/serial/NrbfObject.h"
+#include "platform/serial/NrbfReader.h"
+#include "platform/serial/NrbfWriter.h"
+#include "platform/storage/AtomicFile.h"
+
+namespace spacetd::tavro {
+
+using engine::NrbfArray;
+using engine::NrbfError;
+using engine::NrbfList;
+using engine::NrbfMemberType;
+using engine::NrbfObject;
+using engine::NrbfObjectPtr;
+using engine::NrbfValue;
+
+PlayerStatsState::PlayerStatsState(const PlayerStats& s)
+    : shots(s.shots), ammoHits(s.ammoHits), laserHits(s.laserHits), kills(s.kills) {}
+
+namespace {
+
+// [SECTION] Writing: each class lists its own fields, then its base class's.
+
+NrbfMemberType IntType() { return NrbfMemberType::PrimitiveOf<int32_t>(); }
+NrbfMemberType FloatType() { return NrbfMemberType::PrimitiveOf<float>(); }
+NrbfMemberType BoolType() { return NrbfMemberType::PrimitiveOf<bool>(); }
+NrbfMemberType TextType() { return NrbfMemberType::String(); }
+NrbfMemberType ClassType(const char* name) { return SaveClassType(name); }
+NrbfMemberType ListType(const NrbfMemberType& element) { return NrbfList::MemberType(element); }
+
+NrbfValue Text(const NullableString& text) { return SaveGraphWriter::Text(text); }
+
+NrbfObjectPtr New(const char* className) { return NrbfObject::Make(className, kSaveLibrary); }
+
+template <class T, class Build>
+NrbfValue ListOf(const RecordList<T>& items, const NrbfMemberType& element, Build build) {
+  if (!items) return NrbfValue();
+  std::vector<NrbfValue> values;
+  values.reserve(items->size());
+  for (const auto& item : *items) values.push_back(item ? build(*item) : NrbfValue());
+  return NrbfList::Make(element, values);
+}
+
+// Colours shared by several records stay one object in the file, as .NET writes them.
+class GraphBuilder {
+ public:
+  NrbfValue Color(const SerializableColorPtr& color) {
+    if (!color) return NrbfValue();
+    auto found = colors_.find(color.get());
+    if (found != colors_.end()) return found->second;
+    NrbfObjectPtr object = New("SerializableColor");
+    std::vector<float> store(color->colorStore.begin(), color->colorStore.end());
+    object->Add("colorStore", NrbfMemberType::PrimitiveArray(engine::ENrbfPrimitive::Single),
+                NrbfArray::MakeValues(std::move(store)));
+    colors_[color.get()] = object;
+    return object;
+  }
+
+  NrbfValue Turret(const TurretState2& t) {
+    NrbfObjectPtr object = New("TurretState2");
+    std::vector<NrbfValue> priorities;
+    if (t.priorities)
+      for (int value : *t.priorities) priorities.emplace_back(static_cast<int32_t>(value));
+    object->Add("priorities", ListType(IntType()),
+                t.priorities ? NrbfValue(NrbfList::Make(IntType(), priorities)) : NrbfValue());
+    object->Add("isEnabled", BoolType(), t.isEnabled);
+    object->Add("turretName", TextType(), Text(t.turretName));
+    const char* levelNames[] = {"lvlAccuracy",    "lvlDamage",          "lvlDPS",         "lvlAmmoSpeed",
+                                "lvlAmmoTurningSpeed", "lvlRotateSpeed", "lvlFireRate",   "lvlHeatCapacity",
+                                "lvlHeatPerShot", "lvlHeatPerSecond"};
+    std::array<int, TurretState::kLevelCount> levels = t.Levels();
+    for (int i = 0; i < TurretState::kLevelCount; ++i) object->Add(levelNames[i], IntType(), static_cast<int32_t>(levels[i]));
+    object->Add("skinName", TextType(), Text(t.skinName));
+    object->Add("useColor", BoolType(), t.useColor);
+    object->Add("skinColor", ClassType("SerializableColor"), Color(t.skinColor));
+    object->Add("emissionColor", ClassType("SerializableColor"), Color(t.emissionColor));
+    object->Add("slotId", IntType(), static_cast<int32_t>(t.slotId));
+    return object;
+  }
+
+  NrbfValue Turrets(const RecordList<TurretState2>& turrets) {
+    return ListOf(turrets, ClassType("TurretState2"), [this](const TurretState2& t) { return Turret(t); });
+  }
+
+  NrbfValue Module(const ModuleState& m) {
+    NrbfObjectPtr object = New("Tavro.ModuleState");
+    object->Add("name", TextType(), Text(m.name));
+    object->Add("isDamaged", BoolType(), m.isDamaged);
+    object->Add("health", FloatType(), m.health);
+    object->Add("hullLevel", IntType(), static_cast<int32_t>(m.hullLevel));
+    object->Add("listTurrets", ListType(ClassType("TurretState2")), Turrets(m.listTurrets));
+    return object;
+  }
+
+  NrbfValue Modules(const std::shared_ptr<ModulesState>& s) {
+    if (!s) return NrbfValue();
+    NrbfObjectPtr object = New("Tavro.ModulesState");
+    object->Add("maxModules", IntType(), static_cast<int32_t>(s->maxModules));
+    object->Add("mainColor", ClassType("SerializableColor"), Color(s->mainColor));
+    object->Add("secondaryColor", ClassType("SerializableColor"), Color(s->secondaryColor));
+    object->Add("modules", ListType(ClassType("Tavro.ModuleState")),
+                ListOf(s->modules, ClassType("Tavro.ModuleState"), [this](const ModuleState& m) { return Module(m); }));
+    return object;
+  }
+
+  static NrbfValue Stats(const std::shared_ptr<PlayerStatsState>& s) {
+    if (!s) return NrbfValue();
+    NrbfObjectPtr object = New("Tavro.PlayerStatsState");
+    object->Add("nickName", TextType(), Text(s->nickName));
+    object->Add("shots", IntType(), static_cast<int32_t>(s->shots));
+    object->Add("ammoHits", IntType(), static_cast<int32_t>(s->ammoHits));
+    object->Add("laserHits", FloatType(), s->laserHits);
+    object->Add("kills", IntType(), static_cast<int32_t>(s->kills));
+    object->Add("damageDealt", FloatType(), s->damageDealt);
+    return object;
+  }
+
+  static NrbfValue Power(const std::shared_ptr<PowerState>& s) {
+    if (!s) return NrbfValue();
+    NrbfObjectPtr object = New("Tavro.PowerState");
+    object->Add("damageValue", FloatType(), s->damageValue);
+    object->Add("repairValue", FloatType(), s->repairValue);
+    object->Add("coolingValue", FloatType(), s->coolingValue);
+    object->Add("level", IntType(), static_cast<int32_t>(s->level));
+    return object;
+  }
+
+  static NrbfValue Spawner(const std::shared_ptr<SpawnerState>& s) {
+    if (!s) return NrbfValue();
+    NrbfObjectPtr object = New("Tavro.SpawnerState");
+    object->Add("healthFactor", FloatType(), s->healthFactor);
+    object->Add("damageFactor", FloatType(), s->damageFactor);
+    object->Add("adjustLevel", IntType(), static_cast<int32_t>(s->adjustLevel));
+    return object;
+  }
+
+  NrbfValue State(const CampaignState& s) {
+    NrbfObjectPtr object = New("Tavro.CampaignState");
+    object->Add("stats", ClassType("Tavro.PlayerStatsState"), Stats(s.stats));
+    object->Add("inventory", ListType(ClassType("TurretState2")), Turrets(s.inventory));
+    object->Add("PowerState", ClassType("Tavro.PowerState"), Power(s.PowerState));
+    object->Add("SpawnerState", ClassType("Tavro.SpawnerState"), Spawner(s.SpawnerState));
+    object->Add("modulesState", ClassType("Tavro.ModulesState"), Modules(s.modulesState));
+    object->Add("name", TextType(), Text(s.name));
+    object->Add("nickName", TextType(), Text(s.nickName));
+    object->Add("dateTime", TextType(), Text(s.dateTime));
+    object->Add("credits", IntType(), static_cast<int32_t>(s.credits));
+    object->Add("crystals", IntType(), static_cast<int32_t>(s.crystals));
+    object->Add("scores", IntType(), static_cast<int32_t>(s.scores));
+    object->Add("level", IntType(), static_cast<int32_t>(s.level));
+    object->Add("round", IntType(), static_cast<int32_t>(s.round));
+    object->Add("firstVersion", TextType(), Text(s.firstVersion));
+    object->Add("currentVersion", TextType(), Text(s.currentVersion));
+    object->Add("autoSave", BoolType(), s.autoSave);
+    object->Add("roundFinished", BoolType(), s.roundFinished);
+    return object;
+  }
+
+  NrbfValue Root(const CampaignStateList& list) {
+    NrbfObjectPtr object = New("Tavro.CampaignStateList");
+    std::vector<NrbfValue> states;
+    states.reserve(list.statesList.size());
+    for (const CampaignStatePtr& state : list.statesList) states.push_back(state ? State(*state) : NrbfValue());
+    object->Add("statesList", ListType(ClassType("Tavro.CampaignState")),
+                NrbfList::Make(ClassType("Tavro.CampaignState"), states));
+    return object;
+  }
+
+ private:
+  std::map<const void*, NrbfValue> colors_;
+};
+
+// [SECTION] Reading: only the save classes, by name; every member must be there with its type.
+
+void Expect(const NrbfObject& object, const char* className) {
+  if (object.ClassName() != className)
+    throw NrbfError(std::string("expected a ") + className + ", found an object " + object.ClassName());
+}
+
+class GraphReader {
+ public:
+  RecordList<TurretState2> Turrets(const NrbfObject& owner, const char* member) {
+    if (owner.Member(member).IsNull()) return std::nullopt;
+    std::vector<TurretState2Ptr> turrets;
+    for (const NrbfObjectPtr& item : owner.GetObjectList(member)) {
+      if (!item) {
+        turrets.push_back(nullptr);
+        continue;
+      }
+      auto turret = std::dynamic_pointer_cast<TurretState2>(saves_.Turret(item));
+      if (!turret) throw NrbfError(std::string(member) + " holds a turret that is not a TurretState2");
+      turrets.push_back(turret);
+    }
+    return turrets;
+  }
+
+  std::shared_ptr<ModuleState> Module(const NrbfObject& object) {
+    Expect(object, "Tavro.ModuleState");
+    auto m = std::make_shared<ModuleState>();
+    m->name = object.GetNullableString("name");
+    m->isDamaged = object.Get<bool>("isDamaged");
+    m->health = object.Get<float>("health");
+    m->hullLevel = object.Get<int32_t>("hullLevel");
+    m->listTurrets = Turrets(object, "listTurrets");
+    return m;
+  }
+
+  std::shared_ptr<ModulesState> Modules(const NrbfObjectPtr& object) {
+    if (!object) return nullptr;
+    Expect(*object, "Tavro.ModulesState");
+    auto s = std::make_shared<ModulesState>();
+    s->maxModules = object->Get<int32_t>("maxModules");
+    s->mainColor = saves_.Color(object->GetObject("mainColor"));
+    s->secondaryColor = saves_.Color(object->GetObject("secondaryColor"));
+    if (object->Member("modules").IsNull()) {
+      s->modules = std::nullopt;
+    } else {
+      std::vector<std::shared_ptr<ModuleState>> modules;
+      for (const NrbfObjectPtr& item : object->GetObjectList("modules"))
+        if (item) modules.push_back(Module(*item));
+      s->modules = std::move(modules);
+    }
+    return s;
+  }
+
+  static std::shared_ptr<PlayerStatsState> Stats(const NrbfObjectPtr& object) {
+    if (!object) return nullptr;
+    Expect(*object, "Tavro.PlayerStatsState");
+    auto s = std::make_shared<PlayerStatsState>();
+    s->nickName = object->GetNullableString("nickName");
+    s->shots = object->Get<int32_t>("shots");
+    s->ammoHits = object->Get<int32_t>("ammoHits");
+    s->laserHits = object->Get<float>("laserHits");
+    s->kills = object->Get<int32_t>("kills");
+    s->damageDealt = object->Get<float>("damageDealt");
+    return s;
+  }
+
+  static std::shared_ptr<PowerState> Power(const NrbfObjectPtr& object) {
+    if (!object) return nullptr;
+    Expect(*object, "Tavro.PowerState");
+    auto s = std::make_shared<PowerState>();
+    s->damageValue = object->Get<float>("damageValue");
+    s->repairValue = object->Get<float>("repairValue");
+    s->coolingValue = object->Get<float>("coolingValue");
+    s->level = object->Get<int32_t>("level");
+    return s;
+  }
+
+  static std::shared_ptr<SpawnerState> Spawner(const NrbfObjectPtr& object) {
+    if (!object) return nullptr;
+    Expect(*object, "Tavro.SpawnerState");
+    auto s = std::make_shared<SpawnerState>();
+    s->healthFactor = object->Get<float>("healthFactor");
+    s->damageFactor = object->Get<float>("damageFactor");
+    s->adjustLevel = object->Get<int32_t>("adjustLevel");
+    return s;
+  }
+
+  CampaignStatePtr State(const NrbfObject& object) {
+    Expect(object, "Tavro.CampaignState");
+    auto s = std::make_shared<CampaignState>();
+    SaveGraphReader::ReadBaseMembers(object, *s);
+    s->stats = Stats(object.GetObject("stats"));
+    s->inventory = Turrets(object, "inventory");
+    s->PowerState = Power(object.GetObject("PowerState"));
+    s->SpawnerState = Spawner(object.GetObject("SpawnerState"));
+    s->modulesState = Modules(object.GetObject("modulesState"));
+    return s;
+  }
+
+  CampaignStateList List(const engine::NrbfValue& root) {
+    NrbfObjectPtr object = root.AsObject();
+    if (!object) throw NrbfError("the file's root is not an object");
+    Expect(*object, "Tavro.CampaignStateList");
+    CampaignStateList list;
+    for (const NrbfObjectPtr& item : object->GetObjectList("statesList"))
+      if (item) list.statesList.push_back(State(*item));
+    return list;
+  }
+
+ private:
+  SaveGraphReader saves_;
+};
+
+}  // namespace
+
+std::vector<uint8_t> CampaignStateList::ToBytes() const {
+  GraphBuilder builder;
+  NrbfValue root = builder.Root(*this);
+  engine::NrbfWriter writer;
+  std::optional<std::vector<uint8_t>> bytes = writer.Write(root);
+  if (!bytes) throw NrbfError("the save list cannot be written: " + writer.Error());
+  return *bytes;
+}
+
+CampaignStateList CampaignStateList::Parse(const std::vector<uint8_t>& bytes) {
+  engine::NrbfReader reader;
+  std::optional<NrbfValue> root = reader.Read(std::span(bytes.data(), bytes.size()));
+  if (!root) throw NrbfError(reader.Error());
+  return GraphReader().List(*root);
+}
+
+CampaignStateList CampaignStateList::LoadFromFile(const std::string& path) {
+  std::optional<std::string> bytes = engine::AtomicFile::Read(path);
+  std::string problem;
+  if (bytes) {
+    try {
+      return Parse(std::vector<uint8_t>(bytes->begin(), bytes->end()));
+    } catch (const NrbfError& error) {
+      problem = error.what();
+    }
+  } else {
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) return {};
+    problem = "it cannot be read";
+  }
+  // Starting with no saves is the fallback; overwriting the file would make it final.
+  bool kept = engine::AtomicFile::MoveAside(path);
+  engine::Log::Warning("Saves file " + path + " is unreadable (" + problem + "); " +
+                       (kept ? "kept it aside with the suffix .bad" : "could not move it aside") +
+                       " and started with no saves");
+  return {};
+}
+
+bool CampaignStateList::SaveToFile(const std::string& path, std::string* error) const {
+  std::string problem;
+  try {
+    std::vector<uint8_t> bytes = ToBytes();
+    if (engine::AtomicFile::Write(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                                  &problem))
+      return true;
+  } catch (const NrbfError& failure) {
+    problem = failure.what();
+  }
+  engine::Log::Error("Saves not written to " + path + ": " + problem);
+  if (error) *error = problem;
+  return false;
+}
+
+}  // namespace spacetd::tavro

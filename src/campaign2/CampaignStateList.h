@@ -1,0 +1,30 @@
+// CampaignStateList: every save of the second campaign, newest first, as "saves2.bin" holds it.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "campaign2/CampaignState.h"
+
+namespace spacetd::tavro {
+
+class CampaignStateList {
+ public:
+  std::vector<CampaignStatePtr> statesList;
+
+  const std::vector<CampaignStatePtr>& States() const { return statesList; }
+
+  /// The list in the file. A missing file gives an empty list; so does a file that is not a
+  /// second-campaign save list, which is first moved aside (path + ".bad") so that the next write
+  /// cannot destroy what it may still hold.
+  static CampaignStateList LoadFromFile(const std::string& path);
+  /// Replaces the file atomically: on failure the old file stays whole, `error` says why and the
+  /// result is false.
+  bool SaveToFile(const std::string& path, std::string* error = nullptr) const;
+
+  /// The file's bytes (MS-NRBF), and the list back from them; Parse throws engine::NrbfError.
+  std::vector<uint8_t> ToBytes() const;
+  static CampaignStateList Parse(const std::vector<uint8_t>& bytes);
+};
+
+}  // namespace spacetd::tavro

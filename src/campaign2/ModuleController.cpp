@@ -1,0 +1,244 @@
+// ModuleController: layout, energy, colours, codes, saving and loading of the modular ship.
+#include "campaign2/ModuleController.h"
+
+#include "campaign2/AlphanumericComparer.h"
+#include "campaign2/Campaign2.h"
+#include "campaign2/ModularHealth.h"
+#include "campaign2/ScriptableModulesShop.h"
+#include "campaign2/ShipModule.h"
+#include "campaign2/TurretSpot.h"
+#include "core/TurretLibrary.h"
+#include "core/UpgradeTurret.h"
+#include "frontend/SerializableColor.h"
+#include "platform/math/Random.h"
+
+namespace spacetd {
+
+namespace {
+const char* const kMainColor = "_MainColor";
+const char* const kSecondaryColor = "_SecondaryColor";
+
+engine::Color ColorOf(const engine::Material& material, const char* property) {
+  return material.HasProperty(property) ? material.GetColor(property) : engine::Color(1, 1, 1, 1);
+}
+}  // namespace
+
+std::vector<ShipModule*> ModuleController::Modules() const {
+  std::vector<ShipModule*> modules;
+  for (const auto& entry : listModules)
+    if (ShipModule* module = entry.Get()) modules.push_back(module);
+  return modules;
+}
+
+ModularHealth* ModuleController::Health() const { return GetComponent<ModularHealth>(); }
+
+// [SECTION] Start-up
+
+void ModuleController::InitInstance() {
+  instance_ = this;
+  AllowSelectModule = true;
+  charCodes = ScriptableModulesShop::CharCodes();
+  MyMaterial = shipMaterial ? std::make_shared<engine::Material>(*shipMaterial) : engine::Material::Create("Standard", "Ship");
+  appliedMainColor = ColorOf(*MyMaterial, kMainColor);
+  appliedSecondaryColor = ColorOf(*MyMaterial, kSecondaryColor);
+  defaultMainColor = appliedMainColor;
+  defaultSecondaryColor = appliedSecondaryColor;
+}
+
+void ModuleController::Init() {
+  Campaign2::OnEnd.Subscribe([this](EEndType type) { OnEnd(type); }, this);
+  Campaign2::OnSave.Subscribe([this](tavro::CampaignState& s) { OnSave(s); }, this);
+  Campaign2::OnLoad.Subscribe([this](tavro::CampaignState& s) { OnLoad(s); }, this);
+  Campaign2::OnLoaded.Subscribe([this] { OnLoaded(); }, this);
+  InitModules();
+}
+
+void ModuleController::InitModules() {
+  listModules.clear();
+  for (int i = 0; i < transform()->childCount(); ++i) {
+    engine::GameObject* child = transform()->GetChild(i)->gameObject();
+    if (!child->activeSelf()) continue;
+    if (auto* module = child->GetComponent<ShipModule>()) listModules.emplace_back(module);
+  }
+  for (ShipModule* module : Modules()) module->Init(this);
+  UpdateModulePositions(true);
+  InvalidateEnergyDistribution(true);
+}
+
+// The ship is centred on its origin, index 0 at the front.
+void ModuleController::UpdateModulePositions(bool skipAnimation) {
+  shipLength_ = 0;
+  for (ShipModule* module : Modules()) shipLength_ += module->length;
+  float s = shipLength_ / 2;
+  for (ShipModule* module : Modules()) {
+    module->SetPosition(engine::Vec3::Forward * (s - module->length / 2));
+    if (skipAnimation) module->SkipPosAnimation();
+    s -= module->length;
+  }
+}
+
+// [SECTION] Losses and fixes
+
+void ModuleController::DestroyModule(ShipModule& module) {
+  Campaign2* campaign = Campaign2::Instance();
+  if (campaign && campaign->CameraMode == ECameraMode::Ship) ShowEditMode(WidgetType);
+  InvalidateEnergyDistribution(true);
+  OnModuleDestroyed.Invoke(&module);
+}
+
+void ModuleController::FixModule(ShipModule& module) {
+  InvalidateEnergyDistribution(true);
+  OnModuleFixed.Invoke(&module);
+}
+
+int ModuleController::GetAliveTurrets() const {
+  int alive = 0;
+  for (ShipModule* module : Modules())
+    if (!module->IsDamaged) alive += module->GetCountTurrets();
+  return alive;
+}
+
+ShipModule* ModuleController::GetRandomModule() const {
+  std::vector<ShipModule*> modules = Modules();
+  if (modules.empty()) return nullptr;
+  std::vector<ShipModule*> whole;
+  for (ShipModule* module : modules)
+    if (module->Health > 0) whole.push_back(module);
+  const std::vector<ShipModule*>& pool = whole.empty() ? modules : whole;
+  return pool[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(pool.size())))];
+}
+
+void ModuleController::UpdateModuleDamage() {
+  for (ShipModule* module : Modules()) module->UpdateDamage();
+}
+
+// In battle the spots of a damaged module are hidden; the markers themselves are the editor's.
+void ModuleController::ShowEditMode(EWidgetType type) { WidgetType = type; }
+
+// [SECTION] Energy
+
+void ModuleController::InvalidateEnergyDistribution(bool invokeChanged) {
+  fixedDistribution_ = baseDistribution;
+  for (ShipModule* module : Modules())
+    if (!module->IsDamaged && !module->isTemplate) fixedDistribution_.Add(module->energyDistribution);
+  if (invokeChanged) OnEnergyDistributionChanged.Invoke(fixedDistribution_);
+}
+
+void ModuleController::OnLoaded() { OnEnergyDistributionChanged.Invoke(fixedDistribution_); }
+
+// [SECTION] Colours
+
+void ModuleController::SetMainColor(const engine::Color& color) {
+  if (MyMaterial) MyMaterial->SetColor(kMainColor, color);
+  for (ShipModule* module : Modules())
+    if (module->moduleMaterial) module->moduleMaterial->SetColor(kMainColor, color);
+}
+
+void ModuleController::SetSecondaryColor(const engine::Color& color) {
+  if (MyMaterial) MyMaterial->SetColor(kSecondaryColor, color);
+  for (ShipModule* module : Modules())
+    if (module->moduleMaterial) module->moduleMaterial->SetColor(kSecondaryColor, color);
+}
+
+void ModuleController::ApplyColors() {
+  appliedMainColor = ColorOf(*MyMaterial, kMainColor);
+  appliedSecondaryColor = ColorOf(*MyMaterial, kSecondaryColor);
+}
+
+void ModuleController::ResetColors() {
+  SetMainColor(appliedMainColor);
+  SetSecondaryColor(appliedSecondaryColor);
+}
+
+void ModuleController::SetDefaultColors() {
+  SetMainColor(defaultMainColor);
+  SetSecondaryColor(defaultSecondaryColor);
+}
+
+// [SECTION] Codes
+
+std::string ModuleController::GetCodedModules() const {
+  std::string code;
+  std::vector<ShipModule*> sorted = catalogue ? catalogue->SortedModules() : std::vector<ShipModule*>{};
+  for (ShipModule* module : Modules()) {
+    size_t count = 0;
+    for (ShipModule* entry : sorted) {
+      if (entry->gameObject()->name == module->gameObject()->name) break;
+      if (entry->moduleType == module->moduleType) ++count;
+    }
+    if (count < charCodes.size()) code += charCodes[count];
+  }
+  return code;
+}
+
+std::string ModuleController::GetCodedTurrets() const {
+  std::string code;
+  TurretLibrary* library = TurretLibrary::GetInstance();
+  for (ShipModule* module : Modules())
+    for (const auto& spot : module->listSpots) {
+      TurretSpot* own = spot.Get();
+      UpgradeTurret* turret = own ? own->turret.Get() : nullptr;
+      if (!turret || !library) continue;
+      if (UpgradeTurret* known = library->GetTurretByName(turret->gameObject()->name)) code += known->uniqueChar;
+    }
+  return code;
+}
+
+// [SECTION] Rounds and saves
+
+void ModuleController::OnEnd(EEndType) {}
+
+void ModuleController::OnSave(tavro::CampaignState& state) {
+  auto ship = std::make_shared<tavro::ModulesState>();
+  ship->maxModules = maxModules;
+  std::vector<std::shared_ptr<tavro::ModuleState>> modules;
+  for (ShipModule* module : Modules()) modules.push_back(module->GetState());
+  ship->modules = std::move(modules);
+  ship->mainColor = SerializableColor::FromColor(appliedMainColor);
+  ship->secondaryColor = SerializableColor::FromColor(appliedSecondaryColor);
+  state.modulesState = ship;
+}
+
+void ModuleController::OnLoad(tavro::CampaignState& state) {
+  const tavro::ModulesState* ship = state.modulesState.get();
+  if (!ship) return;
+  maxModules = ship->maxModules;
+  LoadModules(ship->modules ? *ship->modules : std::vector<std::shared_ptr<tavro::ModuleState>>{});
+  if (ship->mainColor) appliedMainColor = ship->mainColor->GetColor();
+  if (ship->secondaryColor) appliedSecondaryColor = ship->secondaryColor->GetColor();
+  ResetColors();
+  InvalidateEnergyDistribution(false);
+}
+
+// Every module is replaced; a saved name the catalogue lacks is left out and the others close up.
+void ModuleController::LoadModules(const std::vector<std::shared_ptr<tavro::ModuleState>>& records) {
+  // At once, so that no replaced module still hears the round's events.
+  for (ShipModule* module : Modules()) engine::DestroyImmediate(module->gameObject());
+  listModules.clear();
+  for (const auto& record : records) {
+    if (!record || !record->name || !catalogue) continue;
+    ShipModule* known = catalogue->GetModuleByName(*record->name);
+    if (!known) continue;
+    engine::GameObject* copy = engine::Instantiate(known->gameObject(), transform(), false);
+    copy->name = *record->name;
+    copy->transform().SetLocalPosition({0, 0, 0});
+    copy->transform().SetLocalRotation(engine::Quat::Identity);
+    copy->SetActive(true);
+    auto* module = copy->GetComponent<ShipModule>();
+    listModules.emplace_back(module);
+    module->isTemplate = false;
+    module->BaseInit(this);
+    module->LoadState(*record);
+  }
+  UpdateModulePositions(true);
+}
+
+void ModuleController::OnDestroy() {
+  Campaign2::OnEnd.UnsubscribeOwner(this);
+  Campaign2::OnSave.UnsubscribeOwner(this);
+  Campaign2::OnLoad.UnsubscribeOwner(this);
+  Campaign2::OnLoaded.UnsubscribeOwner(this);
+  if (instance_.Get() == this) instance_ = nullptr;
+}
+
+}  // namespace spacetd

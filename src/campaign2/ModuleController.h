@@ -1,0 +1,99 @@
+// ModuleController: the player's modular ship as a whole, one per scene on the ship's root: a
+// single row of modules along the ship's forward axis (one front, any middle, one back), their
+// layout, energy, colours, codes, saving and loading.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "campaign2/Campaign2Types.h"
+#include "campaign2/CampaignState.h"
+#include "campaign2/EnergyDistribution.h"
+#include "platform/engine/Event.h"
+#include "platform/engine/GameObject.h"
+#include "platform/math/Color.h"
+#include "platform/render/Material.h"
+
+namespace spacetd {
+
+class ModularHealth;
+class ScriptableModulesShop;
+class ShipModule;
+
+class ModuleController : public engine::Component {
+  ENGINE_COMPONENT(ModuleController)
+ public:
+  static ModuleController* Instance() { return instance_.Get(); }
+
+  // [SECTION] Designer values
+  std::shared_ptr<engine::Material> shipMaterial;
+  int maxModules = 5;
+  EnergyDistribution baseDistribution;
+  float explosionMinSize = 1;
+  float explosionMaxSize = 2;
+  /// The catalogue the saves' module names are looked up in.
+  ScriptableModulesShop* catalogue = nullptr;
+
+  // [SECTION] State
+  std::vector<engine::Ref<ShipModule>> listModules;
+  EWidgetType WidgetType = EWidgetType::Turret;
+  bool AllowSelectModule = true;
+  std::shared_ptr<engine::Material> MyMaterial;
+  engine::Color appliedMainColor{1, 1, 1, 1}, appliedSecondaryColor{1, 1, 1, 1};
+  engine::Color defaultMainColor{1, 1, 1, 1}, defaultSecondaryColor{1, 1, 1, 1};
+  std::string charCodes;
+
+  engine::Event<ShipModule*> OnModuleSelect;
+  engine::Event<ShipModule*> OnModuleDestroyed;
+  engine::Event<ShipModule*> OnModuleFixed;
+  engine::Event<const EnergyDistribution&> OnEnergyDistributionChanged;
+
+  // [SECTION] Reads
+  std::vector<ShipModule*> Modules() const;
+  int CountModules() const { return static_cast<int>(listModules.size()); }
+  float ShipLength() const { return shipLength_; }
+  const EnergyDistribution& FixedDistribution() const { return fixedDistribution_; }
+  ModularHealth* Health() const;
+  /// Turrets on undamaged modules; the defeat test reads it after every module loss.
+  int GetAliveTurrets() const;
+  /// A target module for enemy ships: one with health left, else any.
+  ShipModule* GetRandomModule() const;
+  /// The ship's modules as one character each, and its turrets as their catalogue codes.
+  std::string GetCodedModules() const;
+  std::string GetCodedTurrets() const;
+  /// The slide limit the camera was given last (half the ship's length).
+  float CameraSlideLimit() const { return shipLength_ / 2; }
+
+  // [SECTION] Operations
+  void InitInstance();
+  void Init();
+  void InitModules();
+  void UpdateModulePositions(bool skipAnimation);
+  void DestroyModule(ShipModule& module);
+  void FixModule(ShipModule& module);
+  void UpdateModuleDamage();
+  void InvalidateEnergyDistribution(bool invokeChanged);
+  void ShowEditMode(EWidgetType type);
+  void HideEditMode() {}
+  void SetMainColor(const engine::Color& color);
+  void SetSecondaryColor(const engine::Color& color);
+  void ApplyColors();
+  void ResetColors();
+  void SetDefaultColors();
+
+  void OnEnd(EEndType endType);
+  void OnSave(tavro::CampaignState& state);
+  void OnLoad(tavro::CampaignState& state);
+  void OnLoaded();
+
+  void OnDestroy() override;
+
+ private:
+  void LoadModules(const std::vector<std::shared_ptr<tavro::ModuleState>>& records);
+
+  EnergyDistribution fixedDistribution_;
+  float shipLength_ = 0;
+  static inline engine::Ref<ModuleController> instance_;
+};
+
+}  // namespace spacetd

@@ -1,0 +1,75 @@
+// PowerWidget: the player's split of the ship's variable energy among damage, repair and cooling,
+// and the three factors it gives: the turrets' damage factor, the modules' repair rate in battle
+// and the turrets' cooling rate. Each module adds fixed energy to the channels and to the pool; a
+// module lost in battle shrinks the pool and the split is rescaled at once.
+#pragma once
+#include <string>
+
+#include "campaign2/CampaignState.h"
+#include "campaign2/EnergyDistribution.h"
+#include "platform/engine/Event.h"
+#include "platform/engine/GameObject.h"
+
+namespace spacetd {
+
+using FloatHandler = engine::Event<float>;
+
+class PowerWidget : public engine::Component {
+  ENGINE_COMPONENT(PowerWidget)
+ public:
+  static PowerWidget* Instance() { return instance_.Get(); }
+
+  float DamageFactor = 1;
+  float RepairValue = 10;
+  float CoolingRate = 30;
+  FloatHandler OnDamageChange, OnRepairChange, OnCoolingChange;
+
+  /// Health points a second per 100 energy, and heat a second per 100 energy.
+  float baseRepair = 3;
+  float baseCooling = 30;
+
+  /// The panel and its read-outs (optional: the split works without them).
+  engine::Ref<engine::GameObject> panel;
+  engine::Ref<engine::GameObject> textPowerValue, textDamageValue, textRepairValue, textCoolingValue;
+
+  float maxPower = 0;
+  EnergyDistribution energyDistribution;
+  EnergyDistribution playerDistribution;
+  EnergyDistribution loadedDistribution;
+
+  void InitInstance();
+  void Init();
+  void InvalidateEnergyDistribution(const EnergyDistribution& fixed);
+  void ButDefault();
+  void OnDamage(float value);
+  void OnRepair(float value);
+  void OnCooling(float value);
+  void Open();
+  void Close();
+  bool IsShown() const;
+
+  /// Channel totals: the fixed energy plus the player's share.
+  float DamageChannel() const { return energyDistribution.DamageEnergy + playerDistribution.DamageEnergy; }
+  float RepairChannel() const { return energyDistribution.RepairEnergy + playerDistribution.RepairEnergy; }
+  float CoolingChannel() const { return energyDistribution.CoolingEnergy + playerDistribution.CoolingEnergy; }
+  /// The largest value a channel's slider may take now.
+  float SliderMax(float fixed, float share) const { return fixed + share + playerDistribution.VariableEnergy; }
+  /// "120 %" for 1.2.
+  static std::string Percent(float fraction);
+
+  void OnSave(tavro::CampaignState& state);
+  void OnLoad(tavro::CampaignState& state);
+  void OnLoaded();
+  void OnDestroy() override;
+
+ private:
+  void ResetPlayerDistribution();
+  void ScalePlayerDistribution();
+  void InvalidateNewPowerParams();
+  void Moved(float& share, float fixed, float value);
+  void RefreshTexts();
+
+  static inline engine::Ref<PowerWidget> instance_;
+};
+
+}  // namespace spacetd

@@ -1,0 +1,113 @@
+// TurretSpot: mounting turrets and keeping each one with its priorities and its bot.
+#include "campaign2/TurretSpot.h"
+
+#include "campaign2/BotPriority.h"
+#include "campaign2/Campaign2.h"
+#include "campaign2/ModuleController.h"
+#include "campaign2/PowerWidget.h"
+#include "campaign2/ShipModule.h"
+#include "campaign2/SmartBot.h"
+#include "core/UpgradeTurret.h"
+#include "core/ZTurretSystem.h"
+#include "core/ZWeapon.h"
+#include "core/stubs/PlayerStats.h"
+
+namespace spacetd {
+
+engine::Event<TurretSpot*> TurretSpot::OnSelect;
+
+namespace {
+
+void AddBot(UpgradeTurret& turret, TurretSpot& spot) {
+  auto* bot = turret.gameObject()->AddComponent<SmartBot>();
+  bot->turret = &turret;
+  bot->module = spot.GetComponentInParent<ShipModule>(true);
+}
+
+}  // namespace
+
+void TurretSpot::Init(ModuleController* owner) {
+  controller = owner;
+  localPosition = transform()->localPosition();
+  turret = nullptr;
+  for (int i = 0; i < transform()->childCount(); ++i) {
+    if (auto* found = transform()->GetChild(i)->gameObject()->GetComponent<UpgradeTurret>()) {
+      turret = found;
+      break;
+    }
+  }
+  if (UpgradeTurret* own = turret.Get()) {
+    own->Init();
+    own->ApplyAll();
+    Ready(*own);
+  }
+}
+
+// What every turret on a spot gets: the campaign's statistics, priorities and one bot.
+void TurretSpot::Ready(UpgradeTurret& mounted) {
+  if (ZTurretSystem* tracking = mounted.TurretSystem()) tracking->track = TTrack::net;
+  if (ZWeapon* weapon = mounted.Weapon()) {
+    if (Campaign2* campaign = Campaign2::Instance()) weapon->playerStats = campaign->SharedPlayerStats();
+  }
+  BotPriority* priority = mounted.GetComponent<BotPriority>();
+  if (!priority) {
+    priority = mounted.gameObject()->AddComponent<BotPriority>();
+    priority->SetDefaultValues();
+  }
+  for (SmartBot* old : mounted.GetComponents<SmartBot>()) engine::DestroyImmediate(old);
+  AddBot(mounted, *this);
+}
+
+UpgradeTurret* TurretSpot::MountTurret(const UpgradeTurret& catalogueTurret) {
+  if (turret) DestroyTurret();
+  engine::GameObject* copy = engine::Instantiate(catalogueTurret.gameObject(), transform(), false);
+  copy->name = catalogueTurret.gameObject()->name;
+  copy->transform().SetLocalPosition({0, 0, 0});
+  copy->transform().SetLocalRotation(engine::Quat::Identity);
+  auto* mounted = copy->GetComponent<UpgradeTurret>();
+  turret = mounted;
+  mounted->Init();
+  mounted->ApplyAll();
+  if (PowerWidget* power = PowerWidget::Instance())
+    if (ZWeapon* weapon = mounted->Weapon()) weapon->DamageFactor = power->DamageFactor;
+  if (!copy->activeSelf()) copy->SetActive(true);
+  Ready(*mounted);
+  return mounted;
+}
+
+UpgradeTurret* TurretSpot::MountTurret(const UpgradeTurret& catalogueTurret, const TurretState2& state) {
+  UpgradeTurret* mounted = MountTurret(catalogueTurret);
+  mounted->LoadDataFromState(state);
+  if (state.priorities)
+    if (BotPriority* priority = mounted->GetComponent<BotPriority>()) priority->SetPriority(*state.priorities);
+  return mounted;
+}
+
+void TurretSpot::DestroyTurret() {
+  UpgradeTurret* own = turret.Get();
+  if (!own) return;
+  own->EnableTurret(false);
+  engine::Destroy(own->gameObject());
+  turret = nullptr;
+}
+
+void TurretSpot::SwapWith(TurretSpot& anotherSpot) {
+  UpgradeTurret* mine = turret.Get();
+  UpgradeTurret* theirs = anotherSpot.turret.Get();
+  if (mine) MoveTurret(*mine, anotherSpot);
+  if (theirs) anotherSpot.MoveTurret(*theirs, *this);
+  turret = theirs;
+  anotherSpot.turret = mine;
+}
+
+void TurretSpot::MoveTurret(UpgradeTurret& movedTurret, TurretSpot& targetSpot) {
+  movedTurret.EnableTurret(false);
+  for (SmartBot* bot : movedTurret.GetComponents<SmartBot>()) engine::DestroyImmediate(bot);
+  movedTurret.transform()->SetParent(targetSpot.transform(), false);
+  movedTurret.transform()->SetLocalPosition({0, 0, 0});
+  movedTurret.transform()->SetLocalRotation(engine::Quat::Identity);
+  targetSpot.turret = &movedTurret;
+  AddBot(movedTurret, targetSpot);
+}
+
+}  // namespace spacetd

@@ -1,0 +1,734 @@
+// The second campaign's scene, its stand-in waves and windows, and its script commands.
+#include "scenes/Campaign2Scene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <iomanip>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "campaign2/C2Part.h"
+#include "campaign2/C2Profile.h"
+#include "campaign2/Campaign2.h"
+#include "campaign2/Hyperdrive.h"
+#include "campaign2/ModularHealth.h"
+#include "campaign2/ModuleController.h"
+#include "campaign2/PowerWidget.h"
+#include "campaign2/RepairWidget.h"
+#include "campaign2/SaveSystem2.h"
+#include "campaign2/ScriptableModulesShop.h"
+#include "campaign2/ShipModule.h"
+#include "campaign2/TurretSpot.h"
+#include "core/MusicPlayer.h"
+#include "core/PlayerController.h"
+#include "core/SfxManager.h"
+#include "core/SoundManager.h"
+#include "core/TurretLibrary.h"
+#include "core/UpgradeTurret.h"
+#include "core/ZPoolerObjects.h"
+#include "core/stubs/EffectsManager.h"
+#include "enemies/EnemyAssets.h"
+#include "enemies/FlockGroup.h"
+#include "enemies/FlockManager.h"
+#include "enemies/ShipPrefab.h"
+#include "enemies/SpaceShip.h"
+#include "host/ScriptRunner.h"
+#include "platform/audio/SoundLibrary.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/World.h"
+#include "platform/math/Random.h"
+#include "platform/physics/Collider.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ModelLibrary.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/storage/Resources.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UIFactory.h"
+#include "scenes/BattleEffects.h"
+#include "scenes/BattleScene.h"
+#include "scenes/SceneTable.h"
+
+namespace spacetd {
+
+namespace {
+
+// [SECTION] Content
+
+const char* const kChapters = "Campaign2/Chapters";
+const char* const kSongs[] = {"music1", "music2"};
+constexpr float kWaveDelay = 3;
+constexpr float kSpawnDistance = 140;
+constexpr float kLeashDistance = 150;
+const engine::Color kPanel(0.05f, 0.08f, 0.14f, 0.88f);
+const engine::Color kText(0.9f, 0.95f, 1.0f, 1);
+
+// [SECTION] Stand-in waves: each round, one wave of the chapter's ship kinds bought from its
+// points, coming at the ship from all sides; the round is won when the last of them is gone.
+
+class StandInWaves : public C2Part {
+  ENGINE_COMPONENT(StandInWaves)
+ public:
+  StandInWaves() = default;
+  StandInWaves(const StandInWaves& other) : C2Part(other) {}
+
+  engine::Ref<engine::GameObject> resultsPanel;
+  engine::Ref<engine::Text> resultsText;
+  int spawned = 0;
+  int killed = 0;
+  bool roundRunning = false;
+
+  static StandInWaves* Instance() { return engine::World::FindObjectOfType<StandInWaves>(); }
+
+  void InitInstance() override {
+    Campaign2::OnStart.Subscribe([this] { StartRound(); }, this);
+    Campaign2::OnEnd.Subscribe([this](EEndType) { StopRound(); }, this);
+    Campaign2::OnLoad.Subscribe([this](tavro::CampaignState&) { StopRound(); }, this);
+  }
+
+  void OnDestroy() override {
+    Campaign2::OnStart.UnsubscribeOwner(this);
+    Campaign2::OnEnd.UnsubscribeOwner(this);
+    Campaign2::OnLoad.UnsubscribeOwner(this);
+  }
+
+  int LiveShips() const {
+    int live = 0;
+    for (const auto& ship : live_)
+      if (engine::GameObject* object = ship.Get(); object && object->activeSelf()) ++live;
+    return live;
+  }
+
+  /// The live ships' distances from the ship, nearest first.
+  std::vector<float> Distances() const {
+    std::vector<float> distances;
+    ModuleController* ship = ModuleController::Instance();
+    for (const auto& entry : live_)
+      if (engine::GameObject* object = entry.Get(); object && object->activeSelf() && ship)
+        distances.push_back(engine::Vec3::Magnitude(object->transform().position() - ship->transform()->position()));
+    std::sort(distances.begin(), distances.end());
+    return distances;
+  }
+
+  void Collect() {
+    if (engine::GameObject* panel = resultsPanel.Get()) panel->SetActive(false);
+    PlayerController::Credits += PlayerController::RoundCredits;
+    PlayerController::Crystals += PlayerController::RoundCrystals;
+    PlayerController::RoundCredits = PlayerController::RoundCrystals = 0;
+    if (Campaign2* campaign = Campaign2::Instance()) {
+      campaign->FullWindow(false);
+      campaign->RoundCompleted();
+    }
+  }
+
+ private:
+  void StartRound() {
+    PlayerController::RoundCredits = PlayerController::RoundCrystals = 0;
+    spawned = killed = 0;
+    roundRunning = true;
+    StopAllRoutines();
+    StartRoutine(Run());
+  }
+
+  void StopRound() {
+    roundRunning = false;
+    StopAllRoutines();
+    for (const auto& ship : live_)
+      if (engine::GameObject* object = ship.Get()) object->SetActive(false);
+    live_.clear();
+  }
+
+  engine::Routine Run() {
+    co_await engine::Wait::Seconds(kWaveDelay);
+    SendWave();
+    while (LiveShips() > 0) {
+      Leash();
+      co_await engine::Wait::Seconds(0.5f);
+    }
+    roundRunning = false;
+    killed = spawned;
+    Campaign2* campaign = Campaign2::Instance();
+    if (!campaign || campaign->Mode != ECampaignMode::Battle) co_return;
+    Campaign2::OnCloseAll.Invoke();
+    co_await engine::Wait::Seconds(1);
+    if (engine::Text* text = resultsText.Get()) {
+      std::ostringstream line;
+      line << "Victory\nReward: " << PlayerController::RoundCredits << " credits, " << PlayerController::RoundCrystals
+           << " crystals";
+      text->text = line.str();
+    }
+    if (engine::GameObject* panel = resultsPanel.Get()) panel->SetActive(true);
+    campaign->FullWindow(true);
+  }
+
+  // The first campaign's ships steer around a station at the origin; these fight a ship far from
+  // it, so one that strays out of the turrets' reach is brought back to the edge of the fight.
+  void Leash() {
+    ModuleController* ship = ModuleController::Instance();
+    if (!ship) return;
+    engine::Vector3 centre = ship->transform()->position();
+    for (const auto& entry : live_) {
+      engine::GameObject* object = entry.Get();
+      if (!object || !object->activeSelf()) continue;
+      engine::Vector3 offset = object->transform().position() - centre;
+      if (engine::Vec3::Magnitude(offset) <= kLeashDistance) continue;
+      engine::Vector3 at = centre + engine::Vec3::Normalized(offset) * kSpawnDistance;
+      object->transform().SetPositionAndRotation(at, engine::Quat::LookRotation(centre - at));
+    }
+  }
+
+  ZPoolerObjects* PoolOf(const std::string& path) {
+    auto found = pools_.find(path);
+    if (found != pools_.end()) return found->second.get();
+    engine::GameObject* shipTemplate = ShipPrefab::TemplateOf(path);
+    auto& pool = pools_[path];
+    if (shipTemplate) pool = std::make_unique<ZPoolerObjects>(shipTemplate, 0);
+    return pool.get();
+  }
+
+  const C2ShipProfile* DrawKind(const C2Profile& chapter, float pointsLeft) {
+    float total = 0;
+    for (const C2ShipProfile& kind : chapter.ships)
+      if (kind.shipPoints <= pointsLeft) total += kind.chance;
+    if (!(total > 0)) return nullptr;
+    float draw = engine::Random::Range(0.0f, total);
+    for (const C2ShipProfile& kind : chapter.ships) {
+      if (kind.shipPoints > pointsLeft) continue;
+      if (draw <= kind.chance) return &kind;
+      draw -= kind.chance;
+    }
+    return nullptr;
+  }
+
+  void SendWave() {
+    Campaign2* campaign = Campaign2::Instance();
+    ModuleController* ship = ModuleController::Instance();
+    const C2Profile* chapter = campaign ? campaign->selectedCampaign : nullptr;
+    if (!chapter || !ship) return;
+    float points = chapter->wavePoints + chapter->wavePointsInc * static_cast<float>(campaign->selectedRound);
+    int level = campaign->ProfileIndex(chapter) * chapter->maxRounds + campaign->selectedRound;
+    engine::Vector3 centre = ship->transform()->position();
+    std::shared_ptr<FlockGroup> group = FlockManager::GetInstance()->GetNewGroup();
+    while (const C2ShipProfile* kind = DrawKind(*chapter, points)) {
+      points -= kind->shipPoints;
+      ZPoolerObjects* pool = PoolOf(kind->ship);
+      engine::GameObject* object = pool ? pool->GetPooledObject() : nullptr;
+      auto* enemy = object ? object->GetComponent<SpaceShip>() : nullptr;
+      if (!enemy) continue;
+      engine::Vector3 from = engine::Random::OnUnitSphere();
+      from.y = std::abs(from.y) * 0.4f;
+      engine::Vector3 at = centre + engine::Vec3::Normalized(from) * kSpawnDistance;
+      object->transform().SetPositionAndRotation(at, engine::Quat::LookRotation(centre - at));
+      enemy->SetLevel(level);
+      ShipModule* target = ship->GetRandomModule();
+      enemy->target = target ? target->transform() : ship->transform();
+      bool flock = kind->ship == "Ships/Fighter";
+      enemy->Group = flock ? group : nullptr;
+      if (flock && group && !group->target) group->target = enemy->target.Get();
+      object->SetActive(true);
+      live_.emplace_back(object);
+      ++spawned;
+    }
+  }
+
+  std::map<std::string, std::unique_ptr<ZPoolerObjects>> pools_;
+  std::vector<engine::Ref<engine::GameObject>> live_;
+};
+
+// The defeat window: shown when no turret is left on an undamaged module; restart goes back to
+// the last save point.
+class DefeatPanel : public C2Part {
+  ENGINE_COMPONENT(DefeatPanel)
+ public:
+  engine::Ref<engine::GameObject> panel;
+  int shown = 0;
+
+  void InitInstance() override {
+    if (Campaign2* campaign = Campaign2::Instance())
+      campaign->OnDefeat.Subscribe([this] { Show(); }, this);
+  }
+
+  void Show() {
+    Campaign2* campaign = Campaign2::Instance();
+    if (!campaign) return;
+    ++shown;
+    campaign->CloseAll();
+    campaign->InvokeDefeat();
+    campaign->FullWindow(true);
+    if (engine::GameObject* own = panel.Get()) own->SetActive(true);
+  }
+
+  void ButRestart() {
+    Campaign2* campaign = Campaign2::Instance();
+    if (engine::GameObject* own = panel.Get()) own->SetActive(false);
+    if (!campaign) return;
+    campaign->FullWindow(false);
+    campaign->Restart();
+  }
+};
+
+// The camera rig stays with the ship, which is moved far away while it is in the warp.
+class FollowShip : public engine::Component {
+  ENGINE_COMPONENT(FollowShip)
+ public:
+  engine::Ref<engine::Transform> ship;
+  float orbitSpeed = 4;
+
+  void LateUpdate() override {
+    engine::Transform* own = ship.Get();
+    if (!own) return;
+    transform()->SetPosition(own->position());
+    transform()->Rotate(engine::Vector3(0, orbitSpeed * engine::Time::deltaTime(), 0), engine::ESpace::World);
+  }
+};
+
+// [SECTION] Building
+
+engine::RectTransform* Place(engine::GameObject* object, engine::Vector2 anchor, engine::Vector2 position) {
+  auto* rect = engine::RectTransform::Of(object);
+  rect->SetAnchors(anchor, anchor);
+  rect->SetAnchoredPosition(position);
+  return rect;
+}
+
+engine::Text* Label(engine::GameObject* parent, const std::string& name, const std::string& text, engine::Vector2 size,
+                    int fontSize = 24) {
+  engine::Text* label = engine::UIFactory::CreateText(parent, name, text, size);
+  label->fontSize = fontSize;
+  label->alignment = engine::ETextAnchor::MiddleCenter;
+  label->color = kText;
+  label->raycastTarget = false;
+  return label;
+}
+
+engine::Button* ButtonAt(engine::GameObject* parent, const std::string& name, const std::string& caption,
+                         engine::Vector2 size, engine::Color face) {
+  engine::Button* button = engine::UIFactory::CreateButton(parent, name, caption, size);
+  if (auto* image = button->gameObject()->GetComponent<engine::Image>()) image->color = face;
+  if (auto* label = button->gameObject()->GetComponentInChildren<engine::Text>(true)) {
+    label->color = engine::Color::white;
+    label->fontSize = 24;
+  }
+  return button;
+}
+
+engine::GameObject* Window(engine::GameObject* parent, const std::string& name, engine::Vector2 size) {
+  engine::Image* panel = engine::UIFactory::CreateImage(parent, name, size);
+  panel->color = kPanel;
+  panel->gameObject()->SetActive(false);
+  return panel->gameObject();
+}
+
+// The starting ship: the catalogue's modules in order, the starting turrets on their spots.
+engine::GameObject* BuildShip(ScriptableModulesShop& shop, TurretLibrary& turrets) {
+  engine::GameObject* root = engine::GameObject::Create("PlayerShip");
+  auto* controller = root->AddComponent<ModuleController>();
+  root->AddComponent<ModularHealth>();
+  controller->catalogue = &shop;
+  controller->maxModules = shop.ship.maxModules;
+  controller->baseDistribution = shop.ship.baseDistribution;
+  controller->shipMaterial = engine::Material::Create("Standard", "Ship");
+  controller->shipMaterial->SetColor(engine::Color(0.62f, 0.68f, 0.76f, 1));
+  controller->shipMaterial->SetColor("_MainColor", engine::Color(0.62f, 0.68f, 0.76f, 1));
+  controller->shipMaterial->SetColor("_SecondaryColor", engine::Color(0.2f, 0.45f, 0.8f, 1));
+  controller->shipMaterial->SetFloat("_Metallic", 0.5f);
+  size_t turret = 0;
+  for (const std::string& name : shop.ship.modules) {
+    ShipModule* known = shop.GetModuleByName(name);
+    if (!known) continue;
+    engine::GameObject* module = engine::Instantiate(known->gameObject(), &root->transform(), false);
+    module->name = name;
+    for (const auto& spot : module->GetComponent<ShipModule>()->listSpots) {
+      if (turret >= shop.ship.turrets.size()) break;
+      const std::string& turretName = shop.ship.turrets[turret++];
+      UpgradeTurret* entry = turretName.empty() ? nullptr : turrets.GetTurretByName(turretName);
+      if (!entry || !spot.Get()) continue;
+      engine::GameObject* copy = engine::Instantiate(entry->gameObject(), spot->transform(), false);
+      copy->name = turretName;
+      copy->SetActive(true);
+    }
+    module->SetActive(true);
+  }
+  return root;
+}
+
+struct Rig {
+  engine::GameObject* anchor;
+  engine::Camera* camera;
+};
+
+Rig BuildCamera(engine::Transform& ship) {
+  engine::GameObject* anchor = engine::GameObject::Create("CameraRig");
+  anchor->AddComponent<FollowShip>()->ship = &ship;
+  engine::GameObject* shake = engine::GameObject::Create("CameraShake", anchor);
+  engine::GameObject* mainCamera = engine::GameObject::Create("Main Camera", shake);
+  mainCamera->SetTag("MainCamera");
+  auto* lens = mainCamera->AddComponent<engine::Camera>();
+  lens->farClipPlane = 3000;
+  mainCamera->transform().SetLocalPosition({38, 22, -42});
+  mainCamera->transform().LookAt(anchor->transform().position() + engine::Vector3(0, -2, 0));
+  return {anchor, lens};
+}
+
+Hyperdrive* BuildWarp(engine::GameObject* rig, engine::GameObject* flashPanel) {
+  engine::GameObject* warp = engine::GameObject::Create("Hyperdrive", rig);
+  warp->SetActive(false);
+  auto* drive = warp->AddComponent<Hyperdrive>();
+  if (engine::GameObject* tunnel = engine::ModelLibrary::Build("C2WarpTunnel", warp)) {
+    tunnel->transform().SetLocalPosition({0, 0, 0});
+    drive->hyperMesh = tunnel->GetComponentInChildren<engine::MeshRenderer>(true);
+  }
+  engine::GameObject* streaks = engine::GameObject::Create("Streaks", warp);
+  streaks->transform().SetLocalPosition({0, 0, 160});
+  streaks->transform().SetLocalRotation(engine::Quat::Euler(0, 180, 0));
+  auto* particles = streaks->AddComponent<engine::ParticleSystem>();
+  particles->main.startLifetime = engine::MinMaxFloat(1.2f);
+  particles->main.startSpeed = engine::MinMaxFloat(240.0f);
+  particles->main.startSize = engine::MinMaxFloat(0.5f);
+  particles->main.maxParticles = 1500;
+  particles->shape.shapeType = engine::EParticleShape::Cone;
+  particles->shape.radius = 22;
+  particles->shape.angle = 2;
+  particles->shape.radiusThickness = 0.2f;
+  particles->renderer.renderMode = engine::EParticleRenderMode::Stretch;
+  drive->hyperParticles = particles;
+  drive->hyperBrightness1 = 1;
+  drive->hyperBrightness2 = 0.6f;
+  drive->_flash = flashPanel->GetComponent<HyperFlash>();
+  warp->SetActive(true);
+  return drive;
+}
+
+engine::GameObject* BuildScenery() {
+  engine::GameObject* environment = engine::GameObject::Create("Environment");
+  nlohmann::json planet = {{"parts", nlohmann::json::array({{{"name", "Planet"}, {"mesh", "Icosphere3"},
+                                                               {"scale", 380}, {"color", "#7E5A9B"}},
+                                                              {{"name", "Moon"}, {"mesh", "Icosphere2"},
+                                                               {"position", {520, 160, 300}},
+                                                               {"scale", 60}, {"color", "#B7B2A8"}}})}};
+  if (engine::ModelLibrary::Register("Campaign2.Planet", planet))
+    if (engine::GameObject* model = engine::ModelLibrary::Build("Campaign2.Planet", environment))
+      model->transform().SetLocalPosition({-600, -300, 1300});
+  environment->transform().SetPosition(engine::Vec3::Back * 1000.0f);
+  return environment;
+}
+
+struct Hud {
+  engine::GameObject* root;
+  engine::GameObject* flash;
+};
+
+Hud BuildHud(Campaign2& campaign, PowerWidget& power, StandInWaves& waves, DefeatPanel& defeat) {
+  engine::UIFactory::CreateEventSystem("EventSystem");
+  engine::Canvas* canvas = engine::UIFactory::CreateCanvas("Hud");
+  engine::GameObject* root = canvas->gameObject();
+  engine::Ref<Campaign2> hub = &campaign;
+
+  engine::GameObject* tabs = engine::RectTransform::Create("Tabs", root)->gameObject();
+  Place(tabs, {0, 0.5f}, {110, 0});
+  struct Tab {
+    const char* name;
+    const char* caption;
+    engine::Ref<engine::GameObject>* slot;
+    EWidgetType type;
+  };
+  const Tab list[] = {{"Turrets", "TURRETS", &campaign.buttonTurretMode, EWidgetType::Turret},
+                      {"AI", "AI", &campaign.buttonAiMode, EWidgetType::AI},
+                      {"Power", "POWER", &campaign.buttonPowerMode, EWidgetType::Power},
+                      {"Modules", "MODULES", &campaign.buttonModuleMode, EWidgetType::Module},
+                      {"Palette", "COLOURS", &campaign.buttonPaletteMode, EWidgetType::Palette}};
+  float y = 160;
+  for (const Tab& tab : list) {
+    engine::Button* button = ButtonAt(tabs, tab.name, tab.caption, {180, 58}, engine::Color(0.2f, 0.28f, 0.4f, 0.9f));
+    engine::RectTransform::Of(button->gameObject())->SetAnchoredPosition({0, y});
+    y -= 72;
+    *tab.slot = button->gameObject();
+    EWidgetType type = tab.type;
+    engine::Ref<PowerWidget> widget = &power;
+    button->onClick.Subscribe([hub, widget, type] {
+      Campaign2* owner = hub.Get();
+      if (!owner) return;
+      Campaign2::OnCloseAll.Invoke();
+      if (ModuleController* ship = owner->ship.Get()) ship->ShowEditMode(type);
+      if (type == EWidgetType::Power)
+        if (PowerWidget* panel = widget.Get()) panel->Open();
+      owner->FilterButtons(owner->Mode, owner->CameraMode, type);
+    });
+  }
+
+  engine::Button* warp = ButtonAt(root, "Warp", "WARP", {260, 90}, engine::Color(0.2f, 0.55f, 0.85f, 0.95f));
+  Place(warp->gameObject(), {0.5f, 0}, {0, 90});
+  warp->onClick.Subscribe([hub] {
+    if (Campaign2* owner = hub.Get()) owner->butWarp();
+  });
+  campaign.buttonWarp = warp->gameObject();
+
+  engine::Image* info = engine::UIFactory::CreateImage(root, "RoundInfo", {620, 52});
+  Place(info->gameObject(), {0.5f, 1}, {0, -40});
+  info->color = engine::Color(0, 0, 0, 0.45f);
+  info->raycastTarget = false;
+  campaign.roundInfoObject = info->gameObject();
+  campaign.textRoundName = Label(info->gameObject(), "Text", "", {600, 44}, 28)->gameObject();
+
+  engine::Image* purse = engine::UIFactory::CreateImage(root, "Resources", {330, 52});
+  Place(purse->gameObject(), {1, 1}, {-185, -40});
+  purse->color = engine::Color(0, 0, 0, 0.45f);
+  purse->raycastTarget = false;
+  campaign.resourceCounter = purse->gameObject();
+  Label(purse->gameObject(), "Text", "", {320, 44}, 22);
+
+  engine::Image* score = engine::UIFactory::CreateImage(root, "Score", {330, 44});
+  Place(score->gameObject(), {1, 1}, {-185, -96});
+  score->color = engine::Color(0, 0, 0, 0.45f);
+  score->raycastTarget = false;
+  campaign.scoreCounter = score->gameObject();
+  Label(score->gameObject(), "Text", "", {320, 40}, 22);
+
+  engine::Image* hull = engine::UIFactory::CreateImage(root, "ShipHealth", {420, 44});
+  Place(hull->gameObject(), {0.5f, 1}, {0, -100});
+  hull->color = engine::Color(0, 0, 0, 0.45f);
+  hull->raycastTarget = false;
+  Label(hull->gameObject(), "Text", "", {410, 40}, 22);
+
+  engine::GameObject* panel = Window(root, "PowerPanel", {420, 300});
+  Place(panel, {1, 0.5f}, {-240, 0});
+  power.panel = panel;
+  power.textPowerValue = Label(panel, "Power", "", {400, 40}, 26)->gameObject();
+  power.textDamageValue = Label(panel, "Damage", "", {400, 40}, 22)->gameObject();
+  power.textRepairValue = Label(panel, "Repair", "", {400, 40}, 22)->gameObject();
+  power.textCoolingValue = Label(panel, "Cooling", "", {400, 40}, 22)->gameObject();
+  float row = 110;
+  for (auto* text : {&power.textPowerValue, &power.textDamageValue, &power.textRepairValue, &power.textCoolingValue}) {
+    engine::RectTransform::Of(text->Get())->SetAnchoredPosition({0, row});
+    row -= 50;
+  }
+  engine::Ref<PowerWidget> widget = &power;
+  engine::Button* reset = ButtonAt(panel, "Default", "DEFAULT", {180, 56}, engine::Color(0.25f, 0.3f, 0.4f, 0.9f));
+  engine::RectTransform::Of(reset->gameObject())->SetAnchoredPosition({-100, -110});
+  reset->onClick.Subscribe([widget] {
+    if (PowerWidget* own = widget.Get()) own->ButDefault();
+  });
+  engine::Button* close = ButtonAt(panel, "Close", "CLOSE", {180, 56}, engine::Color(0.25f, 0.3f, 0.4f, 0.9f));
+  engine::RectTransform::Of(close->gameObject())->SetAnchoredPosition({100, -110});
+  close->onClick.Subscribe([widget] {
+    if (PowerWidget* own = widget.Get()) own->Close();
+  });
+
+  engine::GameObject* results = Window(root, "Results", {560, 300});
+  Place(results, {0.5f, 0.5f}, {0, 0});
+  waves.resultsPanel = results;
+  waves.resultsText = Label(results, "Text", "", {520, 120}, 28);
+  engine::RectTransform::Of(waves.resultsText->gameObject())->SetAnchoredPosition({0, 50});
+  engine::Ref<StandInWaves> director = &waves;
+  engine::Button* collect = ButtonAt(results, "Collect", "COLLECT", {240, 70}, engine::Color(0.2f, 0.6f, 0.3f, 0.95f));
+  engine::RectTransform::Of(collect->gameObject())->SetAnchoredPosition({0, -90});
+  collect->onClick.Subscribe([director] {
+    if (StandInWaves* own = director.Get()) own->Collect();
+  });
+
+  engine::GameObject* lost = Window(root, "Defeat", {560, 300});
+  Place(lost, {0.5f, 0.5f}, {0, 0});
+  Label(lost, "Text", "Defeat\nNo turret is left on a working module", {520, 120}, 28);
+  engine::RectTransform::Of(lost->transform().GetChild(0)->gameObject())->SetAnchoredPosition({0, 50});
+  engine::Ref<DefeatPanel> defeatRef = &defeat;
+  engine::Button* restart = ButtonAt(lost, "Restart", "RESTART", {240, 70}, engine::Color(0.7f, 0.3f, 0.2f, 0.95f));
+  engine::RectTransform::Of(restart->gameObject())->SetAnchoredPosition({0, -90});
+  restart->onClick.Subscribe([defeatRef] {
+    if (DefeatPanel* own = defeatRef.Get()) own->ButRestart();
+  });
+  defeat.panel = lost;
+
+  campaign.listScaled = {tabs, warp->gameObject()};
+
+  engine::Image* white = engine::UIFactory::CreateImage(root, "Flash", {10, 10});
+  auto* whiteRect = engine::RectTransform::Of(white->gameObject());
+  whiteRect->SetAnchors({0, 0}, {1, 1});
+  whiteRect->SetOffsetMin({0, 0});
+  whiteRect->SetOffsetMax({0, 0});
+  white->raycastTarget = false;
+  white->gameObject()->AddComponent<HyperFlash>()->flashImage = white;
+  white->gameObject()->SetActive(false);
+  return {root, white->gameObject()};
+}
+
+// The counters the HUD shows, refreshed each frame from the economy and the ship.
+class Campaign2Counters : public engine::Component {
+  ENGINE_COMPONENT(Campaign2Counters)
+ public:
+  engine::Ref<engine::GameObject> hud;
+
+  void Update() override {
+    engine::GameObject* root = hud.Get();
+    if (!root) return;
+    auto set = [root](const char* path, const std::string& text) {
+      if (engine::Transform* found = root->transform().Find(path))
+        if (auto* label = found->gameObject()->GetComponent<engine::Text>()) label->text = text;
+    };
+    set("Resources/Text", std::to_string(PlayerController::Credits) + " credits  " +
+                              std::to_string(PlayerController::Crystals) + " crystals");
+    set("Score/Text", "Score " + std::to_string(PlayerController::Scores));
+    if (ModuleController* ship = ModuleController::Instance()) {
+      std::ostringstream line;
+      line << "Hull ";
+      for (ShipModule* module : ship->Modules()) line << (module->IsDamaged ? "X " : std::to_string(module->PercentIntHealth()) + "% ");
+      line << " turrets " << ship->GetAliveTurrets();
+      set("ShipHealth/Text", line.str());
+    }
+  }
+};
+
+// [SECTION] Script commands
+
+const char* ModeName(ECampaignMode mode) {
+  switch (mode) {
+    case ECampaignMode::Warp: return "warp";
+    case ECampaignMode::Battle: return "battle";
+    default: return "none";
+  }
+}
+
+void PrintSaves2(std::ostream& out) {
+  tavro::CampaignStateList saves = tavro::CampaignStateList::LoadFromFile(SaveSystem2::FilePath());
+  out << "saves2.bin:";
+  for (const tavro::CampaignStatePtr& save : saves.statesList)
+    out << " \"" << save->name.value_or("") << "\" (chapter " << save->level << " round " << save->round
+        << (save->roundFinished ? ", finished" : "") << ", credits " << save->credits << ", modules "
+        << (save->modulesState && save->modulesState->modules ? save->modulesState->modules->size() : 0) << ");";
+  out << "\n";
+}
+
+bool HitModule(const ScriptLine& line, ScriptContext& context, std::string& error) {
+  ModuleController* ship = ModuleController::Instance();
+  if (!ship) return error = "the scene has no modular ship", false;
+  int index = std::atoi(line.args[0].c_str());
+  float damage = std::strtof(line.args[1].c_str(), nullptr);
+  std::vector<ShipModule*> modules = ship->Modules();
+  if (index < 0 || index >= static_cast<int>(modules.size())) return error = "no module " + line.args[0], false;
+  ShipModule* module = modules[static_cast<size_t>(index)];
+  engine::Collider* collider = module->ListColliders.empty() ? nullptr : module->ListColliders.front().Get();
+  if (ModularHealth* health = ship->Health()) health->AddDamage(EOwner::Fighter, EDamageType::Hit, damage, collider);
+  context.RunFrames(1);
+  return true;
+}
+
+void RegisterCampaign2Commands() {
+  ScriptRunner::Register("ship", {0, 0, "ship", [](const ScriptLine&, ScriptContext& c, std::string&) {
+                                   PrintCampaign2(c.Out());
+                                   return true;
+                                 }});
+  ScriptRunner::Register("saves2", {0, 0, "saves2", [](const ScriptLine&, ScriptContext& c, std::string&) {
+                                     PrintSaves2(c.Out());
+                                     return true;
+                                   }});
+  ScriptRunner::Register("hit", {2, 2, "hit <module index> <damage>", HitModule});
+}
+
+const bool kCommandsRegistered = (RegisterCampaign2Commands(), true);
+
+}  // namespace
+
+void PrintCampaign2(std::ostream& out) {
+  Campaign2* campaign = Campaign2::Instance();
+  if (!campaign) {
+    out << "campaign: not in this scene\n";
+    return;
+  }
+  const C2Profile* chapter = campaign->selectedCampaign;
+  out << "campaign: " << ModeName(campaign->Mode) << ", chapter " << campaign->ProfileIndex(chapter) << " ("
+      << (chapter ? chapter->title : "none") << "), round " << campaign->selectedRound << ", credits "
+      << PlayerController::Credits << ", crystals " << PlayerController::Crystals << ", score " << PlayerController::Scores
+      << "\n";
+  if (ModuleController* ship = ModuleController::Instance()) {
+    out << std::fixed << std::setprecision(1) << "ship: code " << ship->GetCodedModules() << "/" << ship->GetCodedTurrets()
+        << ", alive turrets " << ship->GetAliveTurrets();
+    for (ShipModule* module : ship->Modules())
+      out << ", " << module->gameObject()->name << " " << module->Health << "/" << module->MaxHealth
+          << (module->IsDamaged ? " damaged" : "") << " turrets " << module->GetCountTurrets();
+    if (ModularHealth* health = ship->Health()) out << ", ship health " << health->CurrentHealth() << "/" << health->MaxHealth();
+    out << "\n";
+  }
+  if (PowerWidget* power = PowerWidget::Instance())
+    out << std::setprecision(2) << "power: damage " << power->DamageFactor << ", repair " << power->RepairValue
+        << "/s, cooling " << power->CoolingRate << "/s\n";
+  if (Hyperdrive* drive = campaign->hyperdrive.Get())
+    out << "warp: drive " << (drive->DriveOn() ? "on" : "off") << ", progress " << drive->Progress() << "\n";
+  if (StandInWaves* waves = StandInWaves::Instance())
+  {
+    out << "wave: spawned " << waves->spawned << ", live " << waves->LiveShips();
+    for (float distance : waves->Distances()) out << (distance == waves->Distances().front() ? " at " : ", ") << std::lround(distance);
+    out << "\n";
+  }
+  out.unsetf(std::ios::floatfield);
+}
+
+void BuildCampaign2Scene() {
+  (void)kCommandsRegistered;
+  EnemyAssets::Register();
+  engine::ModelLibrary::SetRoot(engine::Resources::Root());
+  engine::SoundLibrary::SetRoot(engine::Resources::Root());
+  SetRunReporter([](std::ostream& out) {
+    PrintCampaign2(out);
+    PrintSaves2(out);
+  });
+
+  engine::GameObject* sun = engine::GameObject::Create("Sun");
+  auto* light = sun->AddComponent<engine::Light>();
+  light->intensity = 1.2f;
+  sun->transform().SetRotation(engine::Quat::Euler(35, -40, 0));
+  engine::RenderSettings::skybox = engine::Material::Create("Skybox/Space", "Space2");
+
+  engine::GameObject* services = engine::GameObject::Create("Services");
+  services->AddComponent<SfxManager>();
+  auto* catalogue = services->AddComponent<TurretLibrary>();
+  catalogue->Init();
+  services->AddComponent<FlockManager>();
+  services->AddComponent<EffectsManager>();
+  BuildExplosions(services);
+  auto* music = engine::GameObject::Create("Music")->AddComponent<MusicPlayer>();
+  for (const char* song : kSongs)
+    if (auto clip = engine::SoundLibrary::Get(song)) music->songs.push_back(clip);
+
+  ScriptableModulesShop* shop = engine::Resources::Load<ScriptableModulesShop>(ScriptableModulesShop::kPath);
+  if (!shop) {
+    engine::Log::Error("The second campaign has no module catalogue at " + std::string(ScriptableModulesShop::kPath));
+    return;
+  }
+  engine::GameObject* shipObject = BuildShip(*shop, *catalogue);
+  Rig rig = BuildCamera(shipObject->transform());
+  engine::GameObject* environment = BuildScenery();
+
+  engine::GameObject* hubObject = engine::GameObject::Create("Campaign2");
+  hubObject->SetActive(false);
+  auto* campaign = hubObject->AddComponent<Campaign2>();
+  auto* power = hubObject->AddComponent<PowerWidget>();
+  auto* repair = hubObject->AddComponent<RepairWidget>();
+  auto* waves = hubObject->AddComponent<StandInWaves>();
+  auto* defeat = hubObject->AddComponent<DefeatPanel>();
+  Hud hud = BuildHud(*campaign, *power, *waves, *defeat);
+  hubObject->AddComponent<Campaign2Counters>()->hud = hud.root;
+
+  campaign->listCampaigns = engine::Resources::LoadAll<C2Profile>(kChapters);
+  campaign->ship = shipObject->GetComponent<ModuleController>();
+  campaign->powerWidget = power;
+  campaign->repairWidget = repair;
+  campaign->roundDirector = waves;
+  campaign->defeatWindow = defeat;
+  campaign->environment = environment;
+  campaign->hyperdrive = BuildWarp(rig.anchor, hud.flash);
+  hubObject->SetActive(true);
+}
+
+}  // namespace spacetd
