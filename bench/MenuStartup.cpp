@@ -122,18 +122,23 @@ void ReportWindow() {
   const std::string game = SPACETD_BINARY_DIR "/spacetd";
   std::string rss;
   std::map<std::string, double> marks = RunWindow(game, rss);
-  if (!marks.count("menu") || !marks.count("completed") || !marks.count("battle")) {
+  if (!marks.count("menu") || !marks.count("frames") || !marks.count("completed") || !marks.count("battle")) {
     std::cout << "window: not measured (no display server or the run failed)\n";
     return;
   }
+  // By design the screen takes its appear time and its minimum time, and two steps of its bar
+  // (filling to 100 %, then showing the result).
   const DarkFader defaults;
-  const double designedMs = (defaults.appearTime + defaults.minLoadTime) * 1000.0;
+  const double designedMs = (defaults.appearTime + defaults.minLoadTime + 0.2) * 1000.0;
+  const double frameMs = (marks["frames"] - marks["menu"]) / 30.0;
   const double held = marks["completed"] - marks["click"] - designedMs;
   const double activation = marks["battle"] - marks["completed"];
-  std::printf("window: first drawn menu frame %.0f ms after the process started (goal < 1000 ms)\n", marks["menu"]);
+  std::printf("window: first drawn menu frame %.0f ms after the process started (goal < 1000 ms); a menu frame takes "
+              "%.1f ms here\n",
+              marks["menu"], frameMs);
   std::printf("window: menu to battle %.0f ms beyond the loader's designed %.0f ms (held %.0f ms + continue to the first "
-              "battle frame %.0f ms; goal < 300 ms)\n",
-              held + activation, designedMs, held, activation);
+              "battle frame %.0f ms, about %.0f frames; goal < 300 ms)\n",
+              held + activation, designedMs, held, activation, frameMs > 0 ? activation / frameMs : 0.0);
   std::printf("window: resident memory at the battle's first frame %s MB (goal < 300 MB)\n", rss.c_str());
 }
 
