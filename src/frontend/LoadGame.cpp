@@ -1,6 +1,7 @@
 // LoadGame.
 #include "frontend/LoadGame.h"
 
+#include "campaign2/Campaign2.h"
 #include "frontend/MenuSceneChange.h"
 #include "frontend/SaveItem.h"
 #include "frontend/SaveSystem.h"
@@ -34,6 +35,11 @@ void LoadGame::InitLoadWindow() {
 void LoadGame::Load(const PlayerStatePtr& state) {
   SaveSystem::loadState = state;
   ChangeScene(kBattleSceneIndex, false, 0);
+}
+
+void LoadGame::Load2(const tavro::CampaignStatePtr& state) {
+  Campaign2::LoadedState = state;
+  ChangeScene(kCampaign2SceneIndex, false, 1);
 }
 
 engine::Routine LoadGame::ScrollToTop(engine::Ref<engine::ScrollRect> scroll) {

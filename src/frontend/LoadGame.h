@@ -3,6 +3,7 @@
 #pragma once
 #include <vector>
 
+#include "campaign2/CampaignState.h"
 #include "frontend/PlayerState.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
@@ -30,6 +31,8 @@ class LoadGame : public engine::Component {
   void InitLoadWindow();
   /// Enters the first campaign or survival with that save.
   void Load(const PlayerStatePtr& state);
+  /// Enters the second campaign with that save.
+  void Load2(const tavro::CampaignStatePtr& state);
 
   /// Scrolls a list to its top once the layout has settled (two frame ends).
   static engine::Routine ScrollToTop(engine::Ref<engine::ScrollRect> scroll);

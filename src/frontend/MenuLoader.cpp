@@ -1,6 +1,7 @@
 // MenuLoader.
 #include "frontend/MenuLoader.h"
 
+#include "campaign2/SaveSystem2.h"
 #include "core/SoundManager.h"
 #include "frontend/LoadGame.h"
 #include "frontend/SaveItem.h"
@@ -83,13 +84,37 @@ void MenuLoader::BuildFirstCampaign() {
   ScrollToTop();
 }
 
-// The second campaign keeps its saves in a file of its own; until that campaign lands its tab
-// has no rows.
 void MenuLoader::BuildSecondCampaign() {
   ShowAll(listItems, false);
   DropGone(listItems2);
+  if (init2) {
+    ShowAll(listItems2, true);
+    ScrollToTop();
+    return;
+  }
   init2 = true;
-  ShowAll(listItems2, true);
+  SaveSystem2::Init();
+  const tavro::CampaignStateList* list = SaveSystem2::CampaignList();
+  const std::vector<tavro::CampaignStatePtr> none;
+  const auto& saves = list ? list->States() : none;
+  while (listItems2.size() > saves.size()) {
+    if (engine::GameObject* row = listItems2.back().Get()) engine::Destroy(row);
+    listItems2.pop_back();
+  }
+  for (size_t i = 0; i < saves.size(); ++i) {
+    engine::GameObject* row = i < listItems2.size() ? listItems2[i].Get() : nullptr;
+    if (!row) {
+      engine::GameObject* prefab = savePrefab2.Get();
+      if (!prefab) return;
+      row = engine::Instantiate(prefab, content.Get());
+      listItems2.emplace_back(row);
+    }
+    auto* item = row->GetComponent<SaveItem>();
+    if (!item) continue;
+    item->loadMenu = loader;
+    item->FillData2(saves[i]);
+    row->SetActive(true);
+  }
   ScrollToTop();
 }
 

@@ -1,6 +1,7 @@
 // NewGame.
 #include "frontend/NewGame.h"
 
+#include "campaign2/Campaign2.h"
 #include "core/PlayerController.h"
 #include "core/SoundManager.h"
 #include "core/stubs/DynamicSpawner.h"
@@ -32,8 +33,8 @@ void NewGame::StartNewGame() {
 
 void NewGame::StartNewGame2() {
   if (!PrepareStart()) return;
-  // The second campaign starts new when no state of its own is handed over.
   DynamicSpawner::selectedProfile = nullptr;
+  Campaign2::LoadedState = nullptr;
   ChangeScene(kCampaign2SceneIndex, false, 1);
 }
 

@@ -1,6 +1,7 @@
 // SaveItem.
 #include "frontend/SaveItem.h"
 
+#include "campaign2/SaveSystem2.h"
 #include "core/SoundManager.h"
 #include "core/TurretLibrary.h"
 #include "frontend/LanguageManager.h"
@@ -19,7 +20,7 @@ namespace {
 const char* const kTurretIcon = "InlineSprites/gem";
 }  // namespace
 
-std::string SaveItem::Label(const PlayerState& save) {
+std::string SaveItem::Label(const PlayerStateBase& save) {
   if (!save.autoSave) return save.name.value_or("");
   const LanguageProfileGame& texts = LanguageManager::GameTexts();
   return save.roundFinished ? texts.txtAfterFinish : texts.txtBeforeStart;
@@ -28,6 +29,10 @@ std::string SaveItem::Label(const PlayerState& save) {
 std::string SaveItem::Title(const PlayerState& save) {
   std::string level = save.dynSpawner ? std::string() : std::to_string(save.level + 1);
   return level + " - " + std::to_string(save.round + 1) + " " + Label(save);
+}
+
+std::string SaveItem::Title(const tavro::CampaignState& save) {
+  return std::to_string(save.level + 1) + " - " + std::to_string(save.round + 1) + " " + Label(save);
 }
 
 void SaveItem::Awake() {
@@ -64,16 +69,38 @@ void SaveItem::FillData(const PlayerStatePtr& save) {
   }
 }
 
+void SaveItem::FillData2(const tavro::CampaignStatePtr& save) {
+  if (!save) return;
+  state2 = save;
+  gameObject()->name = Label(*save) + " " + save->dateTime.value_or("");
+  if (engine::Text* nick = textNickName.Get()) nick->text = save->nickName.value_or("");
+  if (engine::GameObject* shield = imageShield.Get()) shield->SetActive(false);
+  if (engine::Text* name = textName.Get()) name->text = engine::RichText::Escape(Title(*save));
+  if (engine::Text* date = textDate.Get()) date->text = save->dateTime.value_or("");
+  if (engine::Text* credits = textCredits.Get()) credits->text = std::to_string(save->credits);
+  if (engine::Text* crystals = textCrystals.Get()) crystals->text = std::to_string(save->crystals);
+  for (const auto& icon : listIcons)
+    if (engine::Image* image = icon.Get()) image->gameObject()->SetActive(false);
+}
+
 void SaveItem::LoadSave() {
   SoundManager::GetInstance()->PlayButtonClick();
   // A row inside the defeat window loads while the game is stopped.
   if (defeatWindow.Get()) engine::Time::SetTimeScale(1);
-  if (LoadGame* menu = loadMenu.Get()) menu->Load(state);
+  LoadGame* menu = loadMenu.Get();
+  if (!menu) return;
+  if (state2)
+    menu->Load2(state2);
+  else
+    menu->Load(state);
 }
 
 void SaveItem::DeleteSave() {
   SoundManager::GetInstance()->PlayButtonClick();
-  SaveSystem::DeleteSave(state);
+  if (state2)
+    SaveSystem2::DeleteSave(state2);
+  else
+    SaveSystem::DeleteSave(state);
   engine::Destroy(gameObject());
 }
 

@@ -1,10 +1,12 @@
 // SaveItem: one row of a load list, showing a first-campaign or survival save: its title (level
 // and round counted from 1, and the save's name or autosave label), nickname, date, credits,
-// crystals, and each turret slot's icon and level. Its buttons load and delete the save.
+// crystals, and each turret slot's icon and level. Its buttons load and delete the save. The
+// load window's second tab shows second-campaign saves in the same rows.
 #pragma once
 #include <string>
 #include <vector>
 
+#include "campaign2/CampaignState.h"
 #include "frontend/PlayerState.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
@@ -35,19 +37,24 @@ class SaveItem : public engine::Component {
   std::vector<engine::Ref<engine::Image>> listIcons;
   std::vector<engine::Ref<engine::Text>> listLevels;
   PlayerStatePtr state;
+  /// The second-campaign save shown instead, on the load window's second tab.
+  tavro::CampaignStatePtr state2;
   /// The row's buttons, bound when the row is created (copies of a template start unbound).
   engine::Ref<engine::Button> buttonLoad;
   engine::Ref<engine::Button> buttonDelete;
 
   void Awake() override;
   void FillData(const PlayerStatePtr& save);
+  /// A second-campaign save: its title, nickname, date and money (no survival mark, no slots).
+  void FillData2(const tavro::CampaignStatePtr& save);
   void LoadSave();
   void DeleteSave();
 
   /// The save's name for a manual save; the current language's autosave label otherwise.
-  static std::string Label(const PlayerState& save);
+  static std::string Label(const PlayerStateBase& save);
   /// "3 - 5 After finish": level and round from 1; a survival save has no level.
   static std::string Title(const PlayerState& save);
+  static std::string Title(const tavro::CampaignState& save);
 };
 
 }  // namespace spacetd

@@ -417,6 +417,7 @@ engine::GameObject* BuildLoad(const MenuParts& parts) {
   auto* menuLoader = window->AddComponent<MenuLoader>();
   menuLoader->hideC2 = false;
   menuLoader->savePrefab = row;
+  menuLoader->savePrefab2 = row->gameObject();
   menuLoader->content = &content->transform();
   menuLoader->windowContent = bodyLayout;
   menuLoader->campaignButtons = tabs;

@@ -28,15 +28,18 @@ void PrintRows(std::ostream& out) {
   out << "load list:";
   int shown = 0;
   if (loader) {
-    for (const auto& row : loader->listItems) {
-      engine::GameObject* object = row.Get();
-      if (!object || !object->activeInHierarchy()) continue;
-      auto* item = object->GetComponent<SaveItem>();
-      const PlayerState* save = item ? item->state.get() : nullptr;
-      if (!save) continue;
-      out << " \"" << SaveItem::Title(*save) << "\" by " << save->nickName.value_or("?") << " (credits " << save->credits
-          << ", crystals " << save->crystals << ");";
-      ++shown;
+    for (const auto* rows : {&loader->listItems, &loader->listItems2}) {
+      for (const auto& row : *rows) {
+        engine::GameObject* object = row.Get();
+        auto* item = object && object->activeInHierarchy() ? object->GetComponent<SaveItem>() : nullptr;
+        if (!item) continue;
+        const PlayerStateBase* save = item->state2 ? static_cast<const PlayerStateBase*>(item->state2.get()) : item->state.get();
+        if (!save) continue;
+        const std::string title = item->state2 ? SaveItem::Title(*item->state2) : SaveItem::Title(*item->state);
+        out << " \"" << title << "\" by " << save->nickName.value_or("?") << " (credits " << save->credits << ", crystals "
+            << save->crystals << ");";
+        ++shown;
+      }
     }
   }
   if (shown == 0) out << " none shown";

@@ -4,12 +4,15 @@
 #include <sstream>
 
 #include "core/CombatFixture.h"
+#include "campaign2/Campaign2.h"
+#include "campaign2/SaveSystem2.h"
 #include "core/Station.h"
 #include "core/UpgradeTurret.h"
 #include "frontend/AppRater.h"
 #include "frontend/DarkLoader.h"
 #include "frontend/LanguageManager.h"
 #include "frontend/MenuController.h"
+#include "frontend/MenuLoader.h"
 #include "frontend/SaveMenu.h"
 #include "frontend/SettingsFlat.h"
 #include "frontend/VersionUpdater.h"
@@ -45,6 +48,7 @@ class MenuSceneTest : public CombatTest {
     DarkLoader::Reset();
     AppRater::Reset();
     VersionUpdater::Reset();
+    SaveSystem2::Reset();
     engine::Resources::SetRoot(SPACETD_SOURCE_DIR "/assets");
     RegisterScenes();
   }
@@ -180,6 +184,47 @@ TEST_F(MenuSceneTest, DeletingARowRemovesTheSaveFromTheFile) {
   PlayerStateList onDisk = PlayerStateList::LoadFromFile(SaveSystem::FilePath());
   ASSERT_EQ(onDisk.stateList.size(), 1u);
   EXPECT_EQ(onDisk.stateList[0]->name.value_or(""), "Keep");
+}
+
+TEST_F(MenuSceneTest, TheSecondTabListsAndLoadsSecondCampaignSaves) {
+  auto save = std::make_shared<tavro::CampaignState>();
+  save->name = "Flagship";
+  save->nickName = "Ace";
+  save->dateTime = "2026-12-01 10:00:00";
+  save->level = 1;
+  save->round = 3;
+  save->credits = 900;
+  SaveSystem2::Init();
+  ASSERT_TRUE(SaveSystem2::AddState(save));
+  Restart();
+  ASSERT_TRUE(engine::SceneManager::LoadScene(kMenuSceneIndex));
+  Frames(2);
+  Tap("Menu/Main/Load");
+  Frames(2);
+  Tap("Menu/Load/Tabs/Campaign2");
+  Frames(2);
+  EXPECT_EQ(engine::PlayerPrefs::GetInt("LoadTab"), 1);
+  const std::string row = "Menu/Load/Body/List/Viewport/Content/Flagship*";
+  ASSERT_TRUE(engine::UIPath::Find(row));
+  EXPECT_EQ(engine::UITest::TextOf(row + "/Title"), "2 - 4 Flagship");
+  Tap(row + "/Load");
+  ASSERT_TRUE(Campaign2::LoadedState);
+  EXPECT_EQ(Campaign2::LoadedState->name.value_or(""), "Flagship");
+  EXPECT_TRUE(DarkLoader::AreWeFading());
+  Campaign2::LoadedState = nullptr;
+}
+
+TEST_F(MenuSceneTest, TheRememberedTabOpensFirst) {
+  engine::PlayerPrefs::SetInt("LoadTab", 1);
+  ASSERT_TRUE(engine::SceneManager::LoadScene(kMenuSceneIndex));
+  Frames(2);
+  Tap("Menu/Main/Load");
+  Frames(2);
+  auto* loader = engine::UIPath::Find<MenuLoader>("Menu/Load");
+  ASSERT_TRUE(loader);
+  EXPECT_EQ(loader->tabIndex, 1);
+  EXPECT_TRUE(loader->init2);
+  EXPECT_FALSE(loader->init);
 }
 
 }  // namespace
