@@ -6,6 +6,7 @@
 
 #include "FrontendFixture.h"
 #include "frontend/AppRater.h"
+#include "frontend/CheckPrefs.h"
 #include "frontend/LanguageManager.h"
 #include "frontend/MenuCamMove.h"
 #include "frontend/MenuController.h"
@@ -375,6 +376,26 @@ TEST_F(MenuTest, AFinishedRoundCountsAsTheNextOne) {
   EXPECT_EQ(WikiWindow::Position(save), std::make_pair(1, 0));
   save.round = 3;
   EXPECT_EQ(WikiWindow::Position(save), std::make_pair(0, 4));
+}
+
+// [SECTION] One-time hints
+
+TEST_F(MenuTest, AHintShowsOnItsFirstThreeRunsOncePerRun) {
+  CheckPrefs::exeNames.clear();
+  auto showHint = [] {
+    engine::GameObject* hint = engine::GameObject::Create("Hint");
+    hint->SetActive(false);
+    hint->AddComponent<CheckPrefs>()->prefsName = "hint_start";
+    hint->SetActive(true);
+    return hint->activeSelf();
+  };
+  for (int run = 1; run <= 3; ++run) {
+    EXPECT_TRUE(showHint()) << "run " << run;
+    EXPECT_FALSE(showHint()) << "again in run " << run;
+    CheckPrefs::exeNames.clear();  // the next run
+  }
+  EXPECT_FALSE(showHint());
+  EXPECT_EQ(engine::PlayerPrefs::GetInt("hint_start"), 3);
 }
 
 // [SECTION] Back key
