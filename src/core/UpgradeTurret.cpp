@@ -5,7 +5,8 @@
 
 #include "core/Economy.h"
 #include "core/PlayerController.h"
-#include "core/ScriptableSkin.h"
+#include "core/OptionalColor.h"
+#include "core/ScriptableMaterialSkin.h"
 #include "core/SkinsManager.h"
 #include "core/TurretLibrary.h"
 #include "core/TurretSkin.h"
