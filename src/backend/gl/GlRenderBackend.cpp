@@ -220,12 +220,9 @@ void GlRenderBackend::BeginFrame(const engine::FrameInfo& frame) {
   glDisable(GL_SCISSOR_TEST);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   glDepthMask(GL_TRUE);
-  scene_[current_].Bind();
+  // A multisampled frame fills the plain picture when it is resolved.
+  BindDrawTarget();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-  if (multisampling_) {
-    BindDrawTarget();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-  }
   if (++framesSinceCollect_ >= 300) {
     framesSinceCollect_ = 0;
     meshes_.Collect();
@@ -370,7 +367,12 @@ void GlRenderBackend::Render(const engine::RenderView& view) {
   state.cameraPosition = view.position;
   Collect(view, state);
   CollectEffects(view, state);
-  if (state.shadowLight && !state.opaque.empty()) DrawShadowMap(view, state);
+  if (state.shadowLight && !state.opaque.empty()) {
+    DrawShadowMap(view, state);
+  } else {
+    state.shadowLight = nullptr;
+    state.shadowIndex = -1;
+  }
 
   BindDrawTarget();
   glViewport(x, y, w, h);
