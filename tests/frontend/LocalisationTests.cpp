@@ -2,6 +2,8 @@
 // four-language texts, region names, and the game's four language files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "FrontendFixture.h"
@@ -426,6 +428,36 @@ TEST(LanguageFilesTest, TheFourLanguagesTranslateEveryText) {
   for (const std::string* text : {&russian.gameProfile.butFire, &russian.menuProfile.butNewGame,
                                   &russian.forgeProfile.txtRememberChoice, &russian.campaign2.txtUnmount})
     EXPECT_TRUE(!text->empty() && (static_cast<unsigned char>((*text)[0]) & 0xFE) == 0xD0) << *text;
+}
+
+TEST_F(LocalisationTest, ALanguageFileThatCannotBeReadIsLeftOutAndTheOthersStay) {
+  const std::string folder = File("assets/Languages/");
+  std::filesystem::create_directories(folder);
+  auto write = [&](const std::string& name, const std::string& text) {
+    std::ofstream(folder + name + ".json") << text;
+  };
+  write("LanguageList", R"({"languages": ["Good", "Broken", "WrongType", "Missing"]})");
+  write("Good", R"({"menuProfile": {"languageName": "Good", "butQuit": "Leave"}})");
+  write("Broken", R"({"menuProfile": {)");
+  write("WrongType", R"({"gameProfile": {"butMenu": 5}})");
+  engine::Resources::SetRoot(File("assets"));
+  engine::LogCapture log;
+  const auto languages = LanguageManager::LoadLanguages("Languages/LanguageList");
+  ASSERT_EQ(languages.size(), 1u);
+  EXPECT_EQ(languages[0]->menuProfile.butQuit, "Leave");
+  EXPECT_EQ(languages[0]->menuProfile.butNewGame, "New Game");  // left out of the file: English
+  EXPECT_TRUE(log.Contains("Language Broken left out"));
+  EXPECT_TRUE(log.Contains("Language WrongType left out"));
+  EXPECT_TRUE(log.Contains("No language file Languages/Missing"));
+}
+
+TEST(LanguageTipsTest, ATipIsOneOfTheSetAndAnEmptySetGivesNone) {
+  LanguageProfileTips tips;
+  EXPECT_EQ(tips.GetTip(), "");
+  tips.listTip = {{"one"}, {"two"}, {"three"}};
+  std::set<std::string> seen;
+  for (int i = 0; i < 200; ++i) seen.insert(tips.GetTip());
+  EXPECT_EQ(seen, (std::set<std::string>{"one", "two", "three"}));
 }
 
 }  // namespace
