@@ -40,7 +40,8 @@ const LanguageProfileTips* TipsFor(int tipGroup) {
 }  // namespace
 
 void DarkFader::Awake() {
-  if (engine::Image* background = image.Get()) mat = engine::Material::Create("UI/Dissolve", background->material);
+  if (engine::Image* background = image.Get(); background && !mat)
+    mat = engine::Material::Create("UI/Dissolve", background->material);
   if (engine::Button* next = button.Get()) next->onClick.Subscribe([this] { ClickContinue(); }, this);
 }
 
@@ -51,6 +52,7 @@ float DarkFader::GameDelta() {
 float DarkFader::SliceAmount() const { return mat ? mat->GetFloat(kSlice) : 1.0f; }
 
 void DarkFader::SetSlice(float amount) {
+  if (!mat && image) mat = engine::Material::Create("UI/Dissolve", image->material);
   if (mat) mat->SetFloat(kSlice, amount);
   // The interface drawing has no dissolve pass: the picture fades by the same amount instead.
   if (engine::Image* background = image.Get()) background->color.a = 1 - amount;

@@ -1,14 +1,15 @@
-// MainCameraBloom.
+// MainCameraBloom: hands the chosen strength to the main camera's bloom, when the scene has one.
 #include "frontend/MainCameraBloom.h"
+
+#include "enemies/MobileBloom.h"
 
 namespace spacetd {
 
 float MainCameraBloom::shown_ = 0;
 
 void MainCameraBloom::Show(float strength) {
-  // The camera's bloom component reads this strength; until the scenes carry one the value is only
-  // kept, and the renderer's bloom stays as the scene set it.
   shown_ = strength;
+  if (MobileBloom* bloom = MobileBloom::Instance()) bloom->SetBloomValue(strength);
 }
 
 }  // namespace spacetd

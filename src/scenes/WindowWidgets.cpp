@@ -6,6 +6,18 @@
 
 namespace spacetd::widgets {
 
+namespace {
+
+// Longer translations shrink to fit instead of wrapping out of their box.
+void FitLongTexts(engine::Text* label, int size) {
+  label->fontSize = size;
+  label->resizeTextForBestFit = true;
+  label->resizeTextMinSize = 14;
+  label->resizeTextMaxSize = size;
+}
+
+}  // namespace
+
 void PlaceAt(engine::GameObject* object, engine::Vector2 position, engine::Vector2 anchor) {
   auto* rect = engine::RectTransform::Of(object);
   rect->SetAnchors(anchor, anchor);
@@ -41,7 +53,7 @@ engine::Button* WindowButton(engine::GameObject* parent, const std::string& name
   if (auto* face = button->gameObject()->GetComponent<engine::Image>()) face->color = kFace;
   if (engine::Text* label = ButtonText(button)) {
     label->color = engine::Color::white;
-    label->fontSize = 26;
+    FitLongTexts(label, 26);
     label->raycastTarget = false;
   }
   return button;
@@ -86,7 +98,7 @@ engine::Toggle* CheckBox(engine::GameObject* parent, const std::string& name, co
   }
   if (engine::Text* label = object->GetComponentInChildren<engine::Text>(true)) {
     label->rectTransform()->SetOffsetMin({46, 0});
-    label->fontSize = 24;
+    FitLongTexts(label, 24);
     label->color = kText;
     label->raycastTarget = false;
   }

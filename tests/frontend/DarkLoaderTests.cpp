@@ -142,6 +142,14 @@ TEST_F(DarkLoaderTest, AFadeStartedWhileTheGameIsPausedStillEnds) {
   EXPECT_FALSE(DarkLoader::AreWeFading());
 }
 
+TEST_F(DarkLoaderTest, AnUnknownSceneIsReportedAndTheScreenDissolvesBackToTheSceneItCovers) {
+  DarkLoader::Fade("Nowhere", true, 0);
+  Run(4.6);
+  EXPECT_FALSE(DarkLoader::AreWeFading());
+  EXPECT_EQ(SceneName(), "Menu");
+  EXPECT_NE(std::find(log.begin(), log.end(), "Loading screen: no scene \"Nowhere\""), log.end());
+}
+
 TEST_F(DarkLoaderTest, TipsComeFromTheCurrentLanguageAndEmptyListsKeepTheTemplatesLook) {
   auto english = std::make_shared<LanguageItem>();
   english->tipsProfile.listTip = {{"Upgrade your turrets between rounds."}};
