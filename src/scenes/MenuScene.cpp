@@ -438,7 +438,7 @@ engine::GameObject* BuildLoad(const MenuParts& parts) {
 
 engine::GameObject* BuildQuit(const MenuParts& parts, MenuController* controller) {
   const engine::Vector2 size{560, 300};
-  engine::GameObject* window = Window(parts.canvas, "Quit", size);
+  engine::GameObject* window = Window(parts.canvas, "Quit", size, {180, 0});
   MenuTextLabel(Title(window, "Quit Game?", size.x, 100), ELabelMenuText::titleQuitGame);
   MenuTextLabel(Label(window, "Question", "Are you sure you want to quit?", {500, 60}, {0, 20}, 24), ELabelMenuText::txtQuit);
   engine::Button* yes = MakeButton(window, "Yes", "Yes", {200, 56}, {-115, -90}, kDanger);
@@ -568,7 +568,7 @@ engine::GameObject* BuildPrivacy(const MenuParts& parts) {
 
 AppRater* BuildRateUs(const MenuParts& parts, engine::GameObject* services) {
   const engine::Vector2 size{620, 340};
-  engine::GameObject* window = Window(parts.canvas, "RateUs", size);
+  engine::GameObject* window = Window(parts.canvas, "RateUs", size, {180, 0});
   ForgeLabel(Title(window, "Rate Quellion", size.x, 120), ELabelForge::titleRateUs);
   ForgeLabel(Label(window, "Info", "Do you like the game? Tell other players!", {560, 70}, {0, 40}, 22), ELabelForge::txtRateInfo);
   auto* rater = services->AddComponent<AppRater>();
@@ -593,7 +593,7 @@ AppRater* BuildRateUs(const MenuParts& parts, engine::GameObject* services) {
 
 VersionUpdater* BuildUpdate(const MenuParts& parts, engine::GameObject* services, engine::GameObject* marker) {
   const engine::Vector2 size{620, 360};
-  engine::GameObject* window = Window(parts.canvas, "Update", size);
+  engine::GameObject* window = Window(parts.canvas, "Update", size, {180, 0});
   MenuTextLabel(Title(window, "New Update", size.x, 130), ELabelMenuText::titleNewUpdate);
   MenuTextLabel(Label(window, "Info", "", {560, 80}, {0, 55}, 22), ELabelMenuText::txtUpdateInfo);
   engine::Toggle* toggle = engine::UIFactory::CreateToggle(window, "DoNotShow", "Do not show again");

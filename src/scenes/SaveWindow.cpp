@@ -17,7 +17,7 @@ namespace spacetd {
 
 namespace {
 
-const engine::Color kPanel(0.04f, 0.07f, 0.13f, 0.94f);
+const engine::Color kPanel(0.04f, 0.07f, 0.13f, 1);
 const engine::Color kText(0.9f, 0.95f, 1.0f, 1);
 
 engine::Text* Label(engine::GameObject* parent, const std::string& name, const std::string& text, engine::Vector2 size,
@@ -53,10 +53,13 @@ engine::Button* ButtonAt(engine::GameObject* parent, const std::string& name, co
 }  // namespace
 
 SaveMenu* BuildSaveWindow(engine::GameObject* canvas) {
-  engine::Image* panel = engine::UIFactory::CreateImage(canvas, "SaveWindow", {620, 320});
+  // A shade over the whole screen takes every tap outside the window while it is open.
+  engine::Image* shade = engine::UIFactory::CreatePanel(canvas, "SaveWindow", engine::Color(0, 0, 0, 0.6f));
+  engine::GameObject* root = shade->gameObject();
+  root->SetActive(false);
+  engine::Image* panel = engine::UIFactory::CreateImage(root, "Frame", {620, 320});
   engine::GameObject* window = panel->gameObject();
   panel->color = kPanel;
-  window->SetActive(false);
   Label(window, "Title", "Save Game", {560, 50}, {0, 110}, 32, ELabelGameText::titleSaveGame)->color =
       engine::Color(1, 235.0f / 255.0f, 4.0f / 255.0f, 1);
   Label(window, "Prompt", "Your save name", {560, 34}, {0, 55}, 22, ELabelGameText::txtYourSaveName);
@@ -66,7 +69,7 @@ SaveMenu* BuildSaveWindow(engine::GameObject* canvas) {
   field->textComponent.Get()->fontSize = 24;
   field->textComponent.Get()->color = engine::Color(0.05f, 0.08f, 0.14f, 1);
   field->characterLimit = 40;
-  auto* menu = window->AddComponent<SaveMenu>();
+  auto* menu = root->AddComponent<SaveMenu>();
   menu->inputSaveName = field;
   engine::Ref<SaveMenu> ref = menu;
   ButtonAt(window, "Save", "Save", {-120, -95}, engine::Color(0.15f, 0.45f, 0.25f, 1), ELabelGame::butSave)

@@ -1,5 +1,6 @@
-// The save window of a game scene: a name field, SAVE and CLOSE, under the given canvas. It starts
-// hidden; SaveMenu::Popup shows it (the pause menu's save button).
+// The save window of a game scene: a name field, SAVE and CLOSE in a frame over a shade of the
+// whole screen, under the given canvas. It starts hidden; SaveMenu::Popup shows it (the pause
+// menu's save button).
 #pragma once
 
 namespace engine {

@@ -13,13 +13,11 @@
 #include "frontend/LanguageManager.h"
 #include "frontend/MenuController.h"
 #include "frontend/MenuLoader.h"
-#include "frontend/SaveMenu.h"
 #include "frontend/SettingsFlat.h"
 #include "frontend/VersionUpdater.h"
 #include "platform/storage/PlayerPrefs.h"
 #include "platform/storage/Resources.h"
 #include "platform/ui/InputField.h"
-#include "platform/ui/UIFactory.h"
 #include "platform/ui/UIPath.h"
 #include "platform/ui/UITest.h"
 #include "scenes/SceneTable.h"
@@ -131,17 +129,18 @@ TEST_F(MenuSceneTest, ManualSavesAndAutosavesComeBackAfterARestart) {
   turret->damage.level = 4;
   turret->fireRate.level = 1;
 
-  // The save window names a manual save; an empty name writes nothing.
-  engine::GameObject* window = engine::GameObject::Create("SaveWindow");
-  window->SetActive(false);
-  auto* menu = window->AddComponent<SaveMenu>();
-  menu->inputSaveName = engine::UIFactory::CreateInputField(window, "Name");
-  window->SetActive(true);
-  menu->inputSaveName.Get()->SetText("   ");
-  menu->SaveGame();
+  // The pause menu's save window names a manual save; an empty name writes nothing.
+  Tap("PauseCanvas/MenuButton");
+  Tap("PauseCanvas/PauseMenu/Frame/Buttons/Save");
+  auto* name = engine::UIPath::Find<engine::InputField>("PauseCanvas/SaveWindow/Frame/Name");
+  ASSERT_TRUE(name);
+  name->SetText("   ");
+  Tap("PauseCanvas/SaveWindow/Frame/Save");
   EXPECT_TRUE(SaveSystem::listSaves.stateList.empty());
-  menu->inputSaveName.Get()->SetText(" Mine ");
-  menu->SaveGame();
+  name->SetText(" Mine ");
+  Tap("PauseCanvas/SaveWindow/Frame/Save");
+  ASSERT_EQ(SaveSystem::listSaves.stateList.size(), 1u);
+  EXPECT_EQ(SaveSystem::listSaves.stateList[0]->name.value_or(""), "Mine");
   ASSERT_TRUE(SaveSystem::AutoSave(SaveSystem::kAfterFinish, true));
 
   struct Case {
