@@ -13,7 +13,6 @@
 #include "core/stubs/DynamicSpawner.h"
 #include "frontend/AppRater.h"
 #include "frontend/ButtonLanguage.h"
-#include "frontend/ButtonURL.h"
 #include "frontend/LanguageManager.h"
 #include "frontend/LoadGame.h"
 #include "frontend/LocalizationForge.h"
@@ -253,8 +252,7 @@ Wordfilter* BuildWordfilter(engine::GameObject* owner) {
 engine::GameObject* BuildNewGame(const MenuParts& parts) {
   const engine::Vector2 size{640, 600};
   engine::GameObject* window = Window(parts.canvas, "NewGame", size, {180, 0});
-  Title(window, "Your name", size.x, 255)->gameObject()->AddComponent<LocalizationMenuText>()->labelId = ELabelMenuText::titleYourName;
-  if (auto* title = window->transform().Find("Title")->gameObject()->GetComponent<LocalizationMenuText>()) title->applyTextSize = false;
+  MenuTextLabel(Title(window, "Your name", size.x, 255), ELabelMenuText::titleYourName);
   CloseButton(window, size, parts.camera);
 
   engine::Image* flash = engine::UIFactory::CreateImage(window, "NameFlash", {440, 62});
