@@ -335,13 +335,17 @@ SaveItem* BuildSaveRow(engine::GameObject* parent) {
   background->color = engine::Color(0.08f, 0.14f, 0.24f, 1);
   engine::GameObject* row = background->gameObject();
   auto* item = row->AddComponent<SaveItem>();
-  item->textName = Label(row, "Title", "", {330, 34}, {-160, 24}, 24, engine::ETextAnchor::MiddleLeft);
-  item->textName.Get()->color = kHighlight;
-  item->textNickName = Label(row, "Nickname", "", {200, 28}, {-225, -20}, 20, engine::ETextAnchor::MiddleLeft);
+  engine::Text* title = Label(row, "Title", "", {360, 34}, {-155, 24}, 24, engine::ETextAnchor::MiddleLeft);
+  title->color = kHighlight;
+  title->resizeTextForBestFit = true;
+  title->resizeTextMinSize = 14;
+  title->resizeTextMaxSize = 24;
+  item->textName = title;
+  item->textNickName = Label(row, "Nickname", "", {190, 26}, {-235, -10}, 20, engine::ETextAnchor::MiddleLeft);
   item->textNickName.Get()->supportRichText = false;
-  item->textDate = Label(row, "Date", "", {200, 24}, {-225, -42}, 15, engine::ETextAnchor::MiddleLeft);
-  engine::Image* shield = engine::UIFactory::CreateImage(row, "Survival", {30, 30}, "InlineSprites/health");
-  Place(shield->gameObject(), {-335, 24});
+  item->textDate = Label(row, "Date", "", {190, 22}, {-235, -34}, 15, engine::ETextAnchor::MiddleLeft);
+  engine::Image* shield = engine::UIFactory::CreateImage(row, "Survival", {26, 26}, "InlineSprites/health");
+  Place(shield->gameObject(), {-338, 24});
   shield->raycastTarget = false;
   item->imageShield = shield->gameObject();
 
@@ -350,24 +354,32 @@ SaveItem* BuildSaveRow(engine::GameObject* parent) {
     const char* sprite;
     float y;
   };
-  for (const Money& money : {Money{"Credits", "InlineSprites/credits", 14}, Money{"Crystals", "InlineSprites/crystals", -22}}) {
-    engine::Image* icon = engine::UIFactory::CreateImage(row, std::string(money.name) + "Icon", {26, 26}, money.sprite);
-    Place(icon->gameObject(), {-95, money.y});
+  for (const Money& money : {Money{"Credits", "InlineSprites/credits", -10}, Money{"Crystals", "InlineSprites/crystals", -34}}) {
+    engine::Image* icon = engine::UIFactory::CreateImage(row, std::string(money.name) + "Icon", {22, 22}, money.sprite);
+    Place(icon->gameObject(), {-100, money.y});
     icon->raycastTarget = false;
-    engine::Text* amount = Label(row, money.name, "0", {110, 28}, {-25, money.y}, 20, engine::ETextAnchor::MiddleLeft);
+    engine::Text* amount = Label(row, money.name, "0", {110, 24}, {-30, money.y}, 19, engine::ETextAnchor::MiddleLeft);
     (std::string(money.name) == "Credits" ? item->textCredits : item->textCrystals) = amount;
   }
   for (int i = 0; i < PlayerController::kSlotCount; ++i) {
-    engine::Image* icon = engine::UIFactory::CreateImage(row, "Turret" + std::to_string(i + 1), {40, 40}, "InlineSprites/gem");
-    Place(icon->gameObject(), {70.0f + 54.0f * static_cast<float>(i), 8});
+    engine::Image* icon = engine::UIFactory::CreateImage(row, "Turret" + std::to_string(i + 1), {36, 36}, "InlineSprites/gem");
+    Place(icon->gameObject(), {70.0f + 50.0f * static_cast<float>(i), 6});
     icon->raycastTarget = false;
-    engine::Text* level = Label(icon->gameObject(), "Level", "0", {40, 20}, {0, -30}, 15);
+    engine::Text* level = Label(icon->gameObject(), "Level", "0", {40, 20}, {0, -29}, 15);
     item->listIcons.emplace_back(icon);
     item->listLevels.emplace_back(level);
   }
-  engine::Button* load = MakeButton(row, "Load", "Load", {110, 40}, {290, 20}, engine::Color(0.15f, 0.45f, 0.25f, 1), 22);
+  engine::Button* load = MakeButton(row, "Load", "Load", {120, 42}, {280, 20}, engine::Color(0.15f, 0.45f, 0.25f, 1), 22);
+  engine::Text* loadCaption = Caption(load);
+  loadCaption->resizeTextForBestFit = true;
+  loadCaption->resizeTextMinSize = 12;
+  loadCaption->resizeTextMaxSize = 22;
   MenuLabel(load, ELabelMenu::butLoad);
-  engine::Button* remove = MakeButton(row, "Delete", "Delete", {110, 30}, {290, -26}, kDanger, 18);
+  // The delete button says what it does with a cross, in every language.
+  engine::Button* remove = MakeButton(row, "Delete", "", {120, 30}, {280, -26}, kButtonDim, 18);
+  engine::Image* cross = engine::UIFactory::CreateImage(remove->gameObject(), "Cross", {24, 24}, "InlineSprites/no");
+  cross->color = engine::Color::white;
+  cross->raycastTarget = false;
   item->buttonLoad = load;
   item->buttonDelete = remove;
   row->SetActive(false);
@@ -548,7 +560,8 @@ engine::GameObject* BuildPrivacy(const MenuParts& parts) {
   auto* security = window->AddComponent<SecurityWindow>();
   security->inputField = id;
   engine::Ref<SecurityWindow> ref = security;
-  engine::Button* copy = MakeButton(window, "Copy", "Copy", {160, 44}, {0, 0}, kButton, 22);
+  // Copying is shown by its symbol (two stacked sheets), which needs no translation.
+  engine::Button* copy = MakeButton(window, "Copy", "\u2750", {80, 44}, {0, 0}, kButton, 30);
   copy->onClick.Subscribe([ref] { if (SecurityWindow* w = ref.Get()) w->CopyPlayerID(); });
   engine::Button* policy = MakeButton(window, "PrivacyPolicy", "Privacy Policy", {300, 52}, {-160, -80});
   ForgeLabel(Caption(policy), ELabelForge::txtPrivacyPolicy);
