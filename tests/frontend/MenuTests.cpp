@@ -8,6 +8,8 @@
 #include "frontend/AppRater.h"
 #include "frontend/CheckPrefs.h"
 #include "frontend/LanguageManager.h"
+#include "frontend/LoadGame.h"
+#include "frontend/MenuLoader.h"
 #include "frontend/MenuCamMove.h"
 #include "frontend/MenuController.h"
 #include "frontend/MenuSpawner.h"
@@ -26,6 +28,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/RichText.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UIFactory.h"
 
 namespace spacetd::test {
@@ -198,6 +201,44 @@ TEST_F(MenuTest, ANicknameCannotInjectMarkup) {
     EXPECT_EQ(run.color, engine::Color::white);
     EXPECT_FALSE(run.bold);
   }
+}
+
+TEST_F(MenuTest, WithTheSecondCampaignHiddenTheLoadWindowListsTheFirstOnly) {
+  engine::PlayerPrefs::SetInt("LoadTab", 1);
+  engine::GameObject* window = engine::GameObject::Create("Load");
+  window->SetActive(false);
+  engine::GameObject* tabs = engine::GameObject::Create("Tabs", window);
+  auto* loader = window->AddComponent<MenuLoader>();
+  loader->campaignButtons = tabs;
+  window->SetActive(true);
+  EXPECT_FALSE(tabs->activeSelf());
+  EXPECT_TRUE(loader->init);
+  EXPECT_FALSE(loader->init2);
+}
+
+TEST_F(MenuTest, AnInSceneListShowsEverySaveNewestFirstEachTimeItOpens) {
+  SaveSystem::Init();
+  PlayerStatePtr older = std::make_shared<PlayerState>(), newer = std::make_shared<PlayerState>();
+  older->dateTime = "2026-01-01 10:00:00";
+  newer->dateTime = "2026-02-01 10:00:00";
+  ASSERT_TRUE(SaveSystem::AddPlayerSave(older, "Old"));
+  ASSERT_TRUE(SaveSystem::AddPlayerSave(newer, "New"));
+  engine::GameObject* window = engine::GameObject::Create("List");
+  engine::GameObject* rowTemplate = engine::GameObject::Create("Row", window);
+  rowTemplate->SetActive(false);
+  auto* title = engine::UIFactory::CreateText(rowTemplate, "Title", "");
+  auto* item = rowTemplate->AddComponent<SaveItem>();
+  item->textName = title;
+  auto* list = window->AddComponent<LoadGame>();
+  list->saveContainer = &window->transform();
+  list->savePrefab = item;
+  list->InitLoadWindow();
+  list->InitLoadWindow();  // opened again: the rows are made afresh, not added to
+  Frames(1);
+  ASSERT_EQ(list->listSaves.size(), 2u);
+  EXPECT_EQ(list->listSaves[0]->name, "New 2026-02-01 10:00:00");
+  EXPECT_EQ(list->listSaves[1]->name, "Old 2026-01-01 10:00:00");
+  EXPECT_EQ(list->listSaves[0]->GetComponent<SaveItem>()->loadMenu.Get(), list);
 }
 
 // [SECTION] Rate prompt
