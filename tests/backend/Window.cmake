@@ -46,6 +46,24 @@ if(TARGET spacetd_window)
   spacetd_checked_test(spacetd_window_graphics_check
     COMMAND xvfb-run -a -s "-screen 0 1280x720x24" $<TARGET_FILE:graphics_check> TIMEOUT 270)
 
+  # The game's own scenes in the window: the battle and the enemy demonstration, judged by their
+  # screenshots (a lit scene, the HUD buttons' colours, labels inside their buttons).
+  add_executable(scene_check ${CMAKE_SOURCE_DIR}/tests/backend/window/SceneCheck.cpp
+                 ${CMAKE_SOURCE_DIR}/src/backend/gl/PngImage.cpp)
+  target_link_libraries(scene_check PRIVATE platform_storage PNG::PNG GTest::gtest GTest::gtest_main Threads::Threads)
+  target_compile_definitions(scene_check PRIVATE
+    SPACETD_EXECUTABLE="$<TARGET_FILE:spacetd>" SPACETD_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    SPACETD_CHECK_FOLDER="${CMAKE_BINARY_DIR}/test-data/scene-check")
+  spacetd_target_defaults(scene_check)
+  add_dependencies(scene_check spacetd spacetd_window)
+  foreach(suite Battle EnemyDemo)
+    string(TOLOWER ${suite} lower)
+    spacetd_checked_test(spacetd_window_${lower}_pictures
+      COMMAND xvfb-run -a -s "-screen 0 1280x720x24" $<TARGET_FILE:scene_check> --gtest_filter=${suite}.*
+      ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 270
+      PASS "\\[  PASSED  \\] [1-9]")
+  endforeach()
+
   # A display that cannot be reached gets the same one-line answer, not an invisible window.
   spacetd_checked_test(spacetd_unreachable_display_points_to_headless
     COMMAND env -u WAYLAND_DISPLAY DISPLAY=:7719 $<TARGET_FILE:spacetd> --data-dir ${CMAKE_BINARY_DIR}/test-data/no-display
@@ -56,6 +74,7 @@ if(TARGET spacetd_window)
   # stay on for everything else.
   if(SPACETD_SANITIZE)
     set_property(TEST spacetd_window_check spacetd_window_graphics_check spacetd_unreachable_display_points_to_headless
+                 spacetd_window_battle_pictures spacetd_window_enemydemo_pictures
                  APPEND PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
   endif()
 endif()
