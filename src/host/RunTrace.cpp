@@ -47,11 +47,13 @@ void RunTrace::Uninstall() {
 void RunTrace::FoldStep() {
   ++steps_;
   Fold(hash_, steps_);
-  // Objects in creation order, which is the same in every run that repeats.
+  // Objects in creation order, which is the same in every run that repeats. Local poses hold
+  // the same facts as world ones (a world pose is made of its chain of local ones) at a fraction
+  // of the cost.
   for (const auto& object : engine::World::Objects()) {
     if (!object || !object->activeInHierarchy()) continue;
-    engine::Vector3 p = object->transform().position();
-    engine::Quaternion q = object->transform().rotation();
+    engine::Vector3 p = object->transform().localPosition();
+    engine::Quaternion q = object->transform().localRotation();
     for (float v : {p.x, p.y, p.z, q.x, q.y, q.z, q.w}) Fold(hash_, v);
   }
   for (ZHealth* health : engine::World::FindObjectsOfType<ZHealth>()) Fold(hash_, health->CurrentHealth());

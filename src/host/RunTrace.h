@@ -8,7 +8,7 @@ namespace spacetd {
 
 class RunTrace {
  public:
-  /// Starts folding after every fixed step: the position and rotation of every active object,
+  /// Starts folding after every fixed step: the (local) position and rotation of every active object,
   /// the health of every active combatant, the player's economy and the random state.
   static void Install();
   static void Uninstall();
