@@ -24,9 +24,10 @@ configure_build() {
   build_quietly "$dir"
 }
 
-# build_quietly <dir>: builds, showing only warnings and errors; fails when the build fails.
+# build_quietly <dir> [cmake --build options, e.g. --target spacetd]: builds, showing only
+# warnings and errors; fails when the build fails.
 build_quietly() {
   # The filter may print nothing, which must not hide the build's own status.
-  cmake --build "$1" -- --quiet 2>&1 | { grep -v '^ninja: no work to do' || true; }
+  cmake --build "$1" "${@:2}" -- --quiet 2>&1 | { grep -v '^ninja: no work to do' || true; }
   return "${PIPESTATUS[0]}"
 }

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <random>
 
+#include "host/RunTrace.h"
 #include "host/ScriptRunner.h"
 #include "host/UIScriptCommands.h"
 #include "leaderboards/DreamloSettings.h"
@@ -102,6 +103,7 @@ int Host::RunHeadless(const HostOptions& options, std::ostream& out) {
     return 2;
   }
   int scene = options.demo ? kDemoSceneIndex : options.scene;
+  if (options.trace) RunTrace::Install();
   if (!engine::SceneManager::LoadScene(scene)) {
     std::cerr << engine::SceneManager::lastError() << "\n";
     return 1;
@@ -115,6 +117,7 @@ int Host::RunHeadless(const HostOptions& options, std::ostream& out) {
   double seconds = options.seconds ? *options.seconds : (options.script.empty() ? 10.0 : 0.0);
   context.RunSeconds(seconds);
   ReportRun(out);
+  if (options.trace) RunTrace::Report(out);
   Shutdown();
   return 0;
 }

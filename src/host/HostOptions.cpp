@@ -17,10 +17,11 @@ bool ParseNumber(std::string_view text, double& out) {
 
 const char* HostOptions::Usage() {
   return "usage: spacetd [--headless] [--scene N] [--seconds T] [--script FILE] [--data-dir DIR] [--seed S]\n"
-         "               [--fps F] [--demo] [--quiet]\n"
+         "               [--fps F] [--demo] [--quiet] [--trace]\n"
          "  without --headless the game opens a window; --headless runs the same scenes on a virtual\n"
          "  clock without window or sound. Either way an input script drives the run when one is\n"
-         "  given, and --seconds ends it after that much time.\n";
+         "  given, and --seconds ends it after that much time. --trace prints a hash of the state after\n"
+         "  every fixed step, the same in every run with the same seed and script.\n";
 }
 
 bool HostOptions::Parse(int argc, char** argv, std::string& error) {
@@ -40,6 +41,8 @@ bool HostOptions::Parse(int argc, char** argv, std::string& error) {
       demo = true;
     } else if (arg == "--quiet") {
       quiet = true;
+    } else if (arg == "--trace") {
+      trace = true;
     } else if (arg == "--help" || arg == "-h") {
       help = true;
     } else if (arg == "--scene") {

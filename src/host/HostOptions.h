@@ -16,6 +16,7 @@ struct HostOptions {
   double frameRate = 60;  ///< headless: frames per second of the virtual clock
   bool help = false;
   bool quiet = false;
+  bool trace = false;  ///< headless: fold the state after every fixed step and print its hash
 
   /// Fills the options from argv; false with `error` set for a bad command line.
   bool Parse(int argc, char** argv, std::string& error);

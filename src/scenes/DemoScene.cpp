@@ -1,5 +1,5 @@
 // The demo scene: drones orbit a beacon, a routine launches pooled probes at random headings,
-// and every fixed step folds the poses into a trace hash.
+// and every fixed step folds the poses and the random state into a trace hash.
 #include "scenes/DemoScene.h"
 
 #include <cstring>
@@ -27,13 +27,17 @@ namespace {
 uint64_t traceHash = 0;
 int launched = 0;
 
-void Fold(float value) {
-  uint32_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
+void FoldBits(uint32_t bits) {
   for (int i = 0; i < 4; ++i) {
     traceHash ^= (bits >> (8 * i)) & 0xff;
     traceHash *= 1099511628211ull;
   }
+}
+
+void Fold(float value) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  FoldBits(bits);
 }
 
 void FoldPose(const engine::Transform& t) {
@@ -41,6 +45,8 @@ void FoldPose(const engine::Transform& t) {
   Fold(p.x);
   Fold(p.y);
   Fold(p.z);
+  engine::Quaternion q = t.rotation();
+  for (float v : {q.x, q.y, q.z, q.w}) Fold(v);
 }
 
 class DemoOrbit : public engine::Component {
@@ -81,6 +87,8 @@ class DemoDirector : public engine::Component {
       if (ref && ref->activeInHierarchy()) FoldPose(ref->transform());
     for (auto& t : tracked)
       if (t) FoldPose(*t);
+    engine::Random::State random = engine::Random::GetState();
+    for (uint32_t word : {random.s0, random.s1, random.s2, random.s3}) FoldBits(word);
   }
 
   engine::Routine Launch() {

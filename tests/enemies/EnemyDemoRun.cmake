@@ -1,19 +1,17 @@
 # The enemy demonstration played headless: pooled flocks of fighters, frigates and cruisers attack
 # the station; its automatic turrets shoot ships of every kind down, each death is reported once
 # and paid, the station regenerates and buys its upgrades, and its fall ends the battle once.
-add_test(NAME spacetd_headless_enemy_demo
+spacetd_checked_test(spacetd_headless_enemy_demo
   COMMAND spacetd --headless --scene 5 --script ${CMAKE_SOURCE_DIR}/tests/enemies/EnemyDemoScript.txt
-          --data-dir ${CMAKE_BINARY_DIR}/test-data/enemy-demo)
-set_tests_properties(spacetd_headless_enemy_demo PROPERTIES
+          --data-dir ${CMAKE_BINARY_DIR}/test-data/enemy-demo
   ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets"
-  PASS_REGULAR_EXPRESSION "Fighter [1-9][0-9]*/[0-9]+ down \\(pool [0-9]+\\), Frigate [1-9][0-9]*/[0-9]+ down \\(pool [0-9]+\\), Cruiser [1-9][0-9]*/[0-9]+ down.*battle: every death raised one ship-death event and paid.*score [1-9][0-9]*, round credits [1-9][0-9]*.*regenerated [1-9][0-9.]*.*hull upgraded.*repair upgraded.*battle over at [0-9.]+ s \\(raised 1 time\\), death explosions [1-9]")
+  PASS "Fighter [1-9][0-9]*/[0-9]+ down \\(pool [0-9]+\\), Frigate [1-9][0-9]*/[0-9]+ down \\(pool [0-9]+\\), Cruiser [1-9][0-9]*/[0-9]+ down.*battle: every death raised one ship-death event and paid.*score [1-9][0-9]*, round credits [1-9][0-9]*.*regenerated [1-9][0-9.]*.*hull upgraded.*repair upgraded.*battle over at [0-9.]+ s \\(raised 1 time\\), death explosions [1-9]")
 
 # The same battle drawn in a real window on a virtual X screen.
 if(TARGET spacetd_window)
-  add_test(NAME spacetd_window_enemy_demo
+  spacetd_checked_test(spacetd_window_enemy_demo
     COMMAND xvfb-run -a -s "-screen 0 1280x720x24" $<TARGET_FILE:spacetd> --scene 5
-            --script ${CMAKE_SOURCE_DIR}/tests/enemies/EnemyDemoWindow.txt --data-dir ${CMAKE_BINARY_DIR}/test-data/enemy-window)
-  set_tests_properties(spacetd_window_enemy_demo PROPERTIES
-    ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 300
-    PASS_REGULAR_EXPRESSION "enemies: [1-9][0-9]* in flight.*render views [1-9][0-9]* meshDraws [1-9][0-9]* meshInstances [1-9][0-9]* .*sky 1.*bounds Outpost/StationModel/Station/Core -?[0-9]+ -?[0-9]+ [1-9][0-9]* [1-9][0-9]*")
+            --script ${CMAKE_SOURCE_DIR}/tests/enemies/EnemyDemoWindow.txt --data-dir ${CMAKE_BINARY_DIR}/test-data/enemy-window
+    ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 270
+    PASS "enemies: [1-9][0-9]* in flight.*render views [1-9][0-9]* meshDraws [1-9][0-9]* meshInstances [1-9][0-9]* .*sky 1.*bounds Outpost/StationModel/Station/Core -?[0-9]+ -?[0-9]+ [1-9][0-9]* [1-9][0-9]*")
 endif()

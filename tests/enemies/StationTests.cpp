@@ -173,7 +173,7 @@ TEST_F(StationTest, TheStationDiesOnceAndItsExplosionsKeepGoingAtItsBoxes) {
   EXPECT_FALSE(station->IsRegenerating());
   Steps(100);
   std::vector<engine::Vector3> blasts = Blasts();
-  EXPECT_GT(blasts.size(), 3u);
+  ASSERT_GT(blasts.size(), 3u);
   for (const engine::Vector3& at : blasts) {
     EXPECT_LE(std::abs(at.x - 10), 1.0f);
     EXPECT_LE(std::abs(at.y), 2.0f);
@@ -190,7 +190,9 @@ TEST_F(StationTest, WithoutExplosionBoxesTheExplosionsGoOffAtTheOrigin) {
   Damage(*station, 1e6f);
   Steps(20);
   EXPECT_GT(booms->activations(), 1);
-  for (const engine::Vector3& at : Blasts()) EXPECT_EQ(at, engine::Vector3(0, 0, 0));
+  const std::vector<engine::Vector3> blasts = Blasts();
+  ASSERT_GT(blasts.size(), 1u);
+  for (const engine::Vector3& at : blasts) EXPECT_EQ(at, engine::Vector3(0, 0, 0));
 }
 
 TEST_F(StationTest, AStationWithoutAHullTableKeepsItsOwnMaximum) {

@@ -3,6 +3,9 @@
 
 #include <sstream>
 
+#include "core/PlayerController.h"
+#include "core/ZHealth.h"
+#include "host/RunTrace.h"
 #include "host/ScriptRunner.h"
 #include "host/UIScriptCommands.h"
 #include "platform/ui/Button.h"
@@ -34,6 +37,41 @@ TEST(DemoScene, SameSeedGivesTheSameTraceAndAnotherSeedDoesNot) {
   uint64_t first = RunDemo(42, 240);
   EXPECT_EQ(first, RunDemo(42, 240));
   EXPECT_NE(first, RunDemo(43, 240));
+}
+
+// The run trace sees every part of the state it promises to fold: a change to any one of them,
+// made before the first step, gives another hash; the same run gives the same one.
+TEST(RunTrace, EveryFoldedPartOfTheStateChangesTheHash) {
+  enum class Change { None, Position, Rotation, Health, Credits, Random };
+  auto run = [](Change change) {
+    engine::World::Reset();
+    engine::Random::InitState(3);
+    PlayerController::Credits = 100;
+    engine::GameObject* ship = engine::GameObject::Create("Ship");
+    auto* health = ship->AddComponent<ZHealth>();
+    engine::World::StepFixed(1);
+    RunTrace::Install();
+    switch (change) {
+      case Change::None: break;
+      case Change::Position: ship->transform().SetPosition({0, 0, 0.001f}); break;
+      case Change::Rotation: ship->transform().SetRotation(engine::Quat::Euler(0, 1, 0)); break;
+      case Change::Health: health->SetHealth(99); break;
+      case Change::Credits: PlayerController::Credits = 101; break;
+      case Change::Random: engine::Random::Value(); break;
+    }
+    engine::World::StepFixed(3);
+    RunTrace::Uninstall();
+    std::ostringstream out;
+    RunTrace::Report(out);
+    engine::World::Reset();
+    PlayerController::Credits = 0;
+    return out.str();
+  };
+  const std::string base = run(Change::None);
+  EXPECT_EQ(base.rfind("trace: 3 fixed steps, hash ", 0), 0u) << base;
+  EXPECT_EQ(run(Change::None), base);
+  for (Change change : {Change::Position, Change::Rotation, Change::Health, Change::Credits, Change::Random})
+    EXPECT_NE(run(change), base) << "change " << static_cast<int>(change);
 }
 
 class NullContext : public ScriptContext {

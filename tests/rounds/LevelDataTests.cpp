@@ -48,17 +48,19 @@ TEST(LevelRoundValues, LimitsHoldTheGoldMultiplierAndTheLiveShipCounts) {
     int round;
     float gold;
     int shipLevel, maxShips, minShips;
+    float score;
   };
   // 0.9^6 = 0.531 is still above the floor; from round 7 on it holds at 0.5. The live-ship
-  // counts stop at their limits, 15 and 5.
-  for (const Row& row : {Row{0, 1, 1, 5, 1}, Row{6, 0.531441f, 3, 11, 4}, Row{7, 0.5f, 3, 12, 4}, Row{8, 0.5f, 4, 13, 5},
-                         Row{30, 0.5f, 13, 15, 5}}) {
+  // counts stop at their limits, 15 and 5. The score multiplier grows without a limit:
+  // 2 x 1.1^6 = 3.543, 2 x 1.1^30 = 34.899.
+  for (const Row& row : {Row{0, 1, 1, 5, 1, 2.0f}, Row{6, 0.531441f, 3, 11, 4, 3.543122f}, Row{7, 0.5f, 3, 12, 4, 3.897434f},
+                         Row{8, 0.5f, 4, 13, 5, 4.287178f}, Row{30, 0.5f, 13, 15, 5, 34.898805f}}) {
     level.Init(row.round);
     EXPECT_NEAR(level.GoldMultiplier(), row.gold, 1e-5) << "round " << row.round;
     EXPECT_EQ(level.ShipLevel(), row.shipLevel) << "round " << row.round;
     EXPECT_EQ(level.MaxActiveShips(), row.maxShips) << "round " << row.round;
     EXPECT_EQ(level.MinActiveShips(), row.minShips) << "round " << row.round;
-    EXPECT_FLOAT_EQ(level.ScoreMultiplier(), 2 * std::pow(1.1f, static_cast<float>(row.round)));
+    EXPECT_NEAR(level.ScoreMultiplier(), row.score, row.score * 1e-5f) << "round " << row.round;
   }
   level.useLimitActiveShips = false;
   level.Init(30);

@@ -52,7 +52,10 @@ TEST_F(SceneTest, LoadAskedForInsideAFrameHappensAtItsEnd) {
     }
   };
   GameObject::Find("menu")->AddComponent<Loader>();
+  Trace().clear();
   World::Frame(0.02);
+  // The old scene finishes its update ("asked" comes before any teardown); the swap follows.
+  EXPECT_EQ(Joined(), "menu.Start menu.Update asked menu.OnDisable menu.OnDestroy battle.Awake battle.OnEnable");
   EXPECT_EQ(SceneManager::GetActiveScene()->name(), "Battle");
 }
 

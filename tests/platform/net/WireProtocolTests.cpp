@@ -1,7 +1,10 @@
 // The room protocol's reader, writer, value codec and messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 #include <limits>
 #include <random>
 
@@ -260,6 +263,30 @@ int DecodeAny(std::span<const uint8_t> packet) {
          DecodesAs<PlayerJoinedMsg>(packet) + DecodesAs<PlayerPropsChangedMsg>(packet);
 }
 
+template <class T>
+int ReencodesAs(std::span<const uint8_t> packet) {
+  T message;
+  if (!Decode(packet, message)) return 0;
+  // What decodes is a message: written again it is as long as the packet it came from (the
+  // bytes may differ only in order, as a property map sorts its keys), and it reads back as the
+  // same message.
+  std::vector<uint8_t> again = Encode(message);
+  EXPECT_EQ(again.size(), packet.size()) << "opcode " << int(packet[0]);
+  T reread;
+  EXPECT_TRUE(Decode(again, reread)) << "opcode " << int(packet[0]);
+  EXPECT_EQ(Encode(reread), again) << "opcode " << int(packet[0]);
+  return 1;
+}
+
+/// How many message types accept the packet, each checked to re-encode to it.
+int ReencodesTheSame(std::span<const uint8_t> packet) {
+  return ReencodesAs<HelloMsg>(packet) + ReencodesAs<CreateRoomMsg>(packet) + ReencodesAs<JoinRoomMsg>(packet) +
+         ReencodesAs<SetRoomPropsMsg>(packet) + ReencodesAs<InstantiateReqMsg>(packet) + ReencodesAs<RpcReqMsg>(packet) +
+         ReencodesAs<StreamReqMsg>(packet) + ReencodesAs<JoinedRoomMsg>(packet) + ReencodesAs<RoomListMsg>(packet) +
+         ReencodesAs<InstantiateMsg>(packet) + ReencodesAs<RpcMsg>(packet) + ReencodesAs<StreamMsg>(packet) +
+         ReencodesAs<PlayerJoinedMsg>(packet) + ReencodesAs<PlayerPropsChangedMsg>(packet);
+}
+
 TEST(WireMessages, EverySampleDecodesWholeAndNoPrefixOrExtensionDoes) {
   for (const auto& packet : SamplePackets()) {
     EXPECT_EQ(DecodeAny(packet), 1) << "opcode " << int(packet[0]);
@@ -271,6 +298,13 @@ TEST(WireMessages, EverySampleDecodesWholeAndNoPrefixOrExtensionDoes) {
     EXPECT_EQ(DecodeAny(longer), 0) << "opcode " << int(packet[0]) << " with a trailing byte";
   }
 }
+
+auto JoinedRoomFields(const JoinedRoomMsg& m) {
+  return std::tie(m.created, m.name, m.maxPlayers, m.flags, m.playerTtlMs, m.emptyRoomTtlMs, m.roomProps, m.lobbyKeys,
+                  m.masterOnlyKeys, m.levelIndex, m.masterActor, m.localActor, m.rejoinKey, m.epoch, m.nextViewSerial,
+                  m.nextRoomViewSerial);
+}
+auto PlayerFields(const PlayerWire& p) { return std::tie(p.actor, p.nickName, p.inactive, p.props); }
 
 TEST(WireMessages, JoinedRoomRoundTrips) {
   JoinedRoomMsg in;
@@ -287,21 +321,30 @@ TEST(WireMessages, JoinedRoomRoundTrips) {
   in.rejoinKey = 0xDEADBEEFCAFEull;
   in.epoch = 9;
   in.nextViewSerial = 12;
-  in.players = {PlayerWire{1, "a", 0, {}}, PlayerWire{3, "c", 1, {}}};
+  in.nextRoomViewSerial = 40;
+  EncodeProps({{"m", int32_t(2)}}, nullptr, in.roomProps);
+  in.lobbyKeys = {"m"};
+  in.players = {PlayerWire{1, "a", 0, {}}, PlayerWire{3, "c", 1, in.roomProps}};
   JoinedRoomMsg out;
   ASSERT_TRUE(Decode(Encode(in), out));
-  EXPECT_EQ(out.name, "Room");
-  EXPECT_EQ(out.masterOnlyKeys, in.masterOnlyKeys);
-  EXPECT_EQ(out.rejoinKey, in.rejoinKey);
-  EXPECT_EQ(out.players.size(), 2u);
-  EXPECT_EQ(out.players[1].inactive, 1);
-  EXPECT_EQ(out.nextViewSerial, 12u);
+  // Every field comes back whole, and each differs from its default in `in`, so a codec that
+  // drops one (and leaves the default) cannot pass.
+  EXPECT_EQ(JoinedRoomFields(out), JoinedRoomFields(in));
+  const JoinedRoomMsg defaults;
+  const auto given = JoinedRoomFields(in), unset = JoinedRoomFields(defaults);
+  [&]<size_t... I>(std::index_sequence<I...>) {
+    auto differs = [](size_t index, bool different) { EXPECT_TRUE(different) << "field " << index << " is at its default"; };
+    (differs(I, std::get<I>(given) != std::get<I>(unset)), ...);
+  }(std::make_index_sequence<std::tuple_size_v<decltype(given)>>());
+  ASSERT_EQ(out.players.size(), in.players.size());
+  for (size_t i = 0; i < in.players.size(); ++i) EXPECT_EQ(PlayerFields(out.players[i]), PlayerFields(in.players[i])) << i;
 }
 
 TEST(WireMessages, RandomAndShakenBytesNeverDecodeBadly) {
   // Decoders must fail soft on anything; AddressSanitizer builds check the reads too.
   std::mt19937 random(7);
   auto samples = SamplePackets();
+  int decoded = 0;
   for (int i = 0; i < 20000; ++i) {
     std::vector<uint8_t> bytes;
     if (i % 2 == 0) {
@@ -312,9 +355,11 @@ TEST(WireMessages, RandomAndShakenBytesNeverDecodeBadly) {
       for (int flips = 1 + random() % 3; flips > 0; --flips)
         bytes[random() % bytes.size()] = static_cast<uint8_t>(random());
     }
-    DecodeAny(bytes);
+    decoded += ReencodesTheSame(bytes);
   }
-  SUCCEED();
+  // The shaken samples often stay valid (a flipped byte inside a name or a value): the loop
+  // must have checked a good number of real messages, not only refusals.
+  EXPECT_GT(decoded, 4000) << decoded;
 }
 
 TEST(NetValueCodec, ClientPacksValuesForStreamPayloads) {

@@ -206,6 +206,7 @@ TEST_F(ParticleTest, AutoSeedsRepeatRunForRun) {
   };
   const auto first = run();
   const auto second = run();
+  ASSERT_GT(first.size(), 0u);
   ASSERT_EQ(first.size(), second.size());
   for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i].position, second[i].position);
 }
@@ -215,6 +216,7 @@ TEST_F(ParticleTest, ShapesEmitWithinTheirVolumeAndDirections) {
   ps->shape.radius = 2.0f;
   ps->shape.angle = 30.0f;
   ps->Emit(200);
+  ASSERT_EQ(ps->particles().size(), 200u);
   for (const Particle& p : ps->particles()) {
     EXPECT_NEAR(p.position.z, 0.0f, 1e-6f);
     EXPECT_LE(Vec2::Magnitude(Vector2(p.position.x, p.position.y)), 2.0f + 1e-4f);
@@ -224,6 +226,7 @@ TEST_F(ParticleTest, ShapesEmitWithinTheirVolumeAndDirections) {
   ps->shape.shapeType = EParticleShape::Sphere;
   ps->shape.radiusThickness = 0.0f;
   ps->Emit(200);
+  ASSERT_EQ(ps->particles().size(), 200u);
   for (const Particle& p : ps->particles()) EXPECT_NEAR(Vec3::Magnitude(p.position), 2.0f, 1e-4f) << "surface only";
 }
 

@@ -1,6 +1,6 @@
 // Interoperability with a real .NET runtime: Mono's BinaryFormatter writes saves our reader loads,
 // and loads saves our writer writes. The C# side (mono/*.cs) is compiled with mcs at test time;
-// the tests skip where Mono is not installed (Debian: apt-get install mono-devel).
+// without Mono installed (Debian: apt-get install mono-devel) the tests fail and say so.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -96,7 +96,7 @@ const SaveTool& Tool() {
 class NrbfMono : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!Tool().missing.empty()) GTEST_SKIP() << Tool().missing;
+    ASSERT_TRUE(Tool().missing.empty()) << Tool().missing;
     ASSERT_TRUE(Tool().broken.empty()) << Tool().broken;
   }
   void TearDown() override {

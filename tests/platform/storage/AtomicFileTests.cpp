@@ -59,16 +59,29 @@ TEST_F(AtomicFileTest, WriteIntoMissingFolderFailsWithReason) {
   EXPECT_TRUE(folder_.Entries().empty());
 }
 
-// Root may write anywhere, so this one only means something for an ordinary user.
 TEST_F(AtomicFileTest, WriteIntoReadOnlyFolderLeavesOldFileWhole) {
-  if (::geteuid() == 0) GTEST_SKIP() << "running as root: permissions are not enforced";
+  // A folder no one may add files to, root included: a process's own /proc folder. Its "comm"
+  // file (the thread's name) can be written in place, so a write that did not go through a
+  // new file and a rename would show there.
+  const std::string comm = "/proc/self/comm";
+  const std::string before = ReadText(comm);
+  ASSERT_FALSE(before.empty());
+  std::string error;
+  EXPECT_FALSE(AtomicFile::Write(comm, "renamed\n", &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(ReadText(comm), before);
+
+  // An ordinary user's read-only folder does the same; root may write there anyway.
   const std::string path = folder_.File("prefs.json");
   WriteText(path, "old");
   ::chmod(folder_.Path().c_str(), 0555);
-  EXPECT_FALSE(AtomicFile::Write(path, "new"));
+  const bool written = AtomicFile::Write(path, "new");
   ::chmod(folder_.Path().c_str(), 0755);
-  EXPECT_EQ(ReadText(path), "old");
-  EXPECT_EQ(folder_.Entries(), std::vector<std::string>{"prefs.json"});
+  if (::geteuid() != 0) {
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ReadText(path), "old");
+    EXPECT_EQ(folder_.Entries(), std::vector<std::string>{"prefs.json"});
+  }
 }
 
 TEST_F(AtomicFileTest, ReplacementKeepsPermissionsAndNewFilesArePrivate) {

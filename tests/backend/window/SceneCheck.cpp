@@ -1,0 +1,237 @@
+// The scene check: the game's own scenes in a real window (under Xvfb), judged by their
+// screenshots. The battle's sky and models are lit, its HUD buttons show their colours, and each
+// label sits inside its button; the enemy demonstration draws its station lit under a sky.
+// Run with --gtest_filter=Battle.* or EnemyDemo.*: each suite plays its scene once.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "backend/gl/PngImage.h"
+
+namespace {
+
+struct ScreenRect {
+  int x = 0, y = 0, w = 0, h = 0;  // pixels from the bottom-left, as the game prints them
+};
+
+struct Rgb {
+  double r = 0, g = 0, b = 0;
+  double luminance() const { return 0.299 * r + 0.587 * g + 0.114 * b; }
+  double lowest() const { return std::min({r, g, b}); }
+};
+
+std::ostream& operator<<(std::ostream& out, const Rgb& c) { return out << "(" << c.r << ", " << c.g << ", " << c.b << ")"; }
+
+struct SceneRun {
+  int exitCode = -1;
+  std::string output;
+  std::map<std::string, ScreenRect> rects;  // "rect Hud/Fire", "bounds Outpost/..."
+  std::map<std::string, backend::PngImage> pictures;
+};
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+SceneRun Play(int scene, const std::string& script, const std::string& name, const std::vector<std::string>& pictures) {
+  SceneRun run;
+  const std::filesystem::path folder = std::filesystem::path(SPACETD_CHECK_FOLDER) / name;
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::string command = "cd " + Quoted(folder.string()) + " && LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy " +
+                              Quoted(SPACETD_EXECUTABLE) + " --scene " + std::to_string(scene) + " --script " +
+                              Quoted(script) + " --data-dir " + Quoted((folder / "data").string()) + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[4096];
+  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, n);
+  const int status = pclose(pipe);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::istringstream lines(run.output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string kind, path;
+    ScreenRect r;
+    if ((words >> kind >> path >> r.x >> r.y >> r.w >> r.h) && (kind == "rect" || kind == "bounds"))
+      run.rects[kind + " " + path] = r;
+  }
+  for (const std::string& picture : pictures) {
+    std::string error;
+    backend::PngImage::Load((folder / picture).string(), run.pictures[picture], error);
+  }
+  return run;
+}
+
+class SceneCheck : public ::testing::Test {
+ protected:
+  static void Expect(const SceneRun& run, const std::vector<std::string>& pictures) {
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("Sanitizer"), std::string::npos) << run.output;
+    for (const std::string& picture : pictures) {
+      auto found = run.pictures.find(picture);
+      ASSERT_TRUE(found != run.pictures.end() && found->second.width == 1280 && found->second.height == 720)
+          << "no 1280x720 " << picture << "\n" << run.output;
+    }
+  }
+
+  static ScreenRect RectOf(const SceneRun& run, const std::string& key) {
+    auto found = run.rects.find(key);
+    EXPECT_NE(found, run.rects.end()) << key << " was not printed\n" << run.output;
+    return found == run.rects.end() ? ScreenRect{} : found->second;
+  }
+
+  static Rgb Pixel(const backend::PngImage& image, int x, int yFromBottom) {
+    const int row = image.height - 1 - yFromBottom;
+    if (x < 0 || x >= image.width || row < 0 || row >= image.height) return {};
+    const uint8_t* p = &image.rgba[(static_cast<size_t>(row) * image.width + x) * 4];
+    return {p[0] / 255.0, p[1] / 255.0, p[2] / 255.0};
+  }
+
+  // Visits every on-screen pixel of a part of the rectangle given as fractions of it (0..1 from
+  // its bottom-left corner).
+  static int ForEach(const backend::PngImage& image, const ScreenRect& r, double fx0, double fy0, double fx1, double fy1,
+                     const std::function<void(const Rgb&)>& visit) {
+    const int x0 = std::max(0, r.x + static_cast<int>(r.w * fx0)), x1 = std::min(image.width, r.x + static_cast<int>(r.w * fx1));
+    const int y0 = std::max(0, r.y + static_cast<int>(r.h * fy0)), y1 = std::min(image.height, r.y + static_cast<int>(r.h * fy1));
+    int count = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x, ++count) visit(Pixel(image, x, y));
+    return count;
+  }
+
+  static Rgb Mean(const backend::PngImage& image, const ScreenRect& r, double fx0, double fy0, double fx1, double fy1) {
+    Rgb sum;
+    const int count = ForEach(image, r, fx0, fy0, fx1, fy1, [&](const Rgb& c) {
+      sum.r += c.r;
+      sum.g += c.g;
+      sum.b += c.b;
+    });
+    if (count == 0) return {};
+    return {sum.r / count, sum.g / count, sum.b / count};
+  }
+
+  /// Pixels of white text (every channel near full) in a part of a rectangle.
+  static int TextPixels(const backend::PngImage& image, const ScreenRect& r, double fx0, double fy0, double fx1, double fy1) {
+    int white = 0;
+    ForEach(image, r, fx0, fy0, fx1, fy1, [&](const Rgb& c) { white += c.lowest() > 0.75 ? 1 : 0; });
+    return white;
+  }
+
+  /// A button's label is drawn, and all of it lies inside the button: white glyphs in its middle,
+  /// none in the band just outside it (where only a star or two may shine).
+  static void ExpectLabelInside(const backend::PngImage& image, const ScreenRect& button, const std::string& name) {
+    ASSERT_GT(button.w, 40) << name;
+    ASSERT_GT(button.h, 30) << name;
+    EXPECT_GT(TextPixels(image, button, 0.1, 0.25, 0.9, 0.75), 60) << name << ": no label";
+    const int margin = 24;
+    const ScreenRect around{button.x - margin, button.y - margin, button.w + 2 * margin, button.h + 2 * margin};
+    const double fx = static_cast<double>(margin) / around.w, fy = static_cast<double>(margin) / around.h;
+    const int outside = TextPixels(image, around, 0, 0, 1, fy) + TextPixels(image, around, 0, 1 - fy, 1, 1) +
+                        TextPixels(image, around, 0, fy, fx, 1 - fy) + TextPixels(image, around, 1 - fx, fy, 1, 1 - fy);
+    EXPECT_LT(outside, 12) << name << ": white pixels just outside the button";
+    // The button's own colour fills its edges: no glyph reaches them.
+    EXPECT_LT(TextPixels(image, button, 0, 0, 0.04, 1) + TextPixels(image, button, 0.96, 0, 1, 1), 4) << name;
+  }
+
+  /// The sky in a corner that no HUD covers: deep blue, not black.
+  static void ExpectSky(const backend::PngImage& image, const ScreenRect& corner) {
+    const Rgb mean = Mean(image, corner, 0, 0, 1, 1);
+    EXPECT_GT(mean.luminance(), 0.03) << mean;
+    EXPECT_GE(mean.b, mean.r) << mean;
+    int dark = 0;
+    const int count = ForEach(image, corner, 0, 0, 1, 1, [&](const Rgb& c) { dark += c.luminance() < 0.01 ? 1 : 0; });
+    EXPECT_LT(dark, count / 10);
+  }
+
+  static int Number(const std::string& output, const std::string& word) {
+    const size_t at = output.find(" " + word + " ");
+    if (at == std::string::npos) return -1;
+    return std::atoi(output.c_str() + at + word.size() + 2);
+  }
+};
+
+// [SECTION] The battle
+
+const SceneRun& BattleRun() {
+  static const SceneRun run = Play(1, SPACETD_SOURCE_DIR "/tests/backend/window/battle-check.script", "battle", {"intro.png", "ready.png"});
+  return run;
+}
+
+class Battle : public SceneCheck {
+ protected:
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(Expect(BattleRun(), {"intro.png", "ready.png"})); }
+  static const backend::PngImage& Ready() { return BattleRun().pictures.at("ready.png"); }
+};
+
+TEST_F(Battle, TheSceneIsLitUnderItsSky) {
+  const std::string& out = BattleRun().output;
+  EXPECT_GT(Number(out, "meshDraws"), 0) << out;
+  EXPECT_NE(out.find(" sky 1 "), std::string::npos) << out;
+  // Above the buttons on the right, below the caption: sky only.
+  ExpectSky(Ready(), {1000, 300, 260, 80});
+  // The turret on its mount, below and behind START, is lit grey metal, brighter than the sky.
+  const ScreenRect mount{590, 0, 100, 40};
+  const Rgb metal = Mean(Ready(), mount, 0, 0, 1, 1);
+  EXPECT_GT(metal.luminance(), 0.25) << metal;
+}
+
+TEST_F(Battle, HudButtonsShowTheirColours) {
+  struct Case {
+    const char* picture;
+    const char* rect;
+    std::function<bool(const Rgb&)> colour;
+    const char* what;
+  };
+  const Case cases[] = {
+      {"ready.png", "rect Hud/Fire", [](const Rgb& c) { return c.r > c.g + 0.25 && c.r > c.b + 0.25; }, "red"},
+      {"ready.png", "rect Hud/Start", [](const Rgb& c) { return c.g > c.r + 0.2 && c.g > c.b + 0.2; }, "green"},
+      {"ready.png", "rect Hud/Switch",
+       [](const Rgb& c) { return c.b >= c.r && c.b - c.r < 0.25 && c.luminance() > 0.15 && c.luminance() < 0.5; }, "slate grey"},
+      {"intro.png", "rect Hud/Transition/Close", [](const Rgb& c) { return c.b > c.r + 0.3 && c.b > c.g + 0.1; }, "blue"},
+  };
+  for (const Case& c : cases) {
+    const ScreenRect button = RectOf(BattleRun(), c.rect);
+    // The strip below the label is the button's own colour.
+    const Rgb face = Mean(BattleRun().pictures.at(c.picture), button, 0.05, 0.05, 0.95, 0.2);
+    EXPECT_TRUE(c.colour(face)) << c.rect << " is not " << c.what << ": " << face;
+  }
+}
+
+TEST_F(Battle, LabelsSitInsideTheirButtons) {
+  for (const char* name : {"rect Hud/Fire", "rect Hud/Switch", "rect Hud/Start"})
+    ExpectLabelInside(Ready(), RectOf(BattleRun(), name), name);
+  ExpectLabelInside(BattleRun().pictures.at("intro.png"), RectOf(BattleRun(), "rect Hud/Transition/Close"), "OK");
+}
+
+// [SECTION] The enemy demonstration
+
+const SceneRun& EnemyRun() {
+  static const SceneRun run = Play(5, SPACETD_SOURCE_DIR "/tests/backend/window/enemy-check.script", "enemy-demo", {"battle.png"});
+  return run;
+}
+
+class EnemyDemo : public SceneCheck {
+ protected:
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(Expect(EnemyRun(), {"battle.png"})); }
+};
+
+TEST_F(EnemyDemo, TheStationIsLitUnderItsSky) {
+  const backend::PngImage& image = EnemyRun().pictures.at("battle.png");
+  const std::string& out = EnemyRun().output;
+  EXPECT_GT(Number(out, "meshDraws"), 0) << out;
+  ExpectSky(image, {980, 440, 280, 260});
+  // The station's core glows white in the middle of its bounds.
+  const ScreenRect core = RectOf(EnemyRun(), "bounds Outpost/StationModel/Station/Core");
+  ASSERT_GT(core.w, 10);
+  EXPECT_GT(Mean(image, core, 0.3, 0.3, 0.7, 0.7).luminance(), 0.4);
+}
+
+}  // namespace
