@@ -47,6 +47,8 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshPrimitives.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ModelLibrary.h"
 #include "platform/render/ParticleSystem.h"
@@ -378,19 +380,38 @@ Rig BuildCamera(engine::Transform& ship) {
   mainCamera->SetTag("MainCamera");
   auto* lens = mainCamera->AddComponent<engine::Camera>();
   lens->farClipPlane = 3000;
-  mainCamera->transform().SetLocalPosition({38, 22, -42});
+  mainCamera->transform().SetLocalPosition({30, 17, -33});
   mainCamera->transform().LookAt(anchor->transform().position() + engine::Vector3(0, -2, 0));
   return {anchor, lens};
+}
+
+// The tunnel is a long cylinder seen from inside: the library's cylinder turned inside out.
+engine::MeshRenderer* BuildTunnel(engine::GameObject* parent) {
+  auto mesh = std::make_shared<engine::Mesh>(engine::MeshPrimitives::Cylinder(110, 1400, 32));
+  std::vector<uint32_t> triangles = mesh->triangles();
+  for (size_t i = 0; i + 2 < triangles.size(); i += 3) std::swap(triangles[i + 1], triangles[i + 2]);
+  mesh->SetTriangles(std::move(triangles));
+  std::vector<engine::Vector3> normals = mesh->normals();
+  for (engine::Vector3& normal : normals) normal = -normal;
+  mesh->SetNormals(std::move(normals));
+  engine::GameObject* tunnel = engine::GameObject::Create("Tunnel", parent);
+  tunnel->transform().SetLocalRotation(engine::Quat::Euler(90, 0, 0));
+  tunnel->AddComponent<engine::MeshFilter>()->SetSharedMesh(mesh);
+  auto* renderer = tunnel->AddComponent<engine::MeshRenderer>();
+  auto material = engine::Material::Create("Standard", "WarpTunnel");
+  material->SetColor(engine::Color(0.02f, 0.05f, 0.22f, 1));
+  material->SetColor("_EmissionColor", engine::Color(0.03f, 0.08f, 0.35f, 1));
+  material->EnableKeyword("_EMISSION");
+  renderer->SetSharedMaterial(material);
+  renderer->shadowCastingMode = engine::EShadowCastingMode::Off;
+  return renderer;
 }
 
 Hyperdrive* BuildWarp(engine::GameObject* rig, engine::GameObject* flashPanel) {
   engine::GameObject* warp = engine::GameObject::Create("Hyperdrive", rig);
   warp->SetActive(false);
   auto* drive = warp->AddComponent<Hyperdrive>();
-  if (engine::GameObject* tunnel = engine::ModelLibrary::Build("C2WarpTunnel", warp)) {
-    tunnel->transform().SetLocalPosition({0, 0, 0});
-    drive->hyperMesh = tunnel->GetComponentInChildren<engine::MeshRenderer>(true);
-  }
+  drive->hyperMesh = BuildTunnel(warp);
   engine::GameObject* streaks = engine::GameObject::Create("Streaks", warp);
   streaks->transform().SetLocalPosition({0, 0, 160});
   streaks->transform().SetLocalRotation(engine::Quat::Euler(0, 180, 0));
@@ -476,12 +497,12 @@ Hud BuildHud(Campaign2& campaign, PowerWidget& power, StandInWaves& waves, Defea
   });
   campaign.buttonWarp = warp->gameObject();
 
-  engine::Image* info = engine::UIFactory::CreateImage(root, "RoundInfo", {620, 52});
+  engine::Image* info = engine::UIFactory::CreateImage(root, "RoundInfo", {560, 52});
   Place(info->gameObject(), {0.5f, 1}, {0, -40});
   info->color = engine::Color(0, 0, 0, 0.45f);
   info->raycastTarget = false;
   campaign.roundInfoObject = info->gameObject();
-  campaign.textRoundName = Label(info->gameObject(), "Text", "", {600, 44}, 28)->gameObject();
+  campaign.textRoundName = Label(info->gameObject(), "Text", "", {540, 44}, 28)->gameObject();
 
   engine::Image* purse = engine::UIFactory::CreateImage(root, "Resources", {330, 52});
   Place(purse->gameObject(), {1, 1}, {-185, -40});

@@ -14,3 +14,14 @@ add_test(NAME spacetd_headless_campaign2_defeat
           sh -c "rm -rf '${CMAKE_BINARY_DIR}/test-data/campaign2-defeat' && exec '$<TARGET_FILE:spacetd>' --headless --scene 3 --script '${CMAKE_SOURCE_DIR}/assets/Campaign2/DefeatScript.txt' --data-dir '${CMAKE_BINARY_DIR}/test-data/campaign2-defeat'")
 set_tests_properties(spacetd_headless_campaign2_defeat PROPERTIES
   PASS_REGULAR_EXPRESSION "^Hud/Defeat: active=no[^\n]*\nHud/Defeat: active=no[^\n]*\nHud/Defeat: active=yes[^\n]*\ncampaign: battle[^\n]*\nship: [^\n]*alive turrets 0,[^\n]*\n.*Hud/Defeat: active=no[^\n]*\ncampaign: warp, chapter 0 \\(Frontier\\), round 0, credits 10000[^\n]*\nship: [^\n]*alive turrets 4,")
+
+# The same scene in a real window on a virtual X screen: the warp tunnel, the flash on the way out
+# of the warp, and the battle, each caught in a screenshot.
+if(TARGET spacetd_window)
+  set(CAMPAIGN2_WINDOW_DIR ${CMAKE_BINARY_DIR}/test-data/campaign2-window)
+  add_test(NAME spacetd_window_campaign2
+    COMMAND sh -c "rm -rf '${CAMPAIGN2_WINDOW_DIR}' && mkdir -p '${CAMPAIGN2_WINDOW_DIR}' && cd '${CAMPAIGN2_WINDOW_DIR}' && xvfb-run -a -s '-screen 0 1280x720x24' '$<TARGET_FILE:spacetd>' --scene 3 --script '${CMAKE_SOURCE_DIR}/tests/campaign2/Campaign2Window.txt' --data-dir '${CAMPAIGN2_WINDOW_DIR}/data' && test -s c2-warp.png && test -s c2-flash.png && test -s c2-battle.png && echo screenshots taken")
+  set_tests_properties(spacetd_window_campaign2 PROPERTIES
+    ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 300
+    PASS_REGULAR_EXPRESSION "Hud/Flash shown at [0-9.]+ s\n.*campaign: battle, chapter 0 [^\n]*\nship: [^\n]*alive turrets 4,.*screenshots taken")
+endif()
