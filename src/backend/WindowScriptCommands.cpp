@@ -7,6 +7,7 @@
 #include <limits>
 #include <sstream>
 
+#include "backend/GraphicsCheckScene.h"
 #include "backend/WindowCheckScene.h"
 #include "backend/WindowHost.h"
 #include "backend/gl/GlRenderBackend.h"
@@ -221,7 +222,9 @@ bool Stats(const ScriptLine&, ScriptContext& context, std::string& error) {
   const RenderStats& s = host->renderer()->stats();
   context.Out() << "render views " << s.views << " meshDraws " << s.meshDraws << " meshInstances " << s.meshInstances
                 << " effectDraws " << s.effectDraws << " particles " << s.particles << " sky " << (s.skyDrawn ? 1 : 0)
-                << " bloom " << (s.bloomApplied ? 1 : 0) << " interfaceBatches " << s.interfaceBatches << "\n";
+                << " bloom " << (s.bloomApplied ? 1 : 0) << " interfaceBatches " << s.interfaceBatches << " quality "
+                << s.qualityLevel << " msaa " << s.msaaSamples << " particlesAlive " << s.particlesAlive << " bloomLevels "
+                << s.bloomLevels << " shadowMap " << s.shadowMapSize << " shadowCasters " << s.shadowCasters << "\n";
   return true;
 }
 
@@ -257,6 +260,7 @@ void RegisterWindowScriptCommands() {
   ScriptRunner::Register("text", {1, 1, "text <element path>", Text});
   ScriptRunner::Register("stats", {0, 0, "stats", Stats});
   ScriptRunner::Register("audio", {0, 0, "audio", Audio});
+  RegisterGraphicsCheckCommands();
   ScriptRunner::Register("checkscene", {0, 0, "checkscene", [](const ScriptLine&, ScriptContext& c, std::string&) {
                                           LoadWindowCheckScene();
                                           c.RunFrames(1);

@@ -19,6 +19,7 @@
 #include "core/stubs/PlayerStats.h"
 #include "frontend/PlayerState.h"
 #include "frontend/SettingsFlat.h"
+#include "leaderboards/DeviceIdentity.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
@@ -37,9 +38,6 @@ engine::Event<tavro::CampaignState&> Campaign2::OnSave;
 engine::Event<tavro::CampaignState&> Campaign2::OnLoad;
 engine::Event<> Campaign2::OnLoaded;
 
-namespace {
-const char* const kNoDeviceId = "n/a";
-}
 
 int Campaign2::ProfileIndex(const C2Profile* profile) const {
   for (size_t i = 0; i < listCampaigns.size(); ++i)
@@ -57,8 +55,7 @@ C2Profile* Campaign2::ProfileByName(const std::string& name) const {
 
 void Campaign2::Awake() {
   instance_ = this;
-  std::string device = engine::Application::deviceUniqueIdentifier;
-  PlayerController::Player_ID = device == kNoDeviceId || device.empty() ? PlayerController::kDefaultPlayerId : device;
+  PlayerController::Player_ID = DeviceIdentity::PlayerId();
   PlayerController::firstVersion = engine::Application::version;
   SettingsFlat::InitLoad();
   SaveSystem2::Init();

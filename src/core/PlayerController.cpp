@@ -9,7 +9,8 @@
 #include "core/ZTurretSystem.h"
 #include "core/ZWeapon.h"
 #include "core/stubs/CursorManager.h"
-#include "core/stubs/DreamloScores.h"
+#include "leaderboards/DeviceIdentity.h"
+#include "leaderboards/DreamloScores.h"
 #include "core/stubs/DynamicSpawner.h"
 #include "core/stubs/LobbyManager.h"
 #include "core/SoundManager.h"
@@ -112,11 +113,7 @@ void PlayerController::OnDestroy() {
 void PlayerController::Init() {
   if (initiated_) return;
   initiated_ = true;
-  Player_ID = engine::Application::deviceUniqueIdentifier;
-  if (Player_ID.empty() || Player_ID == "n/a") {
-    engine::Log::Warning("Unsupported player identifier! Default ID is used.");
-    Player_ID = kDefaultPlayerId;
-  }
+  Player_ID = DeviceIdentity::PlayerId();
   SettingsFlat::InitLoad();
   if (SmartCamera* camera = smartCamera.Get()) {
     camera->InitInstance();

@@ -39,8 +39,6 @@ class PlayerController : public engine::Component {
   ENGINE_COMPONENT(PlayerController)
  public:
   static constexpr int kSlotCount = 3;
-  /// The player id used where the platform has no identifier for the device.
-  static constexpr const char* kDefaultPlayerId = "NNXWSBW_OQ";
   static constexpr const char* kDefaultNickName = "Commander";
 
   // [SECTION] The economy, process-wide

@@ -2,6 +2,8 @@
 #include "frontend/SettingsFlat.h"
 
 #include "core/SoundManager.h"
+#include "enemies/MobileBloom.h"
+#include "frontend/LanguageManager.h"
 #include "platform/engine/Application.h"
 #include "platform/storage/PlayerPrefs.h"
 
@@ -97,8 +99,9 @@ void SettingsFlat::SaveGameMenuSettings() {
 }
 
 void SettingsFlat::ApplyGraphics() {
-  // Bloom is not set here yet: the main camera's bloom component, which the game does not have
-  // yet, takes `Bloom` when it is created.
+  // A scene whose main camera has no bloom has nothing to set (the bloom takes `Bloom` when it
+  // is created).
+  if (MobileBloom* bloom = MobileBloom::Instance()) bloom->SetBloomValue(Bloom);
   if (engine::QualitySettings::GetQualityLevel() != GraphicsQuality) {
     // Full screen is left while the quality changes, then the window goes back to how it was.
     bool fullScreen = engine::Screen::fullScreen;
@@ -117,10 +120,7 @@ void SettingsFlat::ApplyAudio() {
   sound->SetEfxVolume(SoundEnabled ? SoundVolume : 0.0f);
 }
 
-void SettingsFlat::ApplyLanguage() {
-  // Choosing `Language` is the language manager's, which the game does not have yet; until it
-  // does, the texts stay in the language they were written in.
-}
+void SettingsFlat::ApplyLanguage() { LanguageManager::GetInstance()->SetLanguage(Language); }
 
 void SettingsFlat::Reset() {
   GraphicsQuality = 5;

@@ -46,6 +46,9 @@ class SettingsFlat {
   /// Writes only what the pause menu changes: Sensitivity, Bloom, FPS and FixedJoystick.
   static void SaveGameMenuSettings();
 
+  /// The main camera's bloom strength (when it has a bloom), the quality level (full screen is
+  /// left while it changes), shadows on or off, and the frame-rate cap for the level. The
+  /// settings window calls it after changing GraphicsQuality, Shadows or Bloom.
   static void ApplyGraphics();
   /// Music and effects volumes, 0 for what is switched off, through the scene's sound service.
   static void ApplyAudio();

@@ -7,6 +7,7 @@
 
 #include "host/ScriptRunner.h"
 #include "host/UIScriptCommands.h"
+#include "leaderboards/DreamloSettings.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneManager.h"
@@ -76,6 +77,7 @@ void Host::Boot(const HostOptions& options) {
   engine::Random::InitState(seed);
   engine::Application::deviceUniqueIdentifier = LoadOrCreateDeviceId();
   engine::PlayerPrefs::Load();
+  DreamloSettings::Load();
   if (!bootedHooks) {
     bootedHooks = true;
     engine::World::AddHook(engine::EPhase::FrameStart, -100, [] { engine::HttpClient::Poll(); });

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "core/stubs/LanguageManager.h"
+#include "frontend/LanguageManager.h"
 #include "platform/engine/Ref.h"
 #include "platform/math/Color.h"
 #include "platform/storage/ScriptableObject.h"

@@ -27,6 +27,7 @@
 #include "enemies/EnemyAssets.h"
 #include "enemies/FlockGroup.h"
 #include "enemies/FlockManager.h"
+#include "enemies/MobileBloom.h"
 #include "enemies/ShipPrefab.h"
 #include "enemies/SpaceShip.h"
 #include "enemies/ZBoozinga.h"
@@ -341,10 +342,13 @@ void BuildEnemyDemoScene() {
   });
 
   engine::GameObject* sun = engine::GameObject::Create("Sun");
-  sun->AddComponent<engine::Light>()->intensity = 1.1f;
+  auto* sunLight = sun->AddComponent<engine::Light>();
+  sunLight->intensity = 1.1f;
+  sunLight->shadows = engine::ELightShadows::Soft;
   sun->transform().SetRotation(engine::Quat::Euler(40, -30, 0));
   engine::GameObject* camera = engine::GameObject::Create("Main Camera");
   camera->SetTag("MainCamera");
+  camera->AddComponent<MobileBloom>();
   auto* lens = camera->AddComponent<engine::Camera>();
   lens->farClipPlane = 2000;
   lens->fieldOfView = 55;

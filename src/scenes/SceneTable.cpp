@@ -10,6 +10,7 @@
 #include "scenes/Campaign2Scene.h"
 #include "scenes/DemoScene.h"
 #include "scenes/EnemyDemoScene.h"
+#include "scenes/TopWindowBuilder.h"
 
 namespace spacetd {
 
@@ -42,6 +43,7 @@ void RegisterScenes() {
       {"Scenes/Campaign2.scene", [] { BuildCampaign2Scene(); }},
       {"Scenes/Demo.scene", [] { BuildDemoScene(); }},
       {"Scenes/EnemyDemo.scene", [] { BuildEnemyDemoScene(); }},
+      {"Scenes/Leaderboards.scene", [] { SetRunReporter(nullptr); BuildTopWindowScene(); }},
   });
 }
 

@@ -2,6 +2,7 @@
 // rounded caps, particles become quads (alpha-blended ones far to near).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "backend/gl/EffectGeometry.h"
@@ -98,6 +99,50 @@ TEST_F(EffectGeometryTest, ParticlesAreCameraFacingQuadsSortedFarToNear) {
   EXPECT_NEAR(geometry.vertices[8].position.z, -5.0f, 1e-4f);
   EXPECT_NEAR(geometry.vertices[2].position.x - geometry.vertices[0].position.x, 2.0f, 1e-4f);
   EXPECT_NEAR(geometry.vertices[2].position.y - geometry.vertices[0].position.y, 2.0f, 1e-4f);
+}
+
+TEST_F(EffectGeometryTest, LowerQualityDrawsAShareOfTheParticlesAlwaysTheSameOnes) {
+  auto* system = GameObject::Create("Sparks")->AddComponent<ParticleSystem>();
+  system->main.startLifetime = MinMaxFloat(0.5f, 2.0f);
+  system->main.maxParticles = 1000;
+  system->emission.rateOverTime = 0.0f;
+  system->Emit(800);
+  ASSERT_EQ(system->particleCount(), 800);
+  EXPECT_EQ(geometry.AddParticles(*system, camera, false), 800);
+  EXPECT_EQ(geometry.vertices.size(), 800u * 4);
+  for (float share : {0.0f, 0.25f, 0.5f, 0.75f}) {
+    geometry.Clear();
+    const int drawn = geometry.AddParticles(*system, camera, true, share);
+    EXPECT_NEAR(drawn, 800 * share, 60) << share;
+    EXPECT_EQ(geometry.vertices.size(), static_cast<size_t>(drawn) * 4);
+  }
+
+  // As particles die the survivors keep their places in the choice: none flickers in or out.
+  auto chosen = [&](float share) {
+    std::vector<uint32_t> seeds;
+    for (size_t i = 0; i < system->particles().size(); ++i)
+      if (EffectGeometry::Drawn(system->particles()[i], i, share)) seeds.push_back(system->particles()[i].randomSeed);
+    return seeds;
+  };
+  const std::vector<uint32_t> before = chosen(0.5f);
+  system->Simulate(1.0f);
+  ASSERT_LT(system->particleCount(), 800);
+  ASSERT_GT(system->particleCount(), 100);
+  for (size_t i = 0; i < system->particles().size(); ++i) {
+    const Particle& p = system->particles()[i];
+    const bool wasDrawn = std::find(before.begin(), before.end(), p.randomSeed) != before.end();
+    EXPECT_EQ(EffectGeometry::Drawn(p, i, 0.5f), wasDrawn) << "particle " << p.randomSeed;
+  }
+}
+
+TEST_F(EffectGeometryTest, ParticlesHandedInWholeAreChosenByTheirPlace) {
+  auto* system = GameObject::Create("Stars")->AddComponent<ParticleSystem>();
+  std::vector<Particle> stars(400);
+  system->SetParticles(stars);
+  const int drawn = geometry.AddParticles(*system, camera, false, 0.25f);
+  EXPECT_NEAR(drawn, 100, 30);
+  geometry.Clear();
+  EXPECT_EQ(geometry.AddParticles(*system, camera, false, 0.25f), drawn);
 }
 
 }  // namespace

@@ -36,6 +36,20 @@ if(TARGET spacetd_window)
     COMMAND xvfb-run -a -s "-screen 0 1280x720x24" $<TARGET_FILE:window_check>)
   set_tests_properties(spacetd_window_check PROPERTIES TIMEOUT 300)
 
+  # The graphics settings in a real window: shadows, quality levels and bloom change the pictures.
+  add_executable(graphics_check ${CMAKE_SOURCE_DIR}/tests/backend/window/GraphicsCheck.cpp
+                 ${CMAKE_SOURCE_DIR}/src/backend/gl/PngImage.cpp)
+  target_link_libraries(graphics_check PRIVATE platform_storage PNG::PNG GTest::gtest Threads::Threads)
+  target_compile_definitions(graphics_check PRIVATE
+    SPACETD_EXECUTABLE="$<TARGET_FILE:spacetd>"
+    SPACETD_CHECK_SCRIPT="${CMAKE_SOURCE_DIR}/tests/backend/window/graphics-check.script"
+    SPACETD_CHECK_FOLDER="${CMAKE_BINARY_DIR}/test-data/graphics-check")
+  spacetd_target_defaults(graphics_check)
+  add_dependencies(graphics_check spacetd spacetd_window)
+  add_test(NAME spacetd_window_graphics_check
+    COMMAND xvfb-run -a -s "-screen 0 1280x720x24" $<TARGET_FILE:graphics_check>)
+  set_tests_properties(spacetd_window_graphics_check PROPERTIES TIMEOUT 300)
+
   # A display that cannot be reached gets the same one-line answer, not an invisible window.
   add_test(NAME spacetd_unreachable_display_points_to_headless
     COMMAND env -u WAYLAND_DISPLAY DISPLAY=:7719 $<TARGET_FILE:spacetd> --data-dir ${CMAKE_BINARY_DIR}/test-data/no-display)
@@ -45,7 +59,7 @@ if(TARGET spacetd_window)
   # process (some from modules already unloaded, so no suppression can name them): leak checks
   # stay on for everything else.
   if(SPACETD_SANITIZE)
-    set_property(TEST spacetd_window_check spacetd_unreachable_display_points_to_headless
+    set_property(TEST spacetd_window_check spacetd_window_graphics_check spacetd_unreachable_display_points_to_headless
                  APPEND PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
   endif()
 endif()

@@ -5,7 +5,7 @@
 #include "CombatFixture.h"
 #include "core/TurretLibrary.h"
 #include "core/UpgradeTurret.h"
-#include "core/stubs/DreamloScores.h"
+#include "leaderboards/DreamloScores.h"
 #include "rounds/LevelLibrary.h"
 #include "rounds/LevelProfile.h"
 #include "rounds/RoundStat.h"
@@ -117,7 +117,7 @@ TEST_F(HubTest, AFreshStartResetsTheEconomyAndSelectsTheStartTurretInSlotOne) {
   ASSERT_NE(board, nullptr);
   EXPECT_TRUE(board->isCampaign());
   EXPECT_EQ(board->difficultIndex(), 0);
-  EXPECT_EQ(board->tableRequests(), 1);
+  EXPECT_NE(board->tableStatus(), ERequestStatus::Initial);
 }
 
 TEST_F(HubTest, SlotsStandOnTheStationSpotsWithTheEnemyAimPointsBelowThem) {

@@ -7,10 +7,12 @@
 #include <string>
 
 #include "core/ZLog.h"
+#include "frontend/LanguageManager.h"
 #include "frontend/SaveSystem.h"
 #include "frontend/SettingsFlat.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/SoundLibrary.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/World.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/DataFolder.h"
@@ -25,6 +27,7 @@ class FrontendTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dataDir = pattern;
     engine::DataFolder::SetRoot(dataDir);
+    engine::Application::SetSystemLanguage(engine::ESystemLanguage::English);
     NewRun();
   }
 
@@ -42,6 +45,7 @@ class FrontendTest : public ::testing::Test {
     engine::PlayerPrefs::Reset();
     SaveSystem::Reset();
     SettingsFlat::Reset();
+    LanguageManager::Reset();
     ZLog::Reset();
   }
 

@@ -5,6 +5,9 @@
 
 #include "FrontendFixture.h"
 #include "core/SoundManager.h"
+#include "enemies/MobileBloom.h"
+#include "platform/render/Camera.h"
+#include "platform/render/PostEffects.h"
 #include "platform/engine/Application.h"
 
 namespace spacetd::test {
@@ -21,7 +24,8 @@ struct Settings {
   bool fps = false, fixedJoystick = true;
   int autosaveLimit = 20;
   bool lefthanded = true, musicOn = true, soundOn = true, indent = false;
-  std::string language;
+  // Applying the language writes the chosen language's name back (the system language here is English).
+  std::string language = "English";
 };
 
 Settings Current() {
@@ -165,6 +169,59 @@ TEST_F(SettingsFlatTest, OnlyTheFirstLoadOfARunReadsTheStore) {
   SettingsFlat::InitLoad();
   EXPECT_EQ(SettingsFlat::GraphicsQuality, 1);
   EXPECT_FLOAT_EQ(SettingsFlat::Sensitivity, 3);
+}
+
+MobileBloom* MainCameraBloom() {
+  engine::GameObject* camera = engine::GameObject::Create("Main Camera");
+  camera->SetTag("MainCamera");
+  camera->AddComponent<engine::Camera>();
+  return camera->AddComponent<MobileBloom>();
+}
+
+TEST_F(SettingsFlatTest, ApplyingGraphicsSetsQualityShadowsFrameCapAndTheMainCamerasBloom) {
+  engine::PostEffects::Reset();
+  MobileBloom* bloom = MainCameraBloom();
+  struct Case {
+    int quality;
+    bool shadows;
+    float bloom;
+    int frameRate;
+  };
+  for (const Case& c : {Case{1, false, 0.5f, -1}, Case{4, true, 0.0f, 60}, Case{2, true, 3.0f, -1}, Case{5, false, 1.0f, 60}}) {
+    SCOPED_TRACE(c.quality);
+    SettingsFlat::GraphicsQuality = c.quality;
+    SettingsFlat::Shadows = c.shadows;
+    SettingsFlat::Bloom = c.bloom;
+    SettingsFlat::ApplyGraphics();
+    EXPECT_EQ(engine::QualitySettings::GetQualityLevel(), c.quality);
+    EXPECT_EQ(engine::QualitySettings::shadows, c.shadows);
+    EXPECT_EQ(engine::Application::targetFrameRate, c.frameRate);
+    EXPECT_FLOAT_EQ(bloom->BloomValue(), c.bloom);
+    EXPECT_EQ(bloom->enabled(), c.bloom != 0.0f);
+    EXPECT_EQ(engine::PostEffects::bloom.enabled, c.bloom != 0.0f);
+    if (c.bloom != 0.0f) {
+      EXPECT_FLOAT_EQ(engine::PostEffects::bloom.intensity, c.bloom);
+    }
+  }
+  engine::PostEffects::Reset();
+}
+
+TEST_F(SettingsFlatTest, TheStoredBloomReachesTheCameraOnLoadAndASceneWithoutOneIsFine) {
+  PlayerPrefs::SetInt("GraphicsQuality", 2);
+  PlayerPrefs::SetFloat("Bloom", 1.5f);
+  // The camera's bloom was made before the settings were read: the load sets it.
+  MobileBloom* bloom = MainCameraBloom();
+  SettingsFlat::InitLoad();
+  EXPECT_FLOAT_EQ(bloom->BloomValue(), 1.5f);
+  EXPECT_TRUE(bloom->enabled());
+
+  NewRun();
+  SettingsFlat::Bloom = 2.0f;
+  SettingsFlat::ApplyGraphics();  // no main camera at all
+  engine::GameObject::Create("Main Camera")->SetTag("MainCamera");
+  SettingsFlat::ApplyGraphics();  // a main camera without a bloom
+  EXPECT_EQ(MobileBloom::Instance(), nullptr);
+  engine::PostEffects::Reset();
 }
 
 }  // namespace

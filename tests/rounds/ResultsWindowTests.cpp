@@ -6,8 +6,9 @@
 #include <limits>
 
 #include "RoundsFixture.h"
+#include "support/FakeBoardServer.h"
 #include "core/Station.h"
-#include "core/stubs/DreamloScores.h"
+#include "leaderboards/DreamloScores.h"
 #include "frontend/RoundScores.h"
 #include "frontend/SaveSystem.h"
 #include "platform/engine/Log.h"
@@ -105,6 +106,7 @@ TEST_F(ResultsTest, ARoundCountsTowardTheTotalOnlyByHowMuchItBeatsTheSavesBest) 
 }
 
 TEST_F(ResultsTest, TheWindowShowsTheRoundCountsUpItsScoreAndRecordsIt) {
+  FakeBoardServer boards;  // knows no board: every upload fails
   EndOfRound(12, 40, 30, 95.7f, 120, 7);
   PlayerController::Scores = PlayerController::RoundScores = 360;
   Results().Activate();
@@ -134,11 +136,11 @@ TEST_F(ResultsTest, TheWindowShowsTheRoundCountsUpItsScoreAndRecordsIt) {
   EXPECT_EQ(record.last->score, expected);
   EXPECT_EQ(record.last->device_id, PlayerController::Player_ID);
   EXPECT_EQ(record.best, record.last);
-  // The round and the new total went to the leaderboards; offline the round's upload fails.
-  ASSERT_EQ(Leaderboard().roundUploads().size(), 1u);
-  EXPECT_EQ(Leaderboard().roundUploads()[0].score, expected);
-  ASSERT_EQ(Leaderboard().scoreUploads().size(), 1u);
-  EXPECT_EQ(Leaderboard().scoreUploads()[0], expected);
+  // The round and the new total went to the leaderboards, and the round's upload failed.
+  ASSERT_TRUE(FakeBoardServer::Settle([&] { context.RunFrames(1); }));
+  EXPECT_EQ(boards.RequestsWith("/lb/privRounds/add/campaign_0_0/" + std::to_string(expected) + "/96/").size(), 1u);
+  EXPECT_EQ(boards.RequestsWith("/lb/privCampaign/add-pipe/c100_0_" + PlayerController::Player_ID + "_Commander/" +
+                                std::to_string(expected) + "/1/0_0").size(), 1u);
   EXPECT_TRUE(Results().imageConnecting->gameObject()->activeSelf());
   EXPECT_EQ(Results().imageConnecting->color, Results().colorFailed);
   EXPECT_FALSE(Results().imageConnected->gameObject()->activeSelf());
@@ -149,7 +151,7 @@ TEST_F(ResultsTest, TheOnlineBestOfTheRoundIsMergedAndRatesTheResult) {
   Results().Activate();
   const int score = Results().roundScore;
   DreamloScore online;
-  online.playerId = "someone-else";
+  online.device_id = "someone-else";
   online.nickName = "Ace";
   online.score = static_cast<int>(score / 0.85f);
   Results().OnRoundUpdate(&online);
@@ -243,14 +245,14 @@ TEST_F(ResultsTest, AStatisticsFileThatCannotBeWrittenStillOpensTheResults) {
 }
 
 TEST_F(ResultsTest, ABannedPlayerPostsNothing) {
+  FakeBoardServer boards;
   engine::ProtectedPrefs::SetInt(DreamloScores::kBannedKey, 1);
   Leaderboard().InitDreamlo(true, 0);
   EndOfRound(4, 10, 5, 30, 80, 3);
   engine::LogCapture log;
   Results().Activate();
   Seconds(0.5);
-  EXPECT_TRUE(Leaderboard().roundUploads().empty());
-  EXPECT_TRUE(Leaderboard().scoreUploads().empty());
+  EXPECT_TRUE(boards.Requests().empty());
   EXPECT_TRUE(log.Contains("Cant update round stats - banned"));
   EXPECT_TRUE(log.Contains("Cant update score - banned"));
 }

@@ -115,11 +115,29 @@ void EffectGeometry::AddQuad(const Vector3 corners[4], const engine::Color& colo
   indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
 }
 
-void EffectGeometry::AddParticles(const engine::ParticleSystem& system, const EffectCamera& camera, bool sortBackToFront) {
+bool EffectGeometry::Drawn(const engine::Particle& particle, size_t index, float share) {
+  if (share >= 1.0f) return true;
+  if (share <= 0.0f) return false;
+  // A particle's own number, spread over 0..1 (particles handed in whole keep their places, so
+  // their index serves).
+  uint32_t h = particle.randomSeed ? particle.randomSeed : static_cast<uint32_t>(index) + 0x9e3779b9u;
+  h ^= h >> 16;
+  h *= 0x7feb352du;
+  h ^= h >> 15;
+  h *= 0x846ca68bu;
+  h ^= h >> 16;
+  return static_cast<float>(h & 0xffffffu) < share * static_cast<float>(0x1000000);
+}
+
+int EffectGeometry::AddParticles(const engine::ParticleSystem& system, const EffectCamera& camera, bool sortBackToFront,
+                                 float share) {
   const auto& particles = system.particles();
-  if (particles.empty()) return;
-  std::vector<size_t> order(particles.size());
-  std::iota(order.begin(), order.end(), size_t{0});
+  if (particles.empty()) return 0;
+  std::vector<size_t> order;
+  order.reserve(particles.size());
+  for (size_t i = 0; i < particles.size(); ++i)
+    if (Drawn(particles[i], i, share)) order.push_back(i);
+  if (order.empty()) return 0;
   std::vector<Vector3> world(particles.size());
   for (size_t i = 0; i < particles.size(); ++i) world[i] = system.WorldPosition(particles[i]);
   if (sortBackToFront) {
@@ -129,6 +147,7 @@ void EffectGeometry::AddParticles(const engine::ParticleSystem& system, const Ef
   }
   const bool local = system.main.simulationSpace == engine::EParticleSimulationSpace::Local;
   const engine::Transform* transform = system.transform();
+  int drawn = 0;
   for (size_t i : order) {
     const engine::Particle& particle = particles[i];
     const float size = system.CurrentSize(particle);
@@ -161,6 +180,7 @@ void EffectGeometry::AddParticles(const engine::ParticleSystem& system, const Ef
           const Vector3 tail = centre - up * length;
           const Vector3 corners[4] = {tail - right * h, head - right * h, head + right * h, tail + right * h};
           AddQuad(corners, color);
+          ++drawn;
           continue;
         }
         break;
@@ -169,7 +189,9 @@ void EffectGeometry::AddParticles(const engine::ParticleSystem& system, const Ef
     const Vector3 corners[4] = {centre - right * h - up * h, centre - right * h + up * h, centre + right * h + up * h,
                                 centre + right * h - up * h};
     AddQuad(corners, color);
+    ++drawn;
   }
+  return drawn;
 }
 
 }  // namespace backend

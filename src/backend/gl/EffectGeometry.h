@@ -15,6 +15,7 @@
 namespace engine {
 class LineRenderer;
 class ParticleSystem;
+struct Particle;
 class TrailRenderer;
 class VolumetricLine;
 }  // namespace engine
@@ -59,7 +60,11 @@ class EffectGeometry {
   void AddTrail(const engine::TrailRenderer& trail, const EffectCamera& camera, bool alongUv);
   void AddBeam(const engine::VolumetricLine& beam, const EffectCamera& camera);
   /// Every live particle as a quad; alpha-blended systems are sorted far to near first.
-  void AddParticles(const engine::ParticleSystem& system, const EffectCamera& camera, bool sortBackToFront);
+  /// With `share` below 1 only about that share of the particles is drawn, always the same ones
+  /// for as long as they live (chosen by their own number). Returns the particles drawn.
+  int AddParticles(const engine::ParticleSystem& system, const EffectCamera& camera, bool sortBackToFront, float share = 1.0f);
+  /// Whether the particle at `index` is among the `share` drawn.
+  static bool Drawn(const engine::Particle& particle, size_t index, float share);
 
  private:
   void AddQuad(const engine::Vector3 corners[4], const engine::Color& color);

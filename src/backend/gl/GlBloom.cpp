@@ -1,4 +1,4 @@
-// GlBloom: bright pass at half size, blur down the chain, blur back up adding each level.
+// GlBloom: bright pass at half or quarter size, blur down the chain, blur back up adding each level.
 #include "backend/gl/GlBloom.h"
 
 #include <algorithm>
@@ -25,12 +25,23 @@ bool GlBloom::Init(std::string& error) {
          composite_.Build("bloom composite", shaders::kScreenVertex, shaders::kCompositeFragment, error);
 }
 
-void GlBloom::Apply(const GlRenderTarget& scene, GlRenderTarget& output, const engine::BloomSettings& settings, GLuint screenVao) {
-  int width = scene.width(), height = scene.height();
-  for (auto& level : levels_) {
+void GlBloom::LevelSize(int screenWidth, int screenHeight, const BloomChain& chain, int level, int& width, int& height) {
+  const int downsample = std::max(chain.downsample, 1);
+  width = std::max(1, screenWidth / downsample);
+  height = std::max(1, screenHeight / downsample);
+  for (int i = 0; i < level; ++i) {
     width = std::max(1, width / 2);
     height = std::max(1, height / 2);
-    level.Ensure(width, height, GL_RGBA16F);
+  }
+}
+
+void GlBloom::Apply(const GlRenderTarget& scene, GlRenderTarget& output, const engine::BloomSettings& settings, const BloomChain& chain,
+                    GLuint screenVao) {
+  const int levels = std::clamp(chain.levels, 1, kMaxLevels);
+  for (int i = 0; i < levels; ++i) {
+    int width = 0, height = 0;
+    LevelSize(scene.width(), scene.height(), chain, i, width, height);
+    levels_[static_cast<size_t>(i)].Ensure(width, height, GL_RGBA16F);
   }
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
@@ -42,13 +53,14 @@ void GlBloom::Apply(const GlRenderTarget& scene, GlRenderTarget& output, const e
   bright_.Use();
   bright_.Set("uTex", 0);
   bright_.Set("uTexel", Texel(scene));
+  bright_.Set("uSpread", std::max(chain.downsample, 2) * 0.25f);
   bright_.Set("uThreshold", std::max(settings.threshold, 0.0f));
   glBindTexture(GL_TEXTURE_2D, scene.texture());
   DrawScreen(screenVao);
 
   down_.Use();
   down_.Set("uTex", 0);
-  for (int i = 1; i < kLevels; ++i) {
+  for (int i = 1; i < levels; ++i) {
     levels_[i].Bind();
     down_.Set("uTexel", Texel(levels_[i - 1]));
     glBindTexture(GL_TEXTURE_2D, levels_[i - 1].texture());
@@ -60,7 +72,7 @@ void GlBloom::Apply(const GlRenderTarget& scene, GlRenderTarget& output, const e
   up_.Set("uRadius", std::clamp(settings.blurAmount, 0.1f, 4.0f));
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE);
-  for (int i = kLevels - 1; i > 0; --i) {
+  for (int i = levels - 1; i > 0; --i) {
     levels_[i - 1].Bind();
     up_.Set("uTexel", Texel(levels_[i]));
     glBindTexture(GL_TEXTURE_2D, levels_[i].texture());
@@ -72,7 +84,8 @@ void GlBloom::Apply(const GlRenderTarget& scene, GlRenderTarget& output, const e
   composite_.Use();
   composite_.Set("uScene", 0);
   composite_.Set("uBloom", 1);
-  composite_.Set("uIntensity", std::max(settings.intensity, 0.0f));
+  // Going back up, each level is added to the one above, so the first holds the sum of all.
+  composite_.Set("uIntensity", std::max(settings.intensity, 0.0f) / static_cast<float>(levels));
   composite_.Set("uBloomColor", engine::Vector3(settings.color.r, settings.color.g, settings.color.b));
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, levels_[0].texture());

@@ -10,17 +10,29 @@
 
 namespace backend {
 
+/// The picture chain of one bloom: the first picture is the screen divided by `downsample` (2 or
+/// 4), each of the `levels` further ones half the one before.
+struct BloomChain {
+  int downsample = 2;
+  int levels = 5;
+};
+
 class GlBloom {
  public:
-  static constexpr int kLevels = 5;
+  static constexpr int kMaxLevels = 8;
+
+  /// The chain's picture sizes for a screen (integer division, at least 1 pixel).
+  static void LevelSize(int screenWidth, int screenHeight, const BloomChain& chain, int level, int& width, int& height);
 
   bool Init(std::string& error);
-  /// Reads `scene` and writes scene + bloom into `output` (same size).
-  void Apply(const GlRenderTarget& scene, GlRenderTarget& output, const engine::BloomSettings& settings, GLuint screenVao);
+  /// Reads `scene` and writes scene + bloom into `output` (same size). The glow adds up to
+  /// `settings.intensity` times the light above the threshold, however long the chain.
+  void Apply(const GlRenderTarget& scene, GlRenderTarget& output, const engine::BloomSettings& settings, const BloomChain& chain,
+             GLuint screenVao);
 
  private:
   GlProgram bright_, down_, up_, composite_;
-  std::array<GlRenderTarget, kLevels> levels_;
+  std::array<GlRenderTarget, kMaxLevels> levels_;
 };
 
 }  // namespace backend

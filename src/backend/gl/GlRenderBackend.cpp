@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "backend/gl/GlShaderSources.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Graphics.h"
@@ -35,6 +36,8 @@ constexpr int kMaxLights = 8;
 constexpr int kMaxLoggedErrors = 5;
 // Transparent materials and anything queued after the alpha-tested geometry draw far to near.
 constexpr int kFirstTransparentQueue = 2500;
+// The texture unit of the shadow map in the surface program.
+constexpr int kShadowUnit = 2;
 
 struct PropertyIds {
   int color = engine::Shader::PropertyToID("_Color");
@@ -113,6 +116,7 @@ struct GlRenderBackend::Item {
   const Matrix4* matrices = nullptr;  // a queued instanced draw: its own list
   int count = 1;
   bool mirrored = false;  // a negative scale turns the triangles' winding around
+  bool receiveShadows = true;
   int queue = engine::RenderQueue::Geometry;
   int sortingOrder = 0;
   float depth = 0.0f;
@@ -132,6 +136,13 @@ struct GlRenderBackend::ViewState {
   Vector4 lightPos[kMaxLights];
   Vector4 lightColor[kMaxLights];
   Vector4 lightSpot[kMaxLights];
+  // The shadow-casting light (an index into the lights above, -1 for none) and its map.
+  const engine::Light* shadowLight = nullptr;
+  int shadowIndex = -1;
+  Matrix4 shadowMatrix{1.0f};
+  float shadowTexel = 0.0f;
+  float shadowBias = 0.0f;
+  int shadowFilter = 1;
   std::vector<Item> opaque;
   std::vector<Item> transparent;
   std::vector<Matrix4> instances;
@@ -150,12 +161,17 @@ GlRenderBackend::~GlRenderBackend() {
   if (effectVbo_) glDeleteBuffers(1, &effectVbo_);
   if (effectEbo_) glDeleteBuffers(1, &effectEbo_);
   if (depthBuffer_) glDeleteRenderbuffers(1, &depthBuffer_);
+  ReleaseMultisample();
+  if (shadowMap_) glDeleteTextures(1, &shadowMap_);
+  if (shadowFramebuffer_) glDeleteFramebuffers(1, &shadowFramebuffer_);
 }
 
 bool GlRenderBackend::Init(std::string& error) {
   if (!meshProgram_.Build("mesh", shaders::kMeshVertex, shaders::kMeshFragment, error)) return false;
   if (!skyProgram_.Build("sky", shaders::kSkyVertex, shaders::kSkyFragment, error)) return false;
   if (!effectProgram_.Build("effects", shaders::kEffectVertex, shaders::kEffectFragment, error)) return false;
+  if (!shadowProgram_.Build("shadows", shaders::kShadowVertex, shaders::kShadowFragment, error)) return false;
+  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
   if (!bloomPass_.Init(error)) return false;
   interface_ = std::make_unique<GlUiRenderer>(textures_, fonts_);
   if (!interface_->Init(error)) return false;
@@ -196,18 +212,85 @@ void GlRenderBackend::BeginFrame(const engine::FrameInfo& frame) {
   }
   for (GlRenderTarget& target : scene_) target.Ensure(width, height, GL_RGBA16F, depthBuffer_);
   current_ = 0;
-  scene_[current_].Bind();
+  stats_.qualityLevel = engine::QualitySettings::GetQualityLevel();
+  const int samples = std::min(engine::QualitySettings::current().antiAliasing, maxSamples_);
+  multisampling_ = samples > 1 && !msaaRefused_ && EnsureMultisample(width, height, samples);
+  if (!multisampling_) ReleaseMultisample();
+  stats_.msaaSamples = multisampling_ ? msaaSamples_ : 0;
   glDisable(GL_SCISSOR_TEST);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   glDepthMask(GL_TRUE);
+  scene_[current_].Bind();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  if (multisampling_) {
+    BindDrawTarget();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  }
   if (++framesSinceCollect_ >= 300) {
     framesSinceCollect_ = 0;
     meshes_.Collect();
   }
 }
 
+void GlRenderBackend::BindDrawTarget() {
+  if (multisampling_) {
+    glBindFramebuffer(GL_FRAMEBUFFER, msaaFramebuffer_);
+    glViewport(0, 0, msaaWidth_, msaaHeight_);
+  } else {
+    scene_[current_].Bind();
+  }
+}
+
+// The multisampled picture (colour and depth) into the plain one; later drawing goes there.
+void GlRenderBackend::ResolveMultisample() {
+  if (!multisampling_) return;
+  multisampling_ = false;
+  const GlRenderTarget& target = scene_[current_];
+  glDisable(GL_SCISSOR_TEST);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFramebuffer_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.framebuffer());
+  glBlitFramebuffer(0, 0, msaaWidth_, msaaHeight_, 0, 0, target.width(), target.height(),
+                    GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+bool GlRenderBackend::EnsureMultisample(int width, int height, int samples) {
+  if (msaaFramebuffer_ && width == msaaWidth_ && height == msaaHeight_ && samples == msaaSamples_) return true;
+  ReleaseMultisample();
+  glGenRenderbuffers(1, &msaaColor_);
+  glBindRenderbuffer(GL_RENDERBUFFER, msaaColor_);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA16F, width, height);
+  glGenRenderbuffers(1, &msaaDepth_);
+  glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth_);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width, height);
+  glGenFramebuffers(1, &msaaFramebuffer_);
+  glBindFramebuffer(GL_FRAMEBUFFER, msaaFramebuffer_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, msaaDepth_);
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!complete) {
+    engine::Log::Warning("multisampling refused by the driver: drawing without it");
+    msaaRefused_ = true;
+    ReleaseMultisample();
+    return false;
+  }
+  msaaWidth_ = width;
+  msaaHeight_ = height;
+  msaaSamples_ = samples;
+  return true;
+}
+
+void GlRenderBackend::ReleaseMultisample() {
+  if (msaaFramebuffer_) glDeleteFramebuffers(1, &msaaFramebuffer_);
+  if (msaaColor_) glDeleteRenderbuffers(1, &msaaColor_);
+  if (msaaDepth_) glDeleteRenderbuffers(1, &msaaDepth_);
+  msaaFramebuffer_ = msaaColor_ = msaaDepth_ = 0;
+  msaaWidth_ = msaaHeight_ = msaaSamples_ = 0;
+}
+
 void GlRenderBackend::DrawInterface() {
+  ResolveMultisample();
   GlRenderTarget& target = scene_[current_];
   if (!target.framebuffer()) return;
   target.Bind();
@@ -217,6 +300,7 @@ void GlRenderBackend::DrawInterface() {
 }
 
 void GlRenderBackend::EndFrame() {
+  ResolveMultisample();
   const GlRenderTarget& picture = scene_[current_];
   if (!picture.framebuffer()) return;
   finished_.Ensure(picture.width(), picture.height(), GL_RGBA8);
@@ -273,22 +357,26 @@ void GlRenderBackend::Render(const engine::RenderView& view) {
   GlRenderTarget& target = scene_[current_];
   if (!target.framebuffer()) return;
   ++stats_.views;
-  target.Bind();
   const int x = static_cast<int>(std::lround(view.pixelRect.x));
   const int y = static_cast<int>(std::lround(view.pixelRect.y));
   const int w = static_cast<int>(std::lround(view.pixelRect.width));
   const int h = static_cast<int>(std::lround(view.pixelRect.height));
   if (w <= 0 || h <= 0) return;
-  glViewport(x, y, w, h);
-  glScissor(x, y, w, h);
-  glEnable(GL_SCISSOR_TEST);
-  glDepthMask(GL_TRUE);
 
   ViewState state;
   state.view = &view;
   state.worldToCamera = view.worldToCamera;
   state.viewProjection = view.projection * view.worldToCamera;
   state.cameraPosition = view.position;
+  Collect(view, state);
+  CollectEffects(view, state);
+  if (state.shadowLight && !state.opaque.empty()) DrawShadowMap(view, state);
+
+  BindDrawTarget();
+  glViewport(x, y, w, h);
+  glScissor(x, y, w, h);
+  glEnable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
 
   const Color& bg = view.backgroundColor;
   switch (view.clearFlags) {
@@ -311,9 +399,6 @@ void GlRenderBackend::Render(const engine::RenderView& view) {
   }
   glDisable(GL_SCISSOR_TEST);
 
-  Collect(view, state);
-  CollectEffects(view, state);
-
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);
@@ -325,6 +410,7 @@ void GlRenderBackend::Render(const engine::RenderView& view) {
     if (a.queue != b.queue) return a.queue < b.queue;
     if (a.material != b.material) return a.material < b.material;
     if (a.mesh != b.mesh) return a.mesh.get() < b.mesh.get();
+    if (a.receiveShadows != b.receiveShadows) return a.receiveShadows < b.receiveShadows;
     return a.mirrored < b.mirrored;
   });
   SetBlend(EBlendMode::Opaque);
@@ -332,7 +418,8 @@ void GlRenderBackend::Render(const engine::RenderView& view) {
     size_t j = i + 1;
     while (j < state.opaque.size() && state.opaque[j].material == state.opaque[i].material &&
            state.opaque[j].mesh == state.opaque[i].mesh && state.opaque[j].mirrored == state.opaque[i].mirrored &&
-           !state.opaque[j].matrices && !state.opaque[i].matrices)
+           state.opaque[j].receiveShadows == state.opaque[i].receiveShadows && !state.opaque[j].matrices &&
+           !state.opaque[i].matrices)
       ++j;
     DrawMeshItems(state.opaque, i, j, state);
     i = j;
@@ -375,9 +462,13 @@ void GlRenderBackend::Render(const engine::RenderView& view) {
   glBindVertexArray(0);
 
   if (view.isMain && bloom_.enabled && bloom_.intensity > 0.0f) {
-    bloomPass_.Apply(scene_[current_], scene_[1 - current_], bloom_, screenVao_);
+    ResolveMultisample();
+    const engine::QualityLevel& quality = engine::QualitySettings::current();
+    const BloomChain chain{quality.bloomDownsample, std::clamp(quality.bloomLevels, 1, GlBloom::kMaxLevels)};
+    bloomPass_.Apply(scene_[current_], scene_[1 - current_], bloom_, chain, screenVao_);
     current_ = 1 - current_;
     stats_.bloomApplied = true;
+    stats_.bloomLevels = chain.levels;
   }
 }
 
@@ -437,6 +528,7 @@ void GlRenderBackend::Collect(const engine::RenderView& view, ViewState& state) 
       item.material = m < materials.size() && materials[m] ? materials[m].get() : defaultMaterial_.get();
       item.matrix = matrix;
       item.mirrored = glm::determinant(glm::mat3(matrix)) < 0.0f;
+      item.receiveShadows = renderer->receiveShadows;
       item.queue = item.material->renderQueue();
       item.sortingOrder = renderer->sortingOrder;
       item.depth = depthOf(bounds.center);
@@ -452,6 +544,7 @@ void GlRenderBackend::Collect(const engine::RenderView& view, ViewState& state) 
     item.matrices = call.matrices.data();
     item.count = static_cast<int>(call.matrices.size());
     item.mirrored = glm::determinant(glm::mat3(call.matrices.front())) < 0.0f;
+    item.receiveShadows = call.receiveShadows;
     item.queue = item.material->renderQueue();
     item.depth = depthOf(Vector3(call.matrices.front()[3]));
     add(std::move(item));
@@ -459,12 +552,17 @@ void GlRenderBackend::Collect(const engine::RenderView& view, ViewState& state) 
 
   // Lights: directional ones first, then the others, up to the shader's limit.
   state.lightCount = 0;
+  const bool shadows = engine::QualitySettings::shadows && engine::QualitySettings::current().shadowResolution > 0;
   for (int pass = 0; pass < 2; ++pass)
     for (const engine::Light* light : engine::RenderRegistry::All<engine::Light>()) {
       if (state.lightCount >= kMaxLights) break;
       const bool directional = light->type == engine::ELightType::Directional;
       if (directional != (pass == 0)) continue;
       const int i = state.lightCount++;
+      if (shadows && directional && !state.shadowLight && light->shadows != engine::ELightShadows::None) {
+        state.shadowLight = light;
+        state.shadowIndex = i;
+      }
       const Color c = light->color * light->intensity;
       const Vector3 forward = light->transform()->forward();
       state.lightPos[i] = directional ? Vector4(-forward, 0.0f) : Vector4(light->transform()->position(), 1.0f);
@@ -526,6 +624,7 @@ void GlRenderBackend::CollectEffects(const engine::RenderView& view, ViewState& 
     effects_.AddBeam(*beam, camera);
     push(material, first, 1, beam->lightSaberFactor, beam->sortingOrder, beam->bounds());
   }
+  const float particleShare = engine::QualitySettings::current().particleShare;
   for (const engine::ParticleSystem* system : engine::RenderRegistry::All<engine::ParticleSystem>()) {
     if (!system->renderer.enabled || system->particleCount() == 0) continue;
     if (!OnLayer(view.cullingMask, system->gameObject()->layer())) continue;
@@ -533,8 +632,8 @@ void GlRenderBackend::CollectEffects(const engine::RenderView& view, ViewState& 
     if (!frustum.Visible(bounds)) continue;
     const Material* material = system->renderer.material ? system->renderer.material.get() : defaultParticleMaterial_.get();
     const uint32_t first = effects_.indexCount();
-    effects_.AddParticles(*system, camera, material->blendMode() == EBlendMode::Transparent);
-    stats_.particles += system->particleCount();
+    stats_.particles += effects_.AddParticles(*system, camera, material->blendMode() == EBlendMode::Transparent, particleShare);
+    stats_.particlesAlive += system->particleCount();
     push(material, first, IsGlow(*material) ? 1 : 0, FloatOr(*material, Ids().saber, 0.0f), 0, bounds);
   }
 }
@@ -636,6 +735,18 @@ void GlRenderBackend::DrawMeshItems(const std::vector<Item>& items, size_t first
     glUniform4fv(meshProgram_.Location("uLightSpot"), state.lightCount, &state.lightSpot[0].x);
   }
   meshProgram_.Set("uMainTex", 0);
+  meshProgram_.Set("uShadowMap", kShadowUnit);
+  const bool shadowed = state.shadowIndex >= 0 && head.receiveShadows;
+  meshProgram_.Set("uShadowLight", shadowed ? state.shadowIndex : -1);
+  if (shadowed) {
+    meshProgram_.Set("uShadowMatrix", state.shadowMatrix);
+    meshProgram_.Set("uShadowTexel", engine::Vector2(state.shadowTexel));
+    meshProgram_.Set("uShadowFilter", state.shadowFilter);
+    meshProgram_.Set("uShadowBias", state.shadowBias);
+    glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+    glBindTexture(GL_TEXTURE_2D, shadowMap_);
+    glActiveTexture(GL_TEXTURE0);
+  }
   BindMaterial(*head.material);
 
   int count = 0;
@@ -677,6 +788,162 @@ void GlRenderBackend::DrawEffectItem(const Item& item, ViewState& state) {
                  reinterpret_cast<void*>(static_cast<size_t>(item.firstIndex) * sizeof(uint32_t)));
   glEnable(GL_CULL_FACE);
   ++stats_.effectDraws;
+}
+
+// [SECTION] Shadows
+
+bool GlRenderBackend::EnsureShadowMap(int size) {
+  if (shadowMap_ && size == shadowSize_) return true;
+  if (shadowMap_) glDeleteTextures(1, &shadowMap_);
+  if (shadowFramebuffer_) glDeleteFramebuffers(1, &shadowFramebuffer_);
+  glGenTextures(1, &shadowMap_);
+  glBindTexture(GL_TEXTURE_2D, shadowMap_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &shadowFramebuffer_);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap_, 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  shadowSize_ = size;
+  return complete;
+}
+
+// The light looks along its forward axis at a sphere round the part of the view that gets
+// shadows (up to the level's shadow distance); casters up to twice that far towards the light
+// still cast. The sphere's centre moves in whole shadow-map texels, so shadows stand still
+// while the camera turns.
+void GlRenderBackend::DrawShadowMap(const engine::RenderView& view, ViewState& state) {
+  const engine::QualityLevel& quality = engine::QualitySettings::current();
+  const int size = std::clamp(quality.shadowResolution, 64, 8192);
+  if (!EnsureShadowMap(size)) {
+    state.shadowLight = nullptr;
+    state.shadowIndex = -1;
+    return;
+  }
+
+  // The view's slice up to the shadow distance, as a bounding sphere.
+  const Matrix4 inverse = glm::inverse(state.viewProjection);
+  const Vector3 forward = glm::normalize(Vector3(glm::inverse(view.worldToCamera) * Vector4(0.0f, 0.0f, 1.0f, 0.0f)));
+  Vector3 corners[8];
+  for (int i = 0; i < 4; ++i) {
+    const float nx = (i & 1) ? 1.0f : -1.0f, ny = (i & 2) ? 1.0f : -1.0f;
+    const Vector4 n = inverse * Vector4(nx, ny, -1.0f, 1.0f);
+    const Vector4 f = inverse * Vector4(nx, ny, 1.0f, 1.0f);
+    const Vector3 nearPoint = Vector3(n) / n.w, farPoint = Vector3(f) / f.w;
+    const float nearDepth = glm::dot(nearPoint - view.position, forward);
+    const float farDepth = glm::dot(farPoint - view.position, forward);
+    const float t = farDepth > nearDepth ? std::clamp((quality.shadowDistance - nearDepth) / (farDepth - nearDepth), 0.0f, 1.0f) : 1.0f;
+    corners[i] = nearPoint;
+    corners[i + 4] = nearPoint + (farPoint - nearPoint) * t;
+  }
+  Vector3 centre(0.0f);
+  for (const Vector3& c : corners) centre += c / 8.0f;
+  float radius = 0.0f;
+  for (const Vector3& c : corners) radius = std::max(radius, glm::length(c - centre));
+  radius = std::max(std::ceil(radius), 1.0f);
+
+  const Vector3 f = glm::normalize(state.shadowLight->transform()->forward());
+  const Vector3 reference = std::abs(f.y) < 0.99f ? Vector3(0.0f, 1.0f, 0.0f) : Vector3(1.0f, 0.0f, 0.0f);
+  const Vector3 r = glm::normalize(glm::cross(reference, f));
+  const Vector3 u = glm::cross(f, r);
+  const float texel = 2.0f * radius / static_cast<float>(size);
+  const float cr = std::floor(glm::dot(centre, r) / texel) * texel;
+  const float cu = std::floor(glm::dot(centre, u) / texel) * texel;
+  const float cf = glm::dot(centre, f);
+  const float zNear = -radius - 2.0f * std::max(quality.shadowDistance, radius), zFar = radius;
+  const float k = 2.0f / (zFar - zNear);
+  Matrix4 lightViewProj(0.0f);
+  auto row = [&lightViewProj](int i, const Vector3& axis, float scale, float offset) {
+    lightViewProj[0][i] = axis.x * scale;
+    lightViewProj[1][i] = axis.y * scale;
+    lightViewProj[2][i] = axis.z * scale;
+    lightViewProj[3][i] = offset;
+  };
+  row(0, r, 1.0f / radius, -cr / radius);
+  row(1, u, 1.0f / radius, -cu / radius);
+  row(2, f, k, -(cf + zNear) * k - 1.0f);
+  lightViewProj[3][3] = 1.0f;
+
+  // Opaque casters in the light's box, grouped by mesh.
+  struct Caster {
+    std::shared_ptr<engine::Mesh> mesh;
+    const Matrix4* matrices;
+    int count;
+    Matrix4 matrix;
+  };
+  std::vector<Caster> casters;
+  const Frustum box(lightViewProj);
+  const int mask = state.shadowLight->cullingMask;
+  auto casts = [](const Material& m) { return m.blendMode() == EBlendMode::Opaque && m.renderQueue() < kFirstTransparentQueue; };
+  for (const engine::MeshRenderer* renderer : engine::RenderRegistry::All<engine::MeshRenderer>()) {
+    if (renderer->shadowCastingMode == engine::EShadowCastingMode::Off || !OnLayer(mask, renderer->gameObject()->layer())) continue;
+    const engine::MeshFilter* filter = renderer->GetComponent<engine::MeshFilter>();
+    if (!filter || !filter->sharedMesh() || filter->sharedMesh()->triangles().empty()) continue;
+    const auto& materials = renderer->sharedMaterials();
+    const Material* material = !materials.empty() && materials[0] ? materials[0].get() : defaultMaterial_.get();
+    if (!casts(*material) || !box.Visible(renderer->bounds())) continue;
+    casters.push_back({filter->sharedMesh(), nullptr, 1, renderer->transform()->localToWorldMatrix()});
+  }
+  for (const engine::MeshDrawCall& call : engine::Graphics::queued()) {
+    if (call.castShadows == engine::EShadowCastingMode::Off || !OnLayer(mask, call.layer) || !call.mesh || !call.material ||
+        call.matrices.empty() || !casts(*call.material))
+      continue;
+    casters.push_back({call.mesh, call.matrices.data(), static_cast<int>(call.matrices.size()), Matrix4(1.0f)});
+  }
+  std::stable_sort(casters.begin(), casters.end(), [](const Caster& a, const Caster& b) { return a.mesh.get() < b.mesh.get(); });
+
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+  glViewport(0, 0, size, size);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  // Both faces cast (thin and open meshes too); the slope offset keeps lit faces off themselves.
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(2.0f, 4.0f);
+  shadowProgram_.Use();
+  shadowProgram_.Set("uLightViewProj", lightViewProj);
+  for (size_t i = 0; i < casters.size();) {
+    size_t j = i + 1;
+    while (j < casters.size() && casters[j].mesh == casters[i].mesh && !casters[j].matrices && !casters[i].matrices) ++j;
+    const int indexCount = meshes_.Bind(casters[i].mesh);
+    if (indexCount > 0) {
+      int count = casters[i].count;
+      if (casters[i].matrices) {
+        meshes_.SetInstances(casters[i].matrices, count);
+      } else {
+        shadowInstances_.clear();
+        for (size_t c = i; c < j; ++c) shadowInstances_.push_back(casters[c].matrix);
+        count = static_cast<int>(shadowInstances_.size());
+        meshes_.SetInstances(shadowInstances_.data(), count);
+      }
+      glDrawElementsInstanced(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr, count);
+      stats_.shadowCasters += count;
+    }
+    i = j;
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glBindVertexArray(0);
+
+  // World to map coordinates (0..1 in x, y and depth).
+  const Matrix4 toTexture(Vector4(0.5f, 0.0f, 0.0f, 0.0f), Vector4(0.0f, 0.5f, 0.0f, 0.0f), Vector4(0.0f, 0.0f, 0.5f, 0.0f),
+                          Vector4(0.5f, 0.5f, 0.5f, 1.0f));
+  state.shadowMatrix = toTexture * lightViewProj;
+  state.shadowTexel = 1.0f / static_cast<float>(size);
+  state.shadowBias = texel;
+  state.shadowFilter = state.shadowLight->shadows == engine::ELightShadows::Hard ? 1 : std::clamp(quality.shadowFilter, 1, 4);
+  stats_.shadowMapSize = size;
 }
 
 }  // namespace backend

@@ -5,6 +5,12 @@
 // transparent and additive meshes, lines, trails, beams and particles from far to near. After
 // the main camera the bloom pass runs; later cameras and the interface draw over the result.
 // EndFrame keeps the finished picture (screenshots read it) and copies it to the window.
+//
+// The current quality level (engine::QualitySettings) sets, frame by frame: multisampling of the
+// cameras' picture (resolved before the bloom and the interface), the share of particles drawn,
+// the bloom's picture chain, and the sun's shadow map (size, reach and filter). The first
+// directional light whose shadows are not None casts shadows from opaque meshes, while
+// QualitySettings::shadows is on.
 #pragma once
 #include <memory>
 #include <string>
@@ -29,10 +35,16 @@ struct RenderStats {
   int meshDraws = 0;      ///< draw calls of meshes (an instanced draw counts once)
   int meshInstances = 0;  ///< meshes drawn, instances included
   int effectDraws = 0;    ///< lines, trails, beams and particle systems drawn
-  int particles = 0;
+  int particles = 0;       ///< particles drawn
+  int particlesAlive = 0;  ///< particles of the systems drawn, drawn or not
   bool skyDrawn = false;
   bool bloomApplied = false;
+  int bloomLevels = 0;
   int interfaceBatches = 0;
+  int qualityLevel = 0;
+  int msaaSamples = 0;     ///< samples per pixel of the cameras' picture (0: none)
+  int shadowMapSize = 0;   ///< 0: no shadow map drawn
+  int shadowCasters = 0;   ///< meshes drawn into the shadow map
 };
 
 class GlRenderBackend : public engine::IRenderBackend {
@@ -70,13 +82,20 @@ class GlRenderBackend : public engine::IRenderBackend {
   void DrawMeshItems(const std::vector<Item>& items, size_t first, size_t last, ViewState& state);
   void DrawEffectItem(const Item& item, ViewState& state);
   void BindMaterial(const engine::Material& material);
+  // The picture the cameras draw into: the multisampled one while this frame multisamples.
+  void BindDrawTarget();
+  void ResolveMultisample();
+  bool EnsureMultisample(int width, int height, int samples);
+  void ReleaseMultisample();
+  bool EnsureShadowMap(int size);
+  void DrawShadowMap(const engine::RenderView& view, ViewState& state);
   void SetBlend(engine::EBlendMode mode);
   GLuint TextureOf(const engine::Material& material, int property);
 
   GlTextureLibrary textures_;
   FontLibrary fonts_;
   GlMeshCache meshes_;
-  GlProgram meshProgram_, skyProgram_, effectProgram_;
+  GlProgram meshProgram_, skyProgram_, effectProgram_, shadowProgram_;
   GlBloom bloomPass_;
   std::unique_ptr<GlUiRenderer> interface_;
   GlRenderTarget scene_[2];
@@ -94,6 +113,16 @@ class GlRenderBackend : public engine::IRenderBackend {
   bool hasFinished_ = false;
   int64_t framesSinceCollect_ = 0;
   int errorsLogged_ = 0;
+  // Multisampling: colour and depth renderbuffers of the same size as the picture.
+  GLuint msaaFramebuffer_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
+  int msaaWidth_ = 0, msaaHeight_ = 0, msaaSamples_ = 0;
+  int maxSamples_ = 0;
+  bool multisampling_ = false;  // this frame's cameras draw into the multisampled picture
+  bool msaaRefused_ = false;    // the driver refused it once: not asked again
+  // The sun's shadow map.
+  GLuint shadowFramebuffer_ = 0, shadowMap_ = 0;
+  int shadowSize_ = 0;
+  std::vector<engine::Matrix4> shadowInstances_;
 };
 
 }  // namespace backend

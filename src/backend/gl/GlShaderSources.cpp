@@ -84,6 +84,29 @@ uniform int uLightCount;
 uniform vec4 uLightPos[8];
 uniform vec4 uLightColor[8];
 uniform vec4 uLightSpot[8];
+// The one light with a shadow map (-1: none), the map, world to map, and the filter.
+uniform int uShadowLight;
+uniform sampler2DShadow uShadowMap;
+uniform mat4 uShadowMatrix;
+uniform vec2 uShadowTexel;
+uniform int uShadowFilter;
+uniform float uShadowBias;
+
+// 1 lit, 0 in shadow. The map compares with linear filtering, so each tap already blends 2x2
+// texels; soft shadows take 2x2 or 3x3 such taps.
+float Shadow(vec3 N, vec3 L) {
+  float slope = 1.0 - max(dot(N, L), 0.0);
+  vec4 p = uShadowMatrix * vec4(vWorldPos + N * uShadowBias * (1.0 + 2.0 * slope), 1.0);
+  vec3 s = p.xyz / p.w;
+  if (s.z >= 1.0 || any(lessThan(s.xy, vec2(0.0))) || any(greaterThan(s.xy, vec2(1.0)))) return 1.0;
+  if (uShadowFilter <= 1) return texture(uShadowMap, s);
+  float sum = 0.0;
+  float offset = float(uShadowFilter - 1) * 0.5;
+  for (int y = 0; y < uShadowFilter; ++y)
+    for (int x = 0; x < uShadowFilter; ++x)
+      sum += texture(uShadowMap, vec3(s.xy + (vec2(x, y) - offset) * uShadowTexel, s.z));
+  return sum / float(uShadowFilter * uShadowFilter);
+}
 
 vec3 Shade(vec3 albedo, vec3 N, vec3 V) {
   float shininess = exp2(10.0 * uGloss + 1.0);
@@ -105,6 +128,7 @@ vec3 Shade(vec3 albedo, vec3 N, vec3 V) {
       if (uLightSpot[i].w > -1.5) att *= smoothstep(uLightSpot[i].w, uLightSpot[i].w + 0.05, dot(-L, uLightSpot[i].xyz));
     }
     float ndl = max(dot(N, L), 0.0);
+    if (i == uShadowLight && ndl > 0.0) att *= Shadow(N, L);
     vec3 H = normalize(L + V);
     float highlight = pow(max(dot(N, H), 0.0), shininess) * norm;
     light += (diffuseColor + specColor * highlight) * ndl * uLightColor[i].rgb * att;
@@ -139,6 +163,17 @@ void main() {
   color = mix(color, uFogColor, FogAmount(length(vWorldPos - uCameraPos)));
   fragColor = vec4(color, albedo.a * uAlpha);
 }
+)";
+
+const char* const kShadowVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 4) in mat4 aModel;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * (aModel * vec4(aPosition, 1.0)); }
+)";
+
+const char* const kShadowFragment = R"(#version 330 core
+void main() {}
 )";
 
 const char* const kSkyVertex = R"(#version 330 core
@@ -309,14 +344,19 @@ out vec4 fragColor;
 uniform sampler2D uTex;
 uniform vec2 uTexel;
 uniform float uThreshold;
+// Half the source texels one output texel covers: 0.5 at half size, 1 at a quarter (each tap
+// then blends 2x2 source texels, so four taps see the whole 4x4 block).
+uniform float uSpread;
 void main() {
-  vec3 c = (texture(uTex, vUv + uTexel * vec2(-0.5, -0.5)).rgb + texture(uTex, vUv + uTexel * vec2(0.5, -0.5)).rgb +
-            texture(uTex, vUv + uTexel * vec2(-0.5, 0.5)).rgb + texture(uTex, vUv + uTexel * vec2(0.5, 0.5)).rgb) * 0.25;
+  vec2 d = uTexel * uSpread;
+  vec3 c = (texture(uTex, vUv + vec2(-d.x, -d.y)).rgb + texture(uTex, vUv + vec2(d.x, -d.y)).rgb +
+            texture(uTex, vUv + vec2(-d.x, d.y)).rgb + texture(uTex, vUv + vec2(d.x, d.y)).rgb) * 0.25;
   // One broken pixel (not a number, or infinite) would otherwise smear over the whole blur.
   if (any(isnan(c)) || any(isinf(c))) c = vec3(0.0);
   c = min(c, vec3(64.0));
   float brightness = max(c.r, max(c.g, c.b));
-  float knee = max(uThreshold * 0.5, 1e-4);
+  // A narrow soft knee: a hard cut would flicker, a wide one hazes everything just below.
+  float knee = max(uThreshold * 0.25, 1e-4);
   float soft = clamp(brightness - uThreshold + knee, 0.0, 2.0 * knee);
   soft = soft * soft / (4.0 * knee);
   float share = max(soft, brightness - uThreshold) / max(brightness, 1e-4);

@@ -7,6 +7,9 @@ namespace backend::shaders {
 extern const char* const kMeshVertex;
 /// Lit and unlit surfaces with the game's material properties, lights and fog.
 extern const char* const kMeshFragment;
+/// The sun's shadow map: depth only, seen from the light.
+extern const char* const kShadowVertex;
+extern const char* const kShadowFragment;
 /// The procedural space sky behind everything.
 extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;

@@ -21,6 +21,8 @@ struct SurvivalProfile {
   int round = 0;
 };
 
+class DreamloScores;
+
 class DynamicSpawner {
  public:
   static ERoundState RoundState;
@@ -29,6 +31,11 @@ class DynamicSpawner {
   /// The difficulties on offer.
   static std::vector<SurvivalProfile> profiles;
   static bool IsSurvival() { return selectedProfile != nullptr; }
+  /// The total score last sent to the survival board.
+  static int lastUpdatedScore;
+  /// Sends the total score to the running difficulty's board when it changed since the last
+  /// upload; otherwise asks for the filtered board.
+  static void UpdateScores(DreamloScores& client);
   /// The index of the difficulty of that name in the spawner's list.
   static int ProfileIndex(const std::string& name) {
     for (size_t i = 0; i < profiles.size(); ++i)

@@ -84,11 +84,22 @@ bool Application::OpenURL(const std::string& url) {
   return true;
 }
 
-void QualitySettings::SetQualityLevel(int level) { level_ = std::clamp(level, 0, levelCount() - 1); }
+void QualitySettings::SetQualityLevel(int level) { level_ = std::clamp(level, 0, kLevelCount - 1); }
 
-const char* QualitySettings::LevelName(int level) {
-  static const char* names[] = {"Very Low", "Low", "Medium", "High", "Very High", "Ultra"};
-  return names[std::clamp(level, 0, 5)];
+const QualityLevel& QualitySettings::Level(int level) {
+  // The low levels draw the phone's bloom (a quarter and an eighth of the screen), hard shadows
+  // from a small map and fewer particles; multisampling starts at High.
+  static const QualityLevel levels[kLevelCount] = {
+      {"Very Low", 0, 0.25f, 4, 2, 512, 40.0f, 1},
+      {"Low", 0, 0.5f, 4, 2, 1024, 60.0f, 1},
+      {"Medium", 0, 0.75f, 2, 3, 1024, 80.0f, 2},
+      {"High", 2, 1.0f, 2, 4, 1024, 100.0f, 2},
+      {"Very High", 4, 1.0f, 2, 5, 2048, 120.0f, 2},
+      {"Ultra", 4, 1.0f, 2, 6, 2048, 150.0f, 3},
+  };
+  return levels[std::clamp(level, 0, kLevelCount - 1)];
 }
+
+const char* QualitySettings::LevelName(int level) { return Level(level).name; }
 
 }  // namespace engine

@@ -63,13 +63,39 @@ class Screen {
   static float dpi;
 };
 
+/// What one graphics quality level asks of the renderer. The window backend reads the current
+/// level's values every frame; the null backend ignores them.
+struct QualityLevel {
+  const char* name = "";
+  /// Samples per pixel of the scene picture's multisampling (0: none).
+  int antiAliasing = 0;
+  /// Share of each particle system's particles that is drawn (all are still simulated).
+  float particleShare = 1.0f;
+  /// The bloom's picture chain: the first picture is the screen divided by this, each further
+  /// one half the one before; more levels spread the glow wider.
+  int bloomDownsample = 2;
+  int bloomLevels = 5;
+  /// Side of the sun's shadow map in texels, how far from the camera shadows reach, and the
+  /// filter of soft shadows (samples per side: 1 hard, 2 or 3 soft).
+  int shadowResolution = 1024;
+  float shadowDistance = 80.0f;
+  int shadowFilter = 2;
+};
+
 /// Graphics quality levels and the related switches.
 class QualitySettings {
  public:
+  static constexpr int kLevelCount = 6;
+
   static int GetQualityLevel() { return level_; }
+  /// Levels outside 0..5 are taken as the nearest one.
   static void SetQualityLevel(int level);
-  static int levelCount() { return 6; }
+  static int levelCount() { return kLevelCount; }
   static const char* LevelName(int level);
+  /// The preset of a level (clamped to 0..5) and of the current one.
+  static const QualityLevel& Level(int level);
+  static const QualityLevel& current() { return Level(level_); }
+  /// Shadows at all: off, no light casts any, whatever the level.
   static bool shadows;
 
  private:

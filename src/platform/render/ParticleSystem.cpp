@@ -188,6 +188,8 @@ void ParticleSystem::EmitNow(int count) {
       }
     }
     Particle p;
+    p.randomSeed = ++emitted_;
+    if (p.randomSeed == 0) p.randomSeed = ++emitted_;
     const float speed = main.startSpeed.Evaluate(Draw());
     p.startLifetime = std::max(1e-4f, main.startLifetime.Evaluate(Draw()));
     p.remainingLifetime = p.startLifetime;

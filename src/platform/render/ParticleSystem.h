@@ -52,6 +52,9 @@ struct Particle {
   float startLifetime = 1.0f;
   /// The particle dies at the step that takes this to 0 or below.
   float remainingLifetime = 1.0f;
+  /// A number of its own, given when emitted (1, 2, 3... per system); 0 for particles handed in
+  /// with SetParticles. Renderers that draw only some particles pick them by it.
+  uint32_t randomSeed = 0;
   float age() const { return startLifetime - remainingLifetime; }
 };
 
@@ -193,6 +196,7 @@ class ParticleSystem : public Component {
   bool emitting_ = false;
   bool paused_ = false;
   float loopTime_ = 0.0f;
+  uint32_t emitted_ = 0;
   double rateRemainder_ = 0.0;
   double distanceRemainder_ = 0.0;
   std::optional<Vector3> lastEmitterPosition_;

@@ -1,0 +1,37 @@
+// LanguageProfileC2: one language's texts of the second campaign's ship editor.
+#pragma once
+#include <string>
+
+#include "frontend/LanguageLabels.h"
+#include "frontend/ProfileFields.h"
+#include "platform/storage/JsonReader.h"
+
+namespace spacetd {
+
+class LanguageProfileC2 {
+ public:
+  std::string titleAiPriorities = "AI Priorities";
+  std::string textFighters = "Fighters";
+  std::string textFrigates = "Frigates";
+  std::string textCruisers = "Cruisers";
+  std::string textCarriers = "Carriers";
+  std::string textSuiciders = "Suiciders";
+  std::string textWorms = "Worms";
+  std::string textStructures = "Structures";
+  std::string textApplySettingsTo = "Apply settings to:";
+  std::string textSameTurretTypes = "Same Turret Types";
+  std::string textAllTurrets = "All Turrets";
+  std::string titleModuleInfo = "Module Info";
+  std::string titleShipInfo = "Ship Info";
+  std::string titleColorPalette = "Color Palette";
+  std::string titleAiPowerSystem = "AI Power System";
+  std::string txtUnmount = "Unmount";
+
+  /// A label's text; empty for None.
+  std::string GetText(ELabelC2 label) const;
+
+  static const ProfileFieldList<LanguageProfileC2>& TextFields();
+  void Load(const engine::JsonReader& reader);
+};
+
+}  // namespace spacetd

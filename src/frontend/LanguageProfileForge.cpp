@@ -1,0 +1,131 @@
+// The multiplayer profile's texts by name and by label.
+#include "frontend/LanguageProfileForge.h"
+
+namespace spacetd {
+
+const ProfileFieldList<LanguageProfileForge>& LanguageProfileForge::TextFields() {
+  static const ProfileFieldList<LanguageProfileForge> fields = {
+      {"nameCampaign1", &LanguageProfileForge::nameCampaign1},
+      {"infoCampaign1", &LanguageProfileForge::infoCampaign1},
+      {"nameCampaign2", &LanguageProfileForge::nameCampaign2},
+      {"infoCampaign2", &LanguageProfileForge::infoCampaign2},
+      {"nameSurvival1", &LanguageProfileForge::nameSurvival1},
+      {"infoSurvival1", &LanguageProfileForge::infoSurvival1},
+      {"titleRateUs", &LanguageProfileForge::titleRateUs},
+      {"txtRateInfo", &LanguageProfileForge::txtRateInfo},
+      {"butNoThanks", &LanguageProfileForge::butNoThanks},
+      {"butLater", &LanguageProfileForge::butLater},
+      {"butRateNow", &LanguageProfileForge::butRateNow},
+      {"titleMultiplayer", &LanguageProfileForge::titleMultiplayer},
+      {"txtConnecting", &LanguageProfileForge::txtConnecting},
+      {"titleDisconnected", &LanguageProfileForge::titleDisconnected},
+      {"titleHostOff", &LanguageProfileForge::titleHostOff},
+      {"txtReconnectArea", &LanguageProfileForge::txtReconnectArea},
+      {"txtAllowBots", &LanguageProfileForge::txtAllowBots},
+      {"txt30SecsWait", &LanguageProfileForge::txt30SecsWait},
+      {"txtMode", &LanguageProfileForge::txtMode},
+      {"txtInDevelopment", &LanguageProfileForge::txtInDevelopment},
+      {"txtMaxPlayers", &LanguageProfileForge::txtMaxPlayers},
+      {"txtTurretSlots", &LanguageProfileForge::txtTurretSlots},
+      {"txtOnline", &LanguageProfileForge::txtOnline},
+      {"txtOfflineMode", &LanguageProfileForge::txtOfflineMode},
+      {"txtMatches", &LanguageProfileForge::txtMatches},
+      {"txtInGame", &LanguageProfileForge::txtInGame},
+      {"txtPlaying", &LanguageProfileForge::txtPlaying},
+      {"txtLooking", &LanguageProfileForge::txtLooking},
+      {"txtGameDuration", &LanguageProfileForge::txtGameDuration},
+      {"txtLongDuration", &LanguageProfileForge::txtLongDuration},
+      {"txtFastDuration", &LanguageProfileForge::txtFastDuration},
+      {"txtSelectModes", &LanguageProfileForge::txtSelectModes},
+      {"txtSelectRegion", &LanguageProfileForge::txtSelectRegion},
+      {"txtFindingMatch", &LanguageProfileForge::txtFindingMatch},
+      {"butFindMatch", &LanguageProfileForge::butFindMatch},
+      {"txtChooseCommander", &LanguageProfileForge::txtChooseCommander},
+      {"txtRememberChoiсe", &LanguageProfileForge::txtRememberChoice},
+      {"txtNoVoice", &LanguageProfileForge::txtNoVoice},
+      {"txtWaiting", &LanguageProfileForge::txtWaiting},
+      {"txtReady", &LanguageProfileForge::txtReady},
+      {"txtRoomNotExist", &LanguageProfileForge::txtRoomNotExist},
+      {"txtCCU", &LanguageProfileForge::txtCCU},
+      {"txtReconnectFailed", &LanguageProfileForge::txtReconnectFailed},
+      {"txtTimeout", &LanguageProfileForge::txtTimeout},
+      {"txtHostOff", &LanguageProfileForge::txtHostOff},
+      {"txtInformation", &LanguageProfileForge::txtInformation},
+      {"txtPlayerID", &LanguageProfileForge::txtPlayerID},
+      {"txtSafetyText", &LanguageProfileForge::txtSafetyText},
+      {"txtPrivacyPolicy", &LanguageProfileForge::txtPrivacyPolicy},
+      {"txtOptOut", &LanguageProfileForge::txtOptOut},
+      {"txtStatusLobby", &LanguageProfileForge::txtStatusLobby},
+      {"txtStatusPlaying", &LanguageProfileForge::txtStatusPlaying},
+      {"txtColumnModeName", &LanguageProfileForge::txtColumnModeName},
+      {"txtColumnPlayers", &LanguageProfileForge::txtColumnPlayers},
+      {"txtColumnStatus", &LanguageProfileForge::txtColumnStatus},
+      {"txtCreateLobby", &LanguageProfileForge::txtCreateLobby},
+      {"txtCreate", &LanguageProfileForge::txtCreate},
+      {"txtJoin", &LanguageProfileForge::txtJoin},
+      {"txtExitLobby", &LanguageProfileForge::txtExitLobby},
+      {"txtIsReady", &LanguageProfileForge::txtIsReady},
+      {"txtYesReady", &LanguageProfileForge::txtYesReady},
+      {"txtStart", &LanguageProfileForge::txtStart},
+      {"txtNothingFound", &LanguageProfileForge::txtNothingFound},
+      {"txtEnterText", &LanguageProfileForge::txtEnterText},
+      {"txtAddedBots", &LanguageProfileForge::txtAddedBots},
+      {"txtRemovedBots", &LanguageProfileForge::txtRemovedBots},
+  };
+  return fields;
+}
+
+std::string LanguageProfileForge::GetText(ELabelForge label) const {
+  static const std::vector<LabelField<LanguageProfileForge, ELabelForge>> table = {
+      {ELabelForge::titleRateUs, &LanguageProfileForge::titleRateUs},
+      {ELabelForge::txtRateInfo, &LanguageProfileForge::txtRateInfo},
+      {ELabelForge::butNoThanks, &LanguageProfileForge::butNoThanks},
+      {ELabelForge::butLater, &LanguageProfileForge::butLater},
+      {ELabelForge::butRateNow, &LanguageProfileForge::butRateNow},
+      {ELabelForge::titleMultiplayer, &LanguageProfileForge::titleMultiplayer},
+      {ELabelForge::txtSelectModes, &LanguageProfileForge::txtSelectModes},
+      {ELabelForge::txtSelectRegion, &LanguageProfileForge::txtSelectRegion},
+      {ELabelForge::txtFindingMatch, &LanguageProfileForge::txtFindingMatch},
+      {ELabelForge::butFindMatch, &LanguageProfileForge::butFindMatch},
+      {ELabelForge::txtConnecting, &LanguageProfileForge::txtConnecting},
+      {ELabelForge::titleDisconnected, &LanguageProfileForge::titleDisconnected},
+      {ELabelForge::txtReconnectArea, &LanguageProfileForge::txtReconnectArea},
+      {ELabelForge::txtInDevelopment, &LanguageProfileForge::txtInDevelopment},
+      {ELabelForge::txtAllowBots, &LanguageProfileForge::txtAllowBots},
+      {ELabelForge::txt30SecWait, &LanguageProfileForge::txt30SecsWait},
+      {ELabelForge::txtChooseCommander, &LanguageProfileForge::txtChooseCommander},
+      {ELabelForge::txtRememberChoice, &LanguageProfileForge::txtRememberChoice},
+      {ELabelForge::txtNoVoice, &LanguageProfileForge::txtNoVoice},
+      {ELabelForge::txtInformation, &LanguageProfileForge::txtInformation},
+      {ELabelForge::txtPlayerID, &LanguageProfileForge::txtPlayerID},
+      {ELabelForge::txtSafetyText, &LanguageProfileForge::txtSafetyText},
+      {ELabelForge::txtPrivacyPolicy, &LanguageProfileForge::txtPrivacyPolicy},
+      {ELabelForge::txtOptOut, &LanguageProfileForge::txtOptOut},
+      {ELabelForge::txtColumnModeName, &LanguageProfileForge::txtColumnModeName},
+      {ELabelForge::txtColumnPlayers, &LanguageProfileForge::txtColumnPlayers},
+      {ELabelForge::txtColumnStatus, &LanguageProfileForge::txtColumnStatus},
+      {ELabelForge::txtCreateLobby, &LanguageProfileForge::txtCreateLobby},
+      {ELabelForge::txtJoin, &LanguageProfileForge::txtJoin},
+      {ELabelForge::txtNothingFound, &LanguageProfileForge::txtNothingFound},
+      {ELabelForge::txtEnterText, &LanguageProfileForge::txtEnterText},
+      {ELabelForge::txtCreate, &LanguageProfileForge::txtCreate},
+      {ELabelForge::txtExitLobby, &LanguageProfileForge::txtExitLobby},
+      {ELabelForge::txtStart, &LanguageProfileForge::txtStart},
+      {ELabelForge::txtNameCampaign1, &LanguageProfileForge::nameCampaign1},
+      {ELabelForge::txtInfoCampaign1, &LanguageProfileForge::infoCampaign1},
+      {ELabelForge::txtNameCampaign2, &LanguageProfileForge::nameCampaign2},
+      {ELabelForge::txtInfoCampaign2, &LanguageProfileForge::infoCampaign2},
+      {ELabelForge::txtNameSurvival1, &LanguageProfileForge::nameSurvival1},
+      {ELabelForge::txtInfoSurvival1, &LanguageProfileForge::infoSurvival1},
+  };
+  return LabelText(*this, table, label);
+}
+
+void LanguageProfileForge::Load(const engine::JsonReader& reader) {
+  regions.Load(reader.Object("regions"));
+  // The remember-choice text under its plain spelling too, for files written by hand.
+  txtRememberChoice = reader.String("txtRememberChoice", txtRememberChoice);
+  LoadProfileTexts(*this, reader, TextFields());
+}
+
+}  // namespace spacetd

@@ -1,0 +1,28 @@
+// Story messages.
+#include "frontend/LocalizedTransition.h"
+
+#include "core/PlayerController.h"
+#include "frontend/LanguageManager.h"
+
+namespace spacetd {
+
+std::string TransitionText::GetText() const {
+  const LanguageProfileGame& texts = LanguageManager::GameTexts();
+  return texts.txtFrom + ": " + nameFrom + "\n" + texts.txtTo + ": " + PlayerController::NickName + "\n" +
+         texts.txtMessage + ":\n" + message;
+}
+
+TransitionText TransitionText::Read(const engine::JsonReader& reader) {
+  return {reader.String("nameFrom", "Mr. Bertil"), reader.String("message")};
+}
+
+std::string LocalizedTransition::GetText() const {
+  return LanguageManager::Pick(english, russian, deutch, italian).GetText();
+}
+
+LocalizedTransition LocalizedTransition::Read(const engine::JsonReader& reader) {
+  return {TransitionText::Read(reader.Object("english")), TransitionText::Read(reader.Object("russian")),
+          TransitionText::Read(reader.Object("deutch")), TransitionText::Read(reader.Object("italian"))};
+}
+
+}  // namespace spacetd

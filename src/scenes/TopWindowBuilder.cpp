@@ -1,0 +1,245 @@
+// The top-100 window's layout, sized for a 1280x720 canvas.
+#include "scenes/TopWindowBuilder.h"
+
+#include <string>
+
+#include "core/stubs/ConstantRotation2.h"
+#include "core/stubs/GameOverPlayer.h"
+#include "core/stubs/PlayerScoreUI.h"
+#include "core/stubs/ScriptableNetMode.h"
+#include "leaderboards/DreamloScores.h"
+#include "leaderboards/Top100Item.h"
+#include "leaderboards/Top100Window.h"
+#include "platform/engine/GameObject.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasScaler.h"
+#include "platform/ui/ContentSizeFitter.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/LayoutElement.h"
+#include "platform/ui/ScrollRect.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UIFactory.h"
+#include "platform/ui/VerticalLayoutGroup.h"
+
+namespace spacetd {
+
+namespace {
+
+const engine::Color kPanel(0.05f, 0.08f, 0.14f, 0.94f);
+const engine::Color kRowColour(0.12f, 0.16f, 0.26f, 0.9f);
+const engine::Color kHighlight(1, 235.0f / 255.0f, 4.0f / 255.0f, 1);
+const engine::Color kText(0.9f, 0.95f, 1.0f, 1);
+constexpr float kRowWidth = 1080;
+constexpr float kRowHeight = 40;
+
+// The co-op voyage's board titles its list with the mode's name.
+const ScriptableNetMode kCoopMode{ELobbyMode::RuzeRidiva, "Co-op voyage"};
+
+engine::Text* Label(engine::GameObject* parent, const std::string& name, const std::string& text, engine::Vector2 size,
+                    engine::Vector2 position, int fontSize, engine::ETextAnchor align) {
+  engine::Text* label = engine::UIFactory::CreateText(parent, name, text, size);
+  engine::RectTransform::Of(label->gameObject())->SetAnchoredPosition(position);
+  label->fontSize = fontSize;
+  label->alignment = align;
+  label->color = kText;
+  label->raycastTarget = false;
+  // Nicknames come from other players: shown as typed, never as markup.
+  label->supportRichText = false;
+  return label;
+}
+
+// A row's background, its highlight frame (hidden) and a fixed height for the list's layout.
+engine::GameObject* RowBase(engine::GameObject* parent, const std::string& name, engine::Ref<engine::GameObject>& highlight) {
+  engine::Image* row = engine::UIFactory::CreateImage(parent, name, {kRowWidth, kRowHeight});
+  row->color = kRowColour;
+  row->raycastTarget = false;
+  auto* element = row->gameObject()->AddComponent<engine::LayoutElement>();
+  element->SetPreferredHeight(kRowHeight);
+  element->SetPreferredWidth(kRowWidth);
+  engine::Image* mark = engine::UIFactory::CreatePanel(row->gameObject(), "Highlight", kHighlight);
+  mark->color = engine::Color(kHighlight.r, kHighlight.g, kHighlight.b, 0.35f);
+  mark->raycastTarget = false;
+  mark->gameObject()->SetActive(false);
+  highlight = mark->gameObject();
+  return row->gameObject();
+}
+
+GameOverPlayer* ScoreRowTemplate(engine::GameObject* parent) {
+  engine::Ref<engine::GameObject> highlight;
+  engine::GameObject* row = RowBase(parent, "ScoreRow", highlight);
+  auto* item = row->AddComponent<GameOverPlayer>();
+  item->highlight = highlight;
+  const auto left = engine::ETextAnchor::MiddleLeft;
+  const auto right = engine::ETextAnchor::MiddleRight;
+  item->textNumber = Label(row, "Number", "", {70, 36}, {-495, 0}, 22, right);
+  item->textName = Label(row, "Name", "", {520, 36}, {-180, 0}, 22, left);
+  item->textAccuracy = Label(row, "Accuracy", "", {120, 36}, {170, 0}, 20, right);
+  item->textKills = Label(row, "Kills", "", {120, 36}, {300, 0}, 20, right);
+  item->textScore = Label(row, "Score", "", {160, 36}, {450, 0}, 22, right);
+  row->SetActive(false);
+  return item;
+}
+
+PlayerScoreUI* ShipRowTemplate(engine::GameObject* parent) {
+  engine::Ref<engine::GameObject> highlight;
+  engine::GameObject* row = RowBase(parent, "ShipRow", highlight);
+  auto* item = row->AddComponent<PlayerScoreUI>();
+  item->highlight = highlight;
+  const auto left = engine::ETextAnchor::MiddleLeft;
+  const auto right = engine::ETextAnchor::MiddleRight;
+  item->textNumber = Label(row, "Number", "", {70, 36}, {-495, 0}, 22, right);
+  item->textName = Label(row, "Name", "", {380, 36}, {-250, 0}, 22, left);
+  item->textRound = Label(row, "Round", "", {140, 36}, {30, 0}, 20, left);
+  item->textShip = Label(row, "Ship", "", {220, 36}, {220, 0}, 18, left);
+  item->textScore = Label(row, "Score", "", {160, 36}, {450, 0}, 22, right);
+  row->SetActive(false);
+  return item;
+}
+
+Top100Item* SimpleRowTemplate(engine::GameObject* parent) {
+  engine::Ref<engine::GameObject> flash;
+  engine::GameObject* row = RowBase(parent, "SimpleRow", flash);
+  auto* item = row->AddComponent<Top100Item>();
+  item->flash = flash;
+  const auto left = engine::ETextAnchor::MiddleLeft;
+  const auto right = engine::ETextAnchor::MiddleRight;
+  item->textNumber = Label(row, "Number", "", {70, 36}, {-495, 0}, 22, right);
+  item->textName = Label(row, "Name", "", {560, 36}, {-160, 0}, 22, left);
+  item->textLevel = Label(row, "Level", "", {160, 36}, {250, 0}, 20, left);
+  item->textScore = Label(row, "Score", "", {160, 36}, {450, 0}, 22, right);
+  return item;
+}
+
+engine::Button* Tab(engine::GameObject* parent, const std::string& name, const std::string& caption, float x) {
+  engine::Button* button = engine::UIFactory::CreateButton(parent, name, caption, {148, 48});
+  engine::RectTransform::Of(button->gameObject())->SetAnchoredPosition({x, 0});
+  if (auto* image = button->gameObject()->GetComponent<engine::Image>()) image->color = engine::Color(0.2f, 0.35f, 0.6f, 0.95f);
+  if (auto* label = button->gameObject()->GetComponentInChildren<engine::Text>(true)) {
+    label->color = engine::Color::white;
+    label->fontSize = 20;
+  }
+  return button;
+}
+
+}  // namespace
+
+Top100Window* BuildTopWindow(engine::GameObject* canvas, DreamloScores* client) {
+  engine::Image* panel = engine::UIFactory::CreateImage(canvas, "Top100", {1180, 660});
+  panel->color = kPanel;
+  engine::GameObject* window = panel->gameObject();
+  window->SetActive(false);
+  if (!client) {
+    client = window->AddComponent<DreamloScores>();
+    client->cachedScores = {{EGameModes::Demo2, "Demo2"}};
+  }
+  auto* top = window->AddComponent<Top100Window>();
+  top->dreamlo = client;
+  top->showAllModes = true;
+  top->spriteUpdating = "InlineSprites/ring";
+  top->spriteFailed = "InlineSprites/no";
+
+  Label(window, "Title", "TOP 100", {600, 48}, {0, 296}, 32, engine::ETextAnchor::MiddleCenter)->color = kHighlight;
+
+  // One tab per mode that has a board.
+  auto* tabs = engine::RectTransform::Create("Tabs", window);
+  tabs->SetAnchoredPosition({0, 240});
+  engine::Ref<Top100Window> owner = top;
+  struct ModeTab {
+    const char* name;
+    const char* caption;
+    EGameModes mode;
+  };
+  const ModeTab modeTabs[] = {{"Campaign", "Campaign", EGameModes::Campaign},
+                              {"Relaxing", "Relaxing", EGameModes::SurviveEasy},
+                              {"Hard", "Hard", EGameModes::SurviveMedium},
+                              {"Extreme", "Extreme", EGameModes::SurviveHard},
+                              {"Coop", "Co-op", EGameModes::RuzeRidiva},
+                              {"Campaign2", "Campaign 2", EGameModes::Campaign2},
+                              {"Demo", "Demo", EGameModes::Demo2}};
+  float x = -480;
+  for (const ModeTab& tab : modeTabs) {
+    engine::Button* button = Tab(tabs->gameObject(), tab.name, tab.caption, x);
+    x += 160;
+    const EGameModes mode = tab.mode;
+    button->onClick.Subscribe([owner, mode] {
+      Top100Window* window = owner.Get();
+      if (!window) return;
+      if (mode == EGameModes::RuzeRidiva) window->ShowMultiplayer2(&kCoopMode);
+      else window->ShowMode2(mode);
+    });
+  }
+
+  engine::Button* close = engine::UIFactory::CreateButton(window, "Close", "CLOSE", {160, 48});
+  engine::RectTransform::Of(close->gameObject())->SetAnchoredPosition({0, -296});
+  if (auto* image = close->gameObject()->GetComponent<engine::Image>()) image->color = engine::Color(0.5f, 0.2f, 0.2f, 0.95f);
+  if (auto* label = close->gameObject()->GetComponentInChildren<engine::Text>(true)) {
+    label->color = engine::Color::white;
+    label->fontSize = 22;
+  }
+  engine::Ref<engine::GameObject> windowRef = window;
+  close->onClick.Subscribe([windowRef] {
+    if (engine::GameObject* shown = windowRef.Get()) shown->SetActive(false);
+  });
+
+  engine::ScrollRect* scroll = engine::UIFactory::CreateScrollView(window, "List", {1120, 470});
+  engine::RectTransform::Of(scroll->gameObject())->SetAnchoredPosition({0, -15});
+  scroll->horizontal = false;
+  if (auto* image = scroll->gameObject()->GetComponent<engine::Image>()) image->color = engine::Color(0, 0, 0, 0.3f);
+  engine::RectTransform* content = scroll->content.Get();
+  auto* layout = content->gameObject()->AddComponent<engine::VerticalLayoutGroup>();
+  layout->spacing = 4;
+  layout->padding = {20, 20, 8, 8};
+  layout->childForceExpandHeight = false;
+  layout->childForceExpandWidth = false;
+  layout->childAlignment = engine::ETextAnchor::UpperCenter;
+  content->gameObject()->AddComponent<engine::ContentSizeFitter>()->verticalFit =
+      engine::ContentSizeFitter::EFitMode::PreferredSize;
+  top->scrollRect = scroll;
+  top->content = content;
+
+  engine::Text* title = Label(content->gameObject(), "ListTitle", "", {kRowWidth, 44}, {0, 0}, 26,
+                              engine::ETextAnchor::MiddleLeft);
+  title->color = kHighlight;
+  auto* titleElement = title->gameObject()->AddComponent<engine::LayoutElement>();
+  titleElement->SetPreferredHeight(44);
+  titleElement->SetPreferredWidth(kRowWidth);
+  top->titlePrefab = title;
+  top->playerPrefab = SimpleRowTemplate(content->gameObject());
+
+  // The templates of the rows the lists are made of, kept out of the list.
+  auto* templates = engine::RectTransform::Create("Templates", window);
+  templates->gameObject()->SetActive(false);
+  top->multiplayerPrefab = ScoreRowTemplate(templates->gameObject());
+  top->playerC2Prefab = ShipRowTemplate(templates->gameObject());
+
+  auto* loading = engine::RectTransform::Create("Loading", window);
+  loading->SetAnchoredPosition({0, -15});
+  engine::Image* spinner = engine::UIFactory::CreateImage(loading->gameObject(), "Status", {72, 72}, top->spriteUpdating);
+  engine::RectTransform::Of(spinner->gameObject())->SetAnchoredPosition({0, 30});
+  spinner->raycastTarget = false;
+  auto* rotation = spinner->gameObject()->AddComponent<ConstantRotation2>();
+  rotation->rotationSpeed = -180;
+  rotation->localRotationAxis = {0, 0, 1};
+  top->imageConnecting = spinner;
+  top->loadingArea = loading->gameObject();
+  top->textLoading = Label(loading->gameObject(), "Text", "Loading...", {400, 40}, {0, -40}, 24,
+                           engine::ETextAnchor::MiddleCenter)->gameObject();
+  return top;
+}
+
+void BuildTopWindowScene() {
+  engine::GameObject::Create("Main Camera")->AddComponent<engine::Camera>();
+  engine::UIFactory::CreateEventSystem("EventSystem");
+  engine::Canvas* canvas = engine::UIFactory::CreateCanvas("Canvas");
+  if (auto* scaler = canvas->gameObject()->GetComponent<engine::CanvasScaler>()) {
+    scaler->uiScaleMode = engine::EScaleMode::ScaleWithScreenSize;
+    scaler->referenceResolution = {1280, 720};
+    scaler->matchWidthOrHeight = 0.5f;
+  }
+  Top100Window* top = BuildTopWindow(canvas->gameObject());
+  top->gameObject()->SetActive(true);
+}
+
+}  // namespace spacetd

@@ -1,0 +1,161 @@
+// The top-100 window: a tab per mode's board in the menu, the running board in a game scene,
+// rows reused by position, the local player's rows highlighted, and the loading and failed looks.
+#include "LeaderboardFixture.h"
+#include "core/stubs/GameOverPlayer.h"
+#include "core/stubs/PlayerScoreUI.h"
+#include "leaderboards/Top100Window.h"
+#include "platform/engine/Application.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/UIFactory.h"
+#include "platform/ui/UIPath.h"
+#include "scenes/TopWindowBuilder.h"
+
+namespace spacetd::test {
+namespace {
+
+std::string Board(const std::string& prefix, int count, const std::string& localId = "") {
+  std::string reply;
+  for (int i = 0; i < count; ++i) {
+    const std::string device = i == 1 && !localId.empty() ? localId : "d" + std::to_string(i);
+    reply += prefix + device + "_P" + std::to_string(i) + "|" + std::to_string(1000 - i) + "|1|0_0\n";
+  }
+  return reply;
+}
+
+class Top100Test : public LeaderboardTest {
+ protected:
+  void SetUp() override {
+    LeaderboardTest::SetUp();
+    engine::Application::deviceUniqueIdentifier = "me1";
+    canvas = engine::UIFactory::CreateCanvas("Canvas")->gameObject();
+  }
+  Top100Window* Open(bool menu) {
+    Top100Window* top = BuildTopWindow(canvas, client);
+    top->showAllModes = menu;
+    top->gameObject()->SetActive(true);
+    return top;
+  }
+  /// The shown rows of the list: nickname, and whether the row is highlighted.
+  std::vector<std::pair<std::string, bool>> ShownRows(const Top100Window& top) const {
+    std::vector<std::pair<std::string, bool>> rows;
+    for (const auto& row : top.listItems2)
+      if (row && row->gameObject()->activeSelf()) rows.emplace_back(row->textName->text, row->highlight->activeSelf());
+    for (const auto& row : top.listItems3)
+      if (row && row->gameObject()->activeSelf()) rows.emplace_back(row->textName->text, row->highlight->activeSelf());
+    return rows;
+  }
+  engine::GameObject* canvas = nullptr;
+};
+
+TEST_F(Top100Test, EveryMenuTabShowsItsBoardTitledWithTheLocalPlayersRowHighlighted) {
+  boards->Reply("/lb/pubCampaign/pipe", Board("c100_0_", 3, "me1"));
+  boards->Reply("/lb/pubEasy/pipe", Board("u100_0_", 3, "me1"));
+  boards->Reply("/lb/pubMedium/pipe", Board("u100_1_", 2, "me1"));
+  boards->Reply("/lb/pubHard/pipe", Board("u100_2_", 2, "me1"));
+  boards->Reply("/lb/pubAurora/pipe", "m100_7_d0|900|3|80_20_Crew_One\nm100_7_me1|800|2|70_10_Me\n");
+  boards->Reply("/lb/pubC2/pipe", "a100_100_me1|900|7|50_5_ab_1_AnyName\na100_100_d2|800|6|50_5_ab_1_Other\n");
+  Top100Window* top = Open(true);
+  EXPECT_EQ(top->look(), Top100Window::ELook::Loading);  // waits for a tab
+  static const ScriptableNetMode coop{ELobbyMode::RuzeRidiva, "Co-op voyage"};
+  struct Case {
+    EGameModes mode;
+    std::string title;
+    std::vector<std::pair<std::string, bool>> rows;
+  };
+  const Case cases[] = {
+      {EGameModes::Campaign, "Campaign:", {{"P0", false}, {"P1", true}, {"P2", false}}},
+      {EGameModes::SurviveEasy, "Survival Relaxing:", {{"P0", false}, {"P1", true}, {"P2", false}}},
+      {EGameModes::SurviveMedium, "Survival Hard:", {{"P0", false}, {"P1", true}}},
+      {EGameModes::SurviveHard, "Survival Extreme:", {{"P0", false}, {"P1", true}}},
+      {EGameModes::RuzeRidiva, "Co-op voyage", {{"Crew_One", false}, {"Me", true}}},
+      // Ship rows know the player by the device alone.
+      {EGameModes::Campaign2, "Campaign:", {{"AnyName", true}, {"Other", false}}},
+  };
+  for (const Case& c : cases) {
+    if (c.mode == EGameModes::RuzeRidiva) top->ShowMultiplayer2(&coop);
+    else top->ShowMode2(c.mode);
+    EXPECT_EQ(top->look(), Top100Window::ELook::Loading);
+    Settle();
+    SCOPED_TRACE(c.title);
+    EXPECT_EQ(top->look(), Top100Window::ELook::Loaded);
+    EXPECT_EQ(top->textTitle->text, c.title);
+    EXPECT_EQ(ShownRows(*top), c.rows);
+  }
+  // Showing a tab again answers from what the client already holds.
+  const size_t asked = boards->Requests().size();
+  top->ShowMode2(EGameModes::Campaign);
+  EXPECT_EQ(top->look(), Top100Window::ELook::Loaded);
+  EXPECT_EQ(ShownRows(*top).size(), 3u);
+  EXPECT_EQ(boards->Requests().size(), asked);
+}
+
+TEST_F(Top100Test, AShorterListHidesTheRestOfTheRowsAndReusesThemLater) {
+  boards->Reply("/lb/pubCampaign/pipe", Board("c100_0_", 40));
+  boards->Reply("/lb/pubEasy/pipe", Board("u100_0_", 10));
+  Top100Window* top = Open(true);
+  top->ShowMode2(EGameModes::Campaign);
+  Settle();
+  EXPECT_EQ(ShownRows(*top).size(), 40u);
+  top->ShowMode2(EGameModes::SurviveEasy);
+  Settle();
+  EXPECT_EQ(ShownRows(*top).size(), 10u);
+  ASSERT_EQ(top->listItems2.size(), 40u);
+  engine::GameObject* tenth = top->listItems2[9]->gameObject();
+  top->ShowMode2(EGameModes::Campaign);
+  EXPECT_EQ(ShownRows(*top).size(), 40u);
+  EXPECT_EQ(top->listItems2.size(), 40u);
+  EXPECT_EQ(top->listItems2[9]->gameObject(), tenth);
+  EXPECT_EQ(top->listItems2[0]->textNumber->text, "1.");
+}
+
+TEST_F(Top100Test, BoardsThatCannotLoadShowTheFailedLook) {
+  boards->Reply("/lb/pubEasy/pipe", "<html>oops</html>", 500);
+  Top100Window* top = Open(true);
+  top->ShowMode2(EGameModes::StationFight);  // no board at all
+  EXPECT_EQ(top->look(), Top100Window::ELook::Failed);
+  top->ShowMode2(EGameModes::SurviveEasy);
+  Settle();
+  EXPECT_EQ(top->look(), Top100Window::ELook::Failed);
+  EXPECT_FALSE(top->textLoading->activeSelf());
+  EXPECT_FALSE(top->content->gameObject()->activeSelf());
+  EXPECT_EQ(top->imageConnecting->sprite, top->spriteFailed);
+}
+
+TEST_F(Top100Test, TheCampaignSceneShowsItsOwnBoardOnly) {
+  client->InitDreamlo(true, 0);
+  boards->Reply("/lb/pubCampaign/pipe", "c100_0_dev1_Ace|900|1|0_0\nu100_0_dev1_Ace|800|1|1\nc100_0_dev1_Other|700|1|0_0\n");
+  Top100Window* top = Open(false);
+  Settle();
+  EXPECT_EQ(top->look(), Top100Window::ELook::Loaded);
+  EXPECT_EQ(top->textTitle->text, "Campaign:");
+  // In a game scene a row is the player's only with his device and his nickname.
+  EXPECT_EQ(ShownRows(*top), (std::vector<std::pair<std::string, bool>>{{"Ace", true}, {"Other", false}}));
+}
+
+TEST_F(Top100Test, ABannedSurvivorSeesTheFailedLookAtOnce) {
+  DynamicSpawner::profiles = {SurvivalProfile{"Easy"}, SurvivalProfile{"Medium"}};
+  DynamicSpawner::selectedProfile = std::make_shared<SurvivalProfile>(DynamicSpawner::profiles[1]);
+  engine::ProtectedPrefs::SetInt(DreamloScores::kBannedKey, 1);
+  client->InitDreamlo(false, 1);
+  PlayerController::Scores = 500;
+  Top100Window* top = Open(false);
+  EXPECT_EQ(top->look(), Top100Window::ELook::Failed);
+  Settle();
+  EXPECT_TRUE(boards->RequestsWith("/add").empty());
+}
+
+TEST_F(Top100Test, ASurvivorsNewTotalIsSentAndItsBoardShown) {
+  DynamicSpawner::profiles = {SurvivalProfile{"Easy"}, SurvivalProfile{"Medium"}};
+  DynamicSpawner::selectedProfile = std::make_shared<SurvivalProfile>(DynamicSpawner::profiles[1]);
+  client->InitDreamlo(false, 1);
+  PlayerController::Scores = 500;
+  boards->Reply("/lb/privMedium/add-pipe/u100_1_dev1_Ace/500/1/0", "u100_1_dev1_Ace|500|1|0\nu100_0_x_Nope|9|1|0\n");
+  Top100Window* top = Open(false);
+  Settle();
+  EXPECT_EQ(top->look(), Top100Window::ELook::Loaded);
+  EXPECT_EQ(top->textTitle->text, "Survival Hard:");
+  EXPECT_EQ(ShownRows(*top), (std::vector<std::pair<std::string, bool>>{{"Ace", true}}));
+}
+
+}  // namespace
+}  // namespace spacetd::test
