@@ -36,6 +36,9 @@
 #include "enemies/FlockManager.h"
 #include "enemies/ShipPrefab.h"
 #include "enemies/SpaceShip.h"
+#include "frontend/LanguageManager.h"
+#include "frontend/LanguageProfileC2.h"
+#include "frontend/LanguageProfileGame.h"
 #include "host/ScriptRunner.h"
 #include "platform/audio/SoundLibrary.h"
 #include "platform/engine/GameObject.h"
@@ -168,7 +171,7 @@ class StandInWaves : public C2Part {
     co_await engine::Wait::Seconds(1);
     if (engine::Text* text = resultsText.Get()) {
       std::ostringstream line;
-      line << "Victory\nReward: " << PlayerController::RoundCredits << " credits, " << PlayerController::RoundCrystals
+      line << LanguageManager::GameTexts().titleVictory << "\n" << PlayerController::RoundCredits << " credits, " << PlayerController::RoundCrystals
            << " crystals";
       text->text = line.str();
     }
@@ -524,26 +527,51 @@ Hud BuildHud(Campaign2& campaign, PowerWidget& power, StandInWaves& waves, Defea
   hull->raycastTarget = false;
   Label(hull->gameObject(), "Text", "", {410, 40}, 22);
 
-  engine::GameObject* panel = Window(root, "PowerPanel", {420, 300});
+  engine::GameObject* panel = Window(root, "PowerPanel", {420, 360});
   Place(panel, {1, 0.5f}, {-240, 0});
   power.panel = panel;
-  power.textPowerValue = Label(panel, "Power", "", {400, 40}, 26)->gameObject();
+  engine::Text* title = Label(panel, "Title", LanguageManager::C2Texts().titleAiPowerSystem, {400, 40}, 26);
+  engine::RectTransform::Of(title->gameObject())->SetAnchoredPosition({0, 145});
+  power.textPowerValue = Label(panel, "Power", "", {400, 40}, 24)->gameObject();
   power.textDamageValue = Label(panel, "Damage", "", {400, 40}, 22)->gameObject();
   power.textRepairValue = Label(panel, "Repair", "", {400, 40}, 22)->gameObject();
   power.textCoolingValue = Label(panel, "Cooling", "", {400, 40}, 22)->gameObject();
-  float row = 110;
+  float row = 95;
   for (auto* text : {&power.textPowerValue, &power.textDamageValue, &power.textRepairValue, &power.textCoolingValue}) {
     engine::RectTransform::Of(text->Get())->SetAnchoredPosition({0, row});
     row -= 50;
   }
+  // Each channel's share moves in steps of 10 energy, within what its slider allows.
+  struct Channel {
+    const char* name;
+    float row;
+    void (PowerWidget::*move)(float);
+    float (PowerWidget::*value)() const;
+  };
+  const Channel channels[] = {{"Damage", 45, &PowerWidget::OnDamage, &PowerWidget::DamageChannel},
+                              {"Repair", -5, &PowerWidget::OnRepair, &PowerWidget::RepairChannel},
+                              {"Cooling", -55, &PowerWidget::OnCooling, &PowerWidget::CoolingChannel}};
+  engine::Ref<PowerWidget> owner = &power;
+  for (const Channel& channel : channels) {
+    for (int sign : {-1, 1}) {
+      std::string name = std::string(channel.name) + (sign < 0 ? "Less" : "More");
+      engine::Button* step = ButtonAt(panel, name, sign < 0 ? "-" : "+", {48, 40}, engine::Color(0.25f, 0.3f, 0.4f, 0.9f));
+      engine::RectTransform::Of(step->gameObject())->SetAnchoredPosition({sign * 170.0f, channel.row});
+      auto move = channel.move;
+      auto value = channel.value;
+      step->onClick.Subscribe([owner, move, value, sign] {
+        if (PowerWidget* own = owner.Get()) (own->*move)((own->*value)() + 10.0f * static_cast<float>(sign));
+      });
+    }
+  }
   engine::Ref<PowerWidget> widget = &power;
   engine::Button* reset = ButtonAt(panel, "Default", "DEFAULT", {180, 56}, engine::Color(0.25f, 0.3f, 0.4f, 0.9f));
-  engine::RectTransform::Of(reset->gameObject())->SetAnchoredPosition({-100, -110});
+  engine::RectTransform::Of(reset->gameObject())->SetAnchoredPosition({-100, -135});
   reset->onClick.Subscribe([widget] {
     if (PowerWidget* own = widget.Get()) own->ButDefault();
   });
   engine::Button* close = ButtonAt(panel, "Close", "CLOSE", {180, 56}, engine::Color(0.25f, 0.3f, 0.4f, 0.9f));
-  engine::RectTransform::Of(close->gameObject())->SetAnchoredPosition({100, -110});
+  engine::RectTransform::Of(close->gameObject())->SetAnchoredPosition({100, -135});
   close->onClick.Subscribe([widget] {
     if (PowerWidget* own = widget.Get()) own->Close();
   });
@@ -554,7 +582,7 @@ Hud BuildHud(Campaign2& campaign, PowerWidget& power, StandInWaves& waves, Defea
   waves.resultsText = Label(results, "Text", "", {520, 120}, 28);
   engine::RectTransform::Of(waves.resultsText->gameObject())->SetAnchoredPosition({0, 50});
   engine::Ref<StandInWaves> director = &waves;
-  engine::Button* collect = ButtonAt(results, "Collect", "COLLECT", {240, 70}, engine::Color(0.2f, 0.6f, 0.3f, 0.95f));
+  engine::Button* collect = ButtonAt(results, "Collect", LanguageManager::GameTexts().butCollect, {240, 70}, engine::Color(0.2f, 0.6f, 0.3f, 0.95f));
   engine::RectTransform::Of(collect->gameObject())->SetAnchoredPosition({0, -90});
   collect->onClick.Subscribe([director] {
     if (StandInWaves* own = director.Get()) own->Collect();
@@ -562,7 +590,7 @@ Hud BuildHud(Campaign2& campaign, PowerWidget& power, StandInWaves& waves, Defea
 
   engine::GameObject* lost = Window(root, "Defeat", {560, 300});
   Place(lost, {0.5f, 0.5f}, {0, 0});
-  Label(lost, "Text", "Defeat\nNo turret is left on a working module", {520, 120}, 28);
+  Label(lost, "Text", LanguageManager::GameTexts().titleDefeat + "\nNo turret is left on a working module", {520, 120}, 28);
   engine::RectTransform::Of(lost->transform().GetChild(0)->gameObject())->SetAnchoredPosition({0, 50});
   engine::Ref<DefeatPanel> defeatRef = &defeat;
   engine::Button* restart = ButtonAt(lost, "Restart", "RESTART", {240, 70}, engine::Color(0.7f, 0.3f, 0.2f, 0.95f));
