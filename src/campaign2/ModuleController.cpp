@@ -4,6 +4,7 @@
 #include "campaign2/AlphanumericComparer.h"
 #include "campaign2/Campaign2.h"
 #include "campaign2/ModularHealth.h"
+#include "campaign2/RepairWidget.h"
 #include "campaign2/ScriptableModulesShop.h"
 #include "campaign2/ShipModule.h"
 #include "campaign2/TurretSpot.h"
@@ -112,8 +113,17 @@ void ModuleController::UpdateModuleDamage() {
   for (ShipModule* module : Modules()) module->UpdateDamage();
 }
 
-// In battle the spots of a damaged module are hidden; the markers themselves are the editor's.
-void ModuleController::ShowEditMode(EWidgetType type) { WidgetType = type; }
+// The fix buttons float over damaged modules in warp, in the turret and AI modes; the spot
+// markers themselves are the editor's.
+void ModuleController::ShowEditMode(EWidgetType type) {
+  WidgetType = type;
+  RepairWidget* repair = RepairWidget::Instance();
+  if (!repair) return;
+  repair->HideButtons();
+  Campaign2* campaign = Campaign2::Instance();
+  bool warp = campaign && campaign->Mode == ECampaignMode::Warp;
+  if (warp && (type == EWidgetType::Turret || type == EWidgetType::AI)) repair->ShowButtons();
+}
 
 // [SECTION] Energy
 

@@ -455,7 +455,7 @@ struct Hud {
   engine::GameObject* flash;
 };
 
-Hud BuildHud(Campaign2& campaign, PowerWidget& power, StandInWaves& waves, DefeatPanel& defeat) {
+Hud BuildHud(Campaign2& campaign, PowerWidget& power, RepairWidget& repair, StandInWaves& waves, DefeatPanel& defeat) {
   engine::UIFactory::CreateEventSystem("EventSystem");
   engine::Canvas* canvas = engine::UIFactory::CreateCanvas("Hud");
   engine::GameObject* root = canvas->gameObject();
@@ -601,6 +601,11 @@ Hud BuildHud(Campaign2& campaign, PowerWidget& power, StandInWaves& waves, Defea
   defeat.panel = lost;
 
   campaign.listScaled = {tabs, warp->gameObject()};
+
+  engine::GameObject* fixes = engine::RectTransform::Create("Repairs", root)->gameObject();
+  engine::Button* fix = ButtonAt(fixes, "Fix", "FIX", {150, 50}, engine::Color(0.75f, 0.45f, 0.1f, 0.95f));
+  engine::RectTransform::Of(fix->gameObject())->SetAnchors({0, 0}, {0, 0});
+  repair.buttonPrefab = fix->gameObject();
 
   engine::Image* white = engine::UIFactory::CreateImage(root, "Flash", {10, 10});
   auto* whiteRect = engine::RectTransform::Of(white->gameObject());
@@ -766,7 +771,7 @@ void BuildCampaign2Scene() {
   auto* repair = hubObject->AddComponent<RepairWidget>();
   auto* waves = hubObject->AddComponent<StandInWaves>();
   auto* defeat = hubObject->AddComponent<DefeatPanel>();
-  Hud hud = BuildHud(*campaign, *power, *waves, *defeat);
+  Hud hud = BuildHud(*campaign, *power, *repair, *waves, *defeat);
   hubObject->AddComponent<Campaign2Counters>()->hud = hud.root;
 
   campaign->listCampaigns = engine::Resources::LoadAll<C2Profile>(kChapters);

@@ -12,6 +12,8 @@
 #include "campaign2/UpgradeProp.h"
 #include "platform/storage/AssetError.h"
 #include "platform/storage/JsonReader.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UITest.h"
 
 namespace spacetd::test {
 namespace {
@@ -223,6 +225,44 @@ TEST(Campaign2ContentTest, AStartingShipWithNoEnergyToSplitIsRefused) {
     EXPECT_NE(message.find("Campaign2/ModulesShop"), std::string::npos) << message;
     EXPECT_NE(message.find("maxPower"), std::string::npos) << message;
   }
+}
+
+}  // namespace
+}  // namespace spacetd::test
+
+namespace spacetd::test {
+namespace {
+
+TEST_F(Campaign2Test, AfterTheRoundAFixButtonFloatsOverEachDamagedModule) {
+  LoadScene();
+  Campaign().butWarp();
+  Hit(0, 5000);
+  Hit(2, 5000);
+  Campaign().RoundCompleted();
+  RepairWidget& repair = *Campaign().repairWidget;
+  auto shown = [&repair] {
+    std::vector<std::string> texts;
+    for (const auto& entry : repair.Buttons())
+      if (entry.button->activeSelf()) texts.push_back(entry.button->GetComponentInChildren<engine::Text>(true)->text);
+    return texts;
+  };
+  char bow[32];
+  std::snprintf(bow, sizeof bow, "FIX %.0f", static_cast<double>(repair.FixPrice(Module(0))));
+  ASSERT_EQ(shown().size(), 2u);
+  EXPECT_EQ(shown()[0], bow);
+  int credits = PlayerController::Credits;
+  Frames(1);  // placed over its module
+  engine::UITest::Click(repair.Buttons()[0].button->Path());
+  Frames(1);
+  EXPECT_FALSE(Module(0).IsDamaged);
+  EXPECT_EQ(PlayerController::Credits, credits - repair.FixCost(Module(0)));
+  // Shown again: one button left, the first one reused.
+  Ship().ShowEditMode(EWidgetType::Turret);
+  EXPECT_EQ(shown().size(), 1u);
+  EXPECT_EQ(repair.Buttons().size(), 2u);
+  // In the module and colour modes there are none.
+  Ship().ShowEditMode(EWidgetType::Palette);
+  EXPECT_TRUE(shown().empty());
 }
 
 }  // namespace
