@@ -1,6 +1,7 @@
 // Campaign2: start-up, round flow, progression, saves and the HUD filter of the second campaign.
 #include "campaign2/Campaign2.h"
 
+#include "campaign2/ColorWidget.h"
 #include "campaign2/Hyperdrive.h"
 #include "campaign2/ModularHealth.h"
 #include "campaign2/ModuleController.h"
@@ -75,6 +76,7 @@ void Campaign2::Awake() {
   if (!inventory) inventory = std::make_shared<std::vector<TurretState2Ptr>>();
 
   if (own) own->InitInstance();
+  if (ColorWidget* colors = colorWidget.Get()) colors->InitInstance();
   if (C2Part* part = roundDirector.Get()) part->InitInstance();
   if (C2Part* part = resultsWindow.Get()) part->InitInstance();
   if (PowerWidget* power = powerWidget.Get()) power->InitInstance();

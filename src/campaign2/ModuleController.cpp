@@ -138,10 +138,17 @@ void ModuleController::OnLoaded() { OnEnergyDistributionChanged.Invoke(fixedDist
 
 // [SECTION] Colours
 
+// The main colour is also the hull's base colour, which is what the renderer paints.
 void ModuleController::SetMainColor(const engine::Color& color) {
-  if (MyMaterial) MyMaterial->SetColor(kMainColor, color);
+  if (MyMaterial) {
+    MyMaterial->SetColor(kMainColor, color);
+    MyMaterial->SetColor(color);
+  }
   for (ShipModule* module : Modules())
-    if (module->moduleMaterial) module->moduleMaterial->SetColor(kMainColor, color);
+    if (module->moduleMaterial) {
+      module->moduleMaterial->SetColor(kMainColor, color);
+      module->moduleMaterial->SetColor(color);
+    }
 }
 
 void ModuleController::SetSecondaryColor(const engine::Color& color) {

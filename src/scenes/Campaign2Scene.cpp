@@ -14,6 +14,7 @@
 #include "campaign2/C2Part.h"
 #include "campaign2/C2Profile.h"
 #include "campaign2/Campaign2.h"
+#include "campaign2/ColorWidget.h"
 #include "campaign2/Hyperdrive.h"
 #include "campaign2/ModularHealth.h"
 #include "campaign2/ModuleController.h"
@@ -61,6 +62,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIFactory.h"
 #include "scenes/BattleEffects.h"
@@ -455,6 +457,68 @@ struct Hud {
   engine::GameObject* flash;
 };
 
+// The palette: a swatch for each colour, hue, saturation and value sliders, and its buttons.
+void BuildPalette(engine::GameObject* root, ColorWidget& colors) {
+  engine::GameObject* panel = Window(root, "PalettePanel", {420, 400});
+  Place(panel, {1, 0.5f}, {-240, 0});
+  colors.panel = panel;
+  engine::Text* title = Label(panel, "Title", LanguageManager::C2Texts().titleColorPalette, {400, 40}, 26);
+  engine::RectTransform::Of(title->gameObject())->SetAnchoredPosition({0, 165});
+  engine::Ref<ColorWidget> owner = &colors;
+  struct Swatch {
+    const char* name;
+    float x;
+    engine::Ref<engine::Image>* image;
+    void (ColorWidget::*select)();
+  };
+  for (const Swatch& swatch : {Swatch{"Main", -95, &colors.imageMain, &ColorWidget::SelectMain},
+                               Swatch{"Secondary", 95, &colors.imageSecondary, &ColorWidget::SelectSecondary}}) {
+    engine::Button* button = ButtonAt(panel, swatch.name, swatch.name, {170, 56}, engine::Color::white);
+    engine::RectTransform::Of(button->gameObject())->SetAnchoredPosition({swatch.x, 105});
+    if (auto* label = button->gameObject()->GetComponentInChildren<engine::Text>(true)) label->color = engine::Color(0.05f, 0.05f, 0.1f, 1);
+    *swatch.image = button->gameObject()->GetComponent<engine::Image>();
+    auto select = swatch.select;
+    button->onClick.Subscribe([owner, select] {
+      if (ColorWidget* own = owner.Get()) (own->*select)();
+    });
+  }
+  engine::GameObject* sliders = engine::RectTransform::Create("Sliders", panel)->gameObject();
+  colors.paletteObject = sliders;
+  struct Track {
+    const char* name;
+    float y;
+    engine::Ref<engine::Slider>* slider;
+  };
+  for (const Track& track : {Track{"Hue", 40, &colors.sliderH}, Track{"Saturation", -10, &colors.sliderS},
+                             Track{"Value", -60, &colors.sliderV}}) {
+    engine::Text* caption = Label(sliders, std::string(track.name) + "Caption", track.name, {120, 36}, 20);
+    engine::RectTransform::Of(caption->gameObject())->SetAnchoredPosition({-130, track.y});
+    engine::Slider* slider = engine::UIFactory::CreateSlider(sliders, track.name, {230, 24});
+    engine::RectTransform::Of(slider->gameObject())->SetAnchoredPosition({60, track.y});
+    slider->SetMinValue(0);
+    slider->SetMaxValue(1);
+    *track.slider = slider;
+  }
+  struct Action {
+    const char* name;
+    const char* caption;
+    float x;
+    void (ColorWidget::*act)();
+  };
+  for (const Action& action : {Action{"Defaults", "DEFAULTS", -135, &ColorWidget::Defaults},
+                               Action{"Apply", "APPLY", 0, &ColorWidget::Apply},
+                               Action{"Close", "CLOSE", 135, &ColorWidget::Close}}) {
+    engine::Button* button = ButtonAt(panel, action.name, action.caption, {125, 56}, engine::Color(0.25f, 0.3f, 0.4f, 0.9f));
+    engine::RectTransform::Of(button->gameObject())->SetAnchoredPosition({action.x, -150});
+    if (auto* label = button->gameObject()->GetComponentInChildren<engine::Text>(true)) label->fontSize = 20;
+    if (std::string(action.name) == "Apply") colors.butApply = button;
+    auto act = action.act;
+    button->onClick.Subscribe([owner, act] {
+      if (ColorWidget* own = owner.Get()) (own->*act)();
+    });
+  }
+}
+
 Hud BuildHud(Campaign2& campaign, PowerWidget& power, RepairWidget& repair, StandInWaves& waves, DefeatPanel& defeat) {
   engine::UIFactory::CreateEventSystem("EventSystem");
   engine::Canvas* canvas = engine::UIFactory::CreateCanvas("Hud");
@@ -489,6 +553,8 @@ Hud BuildHud(Campaign2& campaign, PowerWidget& power, RepairWidget& repair, Stan
       if (ModuleController* ship = owner->ship.Get()) ship->ShowEditMode(type);
       if (type == EWidgetType::Power)
         if (PowerWidget* panel = widget.Get()) panel->Open();
+      if (type == EWidgetType::Palette)
+        if (ColorWidget* palette = ColorWidget::Instance()) palette->Open();
       owner->FilterButtons(owner->Mode, owner->CameraMode, type);
     });
   }
@@ -601,6 +667,7 @@ Hud BuildHud(Campaign2& campaign, PowerWidget& power, RepairWidget& repair, Stan
   defeat.panel = lost;
 
   campaign.listScaled = {tabs, warp->gameObject()};
+  BuildPalette(root, *campaign.colorWidget);
 
   engine::GameObject* fixes = engine::RectTransform::Create("Repairs", root)->gameObject();
   engine::Button* fix = ButtonAt(fixes, "Fix", "FIX", {150, 50}, engine::Color(0.75f, 0.45f, 0.1f, 0.95f));
@@ -771,6 +838,7 @@ void BuildCampaign2Scene() {
   auto* repair = hubObject->AddComponent<RepairWidget>();
   auto* waves = hubObject->AddComponent<StandInWaves>();
   auto* defeat = hubObject->AddComponent<DefeatPanel>();
+  campaign->colorWidget = hubObject->AddComponent<ColorWidget>();
   Hud hud = BuildHud(*campaign, *power, *repair, *waves, *defeat);
   hubObject->AddComponent<Campaign2Counters>()->hud = hud.root;
 
