@@ -10,6 +10,7 @@
 #include "campaign2/TurretSpot.h"
 #include "core/TurretLibrary.h"
 #include "core/UpgradeTurret.h"
+#include "core/ZPoolerObjects.h"
 #include "frontend/SerializableColor.h"
 #include "platform/math/Random.h"
 
@@ -39,6 +40,8 @@ void ModuleController::InitInstance() {
   instance_ = this;
   AllowSelectModule = true;
   charCodes = ScriptableModulesShop::CharCodes();
+  if (engine::GameObject* marker = canSelect.Get()) selectPool_ = std::make_shared<ZPoolerObjects>(marker, 0);
+  if (engine::GameObject* marker = selected.Get()) selectedPool_ = std::make_shared<ZPoolerObjects>(marker, 0);
   MyMaterial = shipMaterial ? std::make_shared<engine::Material>(*shipMaterial) : engine::Material::Create("Standard", "Ship");
   appliedMainColor = ColorOf(*MyMaterial, kMainColor);
   appliedSecondaryColor = ColorOf(*MyMaterial, kSecondaryColor);
@@ -117,10 +120,16 @@ void ModuleController::UpdateModuleDamage() {
 // markers themselves are the editor's.
 void ModuleController::ShowEditMode(EWidgetType type) {
   WidgetType = type;
+  Campaign2* campaign = Campaign2::Instance();
+  bool battle = campaign && campaign->Mode == ECampaignMode::Battle;
+  bool spots = type == EWidgetType::Turret || type == EWidgetType::AI;
+  for (ShipModule* module : Modules())
+    for (const auto& spot : module->listSpots)
+      if (TurretSpot* own = spot.Get())
+        own->ShowEdit(spots && !(battle && module->IsDamaged), type == EWidgetType::Turret && !battle);
   RepairWidget* repair = RepairWidget::Instance();
   if (!repair) return;
   repair->HideButtons();
-  Campaign2* campaign = Campaign2::Instance();
   bool warp = campaign && campaign->Mode == ECampaignMode::Warp;
   if (warp && (type == EWidgetType::Turret || type == EWidgetType::AI)) repair->ShowButtons();
 }

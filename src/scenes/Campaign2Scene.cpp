@@ -44,6 +44,7 @@
 #include "platform/audio/SoundLibrary.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Prefabs.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/World.h"
 #include "platform/math/Random.h"
@@ -339,12 +340,30 @@ engine::GameObject* Window(engine::GameObject* parent, const std::string& name, 
   return panel->gameObject();
 }
 
+// A spot marker template: a flat glowing ring with a pick sphere that shots fly through.
+engine::GameObject* MakeMarker(const std::string& name, const char* color) {
+  return engine::Prefabs::BuildTemplate([&name, color] {
+    engine::GameObject* marker = engine::GameObject::Create(name);
+    marker->SetActive(false);
+    auto* pick = marker->AddComponent<engine::SphereCollider>();
+    pick->SetRadius(1.6f);
+    pick->SetTrigger(true);
+    nlohmann::json parts = nlohmann::json::array(
+        {{{"name", "Ring"}, {"mesh", "Torus"}, {"scale", {3.2, 0.6, 3.2}}, {"color", color}, {"castShadows", false}}});
+    if (engine::ModelLibrary::Register("Campaign2." + name, nlohmann::json{{"parts", parts}}))
+      engine::ModelLibrary::Build("Campaign2." + name, marker);
+    return marker;
+  });
+}
+
 // The starting ship: the catalogue's modules in order, the starting turrets on their spots.
 engine::GameObject* BuildShip(ScriptableModulesShop& shop, TurretLibrary& turrets) {
   engine::GameObject* root = engine::GameObject::Create("PlayerShip");
   auto* controller = root->AddComponent<ModuleController>();
   root->AddComponent<ModularHealth>();
   controller->catalogue = &shop;
+  controller->canSelect = MakeMarker("SpotSelect", "#55FF88");
+  controller->selected = MakeMarker("SpotSelected", "#FFD84A");
   controller->maxModules = shop.ship.maxModules;
   controller->baseDistribution = shop.ship.baseDistribution;
   controller->shipMaterial = engine::Material::Create("Standard", "Ship");
