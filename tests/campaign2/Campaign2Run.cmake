@@ -1,11 +1,12 @@
 # The second campaign played headless. A fresh start (chapter 0, round 0, 10000 credits, 2000
 # crystals) warps into battle, wins the round against its wave, collects the reward, and has both
-# autosaves in saves2.bin with the next round selected.
+# autosaves in saves2.bin with the next round selected; two more rounds finish the first chapter
+# and the second chapter's first round is selected.
 add_test(NAME spacetd_headless_campaign2_win
   COMMAND ${CMAKE_COMMAND} -E env SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets
           sh -c "rm -rf '${CMAKE_BINARY_DIR}/test-data/campaign2-win' && exec '$<TARGET_FILE:spacetd>' --headless --scene 3 --script '${CMAKE_SOURCE_DIR}/assets/Campaign2/DemoScript.txt' --data-dir '${CMAKE_BINARY_DIR}/test-data/campaign2-win'")
 set_tests_properties(spacetd_headless_campaign2_win PROPERTIES
-  PASS_REGULAR_EXPRESSION "^campaign: warp, chapter 0 \\(Frontier\\), round 0, credits 10000, crystals 2000, score 0\n.*Hud/RoundInfo/Text: Frontier, Round #1\ncampaign: battle, chapter 0 .*Hud/Results shown at [0-9.]+ s\n.*Hud/Results/Text: Victory\n.*campaign: warp, chapter 0 \\(Frontier\\), round 1, credits 10[0-9][0-9][0-9], .*saves2.bin: \"After finish\" \\(chapter 0 round 0, finished, credits 10[0-9][0-9][0-9], modules 3\\); \"Before start\" \\(chapter 0 round 0, credits 10000, modules 3\\);\nHud/RoundInfo/Text: Frontier, Round #2\n")
+  PASS_REGULAR_EXPRESSION "^campaign: warp, chapter 0 \\(Frontier\\), round 0, credits 10000, crystals 2000, score 0\n.*Hud/RoundInfo/Text: Frontier, Round #1\ncampaign: battle, chapter 0 .*Hud/Results shown at [0-9.]+ s\n.*Hud/Results/Text: Victory\n.*campaign: warp, chapter 0 \\(Frontier\\), round 1, credits 10[0-9][0-9][0-9], .*saves2.bin: \"After finish\" \\(chapter 0 round 0, finished, credits 10[0-9][0-9][0-9], modules 3\\); \"Before start\" \\(chapter 0 round 0, credits 10000, modules 3\\);\nHud/RoundInfo/Text: Frontier, Round #2\n.*Hud/RoundInfo/Text: Deep Drift, Round #1\ncampaign: warp, chapter 1 \\(Deep Drift\\), round 0,")
 
 # A lost round: the defeat window opens only when the last module with turrets is wrecked, and
 # restart goes back to the "Before start" autosave in warp with the whole ship.
