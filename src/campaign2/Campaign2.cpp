@@ -358,7 +358,13 @@ void Campaign2::FullWindow(bool opened) {
   for (const auto& rect : listScaled)
     if (engine::GameObject* own = rect.Get()) own->transform().SetLocalScale(engine::Vector3(opened ? 0.0f : 1.0f));
   for (const auto& element : listDisabled) SetActive(element, !opened);
-  if (!opened) FilterButtons(Mode, CameraMode, ship ? ship->WidgetType : EWidgetType::Turret);
+  ModuleController* own = ship.Get();
+  if (opened) {
+    if (own) own->HideEditMode();
+    return;
+  }
+  if (own && CameraMode == ECameraMode::Ship) own->ShowEditMode(own->WidgetType);
+  FilterButtons(Mode, CameraMode, own ? own->WidgetType : EWidgetType::Turret);
 }
 
 void Campaign2::SetPause(bool pause) { engine::Time::SetTimeScale(pause ? 0.0f : 1.0f); }

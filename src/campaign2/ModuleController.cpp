@@ -134,6 +134,13 @@ void ModuleController::ShowEditMode(EWidgetType type) {
   if (warp && (type == EWidgetType::Turret || type == EWidgetType::AI)) repair->ShowButtons();
 }
 
+void ModuleController::HideEditMode() {
+  for (ShipModule* module : Modules())
+    for (const auto& spot : module->listSpots)
+      if (TurretSpot* own = spot.Get()) own->ShowEdit(false, false);
+  if (RepairWidget* repair = RepairWidget::Instance()) repair->HideButtons();
+}
+
 // [SECTION] Energy
 
 void ModuleController::InvalidateEnergyDistribution(bool invokeChanged) {

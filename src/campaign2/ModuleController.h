@@ -80,7 +80,8 @@ class ModuleController : public engine::Component {
   void UpdateModuleDamage();
   void InvalidateEnergyDistribution(bool invokeChanged);
   void ShowEditMode(EWidgetType type);
-  void HideEditMode() {}
+  /// Every spot marker and fix button hidden (while a full-screen window is open).
+  void HideEditMode();
   void SetMainColor(const engine::Color& color);
   void SetSecondaryColor(const engine::Color& color);
   void ApplyColors();

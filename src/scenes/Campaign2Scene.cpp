@@ -96,7 +96,6 @@ class StandInWaves : public C2Part {
   engine::Ref<engine::GameObject> resultsPanel;
   engine::Ref<engine::Text> resultsText;
   int spawned = 0;
-  int killed = 0;
   bool roundRunning = false;
 
   static StandInWaves* Instance() { return engine::World::FindObjectOfType<StandInWaves>(); }
@@ -145,7 +144,7 @@ class StandInWaves : public C2Part {
  private:
   void StartRound() {
     PlayerController::RoundCredits = PlayerController::RoundCrystals = 0;
-    spawned = killed = 0;
+    spawned = 0;
     roundRunning = true;
     StopAllRoutines();
     StartRoutine(Run());
@@ -167,7 +166,6 @@ class StandInWaves : public C2Part {
       co_await engine::Wait::Seconds(0.5f);
     }
     roundRunning = false;
-    killed = spawned;
     Campaign2* campaign = Campaign2::Instance();
     if (!campaign || campaign->Mode != ECampaignMode::Battle) co_return;
     Campaign2::OnCloseAll.Invoke();
