@@ -1,6 +1,8 @@
 // GraphicsCheckScene: the objects, and the commands that apply graphics settings.
 #include "backend/GraphicsCheckScene.h"
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <iomanip>
@@ -128,19 +130,31 @@ bool Graphics(const spacetd::ScriptLine& line, spacetd::ScriptContext& context, 
   return true;
 }
 
+double ProcessorSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 bool FrameTime(const spacetd::ScriptLine& line, spacetd::ScriptContext& context, std::string& error) {
   float frames = 0;
   if (!ParseFloat(line.args[0], frames, error) || frames < 1) return error = "frametime <frames>", false;
   const int cap = engine::Application::targetFrameRate;
   engine::Application::targetFrameRate = -1;
+  // Processor time counts the driver's threads too, and is less thrown by other programs than
+  // the time on the clock.
+  const double cpuStart = ProcessorSeconds();
   const auto start = std::chrono::steady_clock::now();
   context.RunFrames(static_cast<int>(frames));
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double cpu = ProcessorSeconds() - cpuStart;
   engine::Application::targetFrameRate = cap;
   std::ostringstream ms;
-  ms << std::fixed << std::setprecision(1) << seconds * 1000.0 / frames;
+  ms << std::fixed << std::setprecision(1) << seconds * 1000.0 / frames << " ms, processor " << cpu * 1000.0 / frames << " ms";
   context.Out() << "frametime quality " << engine::QualitySettings::GetQualityLevel() << " shadows "
-                << (engine::QualitySettings::shadows ? 1 : 0) << ": " << ms.str() << " ms\n";
+                << (engine::QualitySettings::shadows ? 1 : 0) << " bloom " << spacetd::SettingsFlat::Bloom << ": " << ms.str()
+                << " a frame\n";
   return true;
 }
 

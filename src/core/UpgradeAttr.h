@@ -1,5 +1,6 @@
 // UpgradeAttr: one upgradable attribute of a turret or the station: a level and a value range.
 #pragma once
+#include <algorithm>
 
 namespace engine {
 class JsonReader;
@@ -46,12 +47,15 @@ struct UpgradeAttr {
     if (level <= 0) return 0;
     return level * (addCostPerLvl * (level + 1) + 2 * baseCost) / 4;
   }
-  /// Half the crystals paid for the bought levels (integer, truncating): the first `d` levels past
-  /// `availabeAfterLvl` cost base, base + inc, ... base + (d - 1) inc.
+  /// The crystals paid back for the levels bought past `availabeAfterLvl`, d × (inc × (d + 1) +
+  /// 2 × base) / 4, but never more than those d levels cost (base, base + inc, ... base + (d - 1)
+  /// inc): with a steep increment the rule alone would pay back more than the price.
   int RefundCrystals() const {
     int d = level - availabeAfterLvl;
     if (d <= 0) return 0;
-    return d * (addCrystalsPerLvl * (d - 1) + 2 * baseCrystals) / 4;
+    int refund = d * (addCrystalsPerLvl * (d + 1) + 2 * baseCrystals) / 4;
+    int paid = d * baseCrystals + addCrystalsPerLvl * d * (d - 1) / 2;
+    return std::min(refund, paid);
   }
   /// The share of a stat bar of full length `max` for the current value, the next level's value
   /// and the top value. A falling attribute (lower is better) fills by how far it is below `max`.

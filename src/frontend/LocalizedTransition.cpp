@@ -3,12 +3,14 @@
 
 #include "core/PlayerController.h"
 #include "frontend/LanguageManager.h"
+#include "platform/ui/RichText.h"
 
 namespace spacetd {
 
 std::string TransitionText::GetText() const {
   const LanguageProfileGame& texts = LanguageManager::GameTexts();
-  return texts.txtFrom + ": " + nameFrom + "\n" + texts.txtTo + ": " + PlayerController::NickName + "\n" +
+  return texts.txtFrom + ": " + nameFrom + "\n" + texts.txtTo + ": " +
+         engine::RichText::Escape(PlayerController::NickName) + "\n" +
          texts.txtMessage + ":\n" + message;
 }
 

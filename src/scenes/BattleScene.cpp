@@ -51,6 +51,8 @@
 #include "rounds/WaveSpawner.h"
 #include "scenes/BattleEffects.h"
 #include "scenes/BattleHud.h"
+#include "scenes/PauseMenuBuilder.h"
+#include "scenes/SaveWindow.h"
 #include "scenes/SceneTable.h"
 
 namespace spacetd {
@@ -418,6 +420,7 @@ void BuildBattleScene() {
   hub->defaultSkybox = engine::Material::Create("Skybox/Space", "Space");
   hub->defaultWarpColor = engine::Color(0.45f, 0.75f, 1.0f, 1.0f);
   BuildBattleHud(*hub, *rig.camera, *spawner, hub->station.Get());
+  AddSaveWindow(*BuildPauseMenu());
 }
 
 }  // namespace spacetd

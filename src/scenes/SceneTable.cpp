@@ -10,6 +10,7 @@
 #include "scenes/Campaign2Scene.h"
 #include "scenes/DemoScene.h"
 #include "scenes/EnemyDemoScene.h"
+#include "scenes/MenuScene.h"
 #include "scenes/TopWindowBuilder.h"
 
 namespace spacetd {
@@ -37,7 +38,7 @@ void ReportRun(std::ostream& out) {
 
 void RegisterScenes() {
   engine::SceneManager::SetBuildTable({
-      {"Scenes/Menu.scene", [] { SetRunReporter(nullptr); BuildPlaceholder("The menu"); }},
+      {"Scenes/Menu.scene", [] { BuildMenuScene(); }},
       {"Scenes/Battle.scene", [] { BuildBattleScene(); }},
       {"Scenes/Match.scene", [] { SetRunReporter(nullptr); BuildPlaceholder("The match"); }},
       {"Scenes/Campaign2.scene", [] { BuildCampaign2Scene(); }},

@@ -6,6 +6,9 @@
 
 #include "CombatFixture.h"
 #include "core/TurretLibrary.h"
+#include "core/OverheatAnimation.h"
+#include "core/ShootAnimation.h"
+#include "core/ShootAnimation2.h"
 #include "core/TurretPrefab.h"
 #include "core/TurretSkin.h"
 #include "core/UpgradeTurret.h"
@@ -70,6 +73,14 @@ TEST_F(CatalogueTest, EveryAuthoredTurretCarriesItsShopContent) {
       EXPECT_TRUE(turret->filter.ShowLocked()) << name << " is locked without a word";
     }
   }
+  // The heavy guns vent when they overheat and kick their breech on a shot; the Digger swings flaps.
+  for (const char* venting : {"Crusher", "Iron Hammer", "Exterminator", "MAC"})
+    EXPECT_NE(catalogue->GetTurretByName(venting)->GetComponentInChildren<OverheatAnimation>(true), nullptr) << venting;
+  for (const char* kicking : {"Crusher", "Ripper", "Iron Hammer", "Devastator", "MAC"})
+    EXPECT_NE(catalogue->GetTurretByName(kicking)->GetComponentInChildren<ShootAnimation>(true), nullptr) << kicking;
+  auto* flaps = catalogue->GetTurretByName("Digger")->GetComponentInChildren<ShootAnimation2>(true);
+  ASSERT_NE(flaps, nullptr);
+  EXPECT_EQ(flaps->leftParts.size(), 2u);
   EXPECT_TRUE(catalogue->limitTotalDamage.initiated);
   EXPECT_GT(catalogue->limitDamage.maxValue, catalogue->limitDamage.minValue);
 }

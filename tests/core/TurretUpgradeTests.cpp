@@ -78,9 +78,10 @@ TEST_F(UpgradeTest, BuyingLevelsPaysTheirPricesAndRefundsHalf) {
   EXPECT_EQ(turret->RefundCredits(), 500 + 250);
   EXPECT_EQ(turret->RefundCrystals(), 25);
 
-  // Seven levels: the crystal levels 6 and 7 cost 5 and 10; half of the 15 is paid back.
+  // Seven levels: the crystal levels 6 and 7 cost 5 and 10; 2 x (5 x 3 + 10) / 4 = 12 of the 15
+  // come back.
   turret->damage.level = 7;
-  EXPECT_EQ(turret->damage.RefundCrystals(), 7);
+  EXPECT_EQ(turret->damage.RefundCrystals(), 12);
   for (int level = 0; level <= 10; ++level) {
     turret->damage.level = level;
     int paidCredits = 0, paidCrystals = 0;
@@ -91,7 +92,22 @@ TEST_F(UpgradeTest, BuyingLevelsPaysTheirPricesAndRefundsHalf) {
       paidCrystals += step.UpgradeCrystals();
     }
     EXPECT_EQ(turret->damage.RefundCredits(), paidCredits / 2) << "level " << level;
-    EXPECT_EQ(turret->damage.RefundCrystals(), paidCrystals / 2) << "level " << level;
+    EXPECT_LE(turret->damage.RefundCrystals(), paidCrystals) << "level " << level;
+  }
+}
+
+// A steep increment: the first crystal level costs nothing, and the rule's 5 for it is capped at 0.
+TEST_F(UpgradeTest, ACrystalRefundNeverPassesWhatWasPaid) {
+  UpgradeAttr attr;
+  attr.maxLevel = 10;
+  attr.availabeAfterLvl = 5;
+  attr.baseCrystals = 0;
+  attr.addCrystalsPerLvl = 10;
+  struct Case { int level, refund; };
+  // paid: level 6 -> 0, level 7 -> 0 + 10, level 8 -> 0 + 10 + 20
+  for (Case c : {Case{5, 0}, Case{6, 0}, Case{7, 10}, Case{8, 30}}) {
+    attr.level = c.level;
+    EXPECT_EQ(attr.RefundCrystals(), c.refund) << "level " << c.level;
   }
 }
 

@@ -63,13 +63,13 @@ TEST_F(Top100Test, EveryMenuTabShowsItsBoardTitledWithTheLocalPlayersRowHighligh
     std::vector<std::pair<std::string, bool>> rows;
   };
   const Case cases[] = {
-      {EGameModes::Campaign, "Campaign:", {{"P0", false}, {"P1", true}, {"P2", false}}},
-      {EGameModes::SurviveEasy, "Survival Relaxing:", {{"P0", false}, {"P1", true}, {"P2", false}}},
-      {EGameModes::SurviveMedium, "Survival Hard:", {{"P0", false}, {"P1", true}}},
-      {EGameModes::SurviveHard, "Survival Extreme:", {{"P0", false}, {"P1", true}}},
+      {EGameModes::Campaign, "Campaign Mode:", {{"P0", false}, {"P1", true}, {"P2", false}}},
+      {EGameModes::SurviveEasy, "Survival Mode Relaxing:", {{"P0", false}, {"P1", true}, {"P2", false}}},
+      {EGameModes::SurviveMedium, "Survival Mode Hard:", {{"P0", false}, {"P1", true}}},
+      {EGameModes::SurviveHard, "Survival Mode Extreme:", {{"P0", false}, {"P1", true}}},
       {EGameModes::RuzeRidiva, "Co-op voyage", {{"Crew_One", false}, {"Me", true}}},
       // Ship rows know the player by the device alone.
-      {EGameModes::Campaign2, "Campaign:", {{"AnyName", true}, {"Other", false}}},
+      {EGameModes::Campaign2, "Campaign Mode:", {{"AnyName", true}, {"Other", false}}},
   };
   for (const Case& c : cases) {
     if (c.mode == EGameModes::RuzeRidiva) top->ShowMultiplayer2(&coop);
@@ -127,7 +127,7 @@ TEST_F(Top100Test, TheCampaignSceneShowsItsOwnBoardOnly) {
   Top100Window* top = Open(false);
   Settle();
   EXPECT_EQ(top->look(), Top100Window::ELook::Loaded);
-  EXPECT_EQ(top->textTitle->text, "Campaign:");
+  EXPECT_EQ(top->textTitle->text, "Campaign Mode:");
   // In a game scene a row is the player's only with his device and his nickname.
   EXPECT_EQ(ShownRows(*top), (std::vector<std::pair<std::string, bool>>{{"Ace", true}, {"Other", false}}));
 }
@@ -153,7 +153,7 @@ TEST_F(Top100Test, ASurvivorsNewTotalIsSentAndItsBoardShown) {
   Top100Window* top = Open(false);
   Settle();
   EXPECT_EQ(top->look(), Top100Window::ELook::Loaded);
-  EXPECT_EQ(top->textTitle->text, "Survival Hard:");
+  EXPECT_EQ(top->textTitle->text, "Survival Mode Hard:");
   EXPECT_EQ(ShownRows(*top), (std::vector<std::pair<std::string, bool>>{{"Ace", true}}));
 }
 

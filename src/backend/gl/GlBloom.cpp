@@ -25,16 +25,6 @@ bool GlBloom::Init(std::string& error) {
          composite_.Build("bloom composite", shaders::kScreenVertex, shaders::kCompositeFragment, error);
 }
 
-void GlBloom::LevelSize(int screenWidth, int screenHeight, const BloomChain& chain, int level, int& width, int& height) {
-  const int downsample = std::max(chain.downsample, 1);
-  width = std::max(1, screenWidth / downsample);
-  height = std::max(1, screenHeight / downsample);
-  for (int i = 0; i < level; ++i) {
-    width = std::max(1, width / 2);
-    height = std::max(1, height / 2);
-  }
-}
-
 void GlBloom::Apply(const GlRenderTarget& scene, GlRenderTarget& output, const engine::BloomSettings& settings, const BloomChain& chain,
                     GLuint screenVao) {
   const int levels = std::clamp(chain.levels, 1, kMaxLevels);

@@ -22,7 +22,15 @@ class GlBloom {
   static constexpr int kMaxLevels = 8;
 
   /// The chain's picture sizes for a screen (integer division, at least 1 pixel).
-  static void LevelSize(int screenWidth, int screenHeight, const BloomChain& chain, int level, int& width, int& height);
+  static void LevelSize(int screenWidth, int screenHeight, const BloomChain& chain, int level, int& width, int& height) {
+    const int downsample = chain.downsample > 1 ? chain.downsample : 1;
+    width = screenWidth / downsample > 1 ? screenWidth / downsample : 1;
+    height = screenHeight / downsample > 1 ? screenHeight / downsample : 1;
+    for (int i = 0; i < level; ++i) {
+      width = width / 2 > 1 ? width / 2 : 1;
+      height = height / 2 > 1 ? height / 2 : 1;
+    }
+  }
 
   bool Init(std::string& error);
   /// Reads `scene` and writes scene + bloom into `output` (same size). The glow adds up to

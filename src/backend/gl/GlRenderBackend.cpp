@@ -142,6 +142,7 @@ struct GlRenderBackend::ViewState {
   Matrix4 shadowMatrix{1.0f};
   float shadowTexel = 0.0f;
   float shadowBias = 0.0f;
+  float shadowDistance = 0.0f;
   int shadowFilter = 1;
   std::vector<Item> opaque;
   std::vector<Item> transparent;
@@ -220,12 +221,9 @@ void GlRenderBackend::BeginFrame(const engine::FrameInfo& frame) {
   glDisable(GL_SCISSOR_TEST);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   glDepthMask(GL_TRUE);
-  scene_[current_].Bind();
+  // A multisampled frame fills the plain picture when it is resolved.
+  BindDrawTarget();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-  if (multisampling_) {
-    BindDrawTarget();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-  }
   if (++framesSinceCollect_ >= 300) {
     framesSinceCollect_ = 0;
     meshes_.Collect();
@@ -370,7 +368,12 @@ void GlRenderBackend::Render(const engine::RenderView& view) {
   state.cameraPosition = view.position;
   Collect(view, state);
   CollectEffects(view, state);
-  if (state.shadowLight && !state.opaque.empty()) DrawShadowMap(view, state);
+  if (state.shadowLight && !state.opaque.empty()) {
+    DrawShadowMap(view, state);
+  } else {
+    state.shadowLight = nullptr;
+    state.shadowIndex = -1;
+  }
 
   BindDrawTarget();
   glViewport(x, y, w, h);
@@ -743,6 +746,7 @@ void GlRenderBackend::DrawMeshItems(const std::vector<Item>& items, size_t first
     meshProgram_.Set("uShadowTexel", engine::Vector2(state.shadowTexel));
     meshProgram_.Set("uShadowFilter", state.shadowFilter);
     meshProgram_.Set("uShadowBias", state.shadowBias);
+    meshProgram_.Set("uShadowDistance", state.shadowDistance);
     glActiveTexture(GL_TEXTURE0 + kShadowUnit);
     glBindTexture(GL_TEXTURE_2D, shadowMap_);
     glActiveTexture(GL_TEXTURE0);
@@ -943,6 +947,7 @@ void GlRenderBackend::DrawShadowMap(const engine::RenderView& view, ViewState& s
   state.shadowTexel = 1.0f / static_cast<float>(size);
   state.shadowBias = texel;
   state.shadowFilter = state.shadowLight->shadows == engine::ELightShadows::Hard ? 1 : std::clamp(quality.shadowFilter, 1, 4);
+  state.shadowDistance = std::max(quality.shadowDistance, 1.0f);
   stats_.shadowMapSize = size;
 }
 

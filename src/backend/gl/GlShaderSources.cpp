@@ -91,6 +91,7 @@ uniform mat4 uShadowMatrix;
 uniform vec2 uShadowTexel;
 uniform int uShadowFilter;
 uniform float uShadowBias;
+uniform float uShadowDistance;
 
 // 1 lit, 0 in shadow. The map compares with linear filtering, so each tap already blends 2x2
 // texels; soft shadows take 2x2 or 3x3 such taps.
@@ -99,13 +100,21 @@ float Shadow(vec3 N, vec3 L) {
   vec4 p = uShadowMatrix * vec4(vWorldPos + N * uShadowBias * (1.0 + 2.0 * slope), 1.0);
   vec3 s = p.xyz / p.w;
   if (s.z >= 1.0 || any(lessThan(s.xy, vec2(0.0))) || any(greaterThan(s.xy, vec2(1.0)))) return 1.0;
-  if (uShadowFilter <= 1) return texture(uShadowMap, s);
-  float sum = 0.0;
-  float offset = float(uShadowFilter - 1) * 0.5;
-  for (int y = 0; y < uShadowFilter; ++y)
-    for (int x = 0; x < uShadowFilter; ++x)
-      sum += texture(uShadowMap, vec3(s.xy + (vec2(x, y) - offset) * uShadowTexel, s.z));
-  return sum / float(uShadowFilter * uShadowFilter);
+  // Shadows fade out over the last fifth of their reach instead of ending at a line.
+  float fade = smoothstep(0.8 * uShadowDistance, uShadowDistance, length(vWorldPos - uCameraPos));
+  if (fade >= 1.0) return 1.0;
+  float lit;
+  if (uShadowFilter <= 1) {
+    lit = texture(uShadowMap, s);
+  } else {
+    float sum = 0.0;
+    float offset = float(uShadowFilter - 1) * 0.5;
+    for (int y = 0; y < uShadowFilter; ++y)
+      for (int x = 0; x < uShadowFilter; ++x)
+        sum += texture(uShadowMap, vec3(s.xy + (vec2(x, y) - offset) * uShadowTexel, s.z));
+    lit = sum / float(uShadowFilter * uShadowFilter);
+  }
+  return mix(lit, 1.0, fade);
 }
 
 vec3 Shade(vec3 albedo, vec3 N, vec3 V) {

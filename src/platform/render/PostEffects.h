@@ -4,8 +4,10 @@
 
 namespace engine {
 
-/// Bloom: bright parts of the picture (above `threshold`, gamma space) are blurred and added
-/// back, tinted by `color` and scaled by `intensity`. The backend gets these every frame.
+/// Bloom: bright parts of the picture (above `threshold`, compared with the picture's own
+/// values) are blurred and added back, tinted by `color` and scaled by `intensity`. The backend
+/// gets these every frame; the main camera's MobileBloom sets them, and the quality level picks
+/// how far the blur spreads.
 struct BloomSettings {
   bool enabled = false;
   float intensity = 0.0f;

@@ -60,6 +60,9 @@ std::optional<int> ParseIndex(std::string_view value) {
   return index;
 }
 
+constexpr std::string_view kNoParse = "<noparse>";
+constexpr std::string_view kNoParseEnd = "</noparse>";
+
 class Parser {
  public:
   explicit Parser(const TextStyle& base) : base_(base) {}
@@ -67,6 +70,14 @@ class Parser {
   std::vector<TextRun> Run(std::string_view markup) {
     size_t i = 0;
     while (i < markup.size()) {
+      if (markup.substr(i, kNoParse.size()) == kNoParse) {
+        // Everything up to the closing tag is shown as written.
+        size_t start = i + kNoParse.size();
+        size_t end = markup.find(kNoParseEnd, start);
+        text_ += markup.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        i = end == std::string_view::npos ? markup.size() : end + kNoParseEnd.size();
+        continue;
+      }
       if (markup[i] == '<') {
         size_t close = markup.find('>', i + 1);
         if (close != std::string_view::npos && Tag(markup.substr(i + 1, close - i - 1))) {
@@ -188,6 +199,17 @@ std::vector<TextRun> RichText::Plain(std::string_view text, const TextStyle& bas
 std::string RichText::Join(const std::vector<TextRun>& runs) {
   std::string out;
   for (const TextRun& run : runs) out += run.text;
+  return out;
+}
+
+std::string RichText::Escape(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '<')
+      out += "<noparse><</noparse>";
+    else
+      out += c;
+  }
   return out;
 }
 

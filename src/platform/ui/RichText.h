@@ -4,7 +4,8 @@
 // <b> ... </b>, <i> ... </i>, <size=N> ... </size> and <sprite=N> (inline sprite N of the
 // text's sprite sheet). A tag colour replaces the text colour's red, green and blue; its alpha
 // multiplies the text's, so fading a text fades its coloured words too. Tags nest; a closing
-// tag ends the innermost open tag of its kind, and tags left open run to the end. Anything that
+// tag ends the innermost open tag of its kind, and tags left open run to the end. Whatever
+// stands between <noparse> and </noparse> is shown as written. Anything that
 // is not a well-formed known tag (an unknown name, a bad colour, a closing tag with nothing
 // open) is shown as written.
 #pragma once
@@ -41,6 +42,8 @@ class RichText {
   static std::vector<TextRun> Plain(std::string_view text, const TextStyle& base);
   /// The text of the runs, joined (inline sprites leave nothing).
   static std::string Join(const std::vector<TextRun>& runs);
+  /// Outside text (a player's name) made safe to put into markup: it shows as written.
+  static std::string Escape(std::string_view text);
 };
 
 }  // namespace engine

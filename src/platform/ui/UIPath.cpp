@@ -12,6 +12,12 @@ bool Searchable(const GameObject* go, bool includeInactive) {
   return includeInactive || go->activeInHierarchy();
 }
 
+// A name ending in "*" stands for every name that starts with the rest ("After finish*").
+bool NameMatches(const std::string& name, std::string_view pattern) {
+  if (!pattern.empty() && pattern.back() == '*') return name.starts_with(pattern.substr(0, pattern.size() - 1));
+  return name == pattern;
+}
+
 // Siblings may share a name (rows made from one template), so every match is tried in order.
 GameObject* FindBelow(GameObject* from, std::string_view rest, bool includeInactive) {
   if (rest.empty()) return Searchable(from, includeInactive) ? from : nullptr;
@@ -21,7 +27,7 @@ GameObject* FindBelow(GameObject* from, std::string_view rest, bool includeInact
   Transform& t = from->transform();
   for (int i = 0; i < t.childCount(); ++i) {
     GameObject* child = t.GetChild(i)->gameObject();
-    if (child->name != name || child->IsDestroying() || (!includeInactive && !child->activeSelf())) continue;
+    if (!NameMatches(child->name, name) || child->IsDestroying() || (!includeInactive && !child->activeSelf())) continue;
     if (GameObject* found = FindBelow(child, tail, includeInactive)) return found;
   }
   return nullptr;

@@ -10,7 +10,9 @@ namespace engine {
 class UIPath {
  public:
   /// The object at `path` in the running scenes (templates are not searched). A path without
-  /// "/" finds any object of that name. Inactive objects are found only when asked.
+  /// "/" finds any object of that name. Below the root, a name ending in "*" matches every name
+  /// that starts with the rest (rows named after their content). Inactive objects are found only
+  /// when asked.
   static GameObject* Find(std::string_view path, bool includeInactive = false);
   template <class T>
   static T* Find(std::string_view path, bool includeInactive = false) {

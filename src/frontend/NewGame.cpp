@@ -1,0 +1,47 @@
+// NewGame.
+#include "frontend/NewGame.h"
+
+#include "campaign2/Campaign2.h"
+#include "core/PlayerController.h"
+#include "core/SoundManager.h"
+#include "core/stubs/DynamicSpawner.h"
+#include "frontend/MenuSceneChange.h"
+#include "frontend/NicknameInput.h"
+#include "frontend/SaveSystem.h"
+#include "platform/engine/Application.h"
+#include "scenes/SceneTable.h"
+
+namespace spacetd {
+
+bool NewGame::PrepareStart() {
+  NicknameInput* input = _inputName.Get();
+  if (!input || !input->ConfirmNickname()) return false;
+  PlayerController::NickName = input->Text();
+  PlayerController::firstVersion = engine::Application::version;
+  SoundManager::GetInstance()->PlayButtonClick();
+  SaveSystem::lastState = nullptr;
+  SaveSystem::loadState = nullptr;
+  return true;
+}
+
+void NewGame::StartNewGame() {
+  if (!PrepareStart()) return;
+  DynamicSpawner::selectedProfile = nullptr;
+  ChangeScene(kBattleSceneIndex, false, 0);
+  if (engine::GameObject* hidden = a.Get()) hidden->SetActive(false);
+}
+
+void NewGame::StartNewGame2() {
+  if (!PrepareStart()) return;
+  DynamicSpawner::selectedProfile = nullptr;
+  Campaign2::LoadedState = nullptr;
+  ChangeScene(kCampaign2SceneIndex, false, 1);
+}
+
+void NewGame::NewSurvive(const SurvivalProfile& profile) {
+  if (!PrepareStart()) return;
+  DynamicSpawner::selectedProfile = std::make_shared<SurvivalProfile>(profile);
+  ChangeScene(kBattleSceneIndex, false, 0);
+}
+
+}  // namespace spacetd

@@ -1,0 +1,47 @@
+// SaveMenu.
+#include "frontend/SaveMenu.h"
+
+#include "core/SoundManager.h"
+#include "frontend/SaveSystem.h"
+#include "platform/engine/GameObject.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/TextCase.h"
+
+namespace spacetd {
+
+void SaveMenu::OnEnable() {
+  if (engine::InputField* field = inputSaveName.Get()) {
+    field->SetText("");
+    field->ActivateInputField();
+  }
+}
+
+void SaveMenu::Popup() {
+  SoundManager::GetInstance()->PlayButtonClick();
+  gameObject()->SetActive(true);
+}
+
+std::string SaveMenu::CheckedName() {
+  engine::InputField* field = inputSaveName.Get();
+  std::string name = engine::TextCase::Trim(field ? field->text() : std::string());
+  if (name.empty()) SoundManager::GetInstance()->PlayNegative();
+  return name;
+}
+
+void SaveMenu::SaveGame() {
+  std::string name = CheckedName();
+  if (name.empty()) return;
+  SoundManager::GetInstance()->PlayButtonClick();
+  SaveSystem::PlayerSave(name);
+}
+
+// The second campaign saves through its own save system, which lands with that campaign; until
+// then the window only closes.
+void SaveMenu::SaveGame2() {
+  std::string name = CheckedName();
+  if (name.empty()) return;
+  SoundManager::GetInstance()->PlayButtonClick();
+  gameObject()->SetActive(false);
+}
+
+}  // namespace spacetd

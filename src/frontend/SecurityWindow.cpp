@@ -1,0 +1,72 @@
+// SecurityWindow.
+#include "frontend/SecurityWindow.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "core/SoundManager.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/Text.h"
+
+namespace spacetd {
+
+bool SecurityWindow::IsTrusted(const std::string& url, const std::vector<std::string>& hosts) {
+  if (!engine::Application::IsWebUrl(url)) return false;
+  size_t start = url.find("://") + 3;
+  size_t end = url.find_first_of("/?#", start);
+  std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  // A user part ("trusted.org@elsewhere") or a port would make the host read differently.
+  if (authority.find('@') != std::string::npos) return false;
+  std::string host = authority.substr(0, authority.find(':'));
+  std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return std::tolower(c); });
+  return std::find(hosts.begin(), hosts.end(), host) != hosts.end();
+}
+
+void SecurityWindow::Awake() {
+  if (engine::InputField* field = inputField.Get()) {
+    field->readOnly = true;
+    field->SetTextWithoutNotify(engine::Application::deviceUniqueIdentifier);
+  }
+}
+
+void SecurityWindow::CopyPlayerID() {
+  SoundManager::GetInstance()->PlayButtonClick();
+  if (engine::InputField* field = inputField.Get()) engine::Application::SetSystemCopyBuffer(field->text());
+}
+
+void SecurityWindow::ButPrivacyPolicy() {
+  if (IsTrusted(privacyPolicyUrl, trustedHosts)) engine::Application::OpenURL(privacyPolicyUrl);
+}
+
+void SecurityWindow::ButOptOut() {
+  if (!requestOptOutUrl) {
+    OnFailure("no data-privacy service");
+    return;
+  }
+  engine::Ref<SecurityWindow> self = this;
+  requestOptOutUrl([self](const std::string& url) { if (SecurityWindow* w = self.Get()) w->OnURLReceived(url); },
+                   [self](const std::string& reason) { if (SecurityWindow* w = self.Get()) w->OnFailure(reason); });
+}
+
+void SecurityWindow::OnURLReceived(const std::string& url) {
+  if (!IsTrusted(url, trustedHosts)) {
+    OnFailure("the page is not one of the game's own");
+    return;
+  }
+  engine::Application::OpenURL(url);
+}
+
+void SecurityWindow::OnFailure(const std::string& reason) {
+  std::string message = kFailureText;
+  message.replace(message.find("{0}"), 3, reason);
+  engine::Log::Warning(message);
+  if (engine::Text* text = errorText.Get()) {
+    text->text = message;
+    text->gameObject()->SetActive(true);
+  }
+}
+
+}  // namespace spacetd
