@@ -42,14 +42,14 @@ bool Station::CanBotUpgrade(const IneBot& bot, const UpgradeAttr& attribute) {
 
 bool Station::UpgradeHull(bool fakeUpgrade) {
   if (!CanDoUpgrade(hull)) return false;
-  hull.DoUpgrade(fakeUpgrade);
+  if (!hull.DoUpgrade(fakeUpgrade)) return false;
   ApplyHull();
   return true;
 }
 
 bool Station::UpgradeRepair(bool fakeUpgrade) {
   if (!CanDoUpgrade(repair)) return false;
-  repair.DoUpgrade(fakeUpgrade);
+  if (!repair.DoUpgrade(fakeUpgrade)) return false;
   ApplyRepair();
   return true;
 }

@@ -8,11 +8,74 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/World.h"
 #include "platform/storage/AssetError.h"
+#include "platform/storage/JsonReader.h"
 #include "platform/storage/Resources.h"
 
 namespace spacetd {
 
 engine::Ref<TurretLibrary> TurretLibrary::instance_;
+
+// [SECTION] Cost tables
+
+std::pair<float, float> UpgradeCost::Factors(int upgradeId) const {
+  switch (upgradeId) {
+    case 0: return {accuracy, incAccuracy};
+    case 1:
+    case 2: return {damage, incDamage};
+    case 3: return {ammoSpeed, incAmmoSpeed};
+    case 4: return {ammoTurnSpeed, incAmmoTurnSpeed};
+    case 5: return {rotateSpeed, incRotateSpeed};
+    case 6: return {fireRate, incFireRate};
+    case 7: return {heatCapacity, incHeatCapacity};
+    case 8:
+    case 9: return {heat, incHeat};
+    default: return {0.0f, 0.0f};
+  }
+}
+
+void UpgradeCost::Load(const engine::JsonReader& reader) {
+  auto read = [&reader](const char* field, float& value) {
+    value = reader.Float(field, value);
+    if (value < 0) reader.Fail(field, "must not be negative");
+  };
+  read("accuracy", accuracy);
+  read("ammoSpeed", ammoSpeed);
+  read("ammoTurnSpeed", ammoTurnSpeed);
+  read("damage", damage);
+  read("fireRate", fireRate);
+  read("heat", heat);
+  read("heatCapacity", heatCapacity);
+  read("incAccuracy", incAccuracy);
+  read("incAmmoSpeed", incAmmoSpeed);
+  read("incAmmoTurnSpeed", incAmmoTurnSpeed);
+  read("incDamage", incDamage);
+  read("incFireRate", incFireRate);
+  read("incHeat", incHeat);
+  read("incHeatCapacity", incHeatCapacity);
+  read("incRotateSpeed", incRotateSpeed);
+  read("rotateSpeed", rotateSpeed);
+}
+
+void TurretCostTables::Load(const engine::JsonReader& reader) {
+  credits = UpgradeCost{};
+  crystals = UpgradeCost{};
+  if (reader.Has("credits")) credits.Load(reader.Object("credits"));
+  if (reader.Has("crystals")) crystals.Load(reader.Object("crystals"));
+}
+
+void TurretStat::UpdateMinMax(float min, float max) {
+  if (min > max) std::swap(min, max);
+  if (!initiated) {
+    minValue = min;
+    maxValue = max;
+    initiated = true;
+    return;
+  }
+  minValue = std::min(minValue, min);
+  maxValue = std::max(maxValue, max);
+}
+
+// [SECTION] The instance
 
 TurretLibrary* TurretLibrary::GetInstance() {
   if (!instance_) {
@@ -53,33 +116,86 @@ void TurretLibrary::Init() {
       {"Heavy turret Ripper", "Ripper"},
       {"Torpedo Launcher Zeus", "Zeus"},
   };
+  LoadCostTables();
   LoadTurrets();
 }
 
+// [SECTION] Loading
+
+void TurretLibrary::LoadCostTables() {
+  if (costs_asset.empty() || !engine::Resources::LoadJson(costs_asset)) return;
+  try {
+    if (TurretCostTables* tables = engine::Resources::Load<TurretCostTables>(costs_asset)) {
+      credits = tables->credits;
+      crystals = tables->crystals;
+    }
+  } catch (const engine::AssetError& error) {
+    engine::Log::Error(std::string("Turret cost tables not loaded, the default factors are used: ") + error.what());
+  }
+}
+
+// A turret file that cannot be used (malformed, a fire rate of 0, ...) is refused with a line
+// naming it and its field; the other turrets still load.
 void TurretLibrary::LoadTurrets() {
   turretList.clear();
-  std::vector<TurretPrefab*> assets;
-  try {
-    assets = engine::Resources::LoadAll<TurretPrefab>(turret_folder);
-  } catch (const engine::AssetError& error) {
-    engine::Log::Error(std::string("Turret catalogue not loaded: ") + error.what());
-    return;
-  }
-  for (TurretPrefab* asset : assets) {
+  limitAccuracy = limitAmmoSpeed = limitAmmoTurningSpeed = limitDamage = limitDPS = limitFireRate = TurretStat{};
+  limitHeatCapacity = limitHeatPerSecond = limitHeatPerShot = limitRotateSpeed = limitTotalDamage = TurretStat{};
+  std::vector<std::string> paths = engine::Resources::AssetPaths(turret_folder);
+  for (const std::string& path : paths) {
+    TurretPrefab* asset = nullptr;
+    try {
+      asset = engine::Resources::Load<TurretPrefab>(path);
+    } catch (const engine::AssetError& error) {
+      engine::Log::Error(std::string("Turret refused: ") + error.what());
+      continue;
+    }
+    if (!asset) continue;
     engine::GameObject* turretTemplate = asset->Template();
     UpgradeTurret* turret = turretTemplate ? turretTemplate->GetComponent<UpgradeTurret>() : nullptr;
     if (!turret) {
       engine::Log::Error("Turret template " + asset->name + " lacks the UpgradeTurret component");
       continue;
     }
-    turret->InitPrefab();
+    turret->InitPrefab(credits, crystals);
     turretList.push_back(turret);
+    UpdateLimits(*turret);
   }
   std::stable_sort(turretList.begin(), turretList.end(), [](const auto& a, const auto& b) {
     if (a->credits != b->credits) return a->credits < b->credits;
     return a->crystals < b->crystals;
   });
 }
+
+void TurretLibrary::UpdateLimits(UpgradeTurret& turret) {
+  auto widen = [](TurretStat& stat, const UpgradeAttr& attribute) {
+    if (attribute.isEnabled) stat.UpdateMinMax(attribute.minValue, attribute.maxValue);
+  };
+  widen(limitAccuracy, turret.accuracy);
+  widen(limitDamage, turret.damage);
+  widen(limitDPS, turret.DPS);
+  widen(limitAmmoSpeed, turret.ammoSpeed);
+  widen(limitAmmoTurningSpeed, turret.ammoTurningSpeed);
+  widen(limitRotateSpeed, turret.rotateSpeed);
+  widen(limitFireRate, turret.fireRate);
+  widen(limitHeatCapacity, turret.heatCapacity);
+  widen(limitHeatPerShot, turret.heatPerShot);
+  widen(limitHeatPerSecond, turret.heatPerSecond);
+  float barrels = static_cast<float>(turret.BarrelsAmount());
+  if (turret.DPS.isEnabled)
+    limitTotalDamage.UpdateMinMax(turret.DPS.minValue * barrels, turret.DPS.maxValue * barrels);
+  else
+    limitTotalDamage.UpdateMinMax(turret.damage.minValue * barrels * turret.fireRate.minValue,
+                                  turret.damage.maxValue * barrels * turret.fireRate.maxValue);
+}
+
+const TurretStat* TurretLibrary::Limit(int upgradeId) const {
+  const TurretStat* all[] = {&limitAccuracy,  &limitDamage,   &limitDPS,          &limitAmmoSpeed,
+                             &limitAmmoTurningSpeed, &limitRotateSpeed, &limitFireRate, &limitHeatCapacity,
+                             &limitHeatPerShot, &limitHeatPerSecond};
+  return upgradeId >= 0 && upgradeId < 10 ? all[upgradeId] : nullptr;
+}
+
+// [SECTION] Look-ups
 
 UpgradeTurret* TurretLibrary::GetTurretByName(const std::string& turretName) const {
   auto converted = nameConversions.find(turretName);

@@ -1,8 +1,10 @@
 // TurretPrefab.
 #include "core/TurretPrefab.h"
 
+#include <algorithm>
 #include <map>
 
+#include "core/TurretSkin.h"
 #include "core/UpgradeTurret.h"
 #include "core/ZBullet.h"
 #include "core/ZPiercingBullet.h"
@@ -60,6 +62,15 @@ void TurretPrefab::Load(const engine::JsonReader& reader) {
   creditsMultiplier = reader.Float("creditsMultiplier", creditsMultiplier);
   crystalsMultiplier = reader.Float("crystalsMultiplier", crystalsMultiplier);
   crystalsAfterLvl = reader.Int("crystalsAfterLvl", crystalsAfterLvl);
+  if (credits < 0) reader.Fail("credits", "must not be negative");
+  if (crystals < 0) reader.Fail("crystals", "must not be negative");
+  needToNotify = reader.Bool("needToNotify", needToNotify);
+  filter = TurretFilter{};
+  if (reader.Has("filter")) filter.Load(reader.Object("filter"));
+  localization = reader.Has("localization") ? TurretLocalization::Read(reader.Object("localization")) : TurretLocalization{};
+  description = reader.Has("description") ? TurretLocalization::Read(reader.Object("description")) : TurretLocalization{};
+  icon = reader.String("icon");
+  sprite = reader.String("sprite", icon);
 
   engine::JsonReader tracking = reader.Object("tracking");
   track = ReadTrack(tracking, "track");
@@ -124,12 +135,26 @@ void TurretPrefab::Load(const engine::JsonReader& reader) {
   headParts = ReadParts(model, "head");
   pitchParts = ReadParts(model, "pitch");
   gunParts = ReadParts(model, "gun");
+  tilingParts = model.Strings("tilingParts");
+  tilingParts2 = model.Strings("tilingParts2");
+  tilingMultiplier = model.Float("tilingMultiplier", tilingMultiplier);
+  tilingMultiplier2 = model.Float("tilingMultiplier2", tilingMultiplier2);
+  emissiveTexture = model.String("emissiveTexture");
+  animations = reader.Has("animations") ? reader.Json().at("animations") : nlohmann::json::object();
+  if (!animations.is_object()) reader.Fail("animations", "needs an object");
 
   engine::JsonReader attributes = reader.Object("upgrades");
   for (size_t id = 0; id < upgrades.size(); ++id) {
     upgrades[id] = UpgradeAttr{};
     if (attributes.Has(kAttributeNames[id])) upgrades[id].Load(attributes.Object(kAttributeNames[id]));
   }
+  // The weapon cycles through its muzzles in barrels / rate seconds: a rate of 0 would stop it for ever.
+  const UpgradeAttr& rate = upgrades[6];
+  if (rate.isEnabled && (rate.minValue <= 0 || rate.maxValue <= 0))
+    attributes.Fail("fireRate", "minValue and maxValue must be above 0 shots per second");
+  const UpgradeAttr& capacity = upgrades[7];
+  if (capacity.isEnabled && (capacity.minValue <= 0 || capacity.maxValue <= 0))
+    attributes.Fail("heatCapacity", "minValue and maxValue must be above 0");
 }
 
 // [SECTION] Building the template
@@ -266,10 +291,39 @@ engine::GameObject* TurretPrefab::Build() const {
     upgrade->creditsMultiplier = creditsMultiplier;
     upgrade->crystalsMultiplier = crystalsMultiplier;
     upgrade->crystalsAfterLvl = crystalsAfterLvl;
+    upgrade->needToNotify = needToNotify;
+    upgrade->filter = filter;
+    upgrade->localization = localization;
+    upgrade->description = description;
+    upgrade->icon = icon;
+    upgrade->sprite = sprite;
     for (int id = 0; id < UpgradeTurret::kAttributeCount; ++id)
       *upgrade->Attribute(id) = upgrades[static_cast<size_t>(id)];
+
+    // Every renderer of the model takes the skin.
+    auto* skin = root->AddComponent<TurretSkin>();
+    skin->emission = emissiveTexture;
+    skin->tilingMultiplier = tilingMultiplier;
+    skin->tilingMultiplier2 = tilingMultiplier2;
+    auto listed = [](const std::vector<std::string>& names, const std::string& name) {
+      return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    for (engine::MeshRenderer* renderer : root->GetComponentsInChildren<engine::MeshRenderer>(true)) {
+      skin->defaultMeshes.push_back(renderer);
+      if (listed(tilingParts, renderer->gameObject()->name)) skin->tilingMeshes.push_back(renderer);
+      if (listed(tilingParts2, renderer->gameObject()->name)) skin->tilingMeshes2.push_back(renderer);
+    }
+    AddAnimations(*root, *pivot);
     return root;
   }
+}
+
+}  // namespace spacetd
+
+namespace spacetd {
+
+void TurretPrefab::AddAnimations(engine::GameObject& root, engine::GameObject& pivot) const {
+  (void)root, (void)pivot;
 }
 
 }  // namespace spacetd

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "core/EDamageType.h"
+#include "core/TurretFilter.h"
 #include "core/UpgradeAttr.h"
+#include "core/stubs/LanguageManager.h"
 #include "core/ZTurretSystem.h"
 #include "platform/storage/ScriptableObject.h"
 
@@ -48,6 +50,12 @@ class TurretPrefab : public engine::ScriptableObject {
   float creditsMultiplier = 1;
   float crystalsMultiplier = 1;
   int crystalsAfterLvl = 5;
+  bool needToNotify = false;
+  TurretFilter filter;
+  TurretLocalization localization;
+  TurretLocalization description;
+  std::string icon;
+  std::string sprite;
 
   // [SECTION] Tracking
   TTrack track = TTrack::camera;
@@ -78,6 +86,13 @@ class TurretPrefab : public engine::ScriptableObject {
   nlohmann::json headParts = nlohmann::json::array();
   nlohmann::json pitchParts = nlohmann::json::array();
   nlohmann::json gunParts = nlohmann::json::array();
+  /// The skin's tiling groups: part names (of base, head, pitch or gun parts) whose textures are
+  /// scaled by the first and the second tiling multiplier.
+  std::vector<std::string> tilingParts, tilingParts2;
+  float tilingMultiplier = 2, tilingMultiplier2 = 2;
+  std::string emissiveTexture;
+  /// Model animations: vents that open on overheat, barrels pushed out on a shot, flaps.
+  nlohmann::json animations = nlohmann::json::object();
 
   /// By upgrade id: accuracy, damage, DPS, ammoSpeed, ammoTurningSpeed, rotateSpeed, fireRate,
   /// heatCapacity, heatPerShot, heatPerSecond.
@@ -92,6 +107,8 @@ class TurretPrefab : public engine::ScriptableObject {
 
  private:
   engine::GameObject* Build() const;
+  /// The model animations the asset asks for, on the template's root and pitch part.
+  void AddAnimations(engine::GameObject& root, engine::GameObject& pivot) const;
 };
 
 }  // namespace spacetd

@@ -1,7 +1,7 @@
 // UpgradeAttr.
 #include "core/UpgradeAttr.h"
 
-#include "core/PlayerController.h"
+#include "core/Economy.h"
 #include "rounds/PlayerUI.h"
 #include "platform/storage/JsonReader.h"
 
@@ -21,11 +21,20 @@ void UpgradeAttr::Load(const engine::JsonReader& reader) {
   addCrystalsPerLvl = reader.Int("addCrystalsPerLvl", addCrystalsPerLvl);
 }
 
-void UpgradeAttr::DoUpgrade(bool fakeUpgrade) {
-  PlayerController::Credits -= UpgradeCost();
-  PlayerController::Crystals -= UpgradeCrystals();
+bool UpgradeAttr::DoUpgrade(bool fakeUpgrade) {
+  if (!Economy::Pay(UpgradeCost(), UpgradeCrystals())) return false;
   if (!fakeUpgrade) ++level;
   PlayerUI::UpdateUI();
+  return true;
+}
+
+void UpgradeAttr::SetUpgradeCosts(int credits, int crystals, float creditsMultiplier, float crystalsMultiplier,
+                                  int crystalsAfterLvl, float b, float i, float b2, float i2) {
+  baseCost = static_cast<int>(creditsMultiplier * (static_cast<float>(credits) * b));
+  addCostPerLvl = static_cast<int>(creditsMultiplier * (static_cast<float>(credits) * i));
+  availabeAfterLvl = crystalsAfterLvl;
+  baseCrystals = static_cast<int>(crystalsMultiplier * (static_cast<float>(crystals) * b2));
+  addCrystalsPerLvl = static_cast<int>(crystalsMultiplier * (static_cast<float>(crystals) * i2));
 }
 
 }  // namespace spacetd

@@ -32,18 +32,46 @@ struct UpgradeAttr {
     return level < availabeAfterLvl ? 0 : baseCrystals + (level - availabeAfterLvl) * addCrystalsPerLvl;
   }
   /// Pays the next level's price from the hub's balance and raises the level, unless `fakeUpgrade`
-  /// (a match raises it when the upgrade comes back from the network).
-  void DoUpgrade(bool fakeUpgrade);
+  /// (a match raises it when the upgrade comes back from the network). The balance is tested
+  /// again as it pays: when it no longer holds the price nothing changes and false comes back.
+  bool DoUpgrade(bool fakeUpgrade);
   void IncLevel() {
     if (level < maxLevel) ++level;
   }
   int GetLevel() const { return level; }
   void SetLevel(int value) { level = value; }
 
+  /// Half the credits paid for the bought levels (integer, truncating).
+  int RefundCredits() const {
+    if (level <= 0) return 0;
+    return level * (addCostPerLvl * (level + 1) + 2 * baseCost) / 4;
+  }
+  /// Half the crystals paid for the bought levels (integer, truncating): the first `d` levels past
+  /// `availabeAfterLvl` cost base, base + inc, ... base + (d - 1) inc.
+  int RefundCrystals() const {
+    int d = level - availabeAfterLvl;
+    if (d <= 0) return 0;
+    return d * (addCrystalsPerLvl * (d - 1) + 2 * baseCrystals) / 4;
+  }
+  /// The share of a stat bar of full length `max` for the current value, the next level's value
+  /// and the top value. A falling attribute (lower is better) fills by how far it is below `max`.
+  float IndicatorValue(float max) const { return Indicator(CurrentValue(), max); }
+  float IndicatorAddValue(float max) const { return Indicator(UpgradeValue(), max); }
+  float IndicatorMaxUpgradeValue(float max) const { return Indicator(maxValue, max); }
+
+  /// The prices from a turret's price and the catalogue's factors for this attribute: base and
+  /// increment factors of the credit table (b, i) and of the crystal table (b2, i2).
+  void SetUpgradeCosts(int credits, int crystals, float creditsMultiplier, float crystalsMultiplier,
+                       int crystalsAfterLvl, float b, float i, float b2, float i2);
+
   /// Reads the designer values; missing fields keep their defaults.
   void Load(const engine::JsonReader& reader);
 
  private:
+  float Indicator(float value, float max) const {
+    if (max == 0) return 0;
+    return minValue < maxValue ? value / max : (max - value) / max;
+  }
   float ValueAt(int atLevel) const {
     if (maxLevel <= 0) return minValue;
     return minValue + (maxValue - minValue) * static_cast<float>(atLevel) / static_cast<float>(maxLevel);

@@ -1,11 +1,19 @@
 // UpgradeTurret.
 #include "core/UpgradeTurret.h"
 
+#include <algorithm>
+
+#include "core/Economy.h"
 #include "core/PlayerController.h"
+#include "core/ScriptableSkin.h"
+#include "core/SkinsManager.h"
+#include "core/TurretLibrary.h"
+#include "core/TurretSkin.h"
 #include "core/ZTurretSystem.h"
 #include "core/ZWeapon.h"
 #include "core/stubs/LobbyManager.h"
 #include "frontend/TurretState.h"
+#include "frontend/TurretState2.h"
 
 namespace spacetd {
 
@@ -41,9 +49,119 @@ void UpgradeTurret::Init() {
   }
 }
 
-void UpgradeTurret::InitPrefab() {
+void UpgradeTurret::InitPrefab(const UpgradeCost& creditTable, const UpgradeCost& crystalTable) {
   initiated_ = false;
   Init();
+  InitUpgradeCost(creditTable, crystalTable);
+}
+
+void UpgradeTurret::InitUpgradeCost(const UpgradeCost& creditTable, const UpgradeCost& crystalTable) {
+  for (int id = 0; id < kAttributeCount; ++id) {
+    auto [b, i] = creditTable.Factors(id);
+    auto [b2, i2] = crystalTable.Factors(id);
+    Attribute(id)->SetUpgradeCosts(credits, crystals, creditsMultiplier, crystalsMultiplier, crystalsAfterLvl, b, i, b2,
+                                   i2);
+  }
+}
+
+// [SECTION] Buying
+
+bool UpgradeTurret::CanBuy() const { return Economy::CanPay(credits, crystals); }
+
+bool UpgradeTurret::PayPrice() const { return Economy::Pay(credits, crystals); }
+
+bool UpgradeTurret::CanDoUpgrade(const UpgradeAttr& attribute) const {
+  return PlayerController::Credits >= attribute.UpgradeCost() &&
+         PlayerController::Crystals >= attribute.UpgradeCrystals() && attribute.level < attribute.maxLevel &&
+         attribute.isEnabled;
+}
+
+bool UpgradeTurret::CanBotUpgrade(const IneBot& bot, const UpgradeAttr& attribute) const {
+  return bot.Credits >= attribute.UpgradeCost() && bot.Crystals >= attribute.UpgradeCrystals() &&
+         attribute.level < attribute.maxLevel && attribute.isEnabled;
+}
+
+bool UpgradeTurret::Upgrade(int upgradeId, bool fakeUpgrade) {
+  UpgradeAttr* attribute = Attribute(upgradeId);
+  if (!attribute || !CanDoUpgrade(*attribute)) return false;
+  if (!attribute->DoUpgrade(fakeUpgrade)) return false;
+  Apply(upgradeId);
+  return true;
+}
+
+void UpgradeTurret::ApplyNet(uint8_t upgradeId) {
+  UpgradeAttr* attribute = Attribute(upgradeId);
+  if (!attribute) return;
+  attribute->IncLevel();
+  Apply(upgradeId);
+}
+
+// [SECTION] Progress and refunds
+
+float UpgradeTurret::UpgradesComplete() {
+  Init();
+  upgradesComplete_ = maxUpgradesCount_ > 0 ? static_cast<float>(TotalUpgrades()) / static_cast<float>(maxUpgradesCount_) : 0;
+  return upgradesComplete_;
+}
+
+int UpgradeTurret::TotalUpgrades() const {
+  int sum = 0;
+  for (int id = 0; id < kAttributeCount; ++id)
+    if (Attribute(id)->isEnabled) sum += Attribute(id)->level;
+  return sum;
+}
+
+int UpgradeTurret::RefundCredits() const {
+  int sum = credits / 2;
+  for (int id = 0; id < kAttributeCount; ++id) sum += Attribute(id)->RefundCredits();
+  return sum;
+}
+
+int UpgradeTurret::RefundCrystals() const {
+  int sum = crystals / 2;
+  for (int id = 0; id < kAttributeCount; ++id) sum += Attribute(id)->RefundCrystals();
+  return sum;
+}
+
+TurretRefund UpgradeTurret::RefundFor(const TurretState& record) const {
+  std::array<int, TurretState::kLevelCount> levels = record.Levels();
+  TurretRefund refund{credits / 2, crystals / 2};
+  for (int id = 0; id < kAttributeCount; ++id) {
+    UpgradeAttr copy = *Attribute(id);
+    copy.level = std::clamp(levels[static_cast<size_t>(id)], 0, std::max(copy.maxLevel, 0));
+    refund.credits += copy.RefundCredits();
+    refund.crystals += copy.RefundCrystals();
+  }
+  return refund;
+}
+
+// [SECTION] Figures
+
+float UpgradeTurret::GetTurretDPS() const {
+  if (DPS.isEnabled) return barrelsAmount_ * DPS.CurrentValue();
+  return damage.CurrentValue() * fireRate.CurrentValue();
+}
+
+float UpgradeTurret::GetTurretMaxDPS() const {
+  if (DPS.isEnabled) return barrelsAmount_ * DPS.maxValue;
+  return damage.maxValue * fireRate.maxValue;
+}
+
+float UpgradeTurret::GetTurretHeat() const {
+  if (DPS.isEnabled) return barrelsAmount_ * heatPerSecond.CurrentValue();
+  return barrelsAmount_ * heatPerShot.CurrentValue() * fireRate.CurrentValue();
+}
+
+float UpgradeTurret::GetTurretMaxHeat() const {
+  if (DPS.isEnabled) return barrelsAmount_ * heatPerSecond.maxValue;
+  return barrelsAmount_ * heatPerShot.maxValue * fireRate.maxValue;
+}
+
+std::string UpgradeTurret::LocalizationName() const {
+  const std::string& text = localization.GetText();
+  if (!text.empty()) return text;
+  if (!localization.english.empty()) return localization.english;
+  return gameObject()->name;
 }
 
 void UpgradeTurret::ApplyAccuracy() {
@@ -125,10 +243,75 @@ void UpgradeTurret::ApplyAll() {
   ApplyHeatPerSecond();
 }
 
+void UpgradeTurret::Apply(int upgradeId) {
+  switch (upgradeId) {
+    case 0: ApplyAccuracy(); break;
+    case 1: ApplyDamage(); break;
+    case 2: ApplyDPS(); break;
+    case 3: ApplyAmmoSpeed(); break;
+    case 4: ApplyAmmoTurningSpeed(); break;
+    case 5: ApplyRotateSpeed(); break;
+    case 6: ApplyFireRate(); break;
+    case 7: ApplyHeatCapacity(); break;
+    case 8: ApplyHeatPerShot(); break;
+    case 9: ApplyHeatPerSecond(); break;
+    default: break;
+  }
+}
+
 void UpgradeTurret::EnableTurret(bool enable) {
   Init();
   if (ZTurretSystem* tracking = TurretSystem()) tracking->SetEnabled(enable);
   if (ZWeapon* gun = Weapon()) gun->Shoot(false);
+}
+
+// [SECTION] Skins
+
+TurretSkin* UpgradeTurret::GetTurretSkin() {
+  if (!skinLooked_ || !turretSkin_) {
+    skinLooked_ = true;
+    turretSkin_ = GetComponentInChildren<TurretSkin>(true);
+  }
+  return turretSkin_.Get();
+}
+
+void UpgradeTurret::ApplySkin(ScriptableBasicSkin* skin, bool doChecks) {
+  ApplySkin(skin, false, engine::Color{0, 0, 0, 1}, doChecks);
+}
+
+void UpgradeTurret::ApplySkin(ScriptableBasicSkin* skin, bool useColor, const engine::Color& color, bool doChecks) {
+  if (TurretSkin* look = GetTurretSkin()) look->ActivateSkin(skin, doChecks, useColor, color);
+}
+
+void UpgradeTurret::ApplyColor(const engine::Color& color) {
+  if (TurretSkin* look = GetTurretSkin()) look->ApplyColor(color);
+}
+
+void UpgradeTurret::ApplySkinEmission(const engine::Color& color) {
+  if (TurretSkin* look = GetTurretSkin()) look->ApplyEmission(color);
+}
+
+void UpgradeTurret::LoadBotSkin(uint8_t skinId, uint8_t colorId, uint8_t emissionId) {
+  if (skinId == 0) return;
+  SkinsManager* catalogue = SkinsManager::GetInstance();
+  ScriptableBasicSkin* skin = catalogue ? catalogue->GetSkinByIndex(skinId) : nullptr;
+  if (!skin || !GetTurretSkin()) return;
+  bool useColor = colorId != 0 && catalogue->defaultColors.size() >= colorId;
+  engine::Color color = useColor ? catalogue->defaultColors[colorId - 1u] : engine::Color{0, 0, 0, 1};
+  ApplySkin(skin, useColor, color, false);
+  if (emissionId != 0 && skin->canSelectEmission && catalogue->optionalEmission.size() >= emissionId)
+    ApplySkinEmission(catalogue->optionalEmission[emissionId - 1u].color);
+  else
+    ApplySkinEmission(skin->GetEmissionColor());
+}
+
+// [SECTION] Saved records
+
+void UpgradeTurret::SaveMaxToState(TurretState& state) const {
+  state.turretName = gameObject()->name;
+  std::array<int, TurretState::kLevelCount> levels{};
+  for (int id = 0; id < kAttributeCount; ++id) levels[static_cast<size_t>(id)] = Attribute(id)->maxLevel;
+  state.SetLevels(levels);
 }
 
 void UpgradeTurret::SaveDataToState(TurretState& state) const {
@@ -136,12 +319,43 @@ void UpgradeTurret::SaveDataToState(TurretState& state) const {
   std::array<int, TurretState::kLevelCount> levels{};
   for (int id = 0; id < kAttributeCount; ++id) levels[static_cast<size_t>(id)] = Attribute(id)->level;
   state.SetLevels(levels);
+  TurretSkin* look = const_cast<UpgradeTurret*>(this)->GetTurretSkin();
+  if (!look || !look->SelectedSkin) return;
+  state.skinName = look->SelectedSkin->name;
+  state.useColor = look->UseColor;
+  state.skinColor = SerializableColor::FromColor(look->SkinColor);
+  state.emissionColor = SerializableColor::FromColor(look->EmissionColor);
 }
 
-void UpgradeTurret::LoadDataFromState(const TurretState& state) {
+void UpgradeTurret::LoadDataFromState(const TurretState& state, bool skipCheck) {
   std::array<int, TurretState::kLevelCount> levels = state.Levels();
-  for (int id = 0; id < kAttributeCount; ++id) Attribute(id)->level = levels[static_cast<size_t>(id)];
+  // A record's level outside 0..top (an edited save) is brought within it.
+  for (int id = 0; id < kAttributeCount; ++id) {
+    UpgradeAttr* attribute = Attribute(id);
+    attribute->level = std::clamp(levels[static_cast<size_t>(id)], 0, std::max(attribute->maxLevel, 0));
+  }
   ApplyAll();
+  if (!state.skinName) return;
+  TurretSkin* look = GetTurretSkin();
+  SkinsManager* catalogue = SkinsManager::GetInstance();
+  ScriptableBasicSkin* skin = catalogue ? catalogue->GetSkinByName(*state.skinName) : nullptr;
+  if (!look || !skin) return;
+  if (!skipCheck && !skin->IsAvailable()) return;
+  bool useColor = state.useColor && state.skinColor &&
+                  (skipCheck || catalogue->IsColorAvailable(state.skinColor->GetColor()));
+  engine::Color color = useColor ? state.skinColor->GetColor() : engine::Color{0, 0, 0, 1};
+  ApplySkin(skin, useColor, color, !skipCheck);
+  if (state.emissionColor && skin->canSelectEmission &&
+      (skipCheck || catalogue->IsEmissionAvailable(state.emissionColor->GetColor())))
+    ApplySkinEmission(state.emissionColor->GetColor());
+  else
+    ApplySkinEmission(skin->GetEmissionColor());
+}
+
+void UpgradeTurret::LoadDataFromState2(const TurretState2& state) {
+  // The bot's target priorities belong to the second campaign's turret bots, which this game
+  // does not have yet; the turret record is loaded with the availability checks.
+  LoadDataFromState(state, false);
 }
 
 }  // namespace spacetd

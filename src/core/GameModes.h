@@ -1,0 +1,15 @@
+// Which mode the scene plays, told by what exists: a multiplayer match when the match hub is
+// there, survival when a difficulty profile is selected, the second campaign when its controller
+// is there, otherwise the first campaign.
+#pragma once
+#include "core/stubs/Campaign2.h"
+#include "core/stubs/DynamicSpawner.h"
+#include "core/stubs/LobbyManager.h"
+
+namespace spacetd {
+
+inline bool IsFirstCampaign() {
+  return !DynamicSpawner::IsSurvival() && !LobbyManager::Instance() && !Campaign2::Instance();
+}
+
+}  // namespace spacetd
