@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/stubs/LanguageManager.h"
+#include "frontend/MemoLocalization.h"
 #include "platform/storage/ScriptableObject.h"
 
 namespace spacetd {

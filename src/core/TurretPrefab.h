@@ -13,7 +13,7 @@
 #include "core/EDamageType.h"
 #include "core/TurretFilter.h"
 #include "core/UpgradeAttr.h"
-#include "core/stubs/LanguageManager.h"
+#include "frontend/MemoLocalization.h"
 #include "core/ZTurretSystem.h"
 #include "platform/storage/ScriptableObject.h"
 

@@ -9,7 +9,7 @@
 
 #include "core/TurretFilter.h"
 #include "core/UpgradeAttr.h"
-#include "core/stubs/LanguageManager.h"
+#include "frontend/MemoLocalization.h"
 #include "platform/engine/GameObject.h"
 #include "platform/math/Color.h"
 

@@ -20,6 +20,7 @@
 #include "rounds/ResultsWindow.h"
 #include "rounds/TransitionWindow.h"
 #include "rounds/WaveSpawner.h"
+#include "scenes/ShopWindows.h"
 
 namespace spacetd {
 
@@ -253,6 +254,7 @@ void BuildBattleHud(PlayerController& hub, SmartCamera& camera, WaveSpawner& spa
   Label(defeat, "Text", "THE STATION IS LOST", {660, 80}, {0, 0}, 36)->color = engine::Color(1, 0, 0, 1);
   hud->defeatWindow = defeat;
   hud->listWindow = {results->gameObject(), transition->gameObject(), defeat};
+  BuildShopWindows(root, *hud, hub, station);
 
   // Over everything else, and in the way of every tap while it fades.
   engine::Image* black = engine::UIFactory::CreatePanel(root, "Fade", engine::Color(0, 0, 0, 0));

@@ -195,7 +195,8 @@ void PrintTurret(std::ostream& out) {
   out << std::fixed << std::setprecision(1) << "turret: " << turret->gameObject()->name << " in slot "
       << PlayerController::currentIndex << ", yaw " << yaw << ", pitch " << pitch << " (limit +-"
       << tracking->maxRotAngleX << "), heat " << (weapon ? weapon->HeatValue() : 0.0f)
-      << (weapon && weapon->IsOverheated() ? " overheated" : "") << "\n";
+      << (weapon && weapon->IsOverheated() ? " overheated" : "") << ", damage " << (weapon ? weapon->damagePerHit : 0.0f)
+      << " (level " << turret->damage.level << ")\n";
   out.unsetf(std::ios::floatfield);
 }
 
