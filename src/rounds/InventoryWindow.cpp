@@ -64,7 +64,10 @@ void InventoryItem::Refresh() {
     return;
   }
   if (engine::Text* level = txtTurretLevel.Get()) level->text = std::to_string(turret_->GetLevel());
-  if (engine::Image* icon = turretIcon.Get()) icon->sprite = known->icon;
+  if (engine::Image* icon = turretIcon.Get()) {
+    icon->sprite = known->icon;
+    icon->gameObject()->SetActive(!known->icon.empty());
+  }
   if (engine::Image* mounted = mountedIcon.Get()) {
     int slot = SlotId();
     mounted->gameObject()->SetActive(slot > 0);

@@ -44,7 +44,10 @@ void ShopItem::UpdateData(ShopWindow* owner, UpgradeTurret* shown) {
   bool locked = !ShopWindow::IsUnlocked(*shown);
   Show(iconLocked, locked && ShopWindow::ShowsLockText(*shown));
   SetText(textName, shown->LocalizationName());
-  if (engine::Image* icon = imageTurretIcon.Get()) icon->sprite = shown->sprite;
+  if (engine::Image* icon = imageTurretIcon.Get()) {
+    icon->sprite = shown->sprite;
+    icon->gameObject()->SetActive(!shown->sprite.empty());
+  }
   SetText(textDPS, Whole(shown->GetTurretDPS()) + "-" + Whole(shown->GetTurretMaxDPS()));
   SetText(textHeat, Whole(shown->GetTurretHeat()) + "-" + Whole(shown->GetTurretMaxHeat()));
   Show(crystalsContainer, shown->crystals > 0);

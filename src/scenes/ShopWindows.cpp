@@ -1,6 +1,7 @@
 // The battle scene's shop, upgrade and inventory windows.
 #include "scenes/ShopWindows.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -22,6 +23,7 @@
 #include "platform/ui/UIFactory.h"
 #include "platform/ui/VerticalLayoutGroup.h"
 #include "rounds/AttributeUI.h"
+#include "rounds/HeatSlider.h"
 #include "rounds/InventoryWindow.h"
 #include "rounds/PlayerUI.h"
 #include "rounds/ShopWindow.h"
@@ -34,7 +36,7 @@ namespace {
 
 // [SECTION] Look
 
-const engine::Color kPanel(0.05f, 0.08f, 0.14f, 0.96f);
+const engine::Color kPanel(0.05f, 0.08f, 0.14f, 1);
 const engine::Color kInner(0.1f, 0.14f, 0.24f, 0.95f);
 const engine::Color kHighlight(1, 235.0f / 255.0f, 4.0f / 255.0f, 1);
 const engine::Color kText(0.9f, 0.95f, 1.0f, 1);
@@ -165,15 +167,16 @@ void StatBar(engine::GameObject* row, engine::Vector2 size, engine::Vector2 posi
   }
 }
 
-// A price: a coin or crystal and the amount beside it.
+// A price: the amount, with its coin or crystal just left of it (a child, so hiding the amount
+// hides the icon too).
 engine::GameObject* Price(engine::GameObject* parent, const std::string& name, const std::string& sprite, engine::Vector2 position,
                           engine::Ref<engine::Text>& amount, int fontSize = 18, float width = 80) {
-  auto* group = engine::RectTransform::Create(name, parent);
-  group->SetSizeDelta({width + 24, 26});
-  group->SetAnchoredPosition(position);
-  Icon(group->gameObject(), "Icon", sprite, 20, {-(width + 24) / 2 + 11, 0});
-  amount = Label(group->gameObject(), "Amount", "0", {width, 26}, {12, 0}, fontSize);
-  return group->gameObject();
+  const float height = static_cast<float>(fontSize) + 12;
+  engine::Text* label = Label(parent, name, "0", {width, height}, {position.x + 12, position.y}, fontSize);
+  const float icon = std::min(22.0f, height - 6);
+  Icon(label->gameObject(), "Icon", sprite, icon, {-width / 2 - icon / 2 - 3, 0});
+  amount = label;
+  return label->gameObject();
 }
 
 // [SECTION] Attribute rows
@@ -221,7 +224,7 @@ engine::GameObject* BuildPreview(const std::string& name, engine::Vector3 where,
   root->transform().SetPosition(where);
   spot = &engine::GameObject::Create("Spot", root)->transform();
   engine::GameObject* eye = engine::GameObject::Create("Camera", root);
-  const engine::Vector3 eyeAt(2.6f, 2.0f, 3.8f), lookAt(0, 0.45f, 0);
+  const engine::Vector3 eyeAt(2.0f, 1.5f, 2.9f), lookAt(0, 0.4f, 0);
   eye->transform().SetLocalPosition(eyeAt);
   eye->transform().SetLocalRotation(engine::Quat::LookRotation(lookAt - eyeAt));
   auto* lens = eye->AddComponent<engine::Camera>();
@@ -369,35 +372,35 @@ ShopWindow* BuildShop(engine::GameObject* root) {
   shop->rightSide = details;
   shop->textTurretName = Label(details, "Name", "", {400, 40}, {-120, 235}, 28, engine::ETextAnchor::MiddleLeft, kHighlight);
   shop->textBarrelsAmount = Label(details, "Barrels", "", {300, 28}, {-170, 202}, 19, engine::ETextAnchor::MiddleLeft, kDim);
-  engine::RectTransform* frame = PreviewFrame(details, {280, 180}, {-180, 95});
-  CutHole(window, {280, 180}, {105, 75});
-  Price(details, "Price", kCreditsSprite, {80, 150}, shop->textDetailCredits, 24, 110);
-  shop->crystalContainer = Price(details, "PriceCrystals", kCrystalsSprite, {80, 112}, shop->textDetailCrystals, 24, 110);
-  engine::Button* buy = MakeButton(details, "Buy", texts.butBuy, {170, 64}, {235, 130}, kGreen, 26);
+  engine::RectTransform* frame = PreviewFrame(details, {260, 160}, {-185, 95});
+  CutHole(window, {260, 160}, {100, 75});
+  Price(details, "Price", kCreditsSprite, {60, 150}, shop->textDetailCredits, 24, 110);
+  shop->crystalContainer = Price(details, "PriceCrystals", kCrystalsSprite, {60, 110}, shop->textDetailCrystals, 24, 110);
+  engine::Button* buy = MakeButton(details, "Buy", texts.butBuy, {170, 60}, {235, 135}, kGreen, 26);
   shop->uiButtonBuy = buy;
   OnClick(buy, shop, &ShopWindow::buttonBuy);
-  OnClick(MakeButton(details, "Stats", "Stats", {150, 38}, {5, 35}, kBlue, 19), shop, &ShopWindow::OpenAttributes);
-  OnClick(MakeButton(details, "Info", "Info", {150, 38}, {165, 35}, kBlue, 19), shop, &ShopWindow::OpenInfo);
+  OnClick(MakeButton(details, "Stats", "Stats", {100, 34}, {170, 203}, kBlue, 18), shop, &ShopWindow::OpenAttributes);
+  OnClick(MakeButton(details, "Info", "Info", {100, 34}, {275, 203}, kBlue, 18), shop, &ShopWindow::OpenInfo);
+  engine::Image* lock = Box(details, "Lock", {380, 52}, {130, 52}, engine::Color(0.3f, 0.05f, 0.05f, 0.9f));
+  Icon(lock->gameObject(), "Icon", "InlineSprites/no", 22, {-172, 0});
+  shop->lockText = Label(lock->gameObject(), "Text", "", {330, 48}, {16, 0}, 16, engine::ETextAnchor::MiddleLeft, kFailure);
+  shop->attrLock = lock->gameObject();
 
   auto* attributes = engine::RectTransform::Create("Attributes", details);
-  attributes->SetSizeDelta({630, 260});
-  attributes->SetAnchoredPosition({0, -125});
+  attributes->SetSizeDelta({630, 270});
+  attributes->SetAnchoredPosition({0, -122});
   shop->attributesArea = attributes->gameObject();
-  engine::Image* lock = Box(attributes->gameObject(), "Lock", {630, 30}, {0, 112}, engine::Color(0.3f, 0.05f, 0.05f, 0.9f));
-  Icon(lock->gameObject(), "Icon", "InlineSprites/no", 22, {-296, 0});
-  shop->lockText = Label(lock->gameObject(), "Text", "", {580, 28}, {12, 0}, 17, engine::ETextAnchor::MiddleLeft, kFailure);
-  shop->attrLock = lock->gameObject();
-  engine::ScrollRect* stats = List(attributes->gameObject(), "Stats", {630, 222}, {0, -18}, 2);
+  engine::ScrollRect* stats = List(attributes->gameObject(), "Stats", {630, 270}, {0, 0}, 2);
   shop->attrContainer = stats->content;
   shop->attrTemplate = ShopRowTemplate(stats->content->gameObject());
 
   auto* info = engine::RectTransform::Create("InfoArea", details);
-  info->SetSizeDelta({630, 260});
-  info->SetAnchoredPosition({0, -125});
+  info->SetSizeDelta({630, 270});
+  info->SetAnchoredPosition({0, -122});
   shop->infoArea = info->gameObject();
-  shop->infoText = Label(info->gameObject(), "Text", "", {610, 240}, {0, 0}, 19, engine::ETextAnchor::UpperLeft);
+  shop->infoText = Label(info->gameObject(), "Text", "", {610, 250}, {0, 0}, 19, engine::ETextAnchor::UpperLeft);
 
-  shop->preview = BuildPreview("ShopPreview", {-60, -1000, 0}, frame, shop->previewSpot);
+  shop->preview = BuildPreview("ShopPreview", {-400, -1000, 0}, frame, shop->previewSpot);
   BuildShopPopup(window, *shop);
   return shop;
 }
@@ -419,7 +422,7 @@ UpgradeWindow* BuildUpgrade(engine::GameObject* root, Station* station) {
     engine::Button* button = MakeButton(switches->gameObject(), names[i], "", {102, 52}, {static_cast<float>(i) * 108 - 162, 0},
                                         kGrey, 17);
     // The icon is the button's first child; the caption follows it.
-    engine::Image* icon = Icon(button->gameObject(), "Icon", i == 3 ? "InlineSprites/health" : "InlineSprites/square", 16,
+    engine::Image* icon = Icon(button->gameObject(), "Icon", i == 3 ? "InlineSprites/health" : "InlineSprites/dot", 16,
                                {0, 13});
     icon->transform()->SetSiblingIndex(0);
     if (auto* label = button->gameObject()->GetComponentInChildren<engine::Text>(true)) {
@@ -454,7 +457,7 @@ UpgradeWindow* BuildUpgrade(engine::GameObject* root, Station* station) {
   upgrade->skinsView = skinsPage->gameObject();
   skinsPage->gameObject()->SetActive(false);
 
-  upgrade->preview = BuildPreview("UpgradePreview", {0, -1000, 60}, frame, upgrade->previewSpot);
+  upgrade->preview = BuildPreview("UpgradePreview", {0, -1000, 400}, frame, upgrade->previewSpot);
   return upgrade;
 }
 
@@ -537,7 +540,7 @@ InventoryWindow* BuildInventory(engine::GameObject* root) {
   OnClick(sell, inventory, &InventoryWindow::ClickSell);
   OnClick(mount, inventory, &InventoryWindow::MountTurret);
 
-  inventory->preview = BuildPreview("InventoryPreview", {60, -1000, 0}, frame, inventory->previewSpot);
+  inventory->preview = BuildPreview("InventoryPreview", {400, -1000, 0}, frame, inventory->previewSpot);
   return inventory;
 }
 
@@ -558,17 +561,20 @@ void OpenButton(engine::GameObject* parent, const std::string& name, const std::
 
 void BuildShopWindows(engine::GameObject* hudRoot, PlayerUI& hud, PlayerController& hub, Station* station) {
   (void)hub;
-  ShopWindow* shop = BuildShop(hudRoot);
-  UpgradeWindow* upgrade = BuildUpgrade(hudRoot, station);
-  InventoryWindow* inventory = BuildInventory(hudRoot);
-
+  // The buttons come first, so the windows draw over them.
   auto* buttons = engine::RectTransform::Create("Buttons2", hudRoot);
   buttons->SetAnchors({0, 0.5f}, {0, 0.5f});
   buttons->SetAnchoredPosition({125, 40});
+  ShopWindow* shop = BuildShop(hudRoot);
+  UpgradeWindow* upgrade = BuildUpgrade(hudRoot, station);
+  InventoryWindow* inventory = BuildInventory(hudRoot);
   OpenButton(buttons->gameObject(), "Shop", "Shop", 70, shop->gameObject(), &hud.buttonShop);
   OpenButton(buttons->gameObject(), "Upgrade", "Upgrade", 0, upgrade->gameObject(), &hud.buttonUpgrade);
   OpenButton(buttons->gameObject(), "Inventory", "Inventory", -70, inventory->gameObject(), nullptr);
   hud.buttonsLayer2 = buttons->gameObject();
+  // The preview frames are holes in the windows: the aim cursor and the heat bar stay out of them.
+  hud.listToHide.push_back(hud.playerCursor);
+  if (engine::Component* heat = hud.heatSlider.Get()) hud.listToHide.push_back(heat->gameObject());
   for (engine::GameObject* window : {shop->gameObject(), upgrade->gameObject(), inventory->gameObject()})
     hud.listWindow.push_back(window);
 }
