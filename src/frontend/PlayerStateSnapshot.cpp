@@ -62,7 +62,10 @@ std::shared_ptr<PlayerState> PlayerState::CurrentState() {
   state->credits = PlayerController::Credits;
   state->crystals = PlayerController::Crystals;
   state->scores = PlayerController::Scores;
-  if (Station* station = hub ? hub->station.Get() : nullptr) state->maxHealth = static_cast<int>(station->MaxHealth());
+  if (Station* station = hub ? hub->station.Get() : nullptr) {
+    state->maxHealth = static_cast<int>(station->MaxHealth());
+    station->SaveDataToState(*state);
+  }
   state->level = WaveSpawner::levelIndex;
   state->round = WaveSpawner::roundIndex;
   state->maxLevel = WaveSpawner::maxLevelIndex;

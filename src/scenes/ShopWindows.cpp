@@ -10,6 +10,7 @@
 #include "core/Station.h"
 #include "frontend/LanguageManager.h"
 #include "frontend/TabButton.h"
+#include "frontend/TurretState.h"
 #include "frontend/TabGroup.h"
 #include "platform/engine/GameObject.h"
 #include "platform/render/Camera.h"
@@ -577,6 +578,38 @@ void BuildShopWindows(engine::GameObject* hudRoot, PlayerUI& hud, PlayerControll
   if (engine::Component* heat = hud.heatSlider.Get()) hud.listToHide.push_back(heat->gameObject());
   for (engine::GameObject* window : {shop->gameObject(), upgrade->gameObject(), inventory->gameObject()})
     hud.listWindow.push_back(window);
+}
+
+}  // namespace spacetd
+
+namespace spacetd {
+
+void PrintInventory(std::ostream& out) {
+  out << "inventory:";
+  const char* separator = " ";
+  if (PlayerController::inventory)
+    for (const auto& record : *PlayerController::inventory) {
+      if (!record) continue;
+      out << separator << record->turretName.value_or("?") << " (";
+      separator = ", ";
+      if (record->slotId > 0)
+        out << "slot " << record->slotId;
+      else
+        out << "not mounted";
+      out << ", damage level " << record->lvlDamage << ", level " << record->GetLevel() << ")";
+    }
+  out << "\n";
+}
+
+void PrintStation(std::ostream& out) {
+  PlayerController* hub = PlayerController::instance();
+  Station* station = hub ? hub->station.Get() : nullptr;
+  if (!station) {
+    out << "station: none\n";
+    return;
+  }
+  out << "station: hull level " << station->hull.level << " (" << static_cast<int>(station->Hull) << " max health), repair level "
+      << station->repair.level << "\n";
 }
 
 }  // namespace spacetd

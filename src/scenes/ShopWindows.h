@@ -2,6 +2,7 @@
 // them between rounds. Everything sits under the HUD's canvas: "Hud/Shop", "Hud/Upgrade",
 // "Hud/Inventory" and the buttons "Hud/Buttons2/Shop", ".../Upgrade", ".../Inventory".
 #pragma once
+#include <ostream>
 
 namespace engine {
 class GameObject;
@@ -15,5 +16,9 @@ class Station;
 
 /// Builds the three windows and their buttons and registers them with the HUD.
 void BuildShopWindows(engine::GameObject* hudRoot, PlayerUI& hud, PlayerController& hub, Station* station);
+
+/// Script reports: the owned turrets with their slots and levels; the station's upgrades.
+void PrintInventory(std::ostream& out);
+void PrintStation(std::ostream& out);
 
 }  // namespace spacetd
