@@ -5,12 +5,19 @@
 #include "core/UpgradeTurret.h"
 #include "core/ZWeapon.h"
 #include "core/stubs/LobbyManager.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 
 namespace spacetd {
 
 float PlayerBase::coolingRateValue = 0;
 engine::Event<float> PlayerBase::OnCooling;
+
+void PlayerBase::Awake() {
+  coolingRateValue = coolingRate.CurrentValue();
+  if (!(coolingRateValue > 0))
+    engine::Log::Error("PlayerBase " + gameObject()->name + ": coolingRate must be above 0, the turrets will not cool");
+}
 
 void PlayerBase::FixedUpdate() {
   float value = coolingRateValue * engine::Time::fixedDeltaTime();

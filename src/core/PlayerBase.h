@@ -19,7 +19,8 @@ class PlayerBase : public engine::Component {
   /// Raised with the amount cooled this step (match mode only).
   static engine::Event<float> OnCooling;
 
-  void Awake() override { coolingRateValue = coolingRate.CurrentValue(); }
+  /// Takes the cooling rate; a rate not above 0 is reported, since the weapons would never cool.
+  void Awake() override;
   void FixedUpdate() override;
 };
 

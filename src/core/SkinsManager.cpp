@@ -34,6 +34,12 @@ engine::Color ReadColorValue(const engine::JsonReader& reader) {
   reader.Fail("is not a colour: \"#RRGGBB[AA]\" or [r, g, b(, a)]");
 }
 
+engine::Color ReadColorField(const engine::JsonReader& reader, const std::string& field) {
+  if (!reader.Has(field)) reader.Fail(field, "is required");
+  return ReadColorValue(engine::JsonReader(reader.Json().at(field), reader.File(),
+                                           reader.Path().empty() ? field : reader.Path() + "." + field));
+}
+
 SkinsManager* SkinsManager::GetInstance() {
   if (!instance_) {
     SkinsManager* found = engine::World::FindObjectOfType<SkinsManager>(true);
@@ -83,7 +89,7 @@ bool SkinsManager::LoadCatalogue(const std::string& path) {
     std::vector<engine::Color> glows = colors("defaultEmission");
     std::vector<OptionalColor> optional;
     for (const engine::JsonReader& entry : reader.Array("optionalEmission"))
-      optional.push_back({entry.RequiredString("campaign"), ReadColorValue(entry.Object("color"))});
+      optional.push_back({entry.RequiredString("campaign"), ReadColorField(entry, "color")});
     turretSkins = std::move(skins);
     defaultColors = std::move(skinColors);
     defaultEmission = std::move(glows);

@@ -60,5 +60,7 @@ class SkinsManager : public engine::Component {
 bool ColorsNearlyEqual(const engine::Color& a, const engine::Color& b);
 /// A colour from "#RRGGBB[AA]" or [r, g, b(, a)].
 engine::Color ReadColorValue(const engine::JsonReader& reader);
+/// The colour in the reader's field.
+engine::Color ReadColorField(const engine::JsonReader& reader, const std::string& field);
 
 }  // namespace spacetd

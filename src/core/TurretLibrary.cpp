@@ -143,14 +143,15 @@ void TurretLibrary::LoadTurrets() {
   std::vector<std::string> paths = engine::Resources::AssetPaths(turret_folder);
   for (const std::string& path : paths) {
     TurretPrefab* asset = nullptr;
+    engine::GameObject* turretTemplate = nullptr;
     try {
       asset = engine::Resources::Load<TurretPrefab>(path);
+      if (asset) turretTemplate = asset->Template();
     } catch (const engine::AssetError& error) {
       engine::Log::Error(std::string("Turret refused: ") + error.what());
       continue;
     }
     if (!asset) continue;
-    engine::GameObject* turretTemplate = asset->Template();
     UpgradeTurret* turret = turretTemplate ? turretTemplate->GetComponent<UpgradeTurret>() : nullptr;
     if (!turret) {
       engine::Log::Error("Turret template " + asset->name + " lacks the UpgradeTurret component");

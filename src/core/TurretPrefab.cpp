@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <map>
 
+#include "core/OverheatAnimation.h"
+#include "core/ShootAnimation.h"
+#include "core/ShootAnimation2.h"
+#include "core/SkinsManager.h"
 #include "core/TurretSkin.h"
 #include "core/UpgradeTurret.h"
 #include "core/ZBullet.h"
@@ -13,6 +17,7 @@
 #include "core/ZWeaponShotgun.h"
 #include "platform/engine/Prefabs.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/ModelLibrary.h"
 #include "core/AssetFields.h"
 #include "platform/storage/JsonReader.h"
@@ -300,6 +305,7 @@ engine::GameObject* TurretPrefab::Build() const {
     for (int id = 0; id < UpgradeTurret::kAttributeCount; ++id)
       *upgrade->Attribute(id) = upgrades[static_cast<size_t>(id)];
 
+    AddAnimations(*root, *pivot);
     // Every renderer of the model takes the skin.
     auto* skin = root->AddComponent<TurretSkin>();
     skin->emission = emissiveTexture;
@@ -313,7 +319,6 @@ engine::GameObject* TurretPrefab::Build() const {
       if (listed(tilingParts, renderer->gameObject()->name)) skin->tilingMeshes.push_back(renderer);
       if (listed(tilingParts2, renderer->gameObject()->name)) skin->tilingMeshes2.push_back(renderer);
     }
-    AddAnimations(*root, *pivot);
     return root;
   }
 }
@@ -322,8 +327,86 @@ engine::GameObject* TurretPrefab::Build() const {
 
 namespace spacetd {
 
+// The animations of a turret model, each with its own moving parts:
+//   "animations": {
+//     "overheat": {"distance": 0.35, "openTime": 0.5, "closeTime": 0.5, "rateOverTime": 100,
+//                  "left": {"position": [..], "parts": [..]}, "right": {...},
+//                  "particles": [{"position": [..], "color": "#RRGGBB"}]},
+//     "shoot": {"distance": -0.2, "openTime": 0.05, "closeTime": 0.2, "closeBoost": 0.05,
+//               "position": [..], "parts": [..]},
+//     "flaps": {"animationTime": 0.6, "delay": 0.1, "curve": [[0, 0], [0.3, 50], [1, 0]],
+//               "pairs": [{"left": {"position": [..], "parts": [..]}, "right": {...}}]}}
+// The vents sit on the turret's head, the kicking part and the flaps on its pitch part.
 void TurretPrefab::AddAnimations(engine::GameObject& root, engine::GameObject& pivot) const {
-  (void)root, (void)pivot;
+  engine::GameObject* head = pivot.transform().parent() ? pivot.transform().parent()->gameObject() : &root;
+  engine::JsonReader all(animations, name + ".json", "animations");
+  const std::string prefix = "Turret." + turretName + ".";
+  auto part = [&](const engine::JsonReader& data, const std::string& partName, engine::GameObject* parent) {
+    engine::GameObject* object = engine::GameObject::Create(partName, parent);
+    object->transform().SetLocalPosition(data.Vec3("position", {0, 0, 0}));
+    AddVisual(prefix + partName, ReadParts(data, "parts"), object);
+    return object;
+  };
+  if (all.Has("overheat")) {
+    engine::JsonReader data = all.Object("overheat");
+    engine::GameObject* vents = engine::GameObject::Create("Vents", head);
+    auto* animation = vents->AddComponent<OverheatAnimation>();
+    animation->distance = data.Float("distance", animation->distance);
+    animation->openTime = data.Float("openTime", animation->openTime);
+    animation->closeTime = data.Float("closeTime", animation->closeTime);
+    animation->rateOverTime = data.Float("rateOverTime", animation->rateOverTime);
+    animation->leftPart = &part(data.Object("left"), "Vent Left", vents)->transform();
+    animation->rightPart = &part(data.Object("right"), "Vent Right", vents)->transform();
+    int index = 0;
+    for (const engine::JsonReader& entry : data.Array("particles")) {
+      engine::GameObject* smoke = engine::GameObject::Create("Vent Smoke " + std::to_string(index++), vents);
+      smoke->transform().SetLocalPosition(entry.Vec3("position", {0, 0, 0}));
+      smoke->transform().SetLocalEulerAngles({-90, 0, 0});
+      auto* particles = smoke->AddComponent<engine::ParticleSystem>();
+      particles->main.startLifetime = engine::MinMaxFloat(0.4f, 0.8f);
+      particles->main.startSpeed = engine::MinMaxFloat(1.0f, 2.0f);
+      particles->main.startSize = engine::MinMaxFloat(0.08f, 0.16f);
+      if (entry.Has("color")) particles->main.startColor = engine::MinMaxColor(ReadColorField(entry, "color"));
+      particles->shape.angle = 15;
+      particles->shape.radius = 0.05f;
+      particles->emission.rateOverTime = 0;
+      animation->listParticles.push_back(particles);
+    }
+  }
+  if (all.Has("shoot")) {
+    engine::JsonReader data = all.Object("shoot");
+    engine::GameObject* kicker = part(data, "Breech", &pivot);
+    auto* animation = kicker->AddComponent<ShootAnimation>();
+    animation->stickOut = &kicker->transform();
+    animation->distance = data.Float("distance", animation->distance);
+    animation->openTime = data.Float("openTime", animation->openTime);
+    animation->closeTime = data.Float("closeTime", animation->closeTime);
+    animation->closeBoost = data.Float("closeBoost", animation->closeBoost);
+  }
+  if (all.Has("flaps")) {
+    engine::JsonReader data = all.Object("flaps");
+    engine::GameObject* flaps = engine::GameObject::Create("Flaps", &pivot);
+    auto* animation = flaps->AddComponent<ShootAnimation2>();
+    animation->animationTime = data.Float("animationTime", animation->animationTime);
+    if (animation->animationTime <= 0) data.Fail("animationTime", "must be above 0");
+    animation->delay = data.Float("delay", animation->delay);
+    if (data.Has("curve")) {
+      std::vector<engine::Keyframe> keys;
+      for (const engine::JsonReader& key : data.Array("curve")) {
+        std::vector<float> pair;
+        for (const auto& value : key.Json()) pair.push_back(value.is_number() ? value.get<float>() : 0.0f);
+        if (pair.size() != 2) key.Fail("needs [progress, degrees]");
+        keys.push_back({pair[0], pair[1]});
+      }
+      animation->curveAngle = engine::AnimationCurve(keys);
+    }
+    int index = 0;
+    for (const engine::JsonReader& pair : data.Array("pairs")) {
+      animation->leftParts.push_back(&part(pair.Object("left"), "Flap Left " + std::to_string(index), flaps)->transform());
+      animation->rightParts.push_back(&part(pair.Object("right"), "Flap Right " + std::to_string(index), flaps)->transform());
+      ++index;
+    }
+  }
 }
 
 }  // namespace spacetd

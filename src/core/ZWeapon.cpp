@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/PlayerBase.h"
 #include "core/PlayerController.h"
@@ -129,8 +130,10 @@ bool ZWeapon::AddShotHeat(float amount) {
 
 void ZWeapon::Overheated() {
   if (!OnOverheat.HasSubscribers()) return;
-  // With a cooling rate of 0 the weapon never cools and the time is infinite, which is the truth.
-  OnOverheat.Invoke(this, WeaponOverheatArgs{overheatPenalty + heatValue_ / PlayerBase::coolingRateValue});
+  // With no cooling the weapon never cools: the time is infinite, said without dividing by zero.
+  float rate = PlayerBase::coolingRateValue;
+  float coolingTime = rate > 0 ? heatValue_ / rate : std::numeric_limits<float>::infinity();
+  OnOverheat.Invoke(this, WeaponOverheatArgs{overheatPenalty + coolingTime});
 }
 
 void ZWeapon::DoCooling(float value) {

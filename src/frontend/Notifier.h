@@ -8,6 +8,8 @@
 
 namespace spacetd {
 
+class UpgradeTurret;
+
 /// Tags: "event_" + a story event's name, "turret_" + a turret's name, "skin_" + a skin's name.
 class Notifier {
  public:
@@ -18,6 +20,17 @@ class Notifier {
   bool HasTag(const std::string& tag) const;
   /// Adds the tag unless present (nothing without a list).
   void AddTag(const std::string& tag);
+
+  /// The turret was announced ("turret_" + its name) and the hub's DevNotify switch is off.
+  bool IsTurretNotified(const UpgradeTurret& turret) const;
+  /// The catalogue's turrets, in catalogue order, that want announcing, are unlocked and were not
+  /// announced yet; none when there are none.
+  std::optional<std::vector<UpgradeTurret*>> GetNewTurrets() const;
+  /// Tags the turrets as announced and stores their protected keys, which let the other modes use
+  /// a turret the first campaign unlocked.
+  void TurretsNotified(const std::vector<UpgradeTurret*>& turrets);
+  /// After a save game is loaded: every new turret and skin counts as announced.
+  void CheckAndRestoreItems();
 
   const std::optional<std::vector<NullableString>>& listTags() const { return listTags_; }
   void SetListTags(std::optional<std::vector<NullableString>> tags) { listTags_ = std::move(tags); }

@@ -13,6 +13,7 @@
 #include "core/SmartCamera.h"
 #include "core/Station.h"
 #include "core/StationPrefab.h"
+#include "core/SkinsManager.h"
 #include "core/TurretLibrary.h"
 #include "core/UpgradeTurret.h"
 #include "core/ZTurretSystem.h"
@@ -393,6 +394,7 @@ void BuildBattleScene() {
 
   engine::GameObject* services = engine::GameObject::Create("Services");
   services->AddComponent<SfxManager>();
+  services->AddComponent<SkinsManager>();
   auto* catalogue = services->AddComponent<TurretLibrary>();
   catalogue->Init();
   services->AddComponent<CursorManager>();
