@@ -5,6 +5,7 @@
 #include "core/PlayerController.h"
 #include "core/SoundManager.h"
 #include "core/Station.h"
+#include "core/TurretLibrary.h"
 #include "core/UpgradeTurret.h"
 #include "frontend/TurretState.h"
 #include "platform/audio/AudioClip.h"
@@ -80,8 +81,8 @@ TEST_F(ShopWindowsTest, ATakenSlotAsksFirstAndTheReplacedTurretWaitsInTheInvento
   SetPurse(2000, 50);
   Open("Shop");
   ASSERT_TRUE(Shown(kShop));
-  ChooseInShop("Ripper");
-  EXPECT_EQ(engine::UITest::TextOf("Hud/Shop/Details/Name"), "Ripper");
+  ChooseInShop("Scattergun");
+  EXPECT_EQ(engine::UITest::TextOf("Hud/Shop/Details/Name"), "Scattergun");
   Tap("Hud/Shop/Details/Buy");
   ASSERT_TRUE(Shown("Hud/Shop/Popup/Position"));
   Tap("Hud/Shop/Popup/Position/Slot2");
@@ -94,11 +95,11 @@ TEST_F(ShopWindowsTest, ATakenSlotAsksFirstAndTheReplacedTurretWaitsInTheInvento
   Tap("Hud/Shop/Popup/Replace/Yes");
 
   EXPECT_FALSE(Shown("Hud/Shop/Popup"));
-  EXPECT_EQ(PlayerController::Credits, 500);
-  EXPECT_EQ(PlayerController::Crystals, 30);
-  EXPECT_EQ(Mounted(1), "Ripper");
+  EXPECT_EQ(PlayerController::Credits, 1200);
+  EXPECT_EQ(PlayerController::Crystals, 50);
+  EXPECT_EQ(Mounted(1), "Scattergun");
   EXPECT_EQ(PlayerController::currentIndex, 1);
-  EXPECT_EQ(Inventory(), (std::vector<std::string>{"Scattergun:1", "Twin Blaster:0", "Ripper:3", "Ripper:2"}));
+  EXPECT_EQ(Inventory(), (std::vector<std::string>{"Scattergun:1", "Twin Blaster:0", "Ripper:3", "Scattergun:2"}));
   EXPECT_FALSE(Refused());
 }
 
@@ -118,34 +119,65 @@ TEST_F(ShopWindowsTest, AnEmptySlotIsBoughtIntoWithoutAQuestion) {
 // The price is tested again when the purchase pays, so a balance that shrank after the buy
 // button was pressed never goes below zero.
 TEST_F(ShopWindowsTest, APurchaseChecksThePriceAgainWhenItPays) {
-  SetPurse(1000, 50);
+  SetPurse(799, 0);
   Open("Shop");
-  ChooseInShop("Ripper");
+  ChooseInShop("Scattergun");
   Tap("Hud/Shop/Details/Buy");
   EXPECT_TRUE(Refused());
   EXPECT_FALSE(Shown("Hud/Shop/Popup"));
 
-  SetPurse(1600, 50);
+  SetPurse(900, 0);
   Tap("Hud/Shop/Details/Buy");
   ASSERT_TRUE(Shown("Hud/Shop/Popup/Position"));
   Tap("Hud/Shop/Popup/Position/Slot2");
-  SetPurse(1499, 50);
+  SetPurse(799, 0);
   Tap("Hud/Shop/Popup/Replace/Yes");
   EXPECT_TRUE(Refused());
-  EXPECT_EQ(PlayerController::Credits, 1499);
-  EXPECT_EQ(PlayerController::Crystals, 50);
+  EXPECT_EQ(PlayerController::Credits, 799);
   EXPECT_EQ(Mounted(1), "Twin Blaster");
   EXPECT_FALSE(Shown("Hud/Shop/Popup"));
 
   // An empty slot pays at once: the same check.
   Hub().UnmountTurret(0);
-  SetPurse(1600, 50);
+  SetPurse(900, 0);
   Tap("Hud/Shop/Details/Buy");
-  SetPurse(1600, 19);
+  SetPurse(100, 0);
   Tap("Hud/Shop/Popup/Position/Slot1");
   EXPECT_TRUE(Refused());
-  EXPECT_EQ(PlayerController::Crystals, 19);
+  EXPECT_EQ(PlayerController::Credits, 100);
   EXPECT_EQ(Mounted(0), "none");
+}
+
+// A turret still locked but saying how to unlock it comes after every unlocked one and can be
+// looked at, not bought.
+TEST_F(ShopWindowsTest, ALockedTurretIsListedLastAndCannotBeBought) {
+  SetPurse(100000, 1000);
+  Open("Shop");
+  engine::Transform& content = engine::UIPath::Find("Hud/Shop/List/Viewport/Content", true)->transform();
+  std::vector<std::string> listed;
+  for (int i = 0; i < content.childCount(); ++i)
+    if (content.GetChild(i)->gameObject()->activeSelf()) listed.push_back(content.GetChild(i)->gameObject()->name);
+  auto ripper = std::find(listed.begin(), listed.end(), "Ripper");
+  ASSERT_NE(ripper, listed.end());
+  for (auto later = ripper; later != listed.end(); ++later)
+    EXPECT_FALSE(ShopWindow::IsUnlocked(*TurretLibrary::GetInstance()->GetTurretByName(*later))) << *later;
+  EXPECT_EQ(listed.front(), "Twin Blaster");
+  EXPECT_TRUE(Shown("Hud/Shop/List/Viewport/Content/Ripper/Locked"));
+  ChooseInShop("Ripper");
+  EXPECT_FALSE(Interactable("Hud/Shop/Details/Buy"));
+  EXPECT_TRUE(Shown("Hud/Shop/Details/Lock"));
+  EXPECT_EQ(engine::UITest::TextOf("Hud/Shop/Details/Lock/Text"), "Unlocked after the first level");
+  ChooseInShop("Scattergun");
+  EXPECT_FALSE(Shown("Hud/Shop/Details/Lock"));
+  EXPECT_TRUE(Interactable("Hud/Shop/Details/Buy"));
+
+  // The weapon filters: the shotguns are guns; this catalogue has no rockets.
+  Tap("Hud/Shop/Filters/Guns");
+  EXPECT_TRUE(Shown("Hud/Shop/List/Viewport/Content/Scattergun"));
+  Tap("Hud/Shop/Filters/Rockets");
+  EXPECT_FALSE(Shown("Hud/Shop/List/Viewport/Content/Scattergun"));
+  Tap("Hud/Shop/Filters/All");
+  EXPECT_TRUE(Shown("Hud/Shop/List/Viewport/Content/Scattergun"));
 }
 
 // [SECTION] Upgrade window
