@@ -2,9 +2,12 @@
 #include "rounds/UpgradeWindow.h"
 
 #include "core/PlayerController.h"
+#include "core/ScriptableSkin.h"
+#include "core/SkinsManager.h"
 #include "core/SoundManager.h"
 #include "core/Station.h"
 #include "core/TurretLibrary.h"
+#include "core/TurretSkin.h"
 #include "core/UpgradeTurret.h"
 #include "core/stubs/DynamicSpawner.h"
 #include "core/stubs/LobbyManager.h"
@@ -13,6 +16,7 @@
 #include "rounds/LevelLibrary.h"
 #include "rounds/LevelProfile.h"
 #include "rounds/PlayerUI.h"
+#include "rounds/SkinElements.h"
 #include "rounds/TurretPreview.h"
 #include "rounds/WaveSpawner.h"
 
@@ -99,6 +103,7 @@ void UpgradeWindow::OnEnable() {
   }
   if (engine::Image* icon = IconOf(buttonStation.Get())) icon->color = engine::Color::white;
   ShowStats();
+  InitSkinView();
   SwitchButton(PlayerController::currentIndex);
   StartRoutine(ScrollToTopNextFrame());
 }
@@ -152,6 +157,7 @@ void UpgradeWindow::ToggleShowSkins() {
   }
   Show(statsView, false);
   Show(skinsView, true);
+  PrepareSkinsPanel();
   SetText(txtOpenSkins, LanguageManager::GameTexts().butUpgrades);
 }
 
@@ -188,8 +194,10 @@ void UpgradeWindow::SwitchButton(int index) {
   } else {
     selectedStation = nullptr;
     selectedTurret = PlayerController::turretArray[static_cast<size_t>(index)];
+    Show(butOpenSkins, listSkins.has_value());
     UpdateAttributes(selectedTurret.Get());
     PreparePreview();
+    if (selectedTurret) PrepareSkinsPanel();
   }
   ScrollToTop();
 }
@@ -294,7 +302,197 @@ void UpgradeWindow::PreparePreview() {
   UpgradeTurret* turret = selectedTurret.Get();
   if (selectedStation || !turret) return;
   previewUpgrade = MakeTurretPreview(turret, previewSpot.Get());
-  if (UpgradeTurret* copy = previewUpgrade.Get()) turretPreview = copy->gameObject();
+  UpgradeTurret* copy = previewUpgrade.Get();
+  if (!copy) return;
+  turretPreview = copy->gameObject();
+  TurretSkin* worn = turret->GetTurretSkin();
+  TurretSkin* shown = copy->GetTurretSkin();
+  if (worn && shown && worn->SelectedSkin) {
+    shown->SetDefaultMaterials(worn->GetDefaultMaterials());
+    copy->ApplySkin(worn->SelectedSkin, worn->UseColor, worn->SkinColor, true);
+  }
+}
+
+// [SECTION] Skins
+
+SkinElement* UpgradeWindow::GetSkinElement() {
+  for (const auto& entry : skinElements)
+    if (SkinElement* element = entry.Get(); element && !element->gameObject()->activeSelf()) {
+      element->gameObject()->SetActive(true);
+      return element;
+    }
+  SkinElement* source = skinElement.Get();
+  engine::RectTransform* content = skinContent.Get();
+  if (!source || !content) return nullptr;
+  engine::GameObject* copy = engine::Instantiate(source->gameObject(), content->transform(), false);
+  copy->SetActive(true);
+  auto* element = copy->GetComponent<SkinElement>();
+  skinElements.push_back(element);
+  return element;
+}
+
+namespace {
+ColorElement* PooledColor(std::vector<engine::Ref<ColorElement>>& pool, ColorElement* source, engine::RectTransform* content) {
+  for (const auto& entry : pool)
+    if (ColorElement* element = entry.Get(); element && !element->gameObject()->activeSelf()) {
+      element->gameObject()->SetActive(true);
+      return element;
+    }
+  if (!source || !content) return nullptr;
+  engine::GameObject* copy = engine::Instantiate(source->gameObject(), content->transform(), false);
+  copy->SetActive(true);
+  auto* element = copy->GetComponent<ColorElement>();
+  pool.push_back(element);
+  return element;
+}
+}  // namespace
+
+ColorElement* UpgradeWindow::GetColorElement() { return PooledColor(colorElements, colorElement.Get(), colorContent.Get()); }
+
+ColorElement* UpgradeWindow::GetEmissionElement() {
+  return PooledColor(emissionElements, emissionElement.Get(), emissionContent.Get());
+}
+
+void UpgradeWindow::InitSkinView() {
+  for (const auto& entry : skinElements)
+    if (SkinElement* element = entry.Get()) element->gameObject()->SetActive(false);
+  for (auto* pool : {&colorElements, &emissionElements})
+    for (const auto& entry : *pool)
+      if (ColorElement* element = entry.Get()) element->gameObject()->SetActive(false);
+  SkinsManager* catalogue = SkinsManager::GetInstance();
+  listSkins = catalogue ? catalogue->GetAvailableSkins() : std::nullopt;
+  Show(butOpenSkins, listSkins.has_value());
+  if (!listSkins) return;
+  for (ScriptableBasicSkin* skin : *listSkins)
+    if (SkinElement* element = GetSkinElement()) {
+      element->SetSkin(this, skin, skin->iconDefault);
+      element->gameObject()->name = skin->name;
+    }
+  const engine::Color none(0, 0, 0, 1);
+  int number = 0;
+  if (!catalogue->GetAvailableColors().empty()) {
+    if (ColorElement* first = colorElement.Get()) first->SetColor(this, true, none);
+    for (const engine::Color& color : catalogue->GetAvailableColors())
+      if (ColorElement* element = GetColorElement()) {
+        element->SetColor(this, false, color);
+        element->gameObject()->name = "Color" + std::to_string(++number);
+      }
+  }
+  std::vector<engine::Color> glows = catalogue->GetAvailableEmission();
+  number = 0;
+  if (!glows.empty()) {
+    if (ColorElement* first = emissionElement.Get()) first->SetColor(this, true, none);
+    for (const engine::Color& color : glows)
+      if (ColorElement* element = GetEmissionElement()) {
+        element->SetColor(this, false, color);
+        element->gameObject()->name = "Glow" + std::to_string(++number);
+      }
+  }
+}
+
+void UpgradeWindow::PrepareSkinsPanel() {
+  UpgradeTurret* turret = selectedTurret.Get();
+  if (!turret) return;
+  if (SkinElement* none = skinElement.Get()) none->SetSkin(this, nullptr, turret->sprite);
+  TurretSkin* worn = turret->GetTurretSkin();
+  ScriptableBasicSkin* skin = worn ? worn->SelectedSkin : nullptr;
+  SelectSkin(skin);
+  if (!skin) return;
+  SelectColor(!worn->UseColor, worn->SkinColor);
+  if (skin->canSelectEmission) SelectEmission(worn->EmissionColor);
+}
+
+void UpgradeWindow::UpdateColorsPanel(ScriptableBasicSkin* skin) {
+  Show(colorsTitle, skin != nullptr);
+  Show(colorsPanel, skin != nullptr);
+  if (!skin) return;
+  if (ColorElement* none = colorElement.Get()) none->SetIcon(skin->iconDefault);
+  for (const auto& entry : colorElements)
+    if (ColorElement* element = entry.Get()) element->SetIcon(skin->iconColored);
+}
+
+void UpgradeWindow::UpdateEmissionPanel(ScriptableBasicSkin* skin) {
+  const bool shown = skin && skin->canSelectEmission;
+  Show(emissionTitle, shown);
+  Show(emissionPanel, shown);
+  if (!shown) return;
+  const engine::Color own = skin->GetEmissionColor();
+  if (ColorElement* first = emissionElement.Get()) first->SetColor(this, false, own);
+  for (const auto& entry : emissionElements) {
+    ColorElement* element = entry.Get();
+    if (!element) continue;
+    if (element->WasHided()) {
+      element->SetColor(this, false, element->SkinColor());
+      element->gameObject()->SetActive(true);
+    }
+    // The skin's own glow is offered by the first element already.
+    if (element->gameObject()->activeSelf() && ColorsNearlyEqual(element->SkinColor(), own)) element->Hide();
+  }
+  if (engine::RectTransform* content = emissionContent.Get()) {
+    content->gameObject()->SetActive(false);
+    content->gameObject()->SetActive(true);
+  }
+}
+
+void UpgradeWindow::SelectSkin(ScriptableBasicSkin* skin) {
+  selectedSkin = skin;
+  selectedNoColor = true;
+  if (!skin) {
+    if (SkinElement* none = skinElement.Get()) none->Select();
+  } else {
+    for (const auto& entry : skinElements)
+      if (SkinElement* element = entry.Get(); element && element->gameObject()->activeSelf() && element->Skin() == skin) {
+        element->Select();
+        break;
+      }
+  }
+  UpdateColorsPanel(skin);
+  UpdateEmissionPanel(skin);
+  if (UpgradeTurret* copy = previewUpgrade.Get()) copy->ApplySkin(skin, true);
+  if (ColorElement* none = colorElement.Get()) none->Select();
+  if (ColorElement* own = emissionElement.Get()) own->Select();
+  if (skin) SelectEmission(skin->GetEmissionColor());
+}
+
+void UpgradeWindow::SelectColor(bool noColor, const engine::Color& color) {
+  selectedNoColor = noColor;
+  selectedColor = color;
+  ColorElement* chosen = noColor ? colorElement.Get() : nullptr;
+  if (!noColor)
+    for (const auto& entry : colorElements)
+      if (ColorElement* element = entry.Get();
+          element && element->gameObject()->activeSelf() && ColorsNearlyEqual(element->SkinColor(), color)) {
+        chosen = element;
+        break;
+      }
+  if (chosen) chosen->Select();
+  if (UpgradeTurret* copy = previewUpgrade.Get()) {
+    copy->ApplySkin(selectedSkin, !noColor, color, true);
+    copy->ApplySkinEmission(selectedEmission);
+  }
+}
+
+void UpgradeWindow::SelectEmission(const engine::Color& color) {
+  selectedEmission = color;
+  ColorElement* own = emissionElement.Get();
+  ColorElement* chosen = own && ColorsNearlyEqual(own->SkinColor(), color) ? own : nullptr;
+  if (!chosen)
+    for (const auto& entry : emissionElements)
+      if (ColorElement* element = entry.Get();
+          element && element->gameObject()->activeSelf() && ColorsNearlyEqual(element->SkinColor(), color)) {
+        chosen = element;
+        break;
+      }
+  if (chosen) chosen->Select();
+  if (UpgradeTurret* copy = previewUpgrade.Get()) copy->ApplySkinEmission(color);
+}
+
+void UpgradeWindow::ApplySelectedSkin() {
+  SoundManager::GetInstance()->PlayButtonClick();
+  UpgradeTurret* turret = selectedTurret.Get();
+  if (!turret) return;
+  turret->ApplySkin(selectedSkin, !selectedNoColor, selectedColor, true);
+  if (selectedSkin) turret->ApplySkinEmission(selectedEmission);
 }
 
 }  // namespace spacetd

@@ -5,6 +5,7 @@
 // on it.
 #pragma once
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/engine/GameObject.h"
@@ -17,6 +18,9 @@
 namespace spacetd {
 
 class AttributeUI;
+class ColorElement;
+class ScriptableBasicSkin;
+class SkinElement;
 class Station;
 class TurretLibrary;
 class UpgradeTurret;
@@ -42,6 +46,11 @@ class UpgradeWindow : public engine::Component {
   engine::Ref<engine::GameObject> statsView, skinsView;
   engine::Ref<engine::GameObject> butOpenSkins;
   engine::Ref<engine::Text> txtOpenSkins;
+  engine::Ref<engine::GameObject> colorsTitle, colorsPanel, emissionTitle, emissionPanel;
+  engine::Ref<engine::RectTransform> skinContent, colorContent, emissionContent;
+  /// Also the no-skin, no-colour and skin's-own-glow choices; the other choices are copies.
+  engine::Ref<SkinElement> skinElement;
+  engine::Ref<ColorElement> colorElement, emissionElement;
   engine::Ref<engine::GameObject> preview;
   engine::Ref<engine::Transform> previewSpot;
   /// 0 left, 1 middle, 2 right slot, 3 station; each button's icon is the image on its first child.
@@ -55,12 +64,26 @@ class UpgradeWindow : public engine::Component {
   engine::Ref<TurretLibrary> turretLibrary;
   engine::Ref<engine::GameObject> turretPreview;
   engine::Ref<UpgradeTurret> previewUpgrade;
+  std::optional<std::vector<ScriptableBasicSkin*>> listSkins;
+  std::vector<engine::Ref<SkinElement>> skinElements;
+  std::vector<engine::Ref<ColorElement>> colorElements, emissionElements;
+  ScriptableBasicSkin* selectedSkin = nullptr;
+  bool selectedNoColor = true;
+  engine::Color selectedColor{0, 0, 0, 1};
+  engine::Color selectedEmission = engine::Color::white;
 
   // [SECTION] Bound to buttons
   /// Shows the turret of a slot (0..2) or the station (3).
   void SwitchButton(int index);
   void CloseWindow();
   void ToggleShowSkins();
+  /// Dresses the selected turret in the chosen skin, colour and glow.
+  void ApplySelectedSkin();
+
+  // [SECTION] Called by the skin and colour elements
+  void SelectSkin(ScriptableBasicSkin* skin);
+  void SelectColor(bool noColor, const engine::Color& color);
+  void SelectEmission(const engine::Color& color);
 
   /// Buys one level of what the window shows: upgrade ids 0..9 are the selected turret's
   /// attributes, 10 the station's hull and 11 its repair. False, with the refusal sound and no
@@ -74,6 +97,8 @@ class UpgradeWindow : public engine::Component {
   void UpdateAttributes(UpgradeTurret* turret);
   void UpdateTotalDamage();
   void PreparePreview();
+  void InitSkinView();
+  void PrepareSkinsPanel();
 
   bool skinsShown() const;
 
@@ -90,6 +115,11 @@ class UpgradeWindow : public engine::Component {
   void ScrollToTop();
   engine::Routine ScrollToTopNextFrame();
   void DestroyPreview();
+  SkinElement* GetSkinElement();
+  ColorElement* GetColorElement();
+  ColorElement* GetEmissionElement();
+  void UpdateColorsPanel(ScriptableBasicSkin* skin);
+  void UpdateEmissionPanel(ScriptableBasicSkin* skin);
 
   bool initiated_ = false;
 };

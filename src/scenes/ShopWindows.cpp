@@ -28,6 +28,7 @@
 #include "rounds/InventoryWindow.h"
 #include "rounds/PlayerUI.h"
 #include "rounds/ShopWindow.h"
+#include "rounds/SkinElements.h"
 #include "rounds/TurretPreview.h"
 #include "rounds/UpgradeWindow.h"
 
@@ -406,6 +407,74 @@ ShopWindow* BuildShop(engine::GameObject* root) {
   return shop;
 }
 
+// [SECTION] Skin page
+
+// A row of choices: a tab group laying its elements out from the left.
+engine::RectTransform* ChoiceRow(engine::GameObject* parent, const std::string& name, engine::Vector2 size, engine::Vector2 position,
+                                 float cell) {
+  engine::Image* row = Box(parent, name, size, position, engine::Color(0, 0, 0, 0.25f));
+  auto* grid = row->gameObject()->AddComponent<engine::GridLayoutGroup>();
+  grid->cellSize = {cell, cell};
+  grid->spacing = {8, 8};
+  grid->padding.left = grid->padding.top = 6;
+  auto* group = row->gameObject()->AddComponent<TabGroup>();
+  group->normalColor = kTabNormal;
+  group->enterColor = kTabEnter;
+  group->selectedColor = kHighlight;
+  return engine::RectTransform::Of(row->gameObject());
+}
+
+// One choice: a tab of the row with a picture on it.
+template <class E>
+E* Choice(engine::RectTransform* row, const std::string& name, float cell, const std::string& sprite) {
+  engine::Image* tile = Box(row->gameObject(), name, {cell, cell}, {0, 0}, kTabNormal);
+  engine::GameObject* object = tile->gameObject();
+  object->SetActive(false);
+  auto* tab = object->AddComponent<TabButton>();
+  tab->group = row->gameObject()->GetComponent<TabGroup>();
+  auto* element = object->AddComponent<E>();
+  element->button = tab;
+  element->iconImage = Icon(object, "Icon", sprite, cell - 14, {0, 0});
+  object->SetActive(true);
+  return element;
+}
+
+void BuildSkinsPage(engine::GameObject* window, UpgradeWindow& upgrade) {
+  const LanguageProfileGame& texts = LanguageManager::GameTexts();
+  auto* page = engine::RectTransform::Create("SkinsView", window);
+  page->SetSizeDelta({780, 510});
+  page->SetAnchoredPosition({220, -30});
+  upgrade.skinsView = page->gameObject();
+  engine::GameObject* root = page->gameObject();
+
+  Label(root, "SkinTitle", texts.txtSelectSkin, {760, 34}, {0, 235}, 22, engine::ETextAnchor::MiddleLeft, kHighlight);
+  engine::RectTransform* skins = ChoiceRow(root, "Skins", {760, 104}, {0, 165}, 90);
+  upgrade.skinContent = skins;
+  upgrade.skinElement = Choice<SkinElement>(skins, "Own", 90, "");
+
+  upgrade.colorsTitle =
+      Label(root, "ColorTitle", texts.txtSelectColor, {760, 34}, {0, 88}, 22, engine::ETextAnchor::MiddleLeft, kHighlight)
+          ->gameObject();
+  engine::RectTransform* colors = ChoiceRow(root, "Colors", {760, 76}, {0, 35}, 62);
+  upgrade.colorsPanel = colors->gameObject();
+  upgrade.colorContent = colors;
+  upgrade.colorElement = Choice<ColorElement>(colors, "None", 62, "");
+
+  upgrade.emissionTitle =
+      Label(root, "GlowTitle", texts.txtSelectGlow, {760, 34}, {0, -35}, 22, engine::ETextAnchor::MiddleLeft, kHighlight)
+          ->gameObject();
+  engine::RectTransform* glows = ChoiceRow(root, "Glows", {760, 76}, {0, -88}, 62);
+  upgrade.emissionPanel = glows->gameObject();
+  upgrade.emissionContent = glows;
+  ColorElement* own = Choice<ColorElement>(glows, "Own", 62, "InlineSprites/energy");
+  own->emissionChoice = true;
+  upgrade.emissionElement = own;
+
+  OnClick(MakeButton(root, "Apply", texts.butApply, {220, 60}, {0, -215}, kGreen, 24), &upgrade,
+          &UpgradeWindow::ApplySelectedSkin);
+  root->SetActive(false);
+}
+
 // [SECTION] Upgrade window
 
 UpgradeWindow* BuildUpgrade(engine::GameObject* root, Station* station) {
@@ -452,11 +521,7 @@ UpgradeWindow* BuildUpgrade(engine::GameObject* root, Station* station) {
   upgrade->statsContainer = stats->content;
   upgrade->rowTemplate = UpgradeRowTemplate(stats->content->gameObject());
 
-  auto* skinsPage = engine::RectTransform::Create("SkinsView", window);
-  skinsPage->SetSizeDelta({780, 510});
-  skinsPage->SetAnchoredPosition({220, -30});
-  upgrade->skinsView = skinsPage->gameObject();
-  skinsPage->gameObject()->SetActive(false);
+  BuildSkinsPage(window, *upgrade);
 
   upgrade->preview = BuildPreview("UpgradePreview", {0, -1000, 400}, frame, upgrade->previewSpot);
   return upgrade;

@@ -5,7 +5,10 @@
 #include "core/PlayerController.h"
 #include "core/SoundManager.h"
 #include "core/Station.h"
+#include "core/ScriptableSkin.h"
+#include "core/SkinsManager.h"
 #include "core/TurretLibrary.h"
+#include "core/TurretSkin.h"
 #include "core/UpgradeTurret.h"
 #include "frontend/TurretState.h"
 #include "platform/audio/AudioClip.h"
@@ -14,6 +17,7 @@
 #include "rounds/AttributeUI.h"
 #include "rounds/InventoryWindow.h"
 #include "rounds/ShopWindow.h"
+#include "rounds/SkinElements.h"
 #include "rounds/UpgradeWindow.h"
 
 namespace spacetd::test {
@@ -249,6 +253,66 @@ TEST_F(ShopWindowsTest, TheStationShowsOnlyHullAndRepairAndEmptySlotsCannotBeCho
   EXPECT_EQ(station->hull.level, 1);
   EXPECT_EQ(PlayerController::Credits, 5);
   EXPECT_GT(station->Hull, before);
+}
+
+// [SECTION] Skins
+
+TEST_F(ShopWindowsTest, AChosenSkinAndColourGoOnTheTurretAndTheGlowRowFollowsTheSkin) {
+  // Gold comes with the first level, Carbon with the second; Carbon offers a glow choice.
+  WaveSpawner::maxLevelIndex = 2;
+  Open("Upgrade");
+  Tap("Hud/Upgrade/Switch/Right");
+  ASSERT_TRUE(Shown("Hud/Upgrade/Skins"));
+  Tap("Hud/Upgrade/Skins");
+  ASSERT_TRUE(Shown("Hud/Upgrade/SkinsView"));
+  EXPECT_EQ(engine::UITest::TextOf("Hud/Upgrade/Skins"), "Upgrades");
+  EXPECT_FALSE(Shown("Hud/Upgrade/SkinsView/Colors"));
+  EXPECT_FALSE(Shown("Hud/Upgrade/SkinsView/Glows"));
+
+  auto* window = engine::UIPath::Find<UpgradeWindow>(kUpgrade, true);
+  ASSERT_GE(window->skinElements.size(), 2u);
+  SkinElement* gold = window->skinElements[0].Get();
+  SkinElement* carbon = window->skinElements[1].Get();
+  ASSERT_EQ(gold->Skin()->name, "Gold");
+  Tap("Hud/Upgrade/SkinsView/Skins/Gold");
+  EXPECT_TRUE(Shown("Hud/Upgrade/SkinsView/Colors"));
+  EXPECT_FALSE(Shown("Hud/Upgrade/SkinsView/Glows"));
+  Tap("Hud/Upgrade/SkinsView/Skins/Carbon");
+  EXPECT_TRUE(Shown("Hud/Upgrade/SkinsView/Glows"));
+  // The skin's own glow is offered once, by the row's first element.
+  const engine::Color own = carbon->Skin()->GetEmissionColor();
+  for (const auto& glow : window->emissionElements) {
+    if (glow->gameObject()->activeSelf()) {
+      EXPECT_FALSE(ColorsNearlyEqual(glow->SkinColor(), own));
+    }
+  }
+
+  ColorElement* green = window->colorElements[1].Get();
+  Tap("Hud/Upgrade/SkinsView/Colors/Color2");
+  ColorElement* cyan = window->emissionElements[1].Get();
+  Tap("Hud/Upgrade/SkinsView/Glows/Glow2");
+  Tap("Hud/Upgrade/SkinsView/Apply");
+  TurretSkin* worn = PlayerController::turretArray[2]->GetTurretSkin();
+  ASSERT_TRUE(worn);
+  EXPECT_EQ(worn->SelectedSkin, carbon->Skin());
+  EXPECT_TRUE(worn->UseColor);
+  EXPECT_TRUE(ColorsNearlyEqual(worn->SkinColor, green->SkinColor()));
+  EXPECT_TRUE(ColorsNearlyEqual(worn->EmissionColor, cyan->SkinColor()));
+
+  // Choosing no skin hides both colour rows; the turret keeps its skin until applied.
+  Tap("Hud/Upgrade/SkinsView/Skins/Own");
+  EXPECT_FALSE(Shown("Hud/Upgrade/SkinsView/Colors"));
+  EXPECT_FALSE(Shown("Hud/Upgrade/SkinsView/Glows"));
+  EXPECT_EQ(worn->SelectedSkin, carbon->Skin());
+  // The station has no skins.
+  Tap("Hud/Upgrade/Switch/Station");
+  EXPECT_FALSE(Shown("Hud/Upgrade/Skins"));
+  EXPECT_TRUE(Shown("Hud/Upgrade/StatsView"));
+}
+
+TEST_F(ShopWindowsTest, WithoutAnUnlockedSkinThereIsNoSkinPage) {
+  Open("Upgrade");
+  EXPECT_FALSE(Shown("Hud/Upgrade/Skins"));
 }
 
 // [SECTION] Inventory
