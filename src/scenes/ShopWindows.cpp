@@ -466,7 +466,7 @@ void BuildSkinsPage(engine::GameObject* window, UpgradeWindow& upgrade) {
   engine::RectTransform* glows = ChoiceRow(root, "Glows", {760, 76}, {0, -88}, 62);
   upgrade.emissionPanel = glows->gameObject();
   upgrade.emissionContent = glows;
-  ColorElement* own = Choice<ColorElement>(glows, "Own", 62, "InlineSprites/energy");
+  ColorElement* own = Choice<ColorElement>(glows, "Own", 62, "InlineSprites/dot");
   own->emissionChoice = true;
   upgrade.emissionElement = own;
 
@@ -638,7 +638,9 @@ void BuildShopWindows(engine::GameObject* hudRoot, PlayerUI& hud, PlayerControll
   OpenButton(buttons->gameObject(), "Upgrade", "Upgrade", 0, upgrade->gameObject(), &hud.buttonUpgrade);
   OpenButton(buttons->gameObject(), "Inventory", "Inventory", -70, inventory->gameObject(), nullptr);
   hud.buttonsLayer2 = buttons->gameObject();
-  // The preview frames are holes in the windows: the aim cursor and the heat bar stay out of them.
+  // The preview frames are holes in the windows: these buttons, the aim cursor and the heat bar
+  // stay out of them.
+  hud.listToHide.push_back(buttons->gameObject());
   hud.listToHide.push_back(hud.playerCursor);
   if (engine::Component* heat = hud.heatSlider.Get()) hud.listToHide.push_back(heat->gameObject());
   for (engine::GameObject* window : {shop->gameObject(), upgrade->gameObject(), inventory->gameObject()})
