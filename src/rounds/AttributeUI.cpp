@@ -52,8 +52,8 @@ bool AttributeUI::ShowCaption(const UpgradeAttr& attribute, const std::string& n
   return true;
 }
 
-void AttributeUI::UpdateData(const UpgradeAttr& attribute, const std::string& name, int upgradeId, const TurretStat* limit,
-                             UpgradeWindow* window) {
+void AttributeUI::UpdateData(const UpgradeAttr& attribute, const std::string& name, int upgradeId,
+                             const TurretStat* limit, UpgradeWindow* window) {
   if (!ShowCaption(attribute, name, limit)) return;
   index = upgradeId;
   owner = window;
@@ -73,7 +73,8 @@ void AttributeUI::UpdateData(const UpgradeAttr& attribute, const std::string& na
 void AttributeUI::UpdateTotalDamage(const UpgradeAttr& dps, const UpgradeAttr& damage, const UpgradeAttr& fireRate,
                                     const TurretStat& limit, int barrels) {
   gameObject()->SetActive(true);
-  float value = dps.isEnabled ? dps.CurrentValue() * static_cast<float>(barrels) : damage.CurrentValue() * fireRate.CurrentValue();
+  float value = dps.isEnabled ? dps.CurrentValue() * static_cast<float>(barrels)
+                              : damage.CurrentValue() * fireRate.CurrentValue();
   SetText(caption, LanguageManager::GameTexts().txtTotalDamage + ": " + Format(value));
   SetFill(indicatorCurrent, Share(value, limit.maxValue));
   Show(indicatorAdd, false);

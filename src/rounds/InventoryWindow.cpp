@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "core/PlayerController.h"
 #include "core/Economy.h"
+#include "core/PlayerController.h"
 #include "core/SoundManager.h"
 #include "core/TurretLibrary.h"
 #include "core/UpgradeTurret.h"
@@ -157,9 +157,12 @@ InventoryItem* InventoryWindow::GetItemBySlot(int index) const {
 
 const std::string& InventoryWindow::SlotIcon(int slotId) const {
   switch (slotId) {
-    case 1: return iconLeft;
-    case 2: return iconMiddle;
-    default: return iconRight;
+    case 1:
+      return iconLeft;
+    case 2:
+      return iconMiddle;
+    default:
+      return iconRight;
   }
 }
 
@@ -216,7 +219,8 @@ void InventoryWindow::PreparePreview() {
     turretPreview = copy->gameObject();
   }
   SetText(textTurretName, known->LocalizationName());
-  SetText(textBarrelsAmount, LanguageManager::GameTexts().txtBarrelsAmount + ": " + std::to_string(known->BarrelsAmount()));
+  SetText(textBarrelsAmount,
+          LanguageManager::GameTexts().txtBarrelsAmount + ": " + std::to_string(known->BarrelsAmount()));
   TurretRefund refund = known->RefundFor(*record);
   if (engine::Text* label = textCrystals.Get()) {
     label->gameObject()->SetActive(refund.crystals > 0);

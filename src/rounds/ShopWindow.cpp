@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "core/PlayerController.h"
 #include "core/Economy.h"
+#include "core/PlayerController.h"
 #include "core/SoundManager.h"
 #include "core/TurretLibrary.h"
 #include "core/UpgradeTurret.h"
@@ -44,6 +44,7 @@ void ShopItem::UpdateData(ShopWindow* owner, UpgradeTurret* shown) {
   bool locked = !ShopWindow::IsUnlocked(*shown);
   Show(iconLocked, locked && ShopWindow::ShowsLockText(*shown));
   SetText(textName, shown->LocalizationName());
+  if (engine::Text* name = textName.Get()) name->fontSize = LanguageManager::GameTexts().textSmallFontSize;
   if (engine::Image* icon = imageTurretIcon.Get()) {
     icon->sprite = shown->sprite;
     icon->gameObject()->SetActive(!shown->sprite.empty());
@@ -78,7 +79,9 @@ void ShopItem::OnClick() {
 
 bool ShopWindow::IsUnlocked(const UpgradeTurret& turret) { return turret.filter.IsActive(); }
 
-bool ShopWindow::ShowsLockText(const UpgradeTurret& turret) { return !IsUnlocked(turret) && turret.filter.ShowLocked(); }
+bool ShopWindow::ShowsLockText(const UpgradeTurret& turret) {
+  return !IsUnlocked(turret) && turret.filter.ShowLocked();
+}
 
 void ShopWindow::MakeRefund(UpgradeTurret* turret) {
   if (turret) Economy::Refund(turret->RefundCredits(), turret->RefundCrystals());
@@ -95,8 +98,8 @@ void ShopWindow::Init() {
   Show(popupSelectPos, false);
   AttributeUI* source = attrTemplate.Get();
   engine::RectTransform* container = attrContainer.Get();
-  for (engine::Ref<AttributeUI>* row : {&totalDamage, &damage, &dps, &accuracy, &ammoSpeed, &ammoTurningSpeed, &rotateSpeed,
-                                        &fireRate, &heatCapacity, &heatPerShot, &heatPerSecond}) {
+  for (engine::Ref<AttributeUI>* row : {&totalDamage, &damage, &dps, &accuracy, &ammoSpeed, &ammoTurningSpeed,
+                                        &rotateSpeed, &fireRate, &heatCapacity, &heatPerShot, &heatPerSecond}) {
     if (!source || !container) break;
     engine::GameObject* copy = engine::Instantiate(source->gameObject(), container->transform(), false);
     copy->SetActive(true);
@@ -226,7 +229,8 @@ void ShopWindow::UpdateStats(UpgradeTurret& turret) {
   TurretLibrary* catalogue = turretLibrary.Get();
   if (!catalogue) return;
   if (AttributeUI* row = totalDamage.Get())
-    row->UpdateMaxTotalDamage(turret.DPS, turret.damage, turret.fireRate, catalogue->limitTotalDamage, turret.BarrelsAmount());
+    row->UpdateMaxTotalDamage(turret.DPS, turret.damage, turret.fireRate, catalogue->limitTotalDamage,
+                              turret.BarrelsAmount());
   const LanguageProfileGame& texts = LanguageManager::GameTexts();
   struct Entry {
     AttributeUI* row;
@@ -239,7 +243,8 @@ void ShopWindow::UpdateStats(UpgradeTurret& turret) {
            Entry{dps.Get(), turret.DPS, texts.txtDamagePerSec, catalogue->limitDPS},
            Entry{accuracy.Get(), turret.accuracy, texts.txtAccuracy, catalogue->limitAccuracy},
            Entry{ammoSpeed.Get(), turret.ammoSpeed, texts.txtAmmoSpeed, catalogue->limitAmmoSpeed},
-           Entry{ammoTurningSpeed.Get(), turret.ammoTurningSpeed, texts.txtAmmoTurningSpeed, catalogue->limitAmmoTurningSpeed},
+           Entry{ammoTurningSpeed.Get(), turret.ammoTurningSpeed, texts.txtAmmoTurningSpeed,
+                 catalogue->limitAmmoTurningSpeed},
            Entry{rotateSpeed.Get(), turret.rotateSpeed, texts.txtRotateSpeed, catalogue->limitRotateSpeed},
            Entry{fireRate.Get(), turret.fireRate, texts.txtFireRate, catalogue->limitFireRate},
            Entry{heatCapacity.Get(), turret.heatCapacity, texts.txtHeatCapacity, catalogue->limitHeatCapacity},

@@ -71,8 +71,9 @@ void UpgradeWindow::Init() {
   if (initiated_) return;
   initiated_ = true;
   turretLibrary = TurretLibrary::GetInstance();
-  for (engine::Ref<AttributeUI>* row : {&totalDamage, &damage, &dps, &accuracy, &ammoSpeed, &ammoTurningSpeed, &rotateSpeed,
-                                        &fireRate, &heatCapacity, &heatPerShot, &heatPerSecond, &stationHull, &stationRepair})
+  for (engine::Ref<AttributeUI>* row :
+       {&totalDamage, &damage, &dps, &accuracy, &ammoSpeed, &ammoTurningSpeed, &rotateSpeed, &fireRate, &heatCapacity,
+        &heatPerShot, &heatPerSecond, &stationHull, &stationRepair})
     *row = MakeRow();
 }
 
@@ -165,10 +166,14 @@ void UpgradeWindow::ToggleShowSkins() {
 
 engine::Button* UpgradeWindow::SwitchButtonAt(int index) const {
   switch (index) {
-    case 0: return buttonLeft.Get();
-    case 1: return buttonMiddle.Get();
-    case 2: return buttonRight.Get();
-    default: return buttonStation.Get();
+    case 0:
+      return buttonLeft.Get();
+    case 1:
+      return buttonMiddle.Get();
+    case 2:
+      return buttonRight.Get();
+    default:
+      return buttonStation.Get();
   }
 }
 
@@ -230,7 +235,8 @@ void UpgradeWindow::UpdateAttributes(UpgradeTurret* turret) {
   LevelProfile* level = CampaignLevel();
   SetText(textTurretName, level ? level->stationName.GetText() : texts.txtDefStationName);
   SetText(textBarrelsAmount, "");
-  if (AttributeUI* row = stationHull.Get()) row->UpdateData(shown->hull, texts.txtStationHull, Station::kHullUpgradeId, nullptr, nullptr);
+  if (AttributeUI* row = stationHull.Get())
+    row->UpdateData(shown->hull, texts.txtStationHull, Station::kHullUpgradeId, nullptr, nullptr);
   if (AttributeUI* row = stationRepair.Get())
     row->UpdateData(shown->repair, texts.txtStationRepair, Station::kRepairUpgradeId, nullptr, nullptr);
 }
@@ -240,7 +246,8 @@ void UpgradeWindow::UpdateTotalDamage() {
   TurretLibrary* catalogue = turretLibrary.Get();
   AttributeUI* row = totalDamage.Get();
   if (!turret || !catalogue || !row) return;
-  row->UpdateTotalDamage(turret->DPS, turret->damage, turret->fireRate, catalogue->limitTotalDamage, turret->BarrelsAmount());
+  row->UpdateTotalDamage(turret->DPS, turret->damage, turret->fireRate, catalogue->limitTotalDamage,
+                         turret->BarrelsAmount());
 }
 
 const UpgradeAttr* UpgradeWindow::SelectedAttribute(int upgradeIndex) {
@@ -270,17 +277,38 @@ bool UpgradeWindow::ClickUpgrade(int upgradeIndex) {
   bool bought = false;
   if (turret) {
     switch (upgradeIndex) {
-      case 0: bought = turret->UpgradeAccuracy(fake); break;
-      case 1: bought = turret->UpgradeDamage(fake); break;
-      case 2: bought = turret->UpgradeDPS(fake); break;
-      case 3: bought = turret->UpgradeAmmoSpeed(fake); break;
-      case 4: bought = turret->UpgradeAmmoTurningSpeed(fake); break;
-      case 5: bought = turret->UpgradeRotateSpeed(fake); break;
-      case 6: bought = turret->UpgradeFireRate(fake); break;
-      case 7: bought = turret->UpgradeHeatCapacity(fake); break;
-      case 8: bought = turret->UpgradeHeatPerShot(fake); break;
-      case 9: bought = turret->UpgradeHeatPerSecond(fake); break;
-      default: break;
+      case 0:
+        bought = turret->UpgradeAccuracy(fake);
+        break;
+      case 1:
+        bought = turret->UpgradeDamage(fake);
+        break;
+      case 2:
+        bought = turret->UpgradeDPS(fake);
+        break;
+      case 3:
+        bought = turret->UpgradeAmmoSpeed(fake);
+        break;
+      case 4:
+        bought = turret->UpgradeAmmoTurningSpeed(fake);
+        break;
+      case 5:
+        bought = turret->UpgradeRotateSpeed(fake);
+        break;
+      case 6:
+        bought = turret->UpgradeFireRate(fake);
+        break;
+      case 7:
+        bought = turret->UpgradeHeatCapacity(fake);
+        break;
+      case 8:
+        bought = turret->UpgradeHeatPerShot(fake);
+        break;
+      case 9:
+        bought = turret->UpgradeHeatPerSecond(fake);
+        break;
+      default:
+        break;
     }
   }
   if (shown && upgradeIndex == Station::kHullUpgradeId) bought = shown->UpgradeHull(fake);
@@ -332,7 +360,8 @@ SkinElement* UpgradeWindow::GetSkinElement() {
 }
 
 namespace {
-ColorElement* PooledColor(std::vector<engine::Ref<ColorElement>>& pool, ColorElement* source, engine::RectTransform* content) {
+ColorElement* PooledColor(std::vector<engine::Ref<ColorElement>>& pool, ColorElement* source,
+                          engine::RectTransform* content) {
   for (const auto& entry : pool)
     if (ColorElement* element = entry.Get(); element && !element->gameObject()->activeSelf()) {
       element->gameObject()->SetActive(true);
@@ -347,7 +376,9 @@ ColorElement* PooledColor(std::vector<engine::Ref<ColorElement>>& pool, ColorEle
 }
 }  // namespace
 
-ColorElement* UpgradeWindow::GetColorElement() { return PooledColor(colorElements, colorElement.Get(), colorContent.Get()); }
+ColorElement* UpgradeWindow::GetColorElement() {
+  return PooledColor(colorElements, colorElement.Get(), colorContent.Get());
+}
 
 ColorElement* UpgradeWindow::GetEmissionElement() {
   return PooledColor(emissionElements, emissionElement.Get(), emissionContent.Get());
@@ -441,7 +472,8 @@ void UpgradeWindow::SelectSkin(ScriptableBasicSkin* skin) {
     if (SkinElement* none = skinElement.Get()) none->Select();
   } else {
     for (const auto& entry : skinElements)
-      if (SkinElement* element = entry.Get(); element && element->gameObject()->activeSelf() && element->Skin() == skin) {
+      if (SkinElement* element = entry.Get();
+          element && element->gameObject()->activeSelf() && element->Skin() == skin) {
         element->Select();
         break;
       }

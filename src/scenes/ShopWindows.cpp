@@ -8,10 +8,12 @@
 #include "core/PlayerController.h"
 #include "core/SoundManager.h"
 #include "core/Station.h"
+#include "frontend/LanguageLabels.h"
 #include "frontend/LanguageManager.h"
+#include "frontend/LocalizationGame.h"
 #include "frontend/TabButton.h"
-#include "frontend/TurretState.h"
 #include "frontend/TabGroup.h"
+#include "frontend/TurretState.h"
 #include "platform/engine/GameObject.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
@@ -67,8 +69,8 @@ engine::RectTransform* At(engine::GameObject* object, engine::Vector2 position) 
 }
 
 engine::Text* Label(engine::GameObject* parent, const std::string& name, const std::string& text, engine::Vector2 size,
-                    engine::Vector2 position, int fontSize = 20, engine::ETextAnchor align = engine::ETextAnchor::MiddleLeft,
-                    engine::Color colour = kText) {
+                    engine::Vector2 position, int fontSize = 20,
+                    engine::ETextAnchor align = engine::ETextAnchor::MiddleLeft, engine::Color colour = kText) {
   engine::Text* label = engine::UIFactory::CreateText(parent, name, text, size);
   At(label->gameObject(), position);
   label->fontSize = fontSize;
@@ -106,6 +108,28 @@ engine::Button* MakeButton(engine::GameObject* parent, const std::string& name, 
   return button;
 }
 
+// The captions that follow the language: a button's from the game texts' buttons, a label's from
+// their texts (sizes stay as laid out here).
+engine::Button* Localized(engine::Button* button, ELabelGame label) {
+  engine::Text* caption = button->gameObject()->GetComponentInChildren<engine::Text>(true);
+  if (!caption) return button;
+  auto* localized = caption->gameObject()->AddComponent<LocalizationGame>();
+  localized->readButtonText = true;
+  localized->applyButtonSize = false;
+  localized->labelButton = label;
+  localized->Apply();
+  return button;
+}
+
+engine::Text* Localized(engine::Text* text, ELabelGameText label) {
+  auto* localized = text->gameObject()->AddComponent<LocalizationGame>();
+  localized->readText = true;
+  localized->applyTextSize = false;
+  localized->labelText = label;
+  localized->Apply();
+  return text;
+}
+
 void OnClick(engine::Button* button, std::function<void()> action) { button->onClick.Subscribe(std::move(action)); }
 
 template <class W>
@@ -132,8 +156,8 @@ engine::GameObject* Window(engine::GameObject* root, const std::string& name, co
 }
 
 // A scroll view whose content stacks its rows from the top and grows with them.
-engine::ScrollRect* List(engine::GameObject* parent, const std::string& name, engine::Vector2 size, engine::Vector2 position,
-                         float spacing) {
+engine::ScrollRect* List(engine::GameObject* parent, const std::string& name, engine::Vector2 size,
+                         engine::Vector2 position, float spacing) {
   engine::ScrollRect* view = engine::UIFactory::CreateScrollView(parent, name, size);
   At(view->gameObject(), position);
   view->GetComponent<engine::Image>()->color = engine::Color(0, 0, 0, 0.25f);
@@ -160,8 +184,8 @@ void StatBar(engine::GameObject* row, engine::Vector2 size, engine::Vector2 posi
   engine::Image* back = Box(row, "Bar", size, position, engine::Color(0, 0, 0, 0.55f));
   back->raycastTarget = false;
   for (int i = 0; i < 2; ++i) {
-    engine::Image* fill = engine::UIFactory::CreatePanel(back->gameObject(), i == 0 ? "Add" : "Current",
-                                                         i == 0 ? engine::Color(0.35f, 0.9f, 0.45f, 0.75f) : kHighlight);
+    engine::Image* fill = engine::UIFactory::CreatePanel(
+        back->gameObject(), i == 0 ? "Add" : "Current", i == 0 ? engine::Color(0.35f, 0.9f, 0.45f, 0.75f) : kHighlight);
     fill->type = engine::EImageType::Filled;
     fill->fillMethod = engine::EFillMethod::Horizontal;
     fill->raycastTarget = false;
@@ -171,8 +195,9 @@ void StatBar(engine::GameObject* row, engine::Vector2 size, engine::Vector2 posi
 
 // A price: the amount, with its coin or crystal just left of it (a child, so hiding the amount
 // hides the icon too).
-engine::GameObject* Price(engine::GameObject* parent, const std::string& name, const std::string& sprite, engine::Vector2 position,
-                          engine::Ref<engine::Text>& amount, int fontSize = 18, float width = 80) {
+engine::GameObject* Price(engine::GameObject* parent, const std::string& name, const std::string& sprite,
+                          engine::Vector2 position, engine::Ref<engine::Text>& amount, int fontSize = 18,
+                          float width = 80) {
   const float height = static_cast<float>(fontSize) + 12;
   engine::Text* label = Label(parent, name, "0", {width, height}, {position.x + 12, position.y}, fontSize);
   const float icon = std::min(22.0f, height - 6);
@@ -192,8 +217,8 @@ AttributeUI* ShopRowTemplate(engine::GameObject* parent) {
   auto* attribute = row->gameObject()->AddComponent<AttributeUI>();
   attribute->caption = Label(row->gameObject(), "Caption", "", {330, 26}, {-130, 0}, 17);
   StatBar(row->gameObject(), {170, 12}, {125, 0}, *attribute);
-  attribute->textAddValue = Label(row->gameObject(), "Add", "", {80, 26}, {255, 0}, 16, engine::ETextAnchor::MiddleRight,
-                                  engine::Color(0.45f, 1, 0.55f, 1));
+  attribute->textAddValue = Label(row->gameObject(), "Add", "", {80, 26}, {255, 0}, 16,
+                                  engine::ETextAnchor::MiddleRight, engine::Color(0.45f, 1, 0.55f, 1));
   row->gameObject()->SetActive(false);
   return attribute;
 }
@@ -210,7 +235,8 @@ AttributeUI* UpgradeRowTemplate(engine::GameObject* parent) {
   attribute->textAddValue = Label(row->gameObject(), "Add", "", {76, 36}, {135, 0}, 17, engine::ETextAnchor::MiddleLeft,
                                   engine::Color(0.45f, 1, 0.55f, 1));
   attribute->credits = Price(row->gameObject(), "Credits", kCreditsSprite, {230, 0}, attribute->textCredits, 17, 56);
-  attribute->crystals = Price(row->gameObject(), "Crystals", kCrystalsSprite, {310, 0}, attribute->textCrystals, 17, 36);
+  attribute->crystals =
+      Price(row->gameObject(), "Crystals", kCrystalsSprite, {310, 0}, attribute->textCrystals, 17, 36);
   engine::Button* buy = MakeButton(row->gameObject(), "Buy", "", {44, 34}, {346, 0}, kGreen);
   Icon(buy->gameObject(), "Arrow", "InlineSprites/up", 24, {0, 0});
   attribute->buttonUpgrade = buy;
@@ -252,10 +278,10 @@ engine::RectTransform* PreviewFrame(engine::GameObject* parent, engine::Vector2 
     const char* name;
     engine::Vector2 position, size;
   };
-  for (const Edge& edge : {Edge{"Top", {0, size.y / 2 + t / 2}, {size.x + 2 * t, t}},
-                           Edge{"Bottom", {0, -size.y / 2 - t / 2}, {size.x + 2 * t, t}},
-                           Edge{"Left", {-size.x / 2 - t / 2, 0}, {t, size.y}},
-                           Edge{"Right", {size.x / 2 + t / 2, 0}, {t, size.y}}})
+  for (const Edge& edge :
+       {Edge{"Top", {0, size.y / 2 + t / 2}, {size.x + 2 * t, t}},
+        Edge{"Bottom", {0, -size.y / 2 - t / 2}, {size.x + 2 * t, t}},
+        Edge{"Left", {-size.x / 2 - t / 2, 0}, {t, size.y}}, Edge{"Right", {size.x / 2 + t / 2, 0}, {t, size.y}}})
     Box(frame->gameObject(), edge.name, edge.size, edge.position, kGrey)->raycastTarget = false;
   return frame;
 }
@@ -264,7 +290,8 @@ engine::RectTransform* PreviewFrame(engine::GameObject* parent, engine::Vector2 
 // shows through while the window still takes every tap inside it.
 void CutHole(engine::GameObject* window, engine::Vector2 holeSize, engine::Vector2 holeAt) {
   window->GetComponent<engine::Image>()->color = engine::Color(0, 0, 0, 0);
-  const float left = -kWindowSize.x / 2, right = kWindowSize.x / 2, bottom = -kWindowSize.y / 2, top = kWindowSize.y / 2;
+  const float left = -kWindowSize.x / 2, right = kWindowSize.x / 2, bottom = -kWindowSize.y / 2,
+              top = kWindowSize.y / 2;
   const float holeLeft = holeAt.x - holeSize.x / 2, holeRight = holeAt.x + holeSize.x / 2;
   const float holeBottom = holeAt.y - holeSize.y / 2, holeTop = holeAt.y + holeSize.y / 2;
   struct Part {
@@ -272,9 +299,10 @@ void CutHole(engine::GameObject* window, engine::Vector2 holeSize, engine::Vecto
     float x0, y0, x1, y1;
   };
   int index = 0;
-  for (const Part& part : {Part{"BackTop", left, holeTop, right, top}, Part{"BackBottom", left, bottom, right, holeBottom},
-                           Part{"BackLeft", left, holeBottom, holeLeft, holeTop},
-                           Part{"BackRight", holeRight, holeBottom, right, holeTop}}) {
+  for (const Part& part :
+       {Part{"BackTop", left, holeTop, right, top}, Part{"BackBottom", left, bottom, right, holeBottom},
+        Part{"BackLeft", left, holeBottom, holeLeft, holeTop},
+        Part{"BackRight", holeRight, holeBottom, right, holeTop}}) {
     engine::Image* panel = Box(window, part.name, {part.x1 - part.x0, part.y1 - part.y0},
                                {(part.x0 + part.x1) / 2, (part.y0 + part.y1) / 2}, kPanel);
     panel->raycastTarget = false;
@@ -299,8 +327,10 @@ ShopItem* ShopItemTemplate(engine::GameObject* parent) {
   item->textHeat = Label(object, "Heat", "", {90, 24}, {35, -16}, 16);
   Price(object, "Credits", kCreditsSprite, {150, 16}, item->textCredits, 18, 70);
   item->crystalsContainer = Price(object, "Crystals", kCrystalsSprite, {150, -16}, item->textCrystals, 18, 70);
-  item->ammoBullet = Icon(object, "AmmoBullet", "InlineSprites/dot", 22, {232, 14}, engine::Color(1, 0.8f, 0.3f, 1))->gameObject();
-  item->ammoMissle = Icon(object, "AmmoMissile", "InlineSprites/up", 24, {232, 14}, engine::Color(1, 0.5f, 0.3f, 1))->gameObject();
+  item->ammoBullet =
+      Icon(object, "AmmoBullet", "InlineSprites/dot", 22, {232, 14}, engine::Color(1, 0.8f, 0.3f, 1))->gameObject();
+  item->ammoMissle =
+      Icon(object, "AmmoMissile", "InlineSprites/up", 24, {232, 14}, engine::Color(1, 0.5f, 0.3f, 1))->gameObject();
   item->ammoLaser = Icon(object, "AmmoLaser", "InlineSprites/energy", 24, {232, 14})->gameObject();
   item->iconLocked = Icon(object, "Locked", "InlineSprites/no", 24, {232, -16})->gameObject();
   return item;
@@ -313,7 +343,9 @@ void BuildShopPopup(engine::GameObject* window, ShopWindow& shop) {
   shop.popupSelectPos = popup->gameObject();
   engine::Image* position = Box(popup->gameObject(), "Position", {680, 260}, {0, 0}, kPanel);
   shop.windowPosition = position->gameObject();
-  Label(position->gameObject(), "Text", texts.txtSelectPosition, {620, 50}, {0, 80}, 24, engine::ETextAnchor::MiddleCenter);
+  Localized(Label(position->gameObject(), "Text", texts.txtSelectPosition, {620, 50}, {0, 80}, 24,
+                  engine::ETextAnchor::MiddleCenter),
+            ELabelGameText::txtSelectPosition);
   for (int i = 0; i < PlayerController::kSlotCount; ++i) {
     engine::Button* slot = MakeButton(position->gameObject(), "Slot" + std::to_string(i + 1), std::to_string(i + 1),
                                       {200, 70}, {static_cast<float>(i - 1) * 215, 0}, kBlue, 18);
@@ -321,7 +353,8 @@ void BuildShopPopup(engine::GameObject* window, ShopWindow& shop) {
     shop.slotButtons.push_back(slot);
   }
   engine::Ref<engine::GameObject> popupRef = popup->gameObject();
-  engine::Button* back = MakeButton(position->gameObject(), "Back", texts.butBack, {180, 50}, {0, -90}, kGrey);
+  engine::Button* back = Localized(
+      MakeButton(position->gameObject(), "Back", texts.butBack, {180, 50}, {0, -90}, kGrey), ELabelGame::butBack);
   OnClick(back, [popupRef] {
     SoundManager::GetInstance()->PlayButtonClick();
     if (engine::GameObject* shown = popupRef.Get()) shown->SetActive(false);
@@ -329,10 +362,15 @@ void BuildShopPopup(engine::GameObject* window, ShopWindow& shop) {
 
   engine::Image* replace = Box(popup->gameObject(), "Replace", {680, 260}, {0, 0}, kPanel);
   shop.windowReplace = replace->gameObject();
-  Label(replace->gameObject(), "Text", texts.txtReplaceTurret, {620, 90}, {0, 55}, 24, engine::ETextAnchor::MiddleCenter);
-  OnClick(MakeButton(replace->gameObject(), "Yes", texts.butYes, {200, 60}, {-120, -70}, kGreen), &shop,
-          &ShopWindow::AcceptReplace);
-  OnClick(MakeButton(replace->gameObject(), "No", texts.butNo, {200, 60}, {120, -70}, kRed), &shop, &ShopWindow::RejectReplace);
+  Localized(Label(replace->gameObject(), "Text", texts.txtReplaceTurret, {620, 90}, {0, 55}, 24,
+                  engine::ETextAnchor::MiddleCenter),
+            ELabelGameText::txtReplaceTurret);
+  OnClick(Localized(MakeButton(replace->gameObject(), "Yes", texts.butYes, {200, 60}, {-120, -70}, kGreen),
+                    ELabelGame::butYes),
+          &shop, &ShopWindow::AcceptReplace);
+  OnClick(
+      Localized(MakeButton(replace->gameObject(), "No", texts.butNo, {200, 60}, {120, -70}, kRed), ELabelGame::butNo),
+      &shop, &ShopWindow::RejectReplace);
   replace->gameObject()->SetActive(false);
   popup->gameObject()->SetActive(false);
 }
@@ -341,7 +379,8 @@ ShopWindow* BuildShop(engine::GameObject* root) {
   const LanguageProfileGame& texts = LanguageManager::GameTexts();
   engine::GameObject* window = Window(root, "Shop", "Turret shop");
   auto* shop = window->AddComponent<ShopWindow>();
-  OnClick(MakeButton(window, "Close", texts.butClose, {150, 46}, {535, 258}, kGrey), shop, &ShopWindow::CloseWindow);
+  OnClick(Localized(MakeButton(window, "Close", texts.butClose, {150, 46}, {535, 258}, kGrey), ELabelGame::butClose),
+          shop, &ShopWindow::CloseWindow);
 
   struct Tab {
     const char* name;
@@ -372,20 +411,25 @@ ShopWindow* BuildShop(engine::GameObject* root) {
   side->raycastTarget = false;
   engine::GameObject* details = side->gameObject();
   shop->rightSide = details;
-  shop->textTurretName = Label(details, "Name", "", {400, 40}, {-120, 235}, 28, engine::ETextAnchor::MiddleLeft, kHighlight);
-  shop->textBarrelsAmount = Label(details, "Barrels", "", {300, 28}, {-170, 202}, 19, engine::ETextAnchor::MiddleLeft, kDim);
+  shop->textTurretName =
+      Label(details, "Name", "", {400, 40}, {-120, 235}, 28, engine::ETextAnchor::MiddleLeft, kHighlight);
+  shop->textBarrelsAmount =
+      Label(details, "Barrels", "", {300, 28}, {-170, 202}, 19, engine::ETextAnchor::MiddleLeft, kDim);
   engine::RectTransform* frame = PreviewFrame(details, {260, 160}, {-185, 95});
   CutHole(window, {260, 160}, {100, 75});
   Price(details, "Price", kCreditsSprite, {60, 150}, shop->textDetailCredits, 24, 110);
-  shop->crystalContainer = Price(details, "PriceCrystals", kCrystalsSprite, {60, 110}, shop->textDetailCrystals, 24, 110);
-  engine::Button* buy = MakeButton(details, "Buy", texts.butBuy, {170, 60}, {235, 135}, kGreen, 26);
+  shop->crystalContainer =
+      Price(details, "PriceCrystals", kCrystalsSprite, {60, 110}, shop->textDetailCrystals, 24, 110);
+  engine::Button* buy =
+      Localized(MakeButton(details, "Buy", texts.butBuy, {170, 60}, {235, 135}, kGreen, 26), ELabelGame::butBuy);
   shop->uiButtonBuy = buy;
   OnClick(buy, shop, &ShopWindow::buttonBuy);
   OnClick(MakeButton(details, "Stats", "Stats", {100, 34}, {170, 203}, kBlue, 18), shop, &ShopWindow::OpenAttributes);
   OnClick(MakeButton(details, "Info", "Info", {100, 34}, {275, 203}, kBlue, 18), shop, &ShopWindow::OpenInfo);
   engine::Image* lock = Box(details, "Lock", {380, 52}, {130, 52}, engine::Color(0.3f, 0.05f, 0.05f, 0.9f));
   Icon(lock->gameObject(), "Icon", "InlineSprites/no", 22, {-172, 0});
-  shop->lockText = Label(lock->gameObject(), "Text", "", {330, 48}, {16, 0}, 16, engine::ETextAnchor::MiddleLeft, kFailure);
+  shop->lockText =
+      Label(lock->gameObject(), "Text", "", {330, 48}, {16, 0}, 16, engine::ETextAnchor::MiddleLeft, kFailure);
   shop->attrLock = lock->gameObject();
 
   auto* attributes = engine::RectTransform::Create("Attributes", details);
@@ -410,8 +454,8 @@ ShopWindow* BuildShop(engine::GameObject* root) {
 // [SECTION] Skin page
 
 // A row of choices: a tab group laying its elements out from the left.
-engine::RectTransform* ChoiceRow(engine::GameObject* parent, const std::string& name, engine::Vector2 size, engine::Vector2 position,
-                                 float cell) {
+engine::RectTransform* ChoiceRow(engine::GameObject* parent, const std::string& name, engine::Vector2 size,
+                                 engine::Vector2 position, float cell) {
   engine::Image* row = Box(parent, name, size, position, engine::Color(0, 0, 0, 0.25f));
   auto* grid = row->gameObject()->AddComponent<engine::GridLayoutGroup>();
   grid->cellSize = {cell, cell};
@@ -447,22 +491,26 @@ void BuildSkinsPage(engine::GameObject* window, UpgradeWindow& upgrade) {
   upgrade.skinsView = page->gameObject();
   engine::GameObject* root = page->gameObject();
 
-  Label(root, "SkinTitle", texts.txtSelectSkin, {760, 34}, {0, 235}, 22, engine::ETextAnchor::MiddleLeft, kHighlight);
+  Localized(Label(root, "SkinTitle", texts.txtSelectSkin, {760, 34}, {0, 235}, 22, engine::ETextAnchor::MiddleLeft,
+                  kHighlight),
+            ELabelGameText::txtSelectSkin);
   engine::RectTransform* skins = ChoiceRow(root, "Skins", {760, 104}, {0, 165}, 90);
   upgrade.skinContent = skins;
   upgrade.skinElement = Choice<SkinElement>(skins, "Own", 90, "");
 
-  upgrade.colorsTitle =
-      Label(root, "ColorTitle", texts.txtSelectColor, {760, 34}, {0, 88}, 22, engine::ETextAnchor::MiddleLeft, kHighlight)
-          ->gameObject();
+  upgrade.colorsTitle = Localized(Label(root, "ColorTitle", texts.txtSelectColor, {760, 34}, {0, 88}, 22,
+                                        engine::ETextAnchor::MiddleLeft, kHighlight),
+                                  ELabelGameText::txtSelectColor)
+                            ->gameObject();
   engine::RectTransform* colors = ChoiceRow(root, "Colors", {760, 76}, {0, 35}, 62);
   upgrade.colorsPanel = colors->gameObject();
   upgrade.colorContent = colors;
   upgrade.colorElement = Choice<ColorElement>(colors, "None", 62, "");
 
-  upgrade.emissionTitle =
-      Label(root, "GlowTitle", texts.txtSelectGlow, {760, 34}, {0, -35}, 22, engine::ETextAnchor::MiddleLeft, kHighlight)
-          ->gameObject();
+  upgrade.emissionTitle = Localized(Label(root, "GlowTitle", texts.txtSelectGlow, {760, 34}, {0, -35}, 22,
+                                          engine::ETextAnchor::MiddleLeft, kHighlight),
+                                    ELabelGameText::txtSelectGlow)
+                              ->gameObject();
   engine::RectTransform* glows = ChoiceRow(root, "Glows", {760, 76}, {0, -88}, 62);
   upgrade.emissionPanel = glows->gameObject();
   upgrade.emissionContent = glows;
@@ -470,8 +518,8 @@ void BuildSkinsPage(engine::GameObject* window, UpgradeWindow& upgrade) {
   own->emissionChoice = true;
   upgrade.emissionElement = own;
 
-  OnClick(MakeButton(root, "Apply", texts.butApply, {220, 60}, {0, -215}, kGreen, 24), &upgrade,
-          &UpgradeWindow::ApplySelectedSkin);
+  OnClick(Localized(MakeButton(root, "Apply", texts.butApply, {220, 60}, {0, -215}, kGreen, 24), ELabelGame::butApply),
+          &upgrade, &UpgradeWindow::ApplySelectedSkin);
   root->SetActive(false);
 }
 
@@ -482,29 +530,34 @@ UpgradeWindow* BuildUpgrade(engine::GameObject* root, Station* station) {
   engine::GameObject* window = Window(root, "Upgrade", "Upgrades");
   auto* upgrade = window->AddComponent<UpgradeWindow>();
   upgrade->station = station;
-  OnClick(MakeButton(window, "Close", texts.butClose, {150, 46}, {535, 258}, kGrey), upgrade, &UpgradeWindow::CloseWindow);
+  OnClick(Localized(MakeButton(window, "Close", texts.butClose, {150, 46}, {535, 258}, kGrey), ELabelGame::butClose),
+          upgrade, &UpgradeWindow::CloseWindow);
 
   const char* names[] = {"Left", "Middle", "Right", "Station"};
   const char* captions[] = {"Slot 1", "Slot 2", "Slot 3", "Station"};
   auto* switches = engine::RectTransform::Create("Switch", window);
   switches->SetAnchoredPosition({-390, 205});
   for (int i = 0; i < 4; ++i) {
-    engine::Button* button = MakeButton(switches->gameObject(), names[i], "", {102, 52}, {static_cast<float>(i) * 108 - 162, 0},
-                                        kGrey, 17);
+    engine::Button* button =
+        MakeButton(switches->gameObject(), names[i], "", {102, 52}, {static_cast<float>(i) * 108 - 162, 0}, kGrey, 17);
     // The icon is the button's first child; the caption follows it.
-    engine::Image* icon = Icon(button->gameObject(), "Icon", i == 3 ? "InlineSprites/health" : "InlineSprites/dot", 16,
-                               {0, 13});
+    engine::Image* icon =
+        Icon(button->gameObject(), "Icon", i == 3 ? "InlineSprites/health" : "InlineSprites/dot", 16, {0, 13});
     icon->transform()->SetSiblingIndex(0);
     if (auto* label = button->gameObject()->GetComponentInChildren<engine::Text>(true)) {
       label->text = captions[i];
       engine::RectTransform::Of(label->gameObject())->SetAnchoredPosition({0, -9});
     }
     OnClick(button, upgrade, &UpgradeWindow::SwitchButton, i);
-    (i == 0 ? upgrade->buttonLeft : i == 1 ? upgrade->buttonMiddle : i == 2 ? upgrade->buttonRight : upgrade->buttonStation) =
-        button;
+    (i == 0   ? upgrade->buttonLeft
+     : i == 1 ? upgrade->buttonMiddle
+     : i == 2 ? upgrade->buttonRight
+              : upgrade->buttonStation) = button;
   }
-  upgrade->textTurretName = Label(window, "Name", "", {440, 40}, {-390, 148}, 28, engine::ETextAnchor::MiddleLeft, kHighlight);
-  upgrade->textBarrelsAmount = Label(window, "Barrels", "", {440, 28}, {-390, 116}, 19, engine::ETextAnchor::MiddleLeft, kDim);
+  upgrade->textTurretName =
+      Label(window, "Name", "", {440, 40}, {-390, 148}, 28, engine::ETextAnchor::MiddleLeft, kHighlight);
+  upgrade->textBarrelsAmount =
+      Label(window, "Barrels", "", {440, 28}, {-390, 116}, 19, engine::ETextAnchor::MiddleLeft, kDim);
   engine::RectTransform* frame = PreviewFrame(window, {420, 300}, {-390, -60});
   CutHole(window, {420, 300}, {-390, -60});
   engine::Button* skins = MakeButton(window, "Skins", texts.butSkins, {200, 50}, {-390, -250}, kBlue);
@@ -550,7 +603,8 @@ InventoryWindow* BuildInventory(engine::GameObject* root) {
   engine::GameObject* window = Window(root, "Inventory", "Inventory");
   auto* inventory = window->AddComponent<InventoryWindow>();
   inventory->iconLeft = inventory->iconMiddle = inventory->iconRight = "InlineSprites/ring";
-  OnClick(MakeButton(window, "Close", texts.butClose, {150, 46}, {535, 258}, kGrey), inventory, &InventoryWindow::CloseWindow);
+  OnClick(Localized(MakeButton(window, "Close", texts.butClose, {150, 46}, {535, 258}, kGrey), ELabelGame::butClose),
+          inventory, &InventoryWindow::CloseWindow);
 
   auto* slotRow = engine::RectTransform::Create("Slots", window);
   slotRow->SetAnchoredPosition({-265, 205});
@@ -561,7 +615,8 @@ InventoryWindow* BuildInventory(engine::GameObject* root) {
   const char* slots[] = {"Left", "Middle", "Right"};
   const char* captions[] = {"Slot 1", "Slot 2", "Slot 3"};
   for (int i = 0; i < 3; ++i) {
-    engine::Image* tab = Box(slotRow->gameObject(), slots[i], {200, 50}, {static_cast<float>(i - 1) * 210, 0}, kTabNormal);
+    engine::Image* tab =
+        Box(slotRow->gameObject(), slots[i], {200, 50}, {static_cast<float>(i - 1) * 210, 0}, kTabNormal);
     Label(tab->gameObject(), "Text", captions[i], {190, 46}, {0, 0}, 21, engine::ETextAnchor::MiddleCenter);
     tab->gameObject()->SetActive(false);
     auto* button = tab->gameObject()->AddComponent<TabButton>();
@@ -588,8 +643,10 @@ InventoryWindow* BuildInventory(engine::GameObject* root) {
 
   engine::GameObject* side = engine::RectTransform::Create("Details", window)->gameObject();
   At(side, {330, -20});
-  inventory->textTurretName = Label(side, "Name", "", {480, 40}, {0, 200}, 28, engine::ETextAnchor::MiddleLeft, kHighlight);
-  inventory->textBarrelsAmount = Label(side, "Barrels", "", {480, 28}, {0, 168}, 19, engine::ETextAnchor::MiddleLeft, kDim);
+  inventory->textTurretName =
+      Label(side, "Name", "", {480, 40}, {0, 200}, 28, engine::ETextAnchor::MiddleLeft, kHighlight);
+  inventory->textBarrelsAmount =
+      Label(side, "Barrels", "", {480, 28}, {0, 168}, 19, engine::ETextAnchor::MiddleLeft, kDim);
   engine::RectTransform* frame = PreviewFrame(side, {480, 250}, {0, 15});
   CutHole(window, {480, 250}, {330, -5});
   Label(side, "RefundCaption", texts.butSell + ":", {100, 30}, {-190, -140}, 21);
@@ -599,8 +656,10 @@ InventoryWindow* BuildInventory(engine::GameObject* root) {
   inventory->textCredits = credits;
   inventory->textCrystals = crystals;
   (void)crystalPrice;
-  engine::Button* sell = MakeButton(side, "Sell", texts.butSell, {220, 64}, {-120, -215}, kRed, 26);
-  engine::Button* mount = MakeButton(side, "Mount", texts.butMount, {220, 64}, {120, -215}, kGreen, 26);
+  engine::Button* sell =
+      Localized(MakeButton(side, "Sell", texts.butSell, {220, 64}, {-120, -215}, kRed, 26), ELabelGame::butSell);
+  engine::Button* mount =
+      Localized(MakeButton(side, "Mount", texts.butMount, {220, 64}, {120, -215}, kGreen, 26), ELabelGame::butMount);
   inventory->butSell = sell;
   inventory->butMount = mount;
   OnClick(sell, inventory, &InventoryWindow::ClickSell);
@@ -614,7 +673,8 @@ InventoryWindow* BuildInventory(engine::GameObject* root) {
 
 void OpenButton(engine::GameObject* parent, const std::string& name, const std::string& caption, float y,
                 engine::GameObject* window, engine::Ref<engine::Button>* slot) {
-  engine::Button* button = MakeButton(parent, name, caption, {200, 60}, {0, y}, engine::Color(0.25f, 0.3f, 0.45f, 0.9f), 22);
+  engine::Button* button =
+      MakeButton(parent, name, caption, {200, 60}, {0, y}, engine::Color(0.25f, 0.3f, 0.45f, 0.9f), 22);
   engine::Ref<engine::GameObject> target = window;
   OnClick(button, [target] {
     SoundManager::GetInstance()->PlayButtonClick();
@@ -675,8 +735,8 @@ void PrintStation(std::ostream& out) {
     out << "station: none\n";
     return;
   }
-  out << "station: hull level " << station->hull.level << " (" << static_cast<int>(station->Hull) << " max health), repair level "
-      << station->repair.level << "\n";
+  out << "station: hull level " << station->hull.level << " (" << static_cast<int>(station->Hull)
+      << " max health), repair level " << station->repair.level << "\n";
 }
 
 }  // namespace spacetd

@@ -3,10 +3,10 @@
 
 #include "RoundsFixture.h"
 #include "core/PlayerController.h"
-#include "core/SoundManager.h"
-#include "core/Station.h"
 #include "core/ScriptableSkin.h"
 #include "core/SkinsManager.h"
+#include "core/SoundManager.h"
+#include "core/Station.h"
 #include "core/TurretLibrary.h"
 #include "core/TurretSkin.h"
 #include "core/UpgradeTurret.h"

@@ -4,7 +4,6 @@
 // every purchase, each purchase took its price, and each window is drawn with its list, preview,
 // popup and stat bars.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -32,8 +31,8 @@ struct CheckRun {
   int exitCode = -1;
   std::string output;
   std::map<std::string, ScreenRect> rects;
-  std::vector<int> balances;               // "economy: credits N"
-  std::vector<int> captions;               // "text Hud/Resources/Credits: N"
+  std::vector<int> balances;                 // "economy: credits N"
+  std::vector<int> captions;                 // "text Hud/Resources/Credits: N"
   std::map<std::string, std::string> texts;  // the other "text <path>: <value>" lines
   std::map<std::string, backend::PngImage> shots;
 };
@@ -114,7 +113,8 @@ class ShopWindowCheck : public ::testing::Test {
     return {left.x + left.w, left.y, top.w - 2 * left.w, left.h};
   }
 
-  static double Share(const backend::PngImage& image, const ScreenRect& r, const std::function<bool(const Rgb&)>& test) {
+  static double Share(const backend::PngImage& image, const ScreenRect& r,
+                      const std::function<bool(const Rgb&)>& test) {
     int passed = 0, count = 0;
     for (int y = r.y; y < r.y + r.h; ++y)
       for (int x = r.x; x < r.x + r.w; ++x) {
@@ -147,7 +147,8 @@ TEST_F(ShopWindowCheck, TheCreditsCaptionShowsTheBalanceAfterEveryPurchase) {
   ASSERT_EQ(balances.size(), 3u) << result().output;
   EXPECT_EQ(captions, balances) << result().output;
   const int turret = std::stoi(result().texts.at("Hud/Shop/Details/Price"));
-  const int damage = std::stoi(result().texts.at("Hud/Upgrade/StatsView/Stats/Viewport/Content/Damage per shot/Credits"));
+  const int damage =
+      std::stoi(result().texts.at("Hud/Upgrade/StatsView/Stats/Viewport/Content/Damage per shot/Credits"));
   EXPECT_EQ(turret, 800);
   EXPECT_EQ(balances[1], balances[0] - turret);
   EXPECT_EQ(balances[2], balances[1] - damage);
