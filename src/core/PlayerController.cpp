@@ -458,6 +458,7 @@ void PlayerController::LoadState(PlayerState& state) {
   notifier = Notifier::GetCopy(state.notifier.get());
   if (Station* own = station.Get()) own->LoadDataFromState(state);
   LoadProgress(state);
+  notifier->CheckAndRestoreItems();
   LoadTurrets(state);
   inventory = CopyInventory(state.inventory);
 }

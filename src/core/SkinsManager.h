@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/ScriptableSkin.h"
+#include "core/OptionalColor.h"
+#include "core/ScriptableMaterialSkin.h"
 #include "platform/engine/GameObject.h"
 
 namespace spacetd {

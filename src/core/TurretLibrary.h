@@ -8,55 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "core/TurretStat.h"
+#include "core/UpgradeCost.h"
 #include "platform/engine/GameObject.h"
-#include "platform/storage/ScriptableObject.h"
 
 namespace spacetd {
 
 class UpgradeTurret;
-
-/// Per attribute, a base cost factor and a per-level increment factor, times the turret's price.
-struct UpgradeCost {
-  float accuracy = 0.1f;
-  float ammoSpeed = 0.1f;
-  float ammoTurnSpeed = 0.1f;
-  float damage = 0.1f;
-  float fireRate = 0.1f;
-  float heat = 0.1f;
-  float heatCapacity = 0.2f;
-  float incAccuracy = 0.05f;
-  float incAmmoSpeed = 0.025f;
-  float incAmmoTurnSpeed = 0.05f;
-  float incDamage = 0.1f;
-  float incFireRate = 0.1f;
-  float incHeat = 0.05f;
-  float incHeatCapacity = 0.025f;
-  float incRotateSpeed = 0.01f;
-  float rotateSpeed = 0.1f;
-
-  /// The base and increment factors of the attribute with that upgrade id (0..9).
-  std::pair<float, float> Factors(int upgradeId) const;
-  /// Reads the factors; missing ones keep their defaults, negative ones are refused.
-  void Load(const engine::JsonReader& reader);
-};
-
-/// The two cost tables of the catalogue, a designer asset ("TurretCosts"):
-///   {"credits": {"damage": 0.1, "incDamage": 0.1, ...}, "crystals": {...}}
-class TurretCostTables : public engine::ScriptableObject {
- public:
-  UpgradeCost credits;
-  UpgradeCost crystals;
-  void Load(const engine::JsonReader& reader) override;
-};
-
-/// The range of one attribute over the loaded turrets.
-struct TurretStat {
-  float maxValue = 0;
-  float minValue = 0;
-  bool initiated = false;
-  /// Orders the pair; the first call sets the range, later calls only widen it.
-  void UpdateMinMax(float min, float max);
-};
 
 class TurretLibrary : public engine::Component {
   ENGINE_COMPONENT(TurretLibrary)

@@ -3,7 +3,8 @@
 
 #include <algorithm>
 
-#include "core/ScriptableSkin.h"
+#include "core/OptionalColor.h"
+#include "core/ScriptableMaterialSkin.h"
 #include "platform/render/Material.h"
 
 namespace spacetd {

@@ -5,7 +5,8 @@
 
 #include "core/Economy.h"
 #include "core/PlayerController.h"
-#include "core/ScriptableSkin.h"
+#include "core/OptionalColor.h"
+#include "core/ScriptableMaterialSkin.h"
 #include "core/SkinsManager.h"
 #include "core/TurretLibrary.h"
 #include "core/TurretSkin.h"
@@ -319,6 +320,12 @@ void UpgradeTurret::SaveDataToState(TurretState& state) const {
   std::array<int, TurretState::kLevelCount> levels{};
   for (int id = 0; id < kAttributeCount; ++id) levels[static_cast<size_t>(id)] = Attribute(id)->level;
   state.SetLevels(levels);
+  // A record written again (the inventory's entry of a mounted turret) must not keep a skin the
+  // turret no longer wears.
+  state.skinName = std::nullopt;
+  state.useColor = false;
+  state.skinColor = nullptr;
+  state.emissionColor = nullptr;
   TurretSkin* look = const_cast<UpgradeTurret*>(this)->GetTurretSkin();
   if (!look || !look->SelectedSkin) return;
   state.skinName = look->SelectedSkin->name;

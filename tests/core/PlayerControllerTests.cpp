@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "CombatFixture.h"
+#include "frontend/Notifier.h"
 #include "core/TurretLibrary.h"
 #include "core/UpgradeTurret.h"
 #include "core/stubs/DreamloScores.h"
@@ -224,6 +225,23 @@ TEST_F(HubTest, LoadingASaveMountsItsTurretsAndTakesItsEconomy) {
   EXPECT_EQ(PlayerController::turretArray[1]->gameObject()->name, "Scattergun");
   EXPECT_FALSE(PlayerController::turretArray[2]);
   EXPECT_EQ(SaveSystem::lastState, state);
+}
+
+// What a loaded game has already unlocked is not announced again, and its turrets become usable
+// in the other modes.
+TEST_F(HubTest, LoadingASaveCountsItsUnlockedTurretsAsAnnounced) {
+  auto state = Save({{true, "Ripper"}}, 0);
+  state->maxLevel = 1;
+  state->notifier = std::make_shared<Notifier>();
+  engine::GameObject::Create("Levels")->AddComponent<LevelLibrary>();
+  SaveSystem::loadState = state;
+  StartHub();
+  EXPECT_TRUE(PlayerController::notifier->HasTag("turret_Ripper"));
+  EXPECT_TRUE(PlayerController::notifier->HasTag("turret_Crusher"));
+  EXPECT_FALSE(PlayerController::notifier->HasTag("turret_MAC"));  // the third level is not reached
+  EXPECT_TRUE(engine::ProtectedPrefs::HasKey("turret_Crusher"));
+  EXPECT_FALSE(PlayerController::notifier->GetNewTurrets().has_value());
+  EXPECT_FALSE(state->notifier->HasTag("turret_Crusher"));  // the save's own record is left as it was
 }
 
 TEST_F(HubTest, AMissingTurretEmptiesItsSlotAndTheSelectionFallsBackToTheLastMounted) {

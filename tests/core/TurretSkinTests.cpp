@@ -195,6 +195,14 @@ TEST_F(SkinTest, ARecordCarriesTheSkinColourAndGlowThatAreStillAvailable) {
   EXPECT_TRUE(mirror->GetTurretSkin()->UseColor);
   EXPECT_EQ(mirror->GetTurretSkin()->EmissionColor, (engine::Color{0.3f, 0.2f, 0.1f, 1}));
 
+  // Written again after the skin came off, the record forgets it.
+  worn->ApplySkin(nullptr, false);
+  worn->SaveDataToState(record);
+  EXPECT_FALSE(record.skinName.has_value());
+  EXPECT_FALSE(record.useColor);
+  EXPECT_EQ(record.skinColor, nullptr);
+  record.skinName = "Carbon";
+
   // A skin that is locked for this player is not worn at all.
   record.skinName = "Plasma";
   UpgradeTurret* locked = MakeTurret();

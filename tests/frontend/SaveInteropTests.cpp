@@ -7,6 +7,18 @@
 
 #include "FrontendFixture.h"
 #include "SaveSamples.h"
+#include "core/PlayerController.h"
+#include "core/SkinsManager.h"
+#include "core/TurretLibrary.h"
+#include "core/TurretSkin.h"
+#include "core/UpgradeTurret.h"
+#include "core/stubs/DynamicSpawner.h"
+#include "frontend/Notifier.h"
+#include "frontend/PlayerState.h"
+#include "platform/storage/ProtectedPrefs.h"
+#include "platform/storage/Resources.h"
+#include "rounds/LevelLibrary.h"
+#include "rounds/WaveSpawner.h"
 #include "support/MonoTool.h"
 
 namespace spacetd::test {
@@ -58,6 +70,106 @@ TEST_P(SaveInteropTest, DotNetReadsEveryFieldWeWrote) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, SaveInteropTest, ::testing::Values("full", "single", "empty"));
+
+// A save taken from a running game: the mounted catalogue turrets with their levels, skins and
+// colours, and the inventory. .NET reads it field for field, and the game loads it back into
+// turrets that wear the same.
+class LiveSaveInteropTest : public FrontendTest {
+ protected:
+  void SetUp() override {
+    FrontendTest::SetUp();
+    if (!MonoSaveTool().Problem().empty()) GTEST_FAIL() << MonoSaveTool().Problem();
+    engine::ProtectedPrefs::Reset();
+    engine::Resources::UnloadAll();
+    engine::Resources::SetRoot(SPACETD_SOURCE_DIR "/assets");
+    engine::ProtectedPrefs::SetInt("completed_Level01", 1);
+    engine::ProtectedPrefs::SetInt("completed_Level02", 1);
+    DynamicSpawner::selectedProfile = nullptr;
+    engine::GameObject::Create("Levels")->AddComponent<LevelLibrary>();
+    skins = engine::GameObject::Create("Skins")->AddComponent<SkinsManager>();
+    catalogue = engine::GameObject::Create("Catalogue")->AddComponent<TurretLibrary>();
+  }
+  void TearDown() override {
+    PlayerController::turretArray = {};
+    PlayerController::inventory.reset();
+    PlayerController::notifier = nullptr;
+    FrontendTest::TearDown();
+    engine::ProtectedPrefs::Reset();
+    engine::Resources::SetRoot("");
+    engine::Resources::UnloadAll();
+  }
+  UpgradeTurret* Mount(int slot, const std::string& name) {
+    UpgradeTurret* copy = engine::Instantiate(catalogue->GetTurretByName(name)->gameObject())->GetComponent<UpgradeTurret>();
+    PlayerController::turretArray[static_cast<size_t>(slot)] = copy;
+    return copy;
+  }
+  SkinsManager* skins = nullptr;
+  TurretLibrary* catalogue = nullptr;
+};
+
+TEST_F(LiveSaveInteropTest, DotNetReadsTheTurretsSkinsColoursAndInventoryOfARunningGame) {
+  WaveSpawner::maxLevelIndex = 2;
+  // Colours whose floats both sides print alike.
+  const engine::Color paint{0.25f, 0.5f, 0.75f, 1}, glow{0.5f, 1, 0.125f, 1};
+  skins->defaultColors.push_back(paint);
+  skins->defaultEmission.push_back(glow);
+  UpgradeTurret* ripper = Mount(0, "Ripper");
+  ripper->damage.level = 4;
+  ripper->fireRate.level = 10;
+  ripper->ApplySkin(skins->GetSkinByName("Carbon"), true, paint, true);
+  ripper->ApplySkinEmission(glow);
+  UpgradeTurret* twin = Mount(1, "Twin Blaster");
+  twin->accuracy.level = 1;
+  twin->ApplySkin(skins->GetSkinByName("Gold"), true);
+  PlayerController::inventory = std::vector<TurretStatePtr>{};
+  for (int slot : {1, 2}) {
+    auto entry = std::make_shared<TurretState>();
+    PlayerController::turretArray[static_cast<size_t>(slot - 1)]->SaveDataToState(*entry);
+    entry->isEnabled = true;
+    entry->slotId = slot;
+    PlayerController::inventory->push_back(entry);
+  }
+  auto spare = std::make_shared<TurretState>();
+  catalogue->GetTurretByName("MAC")->SaveMaxToState(*spare);
+  spare->isEnabled = true;
+  PlayerController::inventory->push_back(spare);
+  PlayerController::notifier = std::make_shared<Notifier>();
+  PlayerController::notifier->AddTag("skin_Carbon");
+  ASSERT_EQ(ripper->GetTurretSkin()->SelectedSkin, skins->GetSkinByName("Carbon"));
+
+  PlayerStateList list;
+  std::shared_ptr<PlayerState> state = PlayerState::CurrentState();
+  state->name = "Live";
+  list.stateList.push_back(state);
+  std::string path = File("saves.bin");
+  ASSERT_TRUE(list.SaveToFile(path));
+  CommandResult read = MonoSaveTool().Call("read " + ShellQuoted(path));
+  ASSERT_EQ(read.exitCode, 0) << read.output;
+  EXPECT_EQ(read.output, SavePrinter::Print(list));
+  EXPECT_NE(read.output.find("Carbon"), std::string::npos) << read.output;
+  EXPECT_NE(read.output.find("MAC"), std::string::npos) << read.output;
+
+  // Loaded back into fresh turrets, the record wears the same skin, colour and glow.
+  PlayerStateList loaded = PlayerStateList::LoadFromFile(path);
+  ASSERT_EQ(loaded.stateList.size(), 1u);
+  const auto& slots = *loaded.stateList[0]->listTurrets;
+  ASSERT_EQ(slots.size(), 3u);
+  EXPECT_FALSE(slots[2]->isEnabled);
+  UpgradeTurret* again = Mount(2, *slots[0]->turretName);
+  again->LoadDataFromState(*slots[0]);
+  EXPECT_EQ(again->damage.level, 4);
+  EXPECT_EQ(again->fireRate.level, 10);
+  TurretSkin& look = *again->GetTurretSkin();
+  EXPECT_EQ(look.SelectedSkin, skins->GetSkinByName("Carbon"));
+  EXPECT_TRUE(look.UseColor);
+  EXPECT_EQ(look.SkinColor, paint);
+  EXPECT_EQ(look.EmissionColor, glow);
+  const auto& inventory = *loaded.stateList[0]->inventory;
+  ASSERT_EQ(inventory.size(), 3u);
+  EXPECT_EQ(inventory[2]->turretName, "MAC");
+  EXPECT_EQ(inventory[2]->lvlDamage, 10);
+  EXPECT_EQ(inventory[1]->skinName, "Gold");
+}
 
 }  // namespace
 }  // namespace spacetd::test

@@ -1,21 +1,16 @@
-// Turret skins: designer assets of the "Skins" folder. A skin is a replacement material set that
-// becomes available once a campaign level has been completed; a material skin may be tinted and
-// carries its own glow (emission) colour.
+// ScriptableBasicSkin: the base of the turret skins, designer assets of the "Skins" folder. A skin
+// is a replacement material set that becomes available once a campaign level has been completed;
+// a material skin may be tinted and carries its own glow (emission) colour.
 //
 //   {"type": "ScriptableMaterialSkin", "completeCampaign": "Levels/Level01", "canSelectEmission": true,
 //    "iconDefault": "skin_gold", "iconColored": "skin_gold_tint", "tileEmission": false,
 //    "matDefault": {"shader": "Standard", "color": "#D9A441", "colors": {"_EmissionColor": "#FFB000"}},
 //    "matColored": {...}}
 #pragma once
-#include <memory>
 #include <string>
 
 #include "platform/math/Color.h"
 #include "platform/storage/ScriptableObject.h"
-
-namespace engine {
-class Material;
-}
 
 namespace spacetd {
 
@@ -51,27 +46,6 @@ class ScriptableBasicSkin : public engine::ScriptableObject {
   void SetNotified();
 
   void Load(const engine::JsonReader& reader) override;
-};
-
-class ScriptableMaterialSkin : public ScriptableBasicSkin {
- public:
-  bool allowChangeTextures = true;
-  bool tileEmission = false;
-  std::shared_ptr<engine::Material> matDefault;
-  std::shared_ptr<engine::Material> matColored;
-
-  void Apply(TurretSkin& skin, bool useColor) override;
-  /// "_EmissionColor" of `matDefault`; white without it.
-  engine::Color GetEmissionColor() const override;
-
-  void Load(const engine::JsonReader& reader) override;
-};
-
-/// A glow colour unlocked by completing a level.
-struct OptionalColor {
-  std::string campaign;
-  engine::Color color = engine::Color::white;
-  bool IsAvailable() const { return !campaign.empty() && WasLevelCompleted(campaign); }
 };
 
 /// Registers the skin classes with the asset registry (once).
