@@ -103,7 +103,9 @@ std::vector<std::shared_ptr<const LanguageItem>> LanguageManager::LoadLanguages(
 }
 
 const std::vector<std::shared_ptr<const LanguageItem>>& LanguageManager::GameLanguages() {
-  static const std::vector<std::shared_ptr<const LanguageItem>> languages = LoadLanguages(kLanguageList);
+  // Read again while nothing could be read (the assets folder may not have been set yet).
+  static std::vector<std::shared_ptr<const LanguageItem>> languages;
+  if (languages.empty()) languages = LoadLanguages(kLanguageList);
   return languages;
 }
 

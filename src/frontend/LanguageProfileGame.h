@@ -89,7 +89,7 @@ class LanguageProfileGame {
   std::string txtFireRate = "Fire rate";
   std::string txtHeatCapacity = "Heat capacity";
   std::string txtHeatPerShot = "Heat per shot";
-  std::string txtHeatPerSec = "Cooling per second";
+  std::string txtHeatPerSec = "Heat per second";
 
   // [SECTION] Captions of the battle HUD and its round windows
   std::string butFire = "Fire";

@@ -60,6 +60,9 @@ void PlayerUI::Awake() {
     return;
   }
   instance_ = this;
+  // The caption and the start-wave text are written by the HUD, not by labels: they follow a
+  // language change here.
+  LanguageManager::OnLanguageChanged.Subscribe([this] { DoUpdateRoundInfo(); }, this);
   SettingsFlat::InitLoad();
   Show(resultWindow, false);
   levelLibrary = LevelLibrary::GetInstance();
@@ -77,6 +80,7 @@ void PlayerUI::OnEnable() {
 }
 
 void PlayerUI::OnDestroy() {
+  LanguageManager::OnLanguageChanged.UnsubscribeOwner(this);
   if (instance_.Get() == this) instance_ = nullptr;
 }
 
@@ -150,6 +154,10 @@ void PlayerUI::DoButtonStartEnabled(bool value) {
     for (const auto* button : {&buttonTop100, &buttonShop, &buttonUpgrade}) Show(*button, true);
     Show(buttonsLayer2, true);
     Show(textStartWave, true);
+  }
+  if (engine::Text* label = textLevelInfo.Get()) {
+    label->font = LanguageManager::FontFor(false);
+    label->fontSize = LanguageManager::MenuTexts().textFontSize;
   }
   DoUpdateRoundInfo();
 }

@@ -8,6 +8,7 @@
 #include "core/SoundManager.h"
 #include "core/ZHealth.h"
 #include "core/stubs/DreamloScores.h"
+#include "frontend/LanguageManager.h"
 #include "frontend/RoundScores.h"
 #include "frontend/SaveSystem.h"
 #include "platform/engine/Log.h"
@@ -32,8 +33,6 @@ void SetText(const engine::Ref<engine::Text>& label, const std::string& text) {
 void Show(const engine::Ref<engine::Text>& label, bool shown) {
   if (engine::Text* found = label.Get()) found->gameObject()->SetActive(shown);
 }
-
-const char* const kSaveFailed = "The game could not be saved. Tap again to retry.";
 
 }  // namespace
 
@@ -190,7 +189,7 @@ void ResultsWindow::Collect(int factor) {
   // A retry writes the autosave already in the list rather than adding another one.
   bool saved = retry ? SaveSystem::SaveToFile() : SaveSystem::AutoSave(SaveSystem::kAfterFinish, true);
   if (!saved) {
-    SetText(textStatus, kSaveFailed);
+    SetText(textStatus, LanguageManager::GameTexts().txtSaveFailed);
     Show(textStatus, true);
     return;
   }

@@ -7,6 +7,8 @@
 #include "core/PlayerController.h"
 #include "core/SmartCamera.h"
 #include "core/Station.h"
+#include "frontend/LanguageManager.h"
+#include "frontend/LocalizationGameCaption.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -66,6 +68,31 @@ engine::GameObject* Window(engine::GameObject* parent, const std::string& name, 
   return panel->gameObject();
 }
 
+// The game texts name every caption, so each follows the chosen language; until a language is
+// chosen the caption shows the English text.
+using GameText = std::string LanguageProfileGame::*;
+
+std::string Initial(GameText field, bool upper) {
+  const std::string& text = LanguageManager::GameTexts().*field;
+  return upper ? LocalizedLabel::ToUpper(text) : text;
+}
+
+engine::Text* Caption(engine::GameObject* parent, const std::string& name, GameText field, engine::Vector2 size,
+                      engine::Vector2 position, int fontSize = 24,
+                      engine::ETextAnchor align = engine::ETextAnchor::MiddleCenter, bool upper = false) {
+  engine::Text* label = Label(parent, name, Initial(field, upper), size, position, fontSize, align);
+  LocalizationGameCaption::Attach(*label, field, upper);
+  return label;
+}
+
+engine::Button* CaptionedButton(engine::GameObject* parent, const std::string& name, GameText field, engine::Vector2 size,
+                                engine::Color face) {
+  engine::Button* button = ButtonAt(parent, name, Initial(field, true), size, face);
+  if (auto* label = button->gameObject()->GetComponentInChildren<engine::Text>(true))
+    LocalizationGameCaption::Attach(*label, field, true);
+  return button;
+}
+
 // A hollow square with a dot: it shows where the aim ray goes, and fingers pass through it.
 engine::RectTransform* BuildCursor(engine::GameObject* canvas) {
   const engine::Color colour(0.4f, 1.0f, 0.6f, 0.9f);
@@ -103,20 +130,23 @@ engine::GameObject* Bar(engine::GameObject* parent, const std::string& name, eng
 }
 
 // A caption on the left and its value, named `name`, on the right.
-engine::Text* Row(engine::GameObject* window, const std::string& name, const std::string& caption, float y) {
-  Label(window, name + "Caption", caption, {420, 34}, {-130, y}, 22, engine::ETextAnchor::MiddleLeft);
+engine::Text* Row(engine::GameObject* window, const std::string& name, GameText caption, float y) {
+  Caption(window, name + "Caption", caption, {420, 34}, {-130, y}, 22, engine::ETextAnchor::MiddleLeft);
   return Label(window, name, "", {200, 34}, {180, y}, 24, engine::ETextAnchor::MiddleRight);
 }
 
 ResultsWindow* BuildResults(engine::GameObject* root, WaveSpawner& spawner, Station* station) {
-  engine::GameObject* window = Window(root, "Results", {780, 640});
+  // Below the level caption at the top of the screen.
+  engine::GameObject* window = Window(root, "Results", {780, 610});
+  Place(window, {0.5f, 0.5f}, {0, -25});
   auto* results = window->AddComponent<ResultsWindow>();
   results->spawner = &spawner;
   results->stationHealth = station;
-  Label(window, "Title", "ROUND COMPLETE", {700, 50}, {0, 285}, 32)->color = kHighlight;
+  Caption(window, "Title", &LanguageProfileGame::titleVictory, {700, 50}, {0, 268}, 32, engine::ETextAnchor::MiddleCenter, true)
+      ->color = kHighlight;
 
   auto* stars = engine::RectTransform::Create("Stars", window);
-  stars->SetAnchoredPosition({0, 225});
+  stars->SetAnchoredPosition({0, 215});
   for (int i = 0; i < 3; ++i) {
     engine::Image* star = engine::UIFactory::CreateImage(stars->gameObject(), "Star" + std::to_string(i + 1), {44, 44});
     engine::RectTransform::Of(star->gameObject())->SetAnchoredPosition({static_cast<float>(i - 1) * 64, 0});
@@ -125,17 +155,17 @@ ResultsWindow* BuildResults(engine::GameObject* root, WaveSpawner& spawner, Stat
   }
   results->objStars = stars->transform();
 
-  results->textRoundScore = Row(window, "RoundScore", "Round score", 165);
-  results->textTotalScore = Row(window, "TotalScore", "Total score", 125);
+  results->textRoundScore = Row(window, "RoundScore", &LanguageProfileGame::txtRoundScore, 165);
+  results->textTotalScore = Row(window, "TotalScore", &LanguageProfileGame::txtTotalScore, 125);
   results->textScoreAdded = Label(window, "ScoreAdded", "+0", {100, 34}, {335, 125}, 22, engine::ETextAnchor::MiddleLeft);
   results->textScoreAdded->color = kHighlight;
-  results->textDestroyed = Row(window, "Destroyed", "Ships destroyed", 75);
-  results->textAccuracy = Row(window, "Accuracy", "Accuracy", 35);
-  results->textTime = Row(window, "Time", "Time", -5);
-  results->textCredits = Row(window, "Credits", "Credits", -55);
-  results->textCrystals = Row(window, "Crystals", "Crystals", -95);
-  results->textBonusCredits = Row(window, "BonusCredits", "With the advert bonus: credits", -135);
-  results->textBonusCrystals = Row(window, "BonusCrystals", "With the advert bonus: crystals", -175);
+  results->textDestroyed = Row(window, "Destroyed", &LanguageProfileGame::txtShipsDestroyed, 75);
+  results->textAccuracy = Row(window, "Accuracy", &LanguageProfileGame::txtAccuracy, 35);
+  results->textTime = Row(window, "Time", &LanguageProfileGame::txtTime, -5);
+  results->textCredits = Row(window, "Credits", &LanguageProfileGame::txtCredits, -55);
+  results->textCrystals = Row(window, "Crystals", &LanguageProfileGame::txtCrystals, -95);
+  results->textBonusCredits = Row(window, "BonusCredits", &LanguageProfileGame::txtBonusCredits, -135);
+  results->textBonusCrystals = Row(window, "BonusCrystals", &LanguageProfileGame::txtBonusCrystals, -175);
   results->textStatus = Label(window, "Status", "", {740, 34}, {0, -215}, 20);
   results->textStatus->color = engine::Color(1, 0, 0, 1);
   results->textStatus->gameObject()->SetActive(false);
@@ -150,7 +180,7 @@ ResultsWindow* BuildResults(engine::GameObject* root, WaveSpawner& spawner, Stat
   connected->raycastTarget = false;
   results->imageConnected = connected;
 
-  engine::Button* collect = ButtonAt(window, "Collect", "COLLECT", {280, 64}, engine::Color(0.2f, 0.6f, 0.3f, 0.95f));
+  engine::Button* collect = CaptionedButton(window, "Collect", &LanguageProfileGame::butCollect, {280, 64}, engine::Color(0.2f, 0.6f, 0.3f, 0.95f));
   engine::RectTransform::Of(collect->gameObject())->SetAnchoredPosition({0, -270});
   engine::Ref<ResultsWindow> owner = results;
   collect->onClick.Subscribe([owner] {
@@ -166,7 +196,7 @@ TransitionWindow* BuildTransition(engine::GameObject* root) {
   auto* transition = window->AddComponent<TransitionWindow>();
   engine::Text* message = Label(window, "Text", "", {650, 200}, {0, 35}, 22, engine::ETextAnchor::UpperLeft);
   transition->textMessage = message;
-  engine::Button* close = ButtonAt(window, "Close", "OK", {180, 56}, engine::Color(0.2f, 0.45f, 0.8f, 0.95f));
+  engine::Button* close = CaptionedButton(window, "Close", &LanguageProfileGame::butOk, {180, 56}, engine::Color(0.2f, 0.45f, 0.8f, 0.95f));
   engine::RectTransform::Of(close->gameObject())->SetAnchoredPosition({0, -110});
   engine::Ref<TransitionWindow> owner = transition;
   close->onClick.Subscribe([owner] {
@@ -186,11 +216,11 @@ void BuildBattleHud(PlayerController& hub, SmartCamera& camera, WaveSpawner& spa
   camera.playerCursor = BuildCursor(root);
   hud->playerCursor = camera.playerCursor->gameObject();
 
-  engine::Button* fire = ButtonAt(root, "Fire", "FIRE", {220, 220}, engine::Color(0.85f, 0.25f, 0.2f, 0.6f));
+  engine::Button* fire = CaptionedButton(root, "Fire", &LanguageProfileGame::butFire, {220, 220}, engine::Color(0.85f, 0.25f, 0.2f, 0.6f));
   Place(fire->gameObject(), {1, 0}, {-170, 170});
   fire->gameObject()->AddComponent<ButtonShoot>()->playerController = &hub;
 
-  engine::Button* next = ButtonAt(root, "Switch", "NEXT TURRET", {220, 80}, engine::Color(0.25f, 0.3f, 0.4f, 0.8f));
+  engine::Button* next = CaptionedButton(root, "Switch", &LanguageProfileGame::butNextTurret, {220, 80}, engine::Color(0.25f, 0.3f, 0.4f, 0.8f));
   Place(next->gameObject(), {0, 0}, {150, 80});
   engine::Ref<PlayerController> hubRef = &hub;
   next->onClick.Subscribe([hubRef] {
@@ -198,7 +228,7 @@ void BuildBattleHud(PlayerController& hub, SmartCamera& camera, WaveSpawner& spa
   });
   hud->listToHide = {fire->gameObject(), next->gameObject()};
 
-  engine::Button* start = ButtonAt(root, "Start", "START", {260, 90}, engine::Color(0.2f, 0.6f, 0.3f, 0.9f));
+  engine::Button* start = CaptionedButton(root, "Start", &LanguageProfileGame::butStart, {260, 90}, engine::Color(0.2f, 0.6f, 0.3f, 0.9f));
   Place(start->gameObject(), {0.5f, 0}, {0, 90});
   engine::Ref<WaveSpawner> spawnerRef = &spawner;
   start->onClick.Subscribe([spawnerRef] {
@@ -206,7 +236,8 @@ void BuildBattleHud(PlayerController& hub, SmartCamera& camera, WaveSpawner& spa
   });
   hud->buttonStart = start;
 
-  engine::Text* caption = Label(root, "Caption", "", {900, 44}, {0, 0}, 28);
+  // Tall enough for the menu text size the HUD gives it.
+  engine::Text* caption = Label(root, "Caption", "", {900, 60}, {0, 0}, 28);
   Place(caption->gameObject(), {0.5f, 1}, {0, -40});
   hud->textLevelInfo = caption;
 
@@ -216,16 +247,23 @@ void BuildBattleHud(PlayerController& hub, SmartCamera& camera, WaveSpawner& spa
   message->raycastTarget = false;
   hud->roundMessage = message->gameObject();
   hud->textStartWave = Label(message->gameObject(), "Text", "", {680, 50}, {0, 0}, 24);
+  // The longer languages shrink the text to keep it on its line.
+  hud->textStartWave->resizeTextForBestFit = true;
+  hud->textStartWave->resizeTextMinSize = 14;
+  hud->textStartWave->resizeTextMaxSize = 24;
 
-  engine::Image* purse = engine::UIFactory::CreateImage(root, "Resources", {250, 90});
-  Place(purse->gameObject(), {0, 1}, {145, -70});
+  // The captions' width holds the longest of the languages ("Kristalle", "Кристаллы").
+  engine::Image* purse = engine::UIFactory::CreateImage(root, "Resources", {280, 90});
+  Place(purse->gameObject(), {0, 1}, {160, -70});
   purse->color = engine::Color(0, 0, 0, 0.45f);
   purse->raycastTarget = false;
   auto* counters = purse->gameObject()->AddComponent<AnimateResources>();
-  Label(purse->gameObject(), "CreditsCaption", "Credits", {110, 36}, {-60, 20}, 22, engine::ETextAnchor::MiddleLeft);
-  counters->textCredits = Label(purse->gameObject(), "Credits", "0", {110, 36}, {60, 20}, 22, engine::ETextAnchor::MiddleRight);
-  Label(purse->gameObject(), "CrystalsCaption", "Crystals", {110, 36}, {-60, -20}, 22, engine::ETextAnchor::MiddleLeft);
-  counters->textCrystals = Label(purse->gameObject(), "Crystals", "0", {110, 36}, {60, -20}, 22, engine::ETextAnchor::MiddleRight);
+  Caption(purse->gameObject(), "CreditsCaption", &LanguageProfileGame::txtCredits, {140, 36}, {-60, 20}, 22,
+          engine::ETextAnchor::MiddleLeft);
+  counters->textCredits = Label(purse->gameObject(), "Credits", "0", {110, 36}, {75, 20}, 22, engine::ETextAnchor::MiddleRight);
+  Caption(purse->gameObject(), "CrystalsCaption", &LanguageProfileGame::txtCrystals, {140, 36}, {-60, -20}, 22,
+          engine::ETextAnchor::MiddleLeft);
+  counters->textCrystals = Label(purse->gameObject(), "Crystals", "0", {110, 36}, {75, -20}, 22, engine::ETextAnchor::MiddleRight);
   hud->playerResources = purse->gameObject();
   hud->textCredits = counters->textCredits;
   hud->textCrystals = counters->textCrystals;
@@ -251,7 +289,8 @@ void BuildBattleHud(PlayerController& hub, SmartCamera& camera, WaveSpawner& spa
   hub.transition = transition;
 
   engine::GameObject* defeat = Window(root, "Defeat", {700, 200});
-  Label(defeat, "Text", "THE STATION IS LOST", {660, 80}, {0, 0}, 36)->color = engine::Color(1, 0, 0, 1);
+  Caption(defeat, "Text", &LanguageProfileGame::txtStationLost, {660, 80}, {0, 0}, 36, engine::ETextAnchor::MiddleCenter, true)
+      ->color = engine::Color(1, 0, 0, 1);
   hud->defeatWindow = defeat;
   hud->listWindow = {results->gameObject(), transition->gameObject(), defeat};
   BuildShopWindows(root, *hud, hub, station);

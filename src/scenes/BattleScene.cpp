@@ -51,6 +51,7 @@
 #include "rounds/WaveSpawner.h"
 #include "scenes/BattleEffects.h"
 #include "scenes/BattleHud.h"
+#include "scenes/PauseMenuBuilder.h"
 #include "scenes/SceneTable.h"
 #include "scenes/ShopWindows.h"
 
@@ -435,6 +436,7 @@ void BuildBattleScene() {
   hub->defaultSkybox = engine::Material::Create("Skybox/Space", "Space");
   hub->defaultWarpColor = engine::Color(0.45f, 0.75f, 1.0f, 1.0f);
   BuildBattleHud(*hub, *rig.camera, *spawner, hub->station.Get());
+  BuildPauseMenu();
 }
 
 }  // namespace spacetd

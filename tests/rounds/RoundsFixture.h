@@ -10,7 +10,9 @@
 
 #include "../core/CombatFixture.h"
 #include "enemies/SpaceShip.h"
+#include "frontend/LanguageManager.h"
 #include "host/ScriptRunner.h"
+#include "platform/engine/Application.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/Resources.h"
 #include "platform/ui/UIPath.h"
@@ -67,6 +69,9 @@ class RoundsTest : public CombatTest {
   void SetUp() override {
     CombatTest::SetUp();
     engine::Resources::SetRoot(SPACETD_SOURCE_DIR "/assets");
+    // The HUD speaks the system language; the rounds are checked in English.
+    engine::Application::SetSystemLanguage(engine::ESystemLanguage::English);
+    LanguageManager::Reset();
     RegisterScenes();
     RegisterCoreScriptCommands();
     ASSERT_TRUE(engine::SceneManager::LoadScene(kBattleSceneIndex));
@@ -75,6 +80,7 @@ class RoundsTest : public CombatTest {
   void TearDown() override {
     engine::AtomicFile::SetFaultForTests(engine::EAtomicWriteFault::None);
     CombatTest::TearDown();
+    LanguageManager::Reset();
     engine::Resources::SetRoot("");
   }
 

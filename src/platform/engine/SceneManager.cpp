@@ -32,6 +32,11 @@ int SceneManager::BuildIndexOf(const std::string& nameOrPath) {
   return -1;
 }
 
+std::string SceneManager::PathOf(int buildIndex) {
+  if (buildIndex < 0 || buildIndex >= sceneCountInBuildSettings()) return {};
+  return table_[static_cast<size_t>(buildIndex)].path;
+}
+
 Scene* SceneManager::GetActiveScene() { return World::ActiveScene(); }
 
 bool SceneManager::LoadScene(int buildIndex) {

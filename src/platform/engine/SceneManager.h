@@ -34,6 +34,8 @@ class SceneManager {
   static void SetBuildTable(std::vector<SceneEntry> scenes);
   static int sceneCountInBuildSettings() { return static_cast<int>(table_.size()); }
   static int BuildIndexOf(const std::string& nameOrPath);
+  /// The path of the scene at a build index; empty for an unknown index.
+  static std::string PathOf(int buildIndex);
 
   /// Inside a frame the load happens at the frame's end; outside, at once.
   /// Returns false for an unknown index; a scene whose build fails is refused and the
