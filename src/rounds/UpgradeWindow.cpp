@@ -2,7 +2,7 @@
 #include "rounds/UpgradeWindow.h"
 
 #include "core/PlayerController.h"
-#include "core/ScriptableSkin.h"
+#include "core/ScriptableBasicSkin.h"
 #include "core/SkinsManager.h"
 #include "core/SoundManager.h"
 #include "core/Station.h"

@@ -3,7 +3,7 @@
 
 #include "RoundsFixture.h"
 #include "core/PlayerController.h"
-#include "core/ScriptableSkin.h"
+#include "core/ScriptableBasicSkin.h"
 #include "core/SkinsManager.h"
 #include "core/SoundManager.h"
 #include "core/Station.h"
