@@ -117,7 +117,12 @@ void ShopWindow::OnEnable() {
   StartRoutine(ScrollToTopNextFrame());
 }
 
-void ShopWindow::OnDisable() { DestroyPreview(); }
+// However the window goes (the HUD may close every window at once), its preview camera stops
+// drawing over the battle.
+void ShopWindow::OnDisable() {
+  Show(preview, false);
+  DestroyPreview();
+}
 
 engine::Routine ShopWindow::ScrollToTopNextFrame() {
   co_await engine::Wait::NextFrame();

@@ -109,7 +109,12 @@ void UpgradeWindow::OnEnable() {
   StartRoutine(ScrollToTopNextFrame());
 }
 
-void UpgradeWindow::OnDisable() { DestroyPreview(); }
+// However the window goes (the HUD may close every window at once), its preview camera stops
+// drawing over the battle.
+void UpgradeWindow::OnDisable() {
+  Show(preview, false);
+  DestroyPreview();
+}
 
 void UpgradeWindow::CloseWindow() {
   SoundManager::GetInstance()->PlayButtonClick();

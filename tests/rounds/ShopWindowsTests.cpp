@@ -184,6 +184,38 @@ TEST_F(ShopWindowsTest, ALockedTurretIsListedLastAndCannotBeBought) {
   EXPECT_TRUE(Shown("Hud/Shop/List/Viewport/Content/Scattergun"));
 }
 
+// The shop's rows show the whole upgrade range on bars as long as the catalogue's best value; a
+// falling attribute (heat per shot) fills from the other end.
+TEST_F(ShopWindowsTest, TheShopRowsShowTheUpgradeRangeAgainstTheCatalogue) {
+  Open("Shop");
+  ChooseInShop("Ripper");
+  const std::string rows = "Hud/Shop/Details/Attributes/Stats/Viewport/Content/";
+  TurretLibrary* catalogue = TurretLibrary::GetInstance();
+  struct Case {
+    std::string row, caption, add;
+    float current, full, max;
+    bool falling;
+  };
+  const float damageMax = catalogue->limitDamage.maxValue, heatMax = catalogue->limitHeatPerShot.maxValue;
+  for (const Case& c : {Case{"Damage per shot", "Damage per shot: 45.00", "+45.00", 45, 90, damageMax, false},
+                        Case{"Heat per shot", "Heat per shot: 9.00", "-3.00", 9, 6, heatMax, true}}) {
+    auto* row = engine::UIPath::Find<AttributeUI>(rows + c.row, true);
+    ASSERT_TRUE(row) << c.row;
+    EXPECT_EQ(engine::UITest::TextOf(rows + c.row + "/Caption"), c.caption);
+    EXPECT_EQ(engine::UITest::TextOf(rows + c.row + "/Add"), c.add);
+    auto share = [&](float value) { return c.falling ? (c.max - value) / c.max : value / c.max; };
+    EXPECT_NEAR(row->indicatorCurrent->fillAmount(), share(c.current), 1e-5) << c.row;
+    EXPECT_NEAR(row->indicatorAdd->fillAmount(), share(c.full), 1e-5) << c.row;
+  }
+  auto* total = engine::UIPath::Find<AttributeUI>(rows + AttributeUI::kTotalDamageName, true);
+  ASSERT_TRUE(total);
+  // 45 a shot at 2.5 shots a second, up to 90 at 4.
+  EXPECT_EQ(engine::UITest::TextOf(rows + "Total damage/Caption"), "Total damage: 112.50");
+  EXPECT_EQ(engine::UITest::TextOf(rows + "Total damage/Add"), "+247.50");
+  // The Ripper has no damage-per-second attribute, so that row is not there.
+  EXPECT_FALSE(Shown(rows + "Damage per second"));
+}
+
 // [SECTION] Upgrade window
 
 TEST_F(ShopWindowsTest, AnUpgradePaysRaisesTheLevelAndReachesTheWeapon) {
