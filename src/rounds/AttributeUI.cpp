@@ -48,6 +48,7 @@ bool AttributeUI::ShowCaption(const UpgradeAttr& attribute, const std::string& n
   attrName = name;
   hasLimit = limit != nullptr;
   limitMax = limit ? limit->maxValue : 0;
+  if (engine::Text* label = caption.Get()) label->font = LanguageManager::FontFor(false);
   SetText(caption, name + ": " + Format(attribute.CurrentValue()));
   return true;
 }

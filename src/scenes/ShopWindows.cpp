@@ -685,8 +685,7 @@ void OpenButton(engine::GameObject* parent, const std::string& name, const std::
 
 }  // namespace
 
-void BuildShopWindows(engine::GameObject* hudRoot, PlayerUI& hud, PlayerController& hub, Station* station) {
-  (void)hub;
+void BuildShopWindows(engine::GameObject* hudRoot, PlayerUI& hud, Station* station) {
   // The buttons come first, so the windows draw over them.
   auto* buttons = engine::RectTransform::Create("Buttons2", hudRoot);
   buttons->SetAnchors({0, 0.5f}, {0, 0.5f});

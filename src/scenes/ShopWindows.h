@@ -10,12 +10,11 @@ class GameObject;
 
 namespace spacetd {
 
-class PlayerController;
 class PlayerUI;
 class Station;
 
 /// Builds the three windows and their buttons and registers them with the HUD.
-void BuildShopWindows(engine::GameObject* hudRoot, PlayerUI& hud, PlayerController& hub, Station* station);
+void BuildShopWindows(engine::GameObject* hudRoot, PlayerUI& hud, Station* station);
 
 /// Script reports: the owned turrets with their slots and levels; the station's upgrades.
 void PrintInventory(std::ostream& out);

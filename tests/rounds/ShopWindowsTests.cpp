@@ -370,8 +370,15 @@ TEST_F(ShopWindowsTest, TheLastMountedTurretCannotBeSoldAndAnUnmountedOneAlwaysC
   spare->isEnabled = true;
   spare->lvlDamage = 2;
   PlayerController::inventory->push_back(spare);
+  // A record of a turret the catalogue does not know gets no tile.
+  auto unknown = std::make_shared<TurretState>();
+  unknown->turretName = "Heavy Laser Of Old";
+  unknown->isEnabled = true;
+  PlayerController::inventory->push_back(unknown);
   Tap("Hud/Inventory/Close");
   Open("Inventory");
+  EXPECT_FALSE(Shown("Hud/Inventory/Items/Heavy Laser Of Old"));
+  std::erase(*PlayerController::inventory, unknown);
   Tap("Hud/Inventory/Items/Ripper");
   EXPECT_TRUE(Interactable("Hud/Inventory/Details/Sell"));
   const std::string refund = engine::UITest::TextOf("Hud/Inventory/Details/Refund");
