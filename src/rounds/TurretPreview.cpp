@@ -28,6 +28,15 @@ UpgradeTurret* MakeTurretPreview(UpgradeTurret* turret, engine::Transform* spot)
   return shown;
 }
 
+void PreviewViewport::OnEnable() {
+  if (engine::GameObject* shown = cover.Get()) shown->SetActive(false);
+  LateUpdate();
+}
+
+void PreviewViewport::OnDisable() {
+  if (engine::GameObject* shown = cover.Get()) shown->SetActive(true);
+}
+
 void PreviewViewport::LateUpdate() {
   engine::Camera* camera = lens.Get();
   engine::RectTransform* area = frame.Get();

@@ -17,14 +17,17 @@ inline constexpr int kPreviewLayer = 30;
 /// searches for targets or fires. Null without a turret or spot.
 UpgradeTurret* MakeTurretPreview(UpgradeTurret* turret, engine::Transform* spot);
 
-/// Keeps a camera's screen rectangle on an interface frame, so the camera draws inside it.
+/// Keeps a camera's screen rectangle on an interface frame, so the camera draws inside it; while
+/// the camera is off, a cover closes the frame's hole in its window.
 class PreviewViewport : public engine::Component {
   ENGINE_COMPONENT(PreviewViewport)
  public:
   engine::Ref<engine::Camera> lens;
   engine::Ref<engine::RectTransform> frame;
+  engine::Ref<engine::GameObject> cover;
 
-  void OnEnable() override { LateUpdate(); }
+  void OnEnable() override;
+  void OnDisable() override;
   void LateUpdate() override;
 };
 

@@ -247,7 +247,7 @@ AttributeUI* UpgradeRowTemplate(engine::GameObject* parent) {
 
 // A turret spot far below the battle, filmed by a camera of its own into the frame.
 engine::GameObject* BuildPreview(const std::string& name, engine::Vector3 where, engine::RectTransform* frame,
-                                 engine::Ref<engine::Transform>& spot) {
+                                 engine::GameObject* cover, engine::Ref<engine::Transform>& spot) {
   engine::GameObject* root = engine::GameObject::Create(name);
   root->transform().SetPosition(where);
   spot = &engine::GameObject::Create("Spot", root)->transform();
@@ -264,6 +264,7 @@ engine::GameObject* BuildPreview(const std::string& name, engine::Vector3 where,
   auto* viewport = root->AddComponent<PreviewViewport>();
   viewport->lens = lens;
   viewport->frame = frame;
+  viewport->cover = cover;
   root->SetActive(false);
   return root;
 }
@@ -288,7 +289,7 @@ engine::RectTransform* PreviewFrame(engine::GameObject* parent, engine::Vector2 
 
 // The window's backdrop around the preview's hole: four panels, so the preview camera's picture
 // shows through while the window still takes every tap inside it.
-void CutHole(engine::GameObject* window, engine::Vector2 holeSize, engine::Vector2 holeAt) {
+engine::GameObject* CutHole(engine::GameObject* window, engine::Vector2 holeSize, engine::Vector2 holeAt) {
   window->GetComponent<engine::Image>()->color = engine::Color(0, 0, 0, 0);
   const float left = -kWindowSize.x / 2, right = kWindowSize.x / 2, bottom = -kWindowSize.y / 2,
               top = kWindowSize.y / 2;
@@ -308,6 +309,11 @@ void CutHole(engine::GameObject* window, engine::Vector2 holeSize, engine::Vecto
     panel->raycastTarget = false;
     panel->transform()->SetSiblingIndex(index++);
   }
+  // Closes the hole while the preview is off.
+  engine::Image* cover = Box(window, "BackCover", holeSize, holeAt, kPanel);
+  cover->raycastTarget = false;
+  cover->transform()->SetSiblingIndex(index);
+  return cover->gameObject();
 }
 
 // [SECTION] Shop
@@ -416,7 +422,7 @@ ShopWindow* BuildShop(engine::GameObject* root) {
   shop->textBarrelsAmount =
       Label(details, "Barrels", "", {300, 28}, {-170, 202}, 19, engine::ETextAnchor::MiddleLeft, kDim);
   engine::RectTransform* frame = PreviewFrame(details, {260, 160}, {-185, 95});
-  CutHole(window, {260, 160}, {100, 75});
+  engine::GameObject* cover = CutHole(window, {260, 160}, {100, 75});
   Price(details, "Price", kCreditsSprite, {60, 150}, shop->textDetailCredits, 24, 110);
   shop->crystalContainer =
       Price(details, "PriceCrystals", kCrystalsSprite, {60, 110}, shop->textDetailCrystals, 24, 110);
@@ -446,7 +452,7 @@ ShopWindow* BuildShop(engine::GameObject* root) {
   shop->infoArea = info->gameObject();
   shop->infoText = Label(info->gameObject(), "Text", "", {610, 250}, {0, 0}, 19, engine::ETextAnchor::UpperLeft);
 
-  shop->preview = BuildPreview("ShopPreview", {-400, -1000, 0}, frame, shop->previewSpot);
+  shop->preview = BuildPreview("ShopPreview", {-400, -1000, 0}, frame, cover, shop->previewSpot);
   BuildShopPopup(window, *shop);
   return shop;
 }
@@ -559,7 +565,7 @@ UpgradeWindow* BuildUpgrade(engine::GameObject* root, Station* station) {
   upgrade->textBarrelsAmount =
       Label(window, "Barrels", "", {440, 28}, {-390, 116}, 19, engine::ETextAnchor::MiddleLeft, kDim);
   engine::RectTransform* frame = PreviewFrame(window, {420, 300}, {-390, -60});
-  CutHole(window, {420, 300}, {-390, -60});
+  engine::GameObject* cover = CutHole(window, {420, 300}, {-390, -60});
   engine::Button* skins = MakeButton(window, "Skins", texts.butSkins, {200, 50}, {-390, -250}, kBlue);
   upgrade->butOpenSkins = skins->gameObject();
   upgrade->txtOpenSkins = skins->gameObject()->GetComponentInChildren<engine::Text>(true);
@@ -576,7 +582,7 @@ UpgradeWindow* BuildUpgrade(engine::GameObject* root, Station* station) {
 
   BuildSkinsPage(window, *upgrade);
 
-  upgrade->preview = BuildPreview("UpgradePreview", {0, -1000, 400}, frame, upgrade->previewSpot);
+  upgrade->preview = BuildPreview("UpgradePreview", {0, -1000, 400}, frame, cover, upgrade->previewSpot);
   return upgrade;
 }
 
@@ -648,7 +654,7 @@ InventoryWindow* BuildInventory(engine::GameObject* root) {
   inventory->textBarrelsAmount =
       Label(side, "Barrels", "", {480, 28}, {0, 168}, 19, engine::ETextAnchor::MiddleLeft, kDim);
   engine::RectTransform* frame = PreviewFrame(side, {480, 250}, {0, 15});
-  CutHole(window, {480, 250}, {330, -5});
+  engine::GameObject* cover = CutHole(window, {480, 250}, {330, -5});
   Label(side, "RefundCaption", texts.butSell + ":", {100, 30}, {-190, -140}, 21);
   engine::Ref<engine::Text> credits, crystals;
   Price(side, "Refund", kCreditsSprite, {-50, -140}, credits, 22, 100);
@@ -665,7 +671,7 @@ InventoryWindow* BuildInventory(engine::GameObject* root) {
   OnClick(sell, inventory, &InventoryWindow::ClickSell);
   OnClick(mount, inventory, &InventoryWindow::MountTurret);
 
-  inventory->preview = BuildPreview("InventoryPreview", {400, -1000, 0}, frame, inventory->previewSpot);
+  inventory->preview = BuildPreview("InventoryPreview", {400, -1000, 0}, frame, cover, inventory->previewSpot);
   return inventory;
 }
 
