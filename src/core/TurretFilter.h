@@ -10,7 +10,7 @@
 #include "core/HalloweenFilter.h"
 #include "core/MinLevelFilter.h"
 #include "core/SurviveFilter.h"
-#include "frontend/MemoLocalization.h"
+#include "frontend/LanguageManager.h"
 
 namespace spacetd {
 

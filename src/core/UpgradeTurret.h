@@ -9,7 +9,7 @@
 
 #include "core/TurretFilter.h"
 #include "core/UpgradeAttr.h"
-#include "frontend/MemoLocalization.h"
+#include "frontend/LanguageManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/math/Color.h"
 
