@@ -276,6 +276,11 @@ TEST_F(ShopWindowsTest, TheStationShowsOnlyHullAndRepairAndEmptySlotsCannotBeCho
   for (int i = 0; i < content.childCount(); ++i)
     if (content.GetChild(i)->gameObject()->activeSelf()) rows.push_back(content.GetChild(i)->gameObject()->name);
   EXPECT_EQ(rows, (std::vector<std::string>{"Hull plates", "Repair speed"}));
+  // In the first campaign the station goes by the level's name for it.
+  const LevelProfile* level = LevelLibrary::GetInstance()->GetLevel(WaveSpawner::levelIndex);
+  ASSERT_TRUE(level);
+  EXPECT_EQ(engine::UITest::TextOf("Hud/Upgrade/Name"), level->stationName.GetText());
+  EXPECT_EQ(engine::UITest::TextOf("Hud/Upgrade/Barrels"), "");
   EXPECT_FALSE(Shown("Hud/Upgrade/Skins"));
 
   const int cost = station->hull.UpgradeCost();
