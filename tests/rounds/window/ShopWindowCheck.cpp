@@ -2,7 +2,7 @@
 // tests/rounds/ShopWindow.txt, which buys a turret and an upgrade with the mouse, and checks what
 // it printed and the screenshots it saved: the HUD's credits caption shows the balance after
 // every purchase, each purchase took its price, and each window is drawn with its list, preview,
-// popup and stat bars.
+// popup, stat bars and tiles.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -76,7 +76,7 @@ void StartRun() {
         run.texts[where] = value;
     }
   }
-  for (const char* name : {"shop", "replace", "upgrade"}) {
+  for (const char* name : {"shop", "replace", "upgrade", "inventory"}) {
     std::string error;
     backend::PngImage::Load((folder / (std::string(name) + ".png")).string(), run.shots[name], error);
   }
@@ -152,8 +152,9 @@ TEST_F(ShopWindowCheck, TheCreditsCaptionShowsTheBalanceAfterEveryPurchase) {
   EXPECT_GT(turret, 0);
   EXPECT_EQ(balances[1], balances[0] - turret);
   EXPECT_EQ(balances[2], balances[1] - damage);
-  EXPECT_EQ(result().texts.at("Hud/Upgrade/StatsView/Stats/Viewport/Content/Damage per shot/Caption").rfind(
-                "Damage per shot: ", 0),
+  EXPECT_EQ(result()
+                .texts.at("Hud/Upgrade/StatsView/Stats/Viewport/Content/Damage per shot/Caption")
+                .rfind("Damage per shot: ", 0),
             0u);
   EXPECT_NE(result().output.find("turret: Scattergun in slot 1,"), std::string::npos) << result().output;
 }
@@ -183,6 +184,18 @@ TEST_F(ShopWindowCheck, TheUpgradeWindowShowsStatBarsAndTheTurret) {
   EXPECT_GT(Share(shot, RectOf("Hud/Upgrade/StatsView/Stats"), Yellow), 0.005);
   EXPECT_GT(Share(shot, RectOf("Hud/Upgrade/StatsView/Stats"), Green), 0.01);  // the buy buttons
   EXPECT_GT(Share(shot, FrameOf("Hud/Upgrade/PreviewFrame"), Lit), 0.04) << "no turret in the preview";
+}
+
+TEST_F(ShopWindowCheck, TheInventoryShowsItsTilesAndTheChosenTurret) {
+  const backend::PngImage& shot = Shot("inventory");
+  // Three tiles (slot 1, the replaced turret, slot 3) and the new one, on the dark tile area.
+  const ScreenRect tiles = RectOf("Hud/Inventory/Items");
+  EXPECT_GT(Share(shot, tiles, [](const Rgb& c) { return c.b > 0.3 && c.b > c.r * 1.5; }), 0.04);
+  EXPECT_GT(Share(shot, FrameOf("Hud/Inventory/Details/PreviewFrame"), Lit), 0.04) << "no turret in the preview";
+  // An unmounted turret can always be sold.
+  EXPECT_GT(
+      Share(shot, RectOf("Hud/Inventory/Details/Sell"), [](const Rgb& c) { return c.r > 0.55 && c.r > c.g * 1.8; }),
+      0.5);
 }
 
 }  // namespace
