@@ -1,5 +1,6 @@
-// Cost of writing and reading "saves.bin" with two hundred saves, beside Mono's BinaryFormatter on
-// the same list in the same run. Mono reads the file we write, so both sides time identical data.
+// Cost of writing and reading "saves.bin" and the second campaign's "saves2.bin", two hundred saves
+// each, beside Mono's BinaryFormatter on the same lists in the same run. Mono reads the files we
+// write, so both sides time identical data.
 //   bench_SaveList                    our cases (Google Benchmark), then the comparison
 //   bench_SaveList --benchmark_filter=NONE   the comparison only
 #include <benchmark/benchmark.h>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "campaign2/CampaignStateList.h"
 #include "frontend/SaveGraphReader.h"
 #include "frontend/SaveGraphWriter.h"
 #include "frontend/SaveSamples.h"
@@ -175,6 +177,76 @@ PlayerStateList SaveList() {
   return list;
 }
 
+// One second-campaign save: the ship of three to five modules with their turrets and priorities,
+// the inventory, the power split and the director's factors; three colours per save, shared by
+// the ship's paint and the turrets' skins.
+tavro::CampaignStatePtr RandomSave2(int index) {
+  Dice dice(static_cast<uint32_t>(index) * 104729u + 3u);
+  auto s = std::make_shared<tavro::CampaignState>();
+  s->autoSave = dice.Chance(70);
+  s->roundFinished = s->autoSave && dice.Chance(50);
+  s->name = s->autoSave ? (s->roundFinished ? "After finish" : "Before start") : dice.Pick(kSaveNames) + std::to_string(index);
+  s->nickName = dice.Pick(kNickNames);
+  s->dateTime = "2026-" + Two(1 + index % 12) + "-" + Two(1 + index % 28) + " " + Two(dice.Below(24)) + ":" +
+                Two(dice.Below(60)) + ":" + Two(dice.Below(60));
+  s->credits = dice.Below(90000);
+  s->crystals = dice.Below(20000);
+  s->scores = dice.Below(2000000);
+  s->level = dice.Below(4);
+  s->round = dice.Below(20);
+  s->firstVersion = "2.0";
+  s->currentVersion = "2." + std::to_string(dice.Below(3));
+  s->stats->nickName = s->nickName;
+  s->stats->shots = dice.Below(100000);
+  s->stats->ammoHits = dice.Below(50000);
+  s->stats->kills = dice.Below(5000);
+  s->stats->damageDealt = dice.Fraction() * 1e6f;
+  std::vector<SerializableColorPtr> palette;
+  for (int i = 0; i < 3; ++i) palette.push_back(test::MakeColor(dice.Fraction(), dice.Fraction(), dice.Fraction(), 1));
+  auto turret = [&]() {
+    auto t = std::make_shared<TurretState2>();
+    TurretStatePtr base = RandomTurret(dice, palette, 0);
+    static_cast<TurretState&>(*t) = *base;
+    t->isEnabled = true;
+    t->priorities = std::vector<int>{7, 6, 5, 4, 3, 2, 1};
+    for (int& p : *t->priorities) p = dice.Below(8);
+    return t;
+  };
+  std::vector<TurretState2Ptr> inventory;
+  int spare = dice.Below(8);
+  for (int i = 0; i < spare; ++i) inventory.push_back(turret());
+  s->inventory = inventory;
+  s->PowerState = std::make_shared<tavro::PowerState>(tavro::PowerState{dice.Fraction(), dice.Fraction(), dice.Fraction(), 0});
+  s->SpawnerState = std::make_shared<tavro::SpawnerState>(tavro::SpawnerState{1 + dice.Fraction(), 1 + dice.Fraction(), dice.Below(6)});
+  auto ship = std::make_shared<tavro::ModulesState>();
+  ship->maxModules = 5 + dice.Below(4);
+  ship->mainColor = palette[0];
+  ship->secondaryColor = palette[1];
+  std::vector<std::shared_ptr<tavro::ModuleState>> modules;
+  int count = 3 + dice.Below(3);
+  for (int m = 0; m < count; ++m) {
+    auto module = std::make_shared<tavro::ModuleState>();
+    module->name = (m == 0 ? "Bow" : m == count - 1 ? "Engine" : "Hold") + std::to_string(1 + dice.Below(3));
+    module->isDamaged = dice.Chance(10);
+    module->health = module->isDamaged ? 0 : 1000 * dice.Fraction();
+    module->hullLevel = dice.Below(11);
+    std::vector<TurretState2Ptr> spots;
+    int spotCount = 1 + dice.Below(3);
+    for (int k = 0; k < spotCount; ++k) spots.push_back(dice.Chance(20) ? std::make_shared<TurretState2>() : turret());
+    module->listTurrets = spots;
+    modules.push_back(module);
+  }
+  ship->modules = modules;
+  s->modulesState = ship;
+  return s;
+}
+
+tavro::CampaignStateList SaveList2() {
+  tavro::CampaignStateList list;
+  for (int i = 0; i < kSaveCount; ++i) list.statesList.push_back(RandomSave2(i));
+  return list;
+}
+
 // [SECTION] Our codec, as PlayerStateList writes and reads the file
 
 std::vector<uint8_t> Encode(const PlayerStateList& list) { return SaveGraphWriter::Write(list); }
@@ -215,6 +287,36 @@ void BM_ReadSaveList(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_ReadSaveList)->Unit(benchmark::kMicrosecond);
+
+const tavro::CampaignStateList& Saves2() {
+  static const tavro::CampaignStateList list = SaveList2();
+  return list;
+}
+
+const std::vector<uint8_t>& SaveBytes2() {
+  static const std::vector<uint8_t> bytes = Saves2().ToBytes();
+  return bytes;
+}
+
+void BM_WriteSaveList2(benchmark::State& state) {
+  const tavro::CampaignStateList& list = Saves2();
+  for (auto _ : state) {
+    std::vector<uint8_t> bytes = list.ToBytes();
+    benchmark::DoNotOptimize(bytes.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * SaveBytes2().size()));
+}
+BENCHMARK(BM_WriteSaveList2)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadSaveList2(benchmark::State& state) {
+  const std::vector<uint8_t>& bytes = SaveBytes2();
+  for (auto _ : state) {
+    tavro::CampaignStateList list = tavro::CampaignStateList::Parse(bytes);
+    benchmark::DoNotOptimize(list.statesList.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_ReadSaveList2)->Unit(benchmark::kMicrosecond);
 
 // [SECTION] The comparison with Mono
 
@@ -278,14 +380,14 @@ struct Times {
 // the save classes in it.
 class MonoBench {
  public:
-  explicit MonoBench(const std::vector<uint8_t>& bytes) {
+  MonoBench(const std::vector<uint8_t>& bytes, const char* fileName) {
     if (Run("command -v mcs && command -v mono").exitCode != 0) {
       problem_ = "mcs and mono are not installed (Debian: mono-devel)";
       return;
     }
     fs::path folder = fs::path(SPACETD_BINARY_DIR) / "bench-mono";
     exe_ = folder / "SpaceTD.exe";
-    file_ = folder / "saves.bin";
+    file_ = folder / fileName;
     fs::create_directories(folder);
     if (!Compile()) return;
     std::ofstream(file_, std::ios::binary)
@@ -325,6 +427,7 @@ class MonoBench {
  private:
   bool Compile() {
     std::vector<fs::path> sources{fs::path(SPACETD_SOURCE_DIR) / "tests/frontend/mono/SaveClasses.cs",
+                                  fs::path(SPACETD_SOURCE_DIR) / "tests/campaign2/mono/Save2Classes.cs",
                                   fs::path(SPACETD_SOURCE_DIR) / "bench/mono/SaveListBench.cs"};
     std::error_code error;
     bool current = fs::exists(exe_, error);
@@ -360,20 +463,15 @@ void PrintRow(const char* what, double ours, std::optional<double> mono) {
   std::printf("\n");
 }
 
-void Compare() {
-  const PlayerStateList& list = Saves();
-  const std::vector<uint8_t>& bytes = SaveBytes();
-  // The list must come back whole, or the times compare nothing.
-  bool roundTrip =
-      test::SavePrinter::Print(Decode(bytes)) == test::SavePrinter::Print(list) && Encode(Decode(bytes)) == bytes;
-  std::printf("\nsaves.bin: %d saves, %zu bytes, reads back %s\n", kSaveCount, bytes.size(),
+// Times one file's codec against Mono's, in rounds; `write` and `read` are ours on the same list.
+template <class Write, class Read>
+void CompareFile(const char* fileName, const std::vector<uint8_t>& bytes, bool roundTrip, Write write, Read read) {
+  std::printf("\n%s: %d saves, %zu bytes, reads back %s\n", fileName, kSaveCount, bytes.size(),
               roundTrip ? "identical" : "DIFFERENT");
-
-  MonoBench mono(bytes);
+  MonoBench mono(bytes, fileName);
   std::vector<double> ourWrites, ourReads, monoWrites, monoReads, writeRatios, readRatios;
   for (int round = 1; round <= kRounds; ++round) {
-    Times ours{MedianMicros([&] { benchmark::DoNotOptimize(Encode(list).data()); }),
-               MedianMicros([&] { benchmark::DoNotOptimize(Decode(bytes).stateList.data()); })};
+    Times ours{MedianMicros(write), MedianMicros(read)};
     ourWrites.push_back(ours.writeMicros);
     ourReads.push_back(ours.readMicros);
     std::printf("round %d: write ours %.1f us, read ours %.1f us", round, ours.writeMicros, ours.readMicros);
@@ -399,6 +497,22 @@ void Compare() {
     std::printf("  median ratio of the rounds: write %.1fx, read %.1fx faster than Mono (goal %.0fx)\n",
                 Median(writeRatios), Median(readRatios), kWantedSpeedUp);
   }
+}
+
+void Compare() {
+  const PlayerStateList& list = Saves();
+  const std::vector<uint8_t>& bytes = SaveBytes();
+  // A list must come back whole, or the times compare nothing.
+  bool roundTrip =
+      test::SavePrinter::Print(Decode(bytes)) == test::SavePrinter::Print(list) && Encode(Decode(bytes)) == bytes;
+  CompareFile("saves.bin", bytes, roundTrip, [&] { benchmark::DoNotOptimize(Encode(list).data()); },
+              [&] { benchmark::DoNotOptimize(Decode(bytes).stateList.data()); });
+
+  const tavro::CampaignStateList& list2 = Saves2();
+  const std::vector<uint8_t>& bytes2 = SaveBytes2();
+  bool roundTrip2 = tavro::CampaignStateList::Parse(bytes2).ToBytes() == bytes2;
+  CompareFile("saves2.bin", bytes2, roundTrip2, [&] { benchmark::DoNotOptimize(list2.ToBytes().data()); },
+              [&] { benchmark::DoNotOptimize(tavro::CampaignStateList::Parse(bytes2).statesList.data()); });
 }
 
 }  // namespace

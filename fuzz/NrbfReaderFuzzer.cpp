@@ -1,5 +1,5 @@
 // NrbfReaderFuzzer: libFuzzer feeds arbitrary bytes to the MS-NRBF reader, then to the save-list
-// and round-statistics mappings, so every path from the bytes of a file to the game's records runs
+// mappings of both campaigns and the round-statistics mapping, so every path from the bytes of a file to the game's records runs
 // under the sanitizers. Besides crashes, it stops on broken promises: a failed read with no message,
 // a graph or a record read that cannot be written back the same.
 #include <unistd.h>
@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "campaign2/CampaignStateList.h"
+#include "campaign2/Save2Samples.h"
 #include "frontend/SaveGraphReader.h"
 #include "frontend/SaveGraphWriter.h"
 #include "frontend/SaveSamples.h"
@@ -90,6 +92,27 @@ void CheckSaveList(const engine::NrbfValue& root) {
   }
 }
 
+// The same for a second-campaign list.
+void CheckSaveList2(std::span<const uint8_t> bytes) {
+  spacetd::tavro::CampaignStateList list;
+  try {
+    list = spacetd::tavro::CampaignStateList::Parse(Bytes(bytes.begin(), bytes.end()));
+  } catch (const engine::NrbfError&) {
+    return;
+  }
+  Bytes written = list.ToBytes();
+  spacetd::tavro::CampaignStateList reread;
+  try {
+    reread = spacetd::tavro::CampaignStateList::Parse(written);
+  } catch (const engine::NrbfError& error) {
+    Fail(std::string("a rewritten second-campaign list does not read: ") + error.what());
+  }
+  if (spacetd::test::Save2Printer::Print(reread) != spacetd::test::Save2Printer::Print(list)) {
+    Fail("a second-campaign list changes through our writer");
+  }
+  if (reread.ToBytes() != written) Fail("a rewritten second-campaign list changes when written again");
+}
+
 std::string FileBytes(const std::filesystem::path& path) {
   std::optional<std::string> bytes = engine::AtomicFile::Read(path.string());
   if (!bytes) Fail("cannot read back " + path.string());
@@ -144,6 +167,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!root) return 0;
   CheckGraphRoundTrip(*root);
   CheckSaveList(*root);
+  engine::NrbfObjectPtr top = root->AsObject();
+  if (top && top->ClassName() == "Tavro.CampaignStateList") CheckSaveList2(bytes);
   // Only a statistics root gets past the first check of the statistics mapping, and the files
   // cost time, so other graphs skip it.
   engine::NrbfObjectPtr object = root->AsObject();

@@ -1,5 +1,5 @@
 // NrbfSeedWriter: seeds for the fuzzer from our own writer, into the folder it is given: the save
-// lists of the save tests, round statistics with a shared record, the reader tests' general save
+// lists of both campaigns' save tests, round statistics with a shared record, the reader tests' general save
 // samples (every primitive type, structs, arrays) and a hand-made stream of records our writer never
 // makes (untyped classes, a boxed primitive, a rectangular array, a long null run).
 #include <cstdio>
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "campaign2/Save2Samples.h"
 #include "frontend/SaveSamples.h"
 #include "platform/serial/NrbfStreamBuilder.h"
 #include "platform/serial/NrbfWriter.h"
@@ -69,6 +70,8 @@ int main(int argc, char** argv) {
     std::optional<std::vector<uint8_t>> general = writer.Write(savefixture::ToNrbf(savefixture::Sample(name)));
     ok &= general && Put(folder + "ours-general-" + name + ".bin", *general);
   }
+  for (const char* name : {"full", "empty"})
+    ok &= spacetd::test::SampleList2(name).SaveToFile(folder + "ours-saves2-" + name + ".bin");
   ok &= SampleStats().Save(folder + "ours-stats-full.bin");
   ok &= spacetd::CampaignStats().Save(folder + "ours-stats-empty.bin");
   ok &= Put(folder + "ours-foreign-records.bin", ForeignRecords());

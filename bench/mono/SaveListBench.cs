@@ -1,4 +1,5 @@
-// BinaryFormatter's side of bench/SaveList.cpp: reads the save list the game wrote, then times
+// BinaryFormatter's side of bench/SaveList.cpp: reads the save list the game wrote ("saves.bin" or
+// the second campaign's "saves2.bin"), then times
 // Serialize and Deserialize of that list the way the C++ side times its own codec (a warm-up,
 // batches of about the given seconds, the median batch per operation) and prints the times.
 //   SaveListBench <saves.bin> <batches> <seconds per batch>
@@ -20,7 +21,7 @@ public static class SaveListBench {
     int batches = int.Parse(args[1], CultureInfo.InvariantCulture);
     double batchSeconds = double.Parse(args[2], CultureInfo.InvariantCulture);
     var formatter = new BinaryFormatter();
-    var list = (PlayerStateList)formatter.Deserialize(new MemoryStream(file));
+    object list = formatter.Deserialize(new MemoryStream(file));
 
     var output = new MemoryStream();
     Action write = () => {
@@ -28,18 +29,24 @@ public static class SaveListBench {
       formatter.Serialize(output, list);
     };
     Action read = () => {
-      var copy = (PlayerStateList)formatter.Deserialize(new MemoryStream(file, false));
-      if (copy.stateList.Count != list.stateList.Count) throw new InvalidDataException("the list changed");
+      object copy = formatter.Deserialize(new MemoryStream(file, false));
+      if (Count(copy) != Count(list)) throw new InvalidDataException("the list changed");
     };
 
     write();
     byte[] written = output.ToArray();
     Console.WriteLine("runtime " + RuntimeName());
-    Console.WriteLine(list.stateList.Count + " saves read; BinaryFormatter writes " + written.Length + " bytes, " +
+    Console.WriteLine(Count(list) + " saves read; BinaryFormatter writes " + written.Length + " bytes, " +
                       (SameBytes(written, file) ? "the same bytes as the game" : "not the game's bytes"));
     Console.WriteLine("write_us=" + Micros(MedianMicros(write, batches, batchSeconds)));
     Console.WriteLine("read_us=" + Micros(MedianMicros(read, batches, batchSeconds)));
     return 0;
+  }
+
+  static int Count(object list) {
+    var first = list as PlayerStateList;
+    if (first != null) return first.stateList.Count;
+    return ((Tavro.CampaignStateList)list).statesList.Count;
   }
 
   static string RuntimeName() {

@@ -1,6 +1,8 @@
 // C2Profile.
 #include "campaign2/C2Profile.h"
 
+#include "frontend/LanguageManager.h"
+#include "frontend/LanguageProfileGame.h"
 #include "platform/storage/JsonReader.h"
 
 namespace spacetd {
@@ -30,6 +32,8 @@ void C2Profile::Load(const engine::JsonReader& reader) {
   }
 }
 
-std::string C2Profile::GetName(int round) const { return title + ", Round #" + std::to_string(round + 1); }
+std::string C2Profile::GetName(int round) const {
+  return title + ", " + LanguageManager::GameTexts().titleRound + " #" + std::to_string(round + 1);
+}
 
 }  // namespace spacetd

@@ -36,7 +36,7 @@ class C2Profile : public engine::ScriptableObject {
 
   /// Refuses a chapter that cannot field a wave: no kinds of ship, or a kind costing 0 points.
   void Load(const engine::JsonReader& reader) override;
-  /// "{title}, Round #{round + 1}".
+  /// "{title}, {Round} #{round + 1}", with the current language's word for a round.
   std::string GetName(int round) const;
 };
 

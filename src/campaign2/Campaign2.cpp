@@ -1,6 +1,7 @@
 // Campaign2: start-up, round flow, progression, saves and the HUD filter of the second campaign.
 #include "campaign2/Campaign2.h"
 
+#include "campaign2/ColorWidget.h"
 #include "campaign2/Hyperdrive.h"
 #include "campaign2/ModularHealth.h"
 #include "campaign2/ModuleController.h"
@@ -75,6 +76,7 @@ void Campaign2::Awake() {
   if (!inventory) inventory = std::make_shared<std::vector<TurretState2Ptr>>();
 
   if (own) own->InitInstance();
+  if (ColorWidget* colors = colorWidget.Get()) colors->InitInstance();
   if (C2Part* part = roundDirector.Get()) part->InitInstance();
   if (C2Part* part = resultsWindow.Get()) part->InitInstance();
   if (PowerWidget* power = powerWidget.Get()) power->InitInstance();
@@ -356,7 +358,13 @@ void Campaign2::FullWindow(bool opened) {
   for (const auto& rect : listScaled)
     if (engine::GameObject* own = rect.Get()) own->transform().SetLocalScale(engine::Vector3(opened ? 0.0f : 1.0f));
   for (const auto& element : listDisabled) SetActive(element, !opened);
-  if (!opened) FilterButtons(Mode, CameraMode, ship ? ship->WidgetType : EWidgetType::Turret);
+  ModuleController* own = ship.Get();
+  if (opened) {
+    if (own) own->HideEditMode();
+    return;
+  }
+  if (own && CameraMode == ECameraMode::Ship) own->ShowEditMode(own->WidgetType);
+  FilterButtons(Mode, CameraMode, own ? own->WidgetType : EWidgetType::Turret);
 }
 
 void Campaign2::SetPause(bool pause) { engine::Time::SetTimeScale(pause ? 0.0f : 1.0f); }

@@ -20,6 +20,7 @@
 
 namespace spacetd {
 
+class ColorWidget;
 class Hyperdrive;
 class ModuleController;
 class PlayerStats;
@@ -72,6 +73,7 @@ class Campaign2 : public engine::Component {
   engine::Ref<ModuleController> ship;
   engine::Ref<PowerWidget> powerWidget;
   engine::Ref<RepairWidget> repairWidget;
+  engine::Ref<ColorWidget> colorWidget;
   engine::Ref<Hyperdrive> hyperdrive;
   engine::Ref<C2Part> roundDirector;
   engine::Ref<C2Part> resultsWindow;

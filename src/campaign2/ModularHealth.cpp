@@ -57,7 +57,7 @@ void ModularHealth::BuildColliders() {
   for (ShipModule* module : owner->Modules())
     for (const auto& collider : module->ListColliders)
       if (engine::Collider* own = collider.Get()) {
-        fastColliders.push_back(own);
+        fastColliders.emplace_back(own);
         fastModules.emplace_back(module);
       }
 }
@@ -65,7 +65,8 @@ void ModularHealth::BuildColliders() {
 // The ship's own health falls with every hit a module survives; it is never allowed to reach a
 // death of its own (repairs raise only the modules), so only the defeat rule ends the round.
 bool ModularHealth::AddDamage(EOwner, EDamageType, float dmg, engine::Collider* hit) {
-  auto found = std::find(fastColliders.begin(), fastColliders.end(), hit);
+  auto found = std::find_if(fastColliders.begin(), fastColliders.end(),
+                           [hit](const engine::Ref<engine::Collider>& c) { return hit && c.Get() == hit; });
   index = found == fastColliders.end() ? -1 : static_cast<int>(found - fastColliders.begin());
   if (index < 0) return false;
   ShipModule* module = fastModules[static_cast<size_t>(index)].Get();

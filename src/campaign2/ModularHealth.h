@@ -16,7 +16,7 @@ class ModularHealth : public ZHealth {
  public:
   engine::Ref<ModuleController> moduleController;
   std::vector<engine::Ref<ShipModule>> fastModules;
-  std::vector<engine::Collider*> fastColliders;
+  std::vector<engine::Ref<engine::Collider>> fastColliders;
   int index = -1;
 
   ModularHealth() {

@@ -4,11 +4,13 @@
 #include "campaign2/AlphanumericComparer.h"
 #include "campaign2/Campaign2.h"
 #include "campaign2/ModularHealth.h"
+#include "campaign2/RepairWidget.h"
 #include "campaign2/ScriptableModulesShop.h"
 #include "campaign2/ShipModule.h"
 #include "campaign2/TurretSpot.h"
 #include "core/TurretLibrary.h"
 #include "core/UpgradeTurret.h"
+#include "core/ZPoolerObjects.h"
 #include "frontend/SerializableColor.h"
 #include "platform/math/Random.h"
 
@@ -38,6 +40,8 @@ void ModuleController::InitInstance() {
   instance_ = this;
   AllowSelectModule = true;
   charCodes = ScriptableModulesShop::CharCodes();
+  if (engine::GameObject* marker = canSelect.Get()) selectPool_ = std::make_shared<ZPoolerObjects>(marker, 0);
+  if (engine::GameObject* marker = selected.Get()) selectedPool_ = std::make_shared<ZPoolerObjects>(marker, 0);
   MyMaterial = shipMaterial ? std::make_shared<engine::Material>(*shipMaterial) : engine::Material::Create("Standard", "Ship");
   appliedMainColor = ColorOf(*MyMaterial, kMainColor);
   appliedSecondaryColor = ColorOf(*MyMaterial, kSecondaryColor);
@@ -112,8 +116,30 @@ void ModuleController::UpdateModuleDamage() {
   for (ShipModule* module : Modules()) module->UpdateDamage();
 }
 
-// In battle the spots of a damaged module are hidden; the markers themselves are the editor's.
-void ModuleController::ShowEditMode(EWidgetType type) { WidgetType = type; }
+// The fix buttons float over damaged modules in warp, in the turret and AI modes; the spot
+// markers themselves are the editor's.
+void ModuleController::ShowEditMode(EWidgetType type) {
+  WidgetType = type;
+  Campaign2* campaign = Campaign2::Instance();
+  bool battle = campaign && campaign->Mode == ECampaignMode::Battle;
+  bool spots = type == EWidgetType::Turret || type == EWidgetType::AI;
+  for (ShipModule* module : Modules())
+    for (const auto& spot : module->listSpots)
+      if (TurretSpot* own = spot.Get())
+        own->ShowEdit(spots && !(battle && module->IsDamaged), type == EWidgetType::Turret && !battle);
+  RepairWidget* repair = RepairWidget::Instance();
+  if (!repair) return;
+  repair->HideButtons();
+  bool warp = campaign && campaign->Mode == ECampaignMode::Warp;
+  if (warp && (type == EWidgetType::Turret || type == EWidgetType::AI)) repair->ShowButtons();
+}
+
+void ModuleController::HideEditMode() {
+  for (ShipModule* module : Modules())
+    for (const auto& spot : module->listSpots)
+      if (TurretSpot* own = spot.Get()) own->ShowEdit(false, false);
+  if (RepairWidget* repair = RepairWidget::Instance()) repair->HideButtons();
+}
 
 // [SECTION] Energy
 
@@ -128,10 +154,17 @@ void ModuleController::OnLoaded() { OnEnergyDistributionChanged.Invoke(fixedDist
 
 // [SECTION] Colours
 
+// The main colour is also the hull's base colour, which is what the renderer paints.
 void ModuleController::SetMainColor(const engine::Color& color) {
-  if (MyMaterial) MyMaterial->SetColor(kMainColor, color);
+  if (MyMaterial) {
+    MyMaterial->SetColor(kMainColor, color);
+    MyMaterial->SetColor(color);
+  }
   for (ShipModule* module : Modules())
-    if (module->moduleMaterial) module->moduleMaterial->SetColor(kMainColor, color);
+    if (module->moduleMaterial) {
+      module->moduleMaterial->SetColor(kMainColor, color);
+      module->moduleMaterial->SetColor(color);
+    }
 }
 
 void ModuleController::SetSecondaryColor(const engine::Color& color) {

@@ -19,6 +19,7 @@ namespace spacetd {
 class ModularHealth;
 class ScriptableModulesShop;
 class ShipModule;
+class ZPoolerObjects;
 
 class ModuleController : public engine::Component {
   ENGINE_COMPONENT(ModuleController)
@@ -33,6 +34,8 @@ class ModuleController : public engine::Component {
   float explosionMaxSize = 2;
   /// The catalogue the saves' module names are looked up in.
   ScriptableModulesShop* catalogue = nullptr;
+  /// Marker templates: a selectable spot and the selected spot.
+  engine::Ref<engine::GameObject> canSelect, selected;
 
   // [SECTION] State
   std::vector<engine::Ref<ShipModule>> listModules;
@@ -63,6 +66,9 @@ class ModuleController : public engine::Component {
   std::string GetCodedTurrets() const;
   /// The slide limit the camera was given last (half the ship's length).
   float CameraSlideLimit() const { return shipLength_ / 2; }
+  /// The marker pools (none without their templates).
+  ZPoolerObjects* SelectPool() const { return selectPool_.get(); }
+  ZPoolerObjects* SelectedPool() const { return selectedPool_.get(); }
 
   // [SECTION] Operations
   void InitInstance();
@@ -74,7 +80,8 @@ class ModuleController : public engine::Component {
   void UpdateModuleDamage();
   void InvalidateEnergyDistribution(bool invokeChanged);
   void ShowEditMode(EWidgetType type);
-  void HideEditMode() {}
+  /// Every spot marker and fix button hidden (while a full-screen window is open).
+  void HideEditMode();
   void SetMainColor(const engine::Color& color);
   void SetSecondaryColor(const engine::Color& color);
   void ApplyColors();
@@ -91,6 +98,7 @@ class ModuleController : public engine::Component {
  private:
   void LoadModules(const std::vector<std::shared_ptr<tavro::ModuleState>>& records);
 
+  std::shared_ptr<ZPoolerObjects> selectPool_, selectedPool_;
   EnergyDistribution fixedDistribution_;
   float shipLength_ = 0;
   static inline engine::Ref<ModuleController> instance_;

@@ -10,7 +10,9 @@
 #include "core/UpgradeTurret.h"
 #include "core/ZTurretSystem.h"
 #include "core/ZWeapon.h"
+#include "core/ZPoolerObjects.h"
 #include "core/stubs/PlayerStats.h"
+#include "platform/physics/Collider.h"
 
 namespace spacetd {
 
@@ -82,6 +84,84 @@ UpgradeTurret* TurretSpot::MountTurret(const UpgradeTurret& catalogueTurret, con
     if (BotPriority* priority = mounted->GetComponent<BotPriority>()) priority->SetPriority(*state.priorities);
   return mounted;
 }
+
+// [SECTION] Markers and dragging
+
+void TurretSpot::OnEnable() { OnSelect.Subscribe([this](TurretSpot* spot) { OnSelected(spot); }, this); }
+
+void TurretSpot::OnDisable() { OnSelect.UnsubscribeOwner(this); }
+
+// Only spots that show a marker react, so only those of the current edit mode.
+void TurretSpot::OnSelected(TurretSpot* spot) {
+  if (!selectable) return;
+  if (spot == this)
+    ShowSelected();
+  else
+    ShowSelectable();
+}
+
+void TurretSpot::ShowMarker(bool selected) {
+  if (selectable && isSelected != selected) ClearSelectable();
+  isSelected = selected;
+  if (selectable) return;
+  ModuleController* owner = controller.Get();
+  ZPoolerObjects* pool = owner ? (selected ? owner->SelectedPool() : owner->SelectPool()) : nullptr;
+  engine::GameObject* marker = pool ? pool->GetPooledObject() : nullptr;
+  if (!marker) return;
+  marker->transform().SetParent(transform(), false);
+  marker->transform().SetLocalPosition({0, 0, 0});
+  marker->SetActive(true);
+  selectable = marker;
+  if (auto* sphere = marker->GetComponent<engine::SphereCollider>()) {
+    collider = sphere;
+    sphere->SetEnabled(true);
+  }
+}
+
+void TurretSpot::ClearSelectable() {
+  if (engine::GameObject* marker = selectable.Get()) {
+    marker->SetActive(false);
+    marker->transform().SetParent(nullptr, false);
+  }
+  selectable = nullptr;
+  collider = nullptr;
+}
+
+void TurretSpot::ShowEdit(bool show, bool showEmpty) {
+  ClearSelectable();
+  if (!show) return;
+  isSelected = false;
+  if (turret || showEmpty) ShowSelectable();
+}
+
+void TurretSpot::SetOffset(const engine::Vector3& value, bool withCollider) {
+  engine::Transform* parent = transform()->parent();
+  engine::Vector3 local = parent ? parent->InverseTransformPoint(value) : value;
+  transform()->SetLocalPosition(local);
+  if (!withCollider)
+    if (engine::SphereCollider* sphere = collider.Get()) sphere->SetCenter(localPosition - local);
+}
+
+void TurretSpot::ResetOffset() {
+  transform()->SetLocalPosition(localPosition);
+  if (engine::SphereCollider* sphere = collider.Get()) sphere->SetCenter({0, 0, 0});
+}
+
+engine::Vector3 TurretSpot::OriginalPosition() const {
+  engine::Transform* parent = transform()->parent();
+  return (parent ? parent->position() : engine::Vector3(0, 0, 0)) + localPosition;
+}
+
+bool TurretSpot::Interactable() const {
+  engine::SphereCollider* sphere = collider.Get();
+  return sphere && sphere->enabled();
+}
+
+void TurretSpot::SetInteractable(bool value) {
+  if (engine::SphereCollider* sphere = collider.Get()) sphere->SetEnabled(value);
+}
+
+// [SECTION] Removing
 
 void TurretSpot::DestroyTurret() {
   UpgradeTurret* own = turret.Get();

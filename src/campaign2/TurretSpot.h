@@ -7,6 +7,10 @@
 #include "platform/engine/Event.h"
 #include "platform/engine/GameObject.h"
 
+namespace engine {
+class SphereCollider;
+}
+
 namespace spacetd {
 
 class ModuleController;
@@ -23,6 +27,11 @@ class TurretSpot : public engine::Component {
   EEnemySide targetSide = EEnemySide::None;
   float maxAngle = 90;
   engine::Ref<ModuleController> controller;
+  /// The marker shown on the spot (selectable or selected), or none.
+  engine::Ref<engine::GameObject> selectable;
+  bool isSelected = false;
+  /// The marker's collider, used for picking and dropping.
+  engine::Ref<engine::SphereCollider> collider;
   engine::Vector3 localPosition{0, 0, 0};
 
   /// Takes the turret found under the spot, if any, and readies it.
@@ -37,8 +46,28 @@ class TurretSpot : public engine::Component {
   void Select() { OnSelect.Invoke(this); }
   void Deselect() { OnSelect.Invoke(nullptr); }
 
+  /// Follows a dragging finger to the world point; without its collider, the drop target stays
+  /// where the spot was.
+  void SetOffset(const engine::Vector3& value, bool withCollider);
+  void ResetOffset();
+  /// The parent's position plus the start-up local position (unrotated).
+  engine::Vector3 OriginalPosition() const;
+  bool Interactable() const;
+  void SetInteractable(bool value);
+  /// The edit modes' markers: cleared, then, when shown, selectable on a spot with a turret (or
+  /// on every spot with showEmpty).
+  void ShowEdit(bool show, bool showEmpty);
+  void ShowSelected() { ShowMarker(true); }
+  void ShowSelectable() { ShowMarker(false); }
+  void ClearSelectable();
+
+  void OnEnable() override;
+  void OnDisable() override;
+
  private:
   void Ready(UpgradeTurret& mounted);
+  void OnSelected(TurretSpot* spot);
+  void ShowMarker(bool selected);
 };
 
 }  // namespace spacetd

@@ -20,11 +20,26 @@ void ScriptRunner::Register(const std::string& name, Command command) { Commands
 
 bool ScriptRunner::IsRegistered(const std::string& name) { return Commands().count(name) != 0; }
 
+// Words are separated by blanks; a word in double quotes keeps its blanks (widget names such as
+// "Twin Blaster").
 std::vector<std::string> ScriptRunner::Split(const std::string& text) {
   std::vector<std::string> words;
-  std::istringstream in(text);
-  std::string word;
-  while (in >> word) words.push_back(word);
+  size_t i = 0;
+  auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (i < text.size()) {
+    while (i < text.size() && blank(text[i])) ++i;
+    if (i >= text.size()) break;
+    std::string word;
+    if (text[i] == '"') {
+      size_t close = text.find('"', i + 1);
+      if (close == std::string::npos) close = text.size();
+      word = text.substr(i + 1, close - i - 1);
+      i = close + 1;
+    } else {
+      while (i < text.size() && !blank(text[i])) word += text[i++];
+    }
+    words.push_back(word);
+  }
   return words;
 }
 

@@ -63,6 +63,7 @@ std::string RestAfter(const ScriptLine& line, size_t words) {
   for (size_t i = 0; i < words; ++i) {
     size_t at = rest.find(line.args[i]);
     rest = rest.substr(at + line.args[i].size());
+    if (!rest.empty() && rest.front() == '"') rest.erase(0, 1);  // a quoted word's closing quote
     size_t start = rest.find_first_not_of(" \t");
     rest = start == std::string::npos ? "" : rest.substr(start);
   }

@@ -22,6 +22,7 @@
 #include "rounds/ResultsWindow.h"
 #include "rounds/TransitionWindow.h"
 #include "rounds/WaveSpawner.h"
+#include "scenes/ShopWindows.h"
 
 namespace spacetd {
 
@@ -292,6 +293,7 @@ void BuildBattleHud(PlayerController& hub, SmartCamera& camera, WaveSpawner& spa
       ->color = engine::Color(1, 0, 0, 1);
   hud->defeatWindow = defeat;
   hud->listWindow = {results->gameObject(), transition->gameObject(), defeat};
+  BuildShopWindows(root, *hud, station);
 
   // Over everything else, and in the way of every tap while it fades.
   engine::Image* black = engine::UIFactory::CreatePanel(root, "Fade", engine::Color(0, 0, 0, 0));

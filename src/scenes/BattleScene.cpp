@@ -33,6 +33,7 @@
 #include "platform/audio/SoundLibrary.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/World.h"
 #include "platform/input/InputInjector.h"
@@ -54,6 +55,7 @@
 #include "scenes/PauseMenuBuilder.h"
 #include "scenes/SaveWindow.h"
 #include "scenes/SceneTable.h"
+#include "scenes/ShopWindows.h"
 
 namespace spacetd {
 
@@ -200,7 +202,8 @@ void PrintTurret(std::ostream& out) {
   out << std::fixed << std::setprecision(1) << "turret: " << turret->gameObject()->name << " in slot "
       << PlayerController::currentIndex << ", yaw " << yaw << ", pitch " << pitch << " (limit +-"
       << tracking->maxRotAngleX << "), heat " << (weapon ? weapon->HeatValue() : 0.0f)
-      << (weapon && weapon->IsOverheated() ? " overheated" : "") << "\n";
+      << (weapon && weapon->IsOverheated() ? " overheated" : "") << ", damage " << (weapon ? weapon->damagePerHit : 0.0f)
+      << " (level " << turret->damage.level << ")\n";
   out.unsetf(std::ios::floatfield);
 }
 
@@ -322,6 +325,22 @@ void PrintRecords(std::ostream& out) {
   out << "\n";
 }
 
+// Starts the battle scene again from the newest save of that name in saves.bin (newest first).
+bool LoadSave(const ScriptLine& line, ScriptContext& context, std::string& error) {
+  PlayerStateList saves = PlayerStateList::LoadFromFile(SaveSystem::FilePath());
+  PlayerStatePtr chosen;
+  for (const PlayerStatePtr& save : saves.stateList)
+    if (save && save->name.value_or("") == line.args[0]) {
+      chosen = save;
+      break;
+    }
+  if (!chosen) return error = "no save \"" + line.args[0] + "\" in saves.bin", false;
+  SaveSystem::loadState = chosen;
+  engine::SceneManager::LoadScene(kBattleSceneIndex);
+  context.RunFrames(2);
+  return true;
+}
+
 void RegisterBattleCommands() {
   ScriptRunner::Register("track", {1, 2, "track <object> [seconds]", TrackObject});
   ScriptRunner::Register("steer", {2, 3, "steer <dx> <dy> [frames]", Steer});
@@ -329,13 +348,15 @@ void RegisterBattleCommands() {
   ScriptRunner::Register("switch", {0, 0, "switch", SwitchTurret});
   ScriptRunner::Register("auto", {1, 1, "auto on|off", AutoTurrets});
   ScriptRunner::Register("waitfor", {1, 2, "waitfor <widget path> [seconds]", WaitFor});
+  ScriptRunner::Register("loadsave", {1, 1, "loadsave <save name>", LoadSave});
   struct Printer {
     const char* name;
     void (*print)(std::ostream&);
   };
   for (const Printer& printer : {Printer{"economy", PrintEconomy}, Printer{"turret", PrintTurret},
                                  Printer{"round", PrintRound}, Printer{"results", PrintResults},
-                                 Printer{"records", PrintRecords}}) {
+                                 Printer{"records", PrintRecords}, Printer{"inventory", PrintInventory},
+                                 Printer{"station", PrintStation}}) {
     auto print = printer.print;
     ScriptRunner::Register(printer.name, {0, 0, printer.name, [print](const ScriptLine&, ScriptContext& c, std::string&) {
                                             print(c.Out());

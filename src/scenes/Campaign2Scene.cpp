@@ -14,6 +14,7 @@
 #include "campaign2/C2Part.h"
 #include "campaign2/C2Profile.h"
 #include "campaign2/Campaign2.h"
+#include "campaign2/ColorWidget.h"
 #include "campaign2/Hyperdrive.h"
 #include "campaign2/ModularHealth.h"
 #include "campaign2/ModuleController.h"
@@ -36,10 +37,14 @@
 #include "enemies/FlockManager.h"
 #include "enemies/ShipPrefab.h"
 #include "enemies/SpaceShip.h"
+#include "frontend/LanguageManager.h"
+#include "frontend/LanguageProfileC2.h"
+#include "frontend/LanguageProfileGame.h"
 #include "host/ScriptRunner.h"
 #include "platform/audio/SoundLibrary.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Prefabs.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/World.h"
 #include "platform/math/Random.h"
@@ -47,6 +52,8 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshPrimitives.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ModelLibrary.h"
 #include "platform/render/ParticleSystem.h"
@@ -56,6 +63,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIFactory.h"
 #include "scenes/BattleEffects.h"
@@ -88,7 +96,6 @@ class StandInWaves : public C2Part {
   engine::Ref<engine::GameObject> resultsPanel;
   engine::Ref<engine::Text> resultsText;
   int spawned = 0;
-  int killed = 0;
   bool roundRunning = false;
 
   static StandInWaves* Instance() { return engine::World::FindObjectOfType<StandInWaves>(); }
@@ -137,7 +144,7 @@ class StandInWaves : public C2Part {
  private:
   void StartRound() {
     PlayerController::RoundCredits = PlayerController::RoundCrystals = 0;
-    spawned = killed = 0;
+    spawned = 0;
     roundRunning = true;
     StopAllRoutines();
     StartRoutine(Run());
@@ -159,14 +166,13 @@ class StandInWaves : public C2Part {
       co_await engine::Wait::Seconds(0.5f);
     }
     roundRunning = false;
-    killed = spawned;
     Campaign2* campaign = Campaign2::Instance();
     if (!campaign || campaign->Mode != ECampaignMode::Battle) co_return;
     Campaign2::OnCloseAll.Invoke();
     co_await engine::Wait::Seconds(1);
     if (engine::Text* text = resultsText.Get()) {
       std::ostringstream line;
-      line << "Victory\nReward: " << PlayerController::RoundCredits << " credits, " << PlayerController::RoundCrystals
+      line << LanguageManager::GameTexts().titleVictory << "\n" << PlayerController::RoundCredits << " credits, " << PlayerController::RoundCrystals
            << " crystals";
       text->text = line.str();
     }
@@ -332,12 +338,30 @@ engine::GameObject* Window(engine::GameObject* parent, const std::string& name, 
   return panel->gameObject();
 }
 
+// A spot marker template: a flat glowing ring with a pick sphere that shots fly through.
+engine::GameObject* MakeMarker(const std::string& name, const char* color) {
+  return engine::Prefabs::BuildTemplate([&name, color] {
+    engine::GameObject* marker = engine::GameObject::Create(name);
+    marker->SetActive(false);
+    auto* pick = marker->AddComponent<engine::SphereCollider>();
+    pick->SetRadius(1.6f);
+    pick->SetTrigger(true);
+    nlohmann::json parts = nlohmann::json::array(
+        {{{"name", "Ring"}, {"mesh", "Torus"}, {"scale", {3.2, 0.6, 3.2}}, {"color", color}, {"castShadows", false}}});
+    if (engine::ModelLibrary::Register("Campaign2." + name, nlohmann::json{{"parts", parts}}))
+      engine::ModelLibrary::Build("Campaign2." + name, marker);
+    return marker;
+  });
+}
+
 // The starting ship: the catalogue's modules in order, the starting turrets on their spots.
 engine::GameObject* BuildShip(ScriptableModulesShop& shop, TurretLibrary& turrets) {
   engine::GameObject* root = engine::GameObject::Create("PlayerShip");
   auto* controller = root->AddComponent<ModuleController>();
   root->AddComponent<ModularHealth>();
   controller->catalogue = &shop;
+  controller->canSelect = MakeMarker("SpotSelect", "#55FF88");
+  controller->selected = MakeMarker("SpotSelected", "#FFD84A");
   controller->maxModules = shop.ship.maxModules;
   controller->baseDistribution = shop.ship.baseDistribution;
   controller->shipMaterial = engine::Material::Create("Standard", "Ship");
@@ -378,19 +402,38 @@ Rig BuildCamera(engine::Transform& ship) {
   mainCamera->SetTag("MainCamera");
   auto* lens = mainCamera->AddComponent<engine::Camera>();
   lens->farClipPlane = 3000;
-  mainCamera->transform().SetLocalPosition({38, 22, -42});
+  mainCamera->transform().SetLocalPosition({30, 17, -33});
   mainCamera->transform().LookAt(anchor->transform().position() + engine::Vector3(0, -2, 0));
   return {anchor, lens};
+}
+
+// The tunnel is a long cylinder seen from inside: the library's cylinder turned inside out.
+engine::MeshRenderer* BuildTunnel(engine::GameObject* parent) {
+  auto mesh = std::make_shared<engine::Mesh>(engine::MeshPrimitives::Cylinder(110, 1400, 32));
+  std::vector<uint32_t> triangles = mesh->triangles();
+  for (size_t i = 0; i + 2 < triangles.size(); i += 3) std::swap(triangles[i + 1], triangles[i + 2]);
+  mesh->SetTriangles(std::move(triangles));
+  std::vector<engine::Vector3> normals = mesh->normals();
+  for (engine::Vector3& normal : normals) normal = -normal;
+  mesh->SetNormals(std::move(normals));
+  engine::GameObject* tunnel = engine::GameObject::Create("Tunnel", parent);
+  tunnel->transform().SetLocalRotation(engine::Quat::Euler(90, 0, 0));
+  tunnel->AddComponent<engine::MeshFilter>()->SetSharedMesh(mesh);
+  auto* renderer = tunnel->AddComponent<engine::MeshRenderer>();
+  auto material = engine::Material::Create("Standard", "WarpTunnel");
+  material->SetColor(engine::Color(0.02f, 0.05f, 0.22f, 1));
+  material->SetColor("_EmissionColor", engine::Color(0.03f, 0.08f, 0.35f, 1));
+  material->EnableKeyword("_EMISSION");
+  renderer->SetSharedMaterial(material);
+  renderer->shadowCastingMode = engine::EShadowCastingMode::Off;
+  return renderer;
 }
 
 Hyperdrive* BuildWarp(engine::GameObject* rig, engine::GameObject* flashPanel) {
   engine::GameObject* warp = engine::GameObject::Create("Hyperdrive", rig);
   warp->SetActive(false);
   auto* drive = warp->AddComponent<Hyperdrive>();
-  if (engine::GameObject* tunnel = engine::ModelLibrary::Build("C2WarpTunnel", warp)) {
-    tunnel->transform().SetLocalPosition({0, 0, 0});
-    drive->hyperMesh = tunnel->GetComponentInChildren<engine::MeshRenderer>(true);
-  }
+  drive->hyperMesh = BuildTunnel(warp);
   engine::GameObject* streaks = engine::GameObject::Create("Streaks", warp);
   streaks->transform().SetLocalPosition({0, 0, 160});
   streaks->transform().SetLocalRotation(engine::Quat::Euler(0, 180, 0));
@@ -431,7 +474,69 @@ struct Hud {
   engine::GameObject* flash;
 };
 
-Hud BuildHud(Campaign2& campaign, PowerWidget& power, StandInWaves& waves, DefeatPanel& defeat) {
+// The palette: a swatch for each colour, hue, saturation and value sliders, and its buttons.
+void BuildPalette(engine::GameObject* root, ColorWidget& colors) {
+  engine::GameObject* panel = Window(root, "PalettePanel", {420, 400});
+  Place(panel, {1, 0.5f}, {-240, 0});
+  colors.panel = panel;
+  engine::Text* title = Label(panel, "Title", LanguageManager::C2Texts().titleColorPalette, {400, 40}, 26);
+  engine::RectTransform::Of(title->gameObject())->SetAnchoredPosition({0, 165});
+  engine::Ref<ColorWidget> owner = &colors;
+  struct Swatch {
+    const char* name;
+    float x;
+    engine::Ref<engine::Image>* image;
+    void (ColorWidget::*select)();
+  };
+  for (const Swatch& swatch : {Swatch{"Main", -95, &colors.imageMain, &ColorWidget::SelectMain},
+                               Swatch{"Secondary", 95, &colors.imageSecondary, &ColorWidget::SelectSecondary}}) {
+    engine::Button* button = ButtonAt(panel, swatch.name, swatch.name, {170, 56}, engine::Color::white);
+    engine::RectTransform::Of(button->gameObject())->SetAnchoredPosition({swatch.x, 105});
+    if (auto* label = button->gameObject()->GetComponentInChildren<engine::Text>(true)) label->color = engine::Color(0.05f, 0.05f, 0.1f, 1);
+    *swatch.image = button->gameObject()->GetComponent<engine::Image>();
+    auto select = swatch.select;
+    button->onClick.Subscribe([owner, select] {
+      if (ColorWidget* own = owner.Get()) (own->*select)();
+    });
+  }
+  engine::GameObject* sliders = engine::RectTransform::Create("Sliders", panel)->gameObject();
+  colors.paletteObject = sliders;
+  struct Track {
+    const char* name;
+    float y;
+    engine::Ref<engine::Slider>* slider;
+  };
+  for (const Track& track : {Track{"Hue", 40, &colors.sliderH}, Track{"Saturation", -10, &colors.sliderS},
+                             Track{"Value", -60, &colors.sliderV}}) {
+    engine::Text* caption = Label(sliders, std::string(track.name) + "Caption", track.name, {120, 36}, 20);
+    engine::RectTransform::Of(caption->gameObject())->SetAnchoredPosition({-130, track.y});
+    engine::Slider* slider = engine::UIFactory::CreateSlider(sliders, track.name, {230, 24});
+    engine::RectTransform::Of(slider->gameObject())->SetAnchoredPosition({60, track.y});
+    slider->SetMinValue(0);
+    slider->SetMaxValue(1);
+    *track.slider = slider;
+  }
+  struct Action {
+    const char* name;
+    const char* caption;
+    float x;
+    void (ColorWidget::*act)();
+  };
+  for (const Action& action : {Action{"Defaults", "DEFAULTS", -135, &ColorWidget::Defaults},
+                               Action{"Apply", "APPLY", 0, &ColorWidget::Apply},
+                               Action{"Close", "CLOSE", 135, &ColorWidget::Close}}) {
+    engine::Button* button = ButtonAt(panel, action.name, action.caption, {125, 56}, engine::Color(0.25f, 0.3f, 0.4f, 0.9f));
+    engine::RectTransform::Of(button->gameObject())->SetAnchoredPosition({action.x, -150});
+    if (auto* label = button->gameObject()->GetComponentInChildren<engine::Text>(true)) label->fontSize = 20;
+    if (std::string(action.name) == "Apply") colors.butApply = button;
+    auto act = action.act;
+    button->onClick.Subscribe([owner, act] {
+      if (ColorWidget* own = owner.Get()) (own->*act)();
+    });
+  }
+}
+
+Hud BuildHud(Campaign2& campaign, PowerWidget& power, RepairWidget& repair, StandInWaves& waves, DefeatPanel& defeat) {
   engine::UIFactory::CreateEventSystem("EventSystem");
   engine::Canvas* canvas = engine::UIFactory::CreateCanvas("Hud");
   engine::GameObject* root = canvas->gameObject();
@@ -465,6 +570,8 @@ Hud BuildHud(Campaign2& campaign, PowerWidget& power, StandInWaves& waves, Defea
       if (ModuleController* ship = owner->ship.Get()) ship->ShowEditMode(type);
       if (type == EWidgetType::Power)
         if (PowerWidget* panel = widget.Get()) panel->Open();
+      if (type == EWidgetType::Palette)
+        if (ColorWidget* palette = ColorWidget::Instance()) palette->Open();
       owner->FilterButtons(owner->Mode, owner->CameraMode, type);
     });
   }
@@ -476,12 +583,12 @@ Hud BuildHud(Campaign2& campaign, PowerWidget& power, StandInWaves& waves, Defea
   });
   campaign.buttonWarp = warp->gameObject();
 
-  engine::Image* info = engine::UIFactory::CreateImage(root, "RoundInfo", {620, 52});
+  engine::Image* info = engine::UIFactory::CreateImage(root, "RoundInfo", {560, 52});
   Place(info->gameObject(), {0.5f, 1}, {0, -40});
   info->color = engine::Color(0, 0, 0, 0.45f);
   info->raycastTarget = false;
   campaign.roundInfoObject = info->gameObject();
-  campaign.textRoundName = Label(info->gameObject(), "Text", "", {600, 44}, 28)->gameObject();
+  campaign.textRoundName = Label(info->gameObject(), "Text", "", {540, 44}, 28)->gameObject();
 
   engine::Image* purse = engine::UIFactory::CreateImage(root, "Resources", {330, 52});
   Place(purse->gameObject(), {1, 1}, {-185, -40});
@@ -503,26 +610,51 @@ Hud BuildHud(Campaign2& campaign, PowerWidget& power, StandInWaves& waves, Defea
   hull->raycastTarget = false;
   Label(hull->gameObject(), "Text", "", {410, 40}, 22);
 
-  engine::GameObject* panel = Window(root, "PowerPanel", {420, 300});
+  engine::GameObject* panel = Window(root, "PowerPanel", {420, 360});
   Place(panel, {1, 0.5f}, {-240, 0});
   power.panel = panel;
-  power.textPowerValue = Label(panel, "Power", "", {400, 40}, 26)->gameObject();
+  engine::Text* title = Label(panel, "Title", LanguageManager::C2Texts().titleAiPowerSystem, {400, 40}, 26);
+  engine::RectTransform::Of(title->gameObject())->SetAnchoredPosition({0, 145});
+  power.textPowerValue = Label(panel, "Power", "", {400, 40}, 24)->gameObject();
   power.textDamageValue = Label(panel, "Damage", "", {400, 40}, 22)->gameObject();
   power.textRepairValue = Label(panel, "Repair", "", {400, 40}, 22)->gameObject();
   power.textCoolingValue = Label(panel, "Cooling", "", {400, 40}, 22)->gameObject();
-  float row = 110;
+  float row = 95;
   for (auto* text : {&power.textPowerValue, &power.textDamageValue, &power.textRepairValue, &power.textCoolingValue}) {
     engine::RectTransform::Of(text->Get())->SetAnchoredPosition({0, row});
     row -= 50;
   }
+  // Each channel's share moves in steps of 10 energy, within what its slider allows.
+  struct Channel {
+    const char* name;
+    float row;
+    void (PowerWidget::*move)(float);
+    float (PowerWidget::*value)() const;
+  };
+  const Channel channels[] = {{"Damage", 45, &PowerWidget::OnDamage, &PowerWidget::DamageChannel},
+                              {"Repair", -5, &PowerWidget::OnRepair, &PowerWidget::RepairChannel},
+                              {"Cooling", -55, &PowerWidget::OnCooling, &PowerWidget::CoolingChannel}};
+  engine::Ref<PowerWidget> owner = &power;
+  for (const Channel& channel : channels) {
+    for (int sign : {-1, 1}) {
+      std::string name = std::string(channel.name) + (sign < 0 ? "Less" : "More");
+      engine::Button* step = ButtonAt(panel, name, sign < 0 ? "-" : "+", {48, 40}, engine::Color(0.25f, 0.3f, 0.4f, 0.9f));
+      engine::RectTransform::Of(step->gameObject())->SetAnchoredPosition({sign * 170.0f, channel.row});
+      auto move = channel.move;
+      auto value = channel.value;
+      step->onClick.Subscribe([owner, move, value, sign] {
+        if (PowerWidget* own = owner.Get()) (own->*move)((own->*value)() + 10.0f * static_cast<float>(sign));
+      });
+    }
+  }
   engine::Ref<PowerWidget> widget = &power;
   engine::Button* reset = ButtonAt(panel, "Default", "DEFAULT", {180, 56}, engine::Color(0.25f, 0.3f, 0.4f, 0.9f));
-  engine::RectTransform::Of(reset->gameObject())->SetAnchoredPosition({-100, -110});
+  engine::RectTransform::Of(reset->gameObject())->SetAnchoredPosition({-100, -135});
   reset->onClick.Subscribe([widget] {
     if (PowerWidget* own = widget.Get()) own->ButDefault();
   });
   engine::Button* close = ButtonAt(panel, "Close", "CLOSE", {180, 56}, engine::Color(0.25f, 0.3f, 0.4f, 0.9f));
-  engine::RectTransform::Of(close->gameObject())->SetAnchoredPosition({100, -110});
+  engine::RectTransform::Of(close->gameObject())->SetAnchoredPosition({100, -135});
   close->onClick.Subscribe([widget] {
     if (PowerWidget* own = widget.Get()) own->Close();
   });
@@ -533,7 +665,7 @@ Hud BuildHud(Campaign2& campaign, PowerWidget& power, StandInWaves& waves, Defea
   waves.resultsText = Label(results, "Text", "", {520, 120}, 28);
   engine::RectTransform::Of(waves.resultsText->gameObject())->SetAnchoredPosition({0, 50});
   engine::Ref<StandInWaves> director = &waves;
-  engine::Button* collect = ButtonAt(results, "Collect", "COLLECT", {240, 70}, engine::Color(0.2f, 0.6f, 0.3f, 0.95f));
+  engine::Button* collect = ButtonAt(results, "Collect", LanguageManager::GameTexts().butCollect, {240, 70}, engine::Color(0.2f, 0.6f, 0.3f, 0.95f));
   engine::RectTransform::Of(collect->gameObject())->SetAnchoredPosition({0, -90});
   collect->onClick.Subscribe([director] {
     if (StandInWaves* own = director.Get()) own->Collect();
@@ -541,7 +673,7 @@ Hud BuildHud(Campaign2& campaign, PowerWidget& power, StandInWaves& waves, Defea
 
   engine::GameObject* lost = Window(root, "Defeat", {560, 300});
   Place(lost, {0.5f, 0.5f}, {0, 0});
-  Label(lost, "Text", "Defeat\nNo turret is left on a working module", {520, 120}, 28);
+  Label(lost, "Text", LanguageManager::GameTexts().titleDefeat + "\nNo turret is left on a working module", {520, 120}, 28);
   engine::RectTransform::Of(lost->transform().GetChild(0)->gameObject())->SetAnchoredPosition({0, 50});
   engine::Ref<DefeatPanel> defeatRef = &defeat;
   engine::Button* restart = ButtonAt(lost, "Restart", "RESTART", {240, 70}, engine::Color(0.7f, 0.3f, 0.2f, 0.95f));
@@ -552,6 +684,12 @@ Hud BuildHud(Campaign2& campaign, PowerWidget& power, StandInWaves& waves, Defea
   defeat.panel = lost;
 
   campaign.listScaled = {tabs, warp->gameObject()};
+  BuildPalette(root, *campaign.colorWidget);
+
+  engine::GameObject* fixes = engine::RectTransform::Create("Repairs", root)->gameObject();
+  engine::Button* fix = ButtonAt(fixes, "Fix", "FIX", {150, 50}, engine::Color(0.75f, 0.45f, 0.1f, 0.95f));
+  engine::RectTransform::Of(fix->gameObject())->SetAnchors({0, 0}, {0, 0});
+  repair.buttonPrefab = fix->gameObject();
 
   engine::Image* white = engine::UIFactory::CreateImage(root, "Flash", {10, 10});
   auto* whiteRect = engine::RectTransform::Of(white->gameObject());
@@ -717,7 +855,8 @@ void BuildCampaign2Scene() {
   auto* repair = hubObject->AddComponent<RepairWidget>();
   auto* waves = hubObject->AddComponent<StandInWaves>();
   auto* defeat = hubObject->AddComponent<DefeatPanel>();
-  Hud hud = BuildHud(*campaign, *power, *waves, *defeat);
+  campaign->colorWidget = hubObject->AddComponent<ColorWidget>();
+  Hud hud = BuildHud(*campaign, *power, *repair, *waves, *defeat);
   hubObject->AddComponent<Campaign2Counters>()->hud = hud.root;
 
   campaign->listCampaigns = engine::Resources::LoadAll<C2Profile>(kChapters);

@@ -128,6 +128,33 @@ TEST_F(Campaign2Test, TheRoundIsLostOnlyWhenNoTurretIsLeftOnAnUndamagedModule) {
   for (ShipModule* module : Ship().Modules()) EXPECT_FALSE(module->IsDamaged);
 }
 
+TEST_F(Campaign2Test, AFullWindowHidesTheFloatingHudAndPicksTheWindowMusic) {
+  LoadScene();
+  Campaign().butWarp();
+  Campaign().FullWindow(true);
+  EXPECT_TRUE(Campaign2::WindowOpened);
+  EXPECT_EQ(Campaign().musicLayer, 2);
+  for (const auto& rect : Campaign().listScaled) EXPECT_FLOAT_EQ(rect->transform().localScale().x, 0);
+  EXPECT_FALSE(Module(0).listSpots[0]->selectable);
+  Campaign().FullWindow(false);
+  EXPECT_EQ(Campaign().musicLayer, 0);  // back in battle
+  for (const auto& rect : Campaign().listScaled) EXPECT_FLOAT_EQ(rect->transform().localScale().x, 1);
+  EXPECT_TRUE(Module(0).listSpots[0]->selectable);
+}
+
+TEST_F(Campaign2Test, TheModuleButtonWaitsForTheChaptersModuleRound) {
+  LoadScene();
+  C2Profile& chapter = *Campaign().selectedCampaign;
+  ASSERT_EQ(chapter.minRoundForModules, 1);
+  EXPECT_FALSE(Campaign().buttonModuleMode->activeSelf());
+  Campaign().SelectRound(&chapter, 1);
+  Campaign().FilterButtons(Campaign().Mode, Campaign().CameraMode, EWidgetType::Turret);
+  EXPECT_TRUE(Campaign().buttonModuleMode->activeSelf());
+  Campaign().showButtonModules = false;
+  Campaign().FilterButtons(Campaign().Mode, Campaign().CameraMode, EWidgetType::Turret);
+  EXPECT_FALSE(Campaign().buttonModuleMode->activeSelf());
+}
+
 TEST_F(Campaign2Test, TheHandAimedTurretCoolsAtThePowerSplitsRateNotAnotherScenes) {
   PlayerBase::coolingRateValue = 999;  // left over from the first campaign's scene
   LoadScene();

@@ -1,10 +1,11 @@
 # The second campaign played headless. A fresh start (chapter 0, round 0, 10000 credits, 2000
 # crystals) warps into battle, wins the round against its wave, collects the reward, and has both
-# autosaves in saves2.bin with the next round selected.
+# autosaves in saves2.bin with the next round selected; two more rounds finish the first chapter
+# and the second chapter's first round is selected.
 spacetd_checked_test(spacetd_headless_campaign2_win
   COMMAND ${CMAKE_COMMAND} -E env SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets
           sh -c "rm -rf '${CMAKE_BINARY_DIR}/test-data/campaign2-win' && exec '$<TARGET_FILE:spacetd>' --headless --scene 3 --script '${CMAKE_SOURCE_DIR}/assets/Campaign2/DemoScript.txt' --data-dir '${CMAKE_BINARY_DIR}/test-data/campaign2-win'"
-  PASS "^campaign: warp, chapter 0 \\(Frontier\\), round 0, credits 10000, crystals 2000, score 0\n.*Hud/RoundInfo/Text: Frontier, Round #1\ncampaign: battle, chapter 0 .*Hud/Results shown at [0-9.]+ s\n.*Hud/Results/Text: Victory\n.*campaign: warp, chapter 0 \\(Frontier\\), round 1, credits 10[0-9][0-9][0-9], .*saves2.bin: \"After finish\" \\(chapter 0 round 0, finished, credits 10[0-9][0-9][0-9], modules 3\\); \"Before start\" \\(chapter 0 round 0, credits 10000, modules 3\\);\nHud/RoundInfo/Text: Frontier, Round #2\n")
+  PASS "^campaign: warp, chapter 0 \\(Frontier\\), round 0, credits 10000, crystals 2000, score 0\n.*Hud/RoundInfo/Text: Frontier, Round #1\ncampaign: battle, chapter 0 .*Hud/Results shown at [0-9.]+ s\n.*Hud/Results/Text: Victory\n.*campaign: warp, chapter 0 \\(Frontier\\), round 1, credits 10[0-9][0-9][0-9], .*saves2.bin: \"After finish\" \\(chapter 0 round 0, finished, credits 10[0-9][0-9][0-9], modules 3\\); \"Before start\" \\(chapter 0 round 0, credits 10000, modules 3\\);\nHud/RoundInfo/Text: Frontier, Round #2\n.*Hud/RoundInfo/Text: Deep Drift, Round #1\ncampaign: warp, chapter 1 \\(Deep Drift\\), round 0,")
 
 # A lost round: the defeat window opens only when the last module with turrets is wrecked, and
 # restart goes back to the "Before start" autosave in warp with the whole ship.
@@ -12,3 +13,13 @@ spacetd_checked_test(spacetd_headless_campaign2_defeat
   COMMAND ${CMAKE_COMMAND} -E env SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets
           sh -c "rm -rf '${CMAKE_BINARY_DIR}/test-data/campaign2-defeat' && exec '$<TARGET_FILE:spacetd>' --headless --scene 3 --script '${CMAKE_SOURCE_DIR}/assets/Campaign2/DefeatScript.txt' --data-dir '${CMAKE_BINARY_DIR}/test-data/campaign2-defeat'"
   PASS "^Hud/Defeat: active=no[^\n]*\nHud/Defeat: active=no[^\n]*\nHud/Defeat: active=yes[^\n]*\ncampaign: battle[^\n]*\nship: [^\n]*alive turrets 0,[^\n]*\n.*Hud/Defeat: active=no[^\n]*\ncampaign: warp, chapter 0 \\(Frontier\\), round 0, credits 10000[^\n]*\nship: [^\n]*alive turrets 4,")
+
+# The same scene in a real window on a virtual X screen: the warp tunnel, the flash on the way out
+# of the warp, and the battle, each caught in a screenshot.
+if(TARGET spacetd_window)
+  set(CAMPAIGN2_WINDOW_DIR ${CMAKE_BINARY_DIR}/test-data/campaign2-window)
+  spacetd_checked_test(spacetd_window_campaign2
+    COMMAND sh -c "rm -rf '${CAMPAIGN2_WINDOW_DIR}' && mkdir -p '${CAMPAIGN2_WINDOW_DIR}' && cd '${CAMPAIGN2_WINDOW_DIR}' && xvfb-run -a -s '-screen 0 1280x720x24' '$<TARGET_FILE:spacetd>' --scene 3 --script '${CMAKE_SOURCE_DIR}/tests/campaign2/Campaign2Window.txt' --data-dir '${CAMPAIGN2_WINDOW_DIR}/data' && test -s c2-warp.png && test -s c2-flash.png && test -s c2-battle.png && echo screenshots taken"
+    ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 300
+    PASS "Hud/Flash shown at [0-9.]+ s\n.*campaign: battle, chapter 0 [^\n]*\nship: [^\n]*alive turrets 4,.*screenshots taken")
+endif()

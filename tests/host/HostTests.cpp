@@ -114,6 +114,15 @@ TEST(ScriptRunner, RunsCommandsInOrderAndStopsAtTheFirstFailure) {
   EXPECT_EQ(context.out.str(), "hello there\n");
 }
 
+// Widget names may hold blanks: a word in double quotes keeps them.
+TEST(ScriptRunner, AQuotedWordKeepsItsBlanks) {
+  using Words = std::vector<std::string>;
+  EXPECT_EQ(ScriptRunner::Split("tap \"Hud/Items/Twin Blaster\" 3"), (Words{"tap", "Hud/Items/Twin Blaster", "3"}));
+  EXPECT_EQ(ScriptRunner::Split("  print\t\"a  b\"\"c\" d "), (Words{"print", "a  b", "c", "d"}));
+  EXPECT_EQ(ScriptRunner::Split("expect \"open ended"), (Words{"expect", "open ended"}));
+  EXPECT_EQ(ScriptRunner::Split("tap \"\""), (Words{"tap", ""}));
+}
+
 class FrameContext : public ScriptContext {
  public:
   std::ostringstream out;
@@ -131,21 +140,21 @@ TEST(ScriptRunner, TapsPressWidgetsThroughTheEventSystemAndPrintReadsThem) {
   engine::UIFactory::CreateEventSystem();
   engine::Canvas* canvas = engine::UIFactory::CreateCanvas("Canvas");
   engine::Button* button = engine::UIFactory::CreateButton(canvas->gameObject(), "Start", "Start");
-  engine::Text* count = engine::UIFactory::CreateText(canvas->gameObject(), "Count", "0");
+  engine::Text* count = engine::UIFactory::CreateText(canvas->gameObject(), "Press Count", "0");
   count->transform()->SetLocalPosition({0, -100, 0});
   int presses = 0;
   button->onClick.Subscribe([&] { count->text = std::to_string(++presses); });
 
   ScriptRunner runner;
   std::string error;
-  ASSERT_TRUE(runner.LoadText("frames 2\ntap Canvas/Start\ntap Canvas/Start\nprint Canvas/Count\n"
-                              "expect Canvas/Count 2\nexpect Canvas/Count 3\n",
+  ASSERT_TRUE(runner.LoadText("frames 2\ntap Canvas/Start\ntap Canvas/Start\nprint \"Canvas/Press Count\"\n"
+                              "expect \"Canvas/Press Count\" 2\nexpect \"Canvas/Press Count\" 3\n",
                               "ui.txt", error));
   FrameContext context;
   EXPECT_FALSE(runner.Run(context, error));
   EXPECT_EQ(presses, 2);
-  EXPECT_EQ(context.out.str(), "Canvas/Count: 2\n");
-  EXPECT_EQ(error, "ui.txt:6: expected \"3\" at Canvas/Count, found \"2\"");
+  EXPECT_EQ(context.out.str(), "Canvas/Press Count: 2\n");
+  EXPECT_EQ(error, "ui.txt:6: expected \"3\" at Canvas/Press Count, found \"2\"");
   engine::World::Reset();
 }
 

@@ -1,0 +1,19 @@
+# The shop and upgrade windows played with the mouse in a real window under Xvfb: the credits
+# caption after each purchase and a screenshot of each window.
+if(TARGET spacetd_window)
+  add_executable(shop_window_check ${CMAKE_SOURCE_DIR}/tests/rounds/window/ShopWindowCheck.cpp
+                 ${CMAKE_SOURCE_DIR}/src/backend/gl/PngImage.cpp)
+  target_link_libraries(shop_window_check PRIVATE platform_storage PNG::PNG GTest::gtest Threads::Threads)
+  target_compile_definitions(shop_window_check PRIVATE
+    SPACETD_EXECUTABLE="$<TARGET_FILE:spacetd>"
+    SPACETD_CHECK_SCRIPT="${CMAKE_SOURCE_DIR}/tests/rounds/ShopWindow.txt"
+    SPACETD_CHECK_FOLDER="${CMAKE_BINARY_DIR}/test-data/shop-window")
+  spacetd_target_defaults(shop_window_check)
+  add_dependencies(shop_window_check spacetd spacetd_window)
+  add_test(NAME spacetd_window_shop
+    COMMAND xvfb-run -a -s "-screen 0 1280x720x24" $<TARGET_FILE:shop_window_check>)
+  set_tests_properties(spacetd_window_shop PROPERTIES ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 300)
+  if(SPACETD_SANITIZE)
+    set_property(TEST spacetd_window_shop APPEND PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  endif()
+endif()

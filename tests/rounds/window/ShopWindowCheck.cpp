@@ -1,0 +1,207 @@
+// The shop window check: runs spacetd in a window (under Xvfb) on the battle scene with
+// tests/rounds/ShopWindow.txt, which buys a turret and an upgrade with the mouse, and checks what
+// it printed and the screenshots it saved: the HUD's credits caption shows the balance after
+// every purchase, each purchase took its price, and each window is drawn with its list, preview,
+// popup, stat bars and tiles.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "backend/gl/PngImage.h"
+
+namespace {
+
+struct ScreenRect {
+  int x = 0, y = 0, w = 0, h = 0;  // pixels from the bottom-left
+};
+
+struct Rgb {
+  double r = 0, g = 0, b = 0;
+  double luminance() const { return 0.299 * r + 0.587 * g + 0.114 * b; }
+};
+
+struct CheckRun {
+  int exitCode = -1;
+  std::string output;
+  std::map<std::string, ScreenRect> rects;
+  std::vector<int> balances;                 // "economy: credits N"
+  std::vector<int> captions;                 // "text Hud/Resources/Credits: N"
+  std::map<std::string, std::string> texts;  // the other "text <path>: <value>" lines
+  std::map<std::string, backend::PngImage> shots;
+};
+
+CheckRun& TheRun() {
+  static CheckRun run;
+  return run;
+}
+
+std::string Shell(const std::string& text) { return "'" + text + "'"; }
+
+void StartRun() {
+  CheckRun& run = TheRun();
+  const std::filesystem::path folder = SPACETD_CHECK_FOLDER;
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::string command = "cd " + Shell(folder.string()) + " && LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy " +
+                              Shell(SPACETD_EXECUTABLE) + " --scene 1 --script " + Shell(SPACETD_CHECK_SCRIPT) +
+                              " --data-dir " + Shell((folder / "data").string()) + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return;
+  char buffer[4096];
+  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, n);
+  const int status = pclose(pipe);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::istringstream lines(run.output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string kind, path;
+    ScreenRect r;
+    if (line.rfind("rect ", 0) == 0 && (words >> kind >> path >> r.x >> r.y >> r.w >> r.h)) run.rects[path] = r;
+    if (line.rfind("economy: credits ", 0) == 0) run.balances.push_back(std::stoi(line.substr(17)));
+    if (line.rfind("text ", 0) == 0) {
+      const size_t colon = line.find(": ");
+      if (colon == std::string::npos) continue;
+      const std::string where = line.substr(5, colon - 5), value = line.substr(colon + 2);
+      if (where == "Hud/Resources/Credits")
+        run.captions.push_back(std::stoi(value));
+      else
+        run.texts[where] = value;
+    }
+  }
+  for (const char* name : {"shop", "replace", "upgrade", "inventory"}) {
+    std::string error;
+    backend::PngImage::Load((folder / (std::string(name) + ".png")).string(), run.shots[name], error);
+  }
+}
+
+class ShopWindowCheck : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const CheckRun& run = TheRun();
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (const auto& [name, image] : run.shots) ASSERT_GT(image.width, 0) << "no " << name << ".png\n" << run.output;
+  }
+
+  static const CheckRun& result() { return TheRun(); }
+  static const backend::PngImage& Shot(const std::string& name) { return result().shots.at(name); }
+
+  static ScreenRect RectOf(const std::string& path) {
+    auto found = result().rects.find(path);
+    EXPECT_NE(found, result().rects.end()) << path << " was not printed\n" << result().output;
+    return found == result().rects.end() ? ScreenRect{} : found->second;
+  }
+
+  static Rgb Pixel(const backend::PngImage& image, int x, int yFromBottom) {
+    const int row = image.height - 1 - yFromBottom;
+    if (x < 0 || x >= image.width || row < 0 || row >= image.height) return {};
+    const uint8_t* p = &image.rgba[(static_cast<size_t>(row) * image.width + x) * 4];
+    return {p[0] / 255.0, p[1] / 255.0, p[2] / 255.0};
+  }
+
+  /// The share of the rectangle's pixels that pass the test.
+  /// The inside of a preview frame, from its top and left edges.
+  static ScreenRect FrameOf(const std::string& frame) {
+    const ScreenRect top = RectOf(frame + "/Top"), left = RectOf(frame + "/Left");
+    return {left.x + left.w, left.y, top.w - 2 * left.w, left.h};
+  }
+
+  static double Share(const backend::PngImage& image, const ScreenRect& r,
+                      const std::function<bool(const Rgb&)>& test) {
+    int passed = 0, count = 0;
+    for (int y = r.y; y < r.y + r.h; ++y)
+      for (int x = r.x; x < r.x + r.w; ++x) {
+        passed += test(Pixel(image, x, y)) ? 1 : 0;
+        ++count;
+      }
+    return count ? static_cast<double>(passed) / count : 0.0;
+  }
+
+  static double MeanLuminance(const backend::PngImage& image, const ScreenRect& r) {
+    double sum = 0;
+    int count = 0;
+    for (int y = r.y; y < r.y + r.h; ++y)
+      for (int x = r.x; x < r.x + r.w; ++x) {
+        sum += Pixel(image, x, y).luminance();
+        ++count;
+      }
+    return count ? sum / count : 0.0;
+  }
+
+  static bool Green(const Rgb& c) { return c.g > 0.45 && c.g > c.r * 1.6 && c.g > c.b * 1.4; }
+  static bool Yellow(const Rgb& c) { return c.r > 0.8 && c.g > 0.75 && c.b < 0.3; }
+  // Lit model surfaces against the preview's near-black background.
+  static bool Lit(const Rgb& c) { return c.luminance() > 0.18; }
+};
+
+TEST_F(ShopWindowCheck, TheCreditsCaptionShowsTheBalanceAfterEveryPurchase) {
+  const std::vector<int>& balances = result().balances;
+  const std::vector<int>& captions = result().captions;
+  ASSERT_EQ(balances.size(), 3u) << result().output;
+  EXPECT_EQ(captions, balances) << result().output;
+  const int turret = std::stoi(result().texts.at("Hud/Shop/Details/Price"));
+  const int damage =
+      std::stoi(result().texts.at("Hud/Upgrade/StatsView/Stats/Viewport/Content/Damage per shot/Credits"));
+  EXPECT_GT(turret, 0);
+  EXPECT_EQ(balances[1], balances[0] - turret);
+  EXPECT_EQ(balances[2], balances[1] - damage);
+  EXPECT_EQ(result()
+                .texts.at("Hud/Upgrade/StatsView/Stats/Viewport/Content/Damage per shot/Caption")
+                .rfind("Damage per shot: ", 0),
+            0u);
+  EXPECT_NE(result().output.find("turret: Scattergun in slot 1,"), std::string::npos) << result().output;
+}
+
+TEST_F(ShopWindowCheck, TheShopShowsItsListTheChosenTurretAndItsBuyButton) {
+  const backend::PngImage& shot = Shot("shop");
+  const ScreenRect window = RectOf("Hud/Shop/BackTop");
+  EXPECT_GE(window.w, 1200);
+  // The window's own dark backdrop, with the entries drawn on it.
+  EXPECT_LT(MeanLuminance(shot, RectOf("Hud/Shop/List")), 0.25);
+  EXPECT_GT(Share(shot, RectOf("Hud/Shop/List"), [](const Rgb& c) { return c.luminance() > 0.6; }), 0.01);
+  EXPECT_GT(Share(shot, FrameOf("Hud/Shop/Details/PreviewFrame"), Lit), 0.04) << "no turret in the preview";
+  EXPECT_GT(Share(shot, RectOf("Hud/Shop/Details/Buy"), Green), 0.5);
+  // The chosen filter tab (the first, in the backdrop's strip above the list) is highlighted.
+  EXPECT_GT(Share(shot, {window.x + 20, window.y + 40, 120, 30}, Yellow), 0.4);
+}
+
+TEST_F(ShopWindowCheck, AReplacementAsksFirstOverADimmedShop) {
+  const ScreenRect list = RectOf("Hud/Shop/List");
+  const ScreenRect dimmed{list.x, list.y, 200, list.h};  // left of the popup
+  EXPECT_LT(MeanLuminance(Shot("replace"), dimmed), MeanLuminance(Shot("shop"), dimmed) * 0.8);
+  EXPECT_GT(Share(Shot("replace"), RectOf("Hud/Shop/Popup/Replace/Yes"), Green), 0.5);
+}
+
+TEST_F(ShopWindowCheck, TheUpgradeWindowShowsStatBarsAndTheTurret) {
+  const backend::PngImage& shot = Shot("upgrade");
+  EXPECT_GT(Share(shot, RectOf("Hud/Upgrade/StatsView/Stats"), Yellow), 0.005);
+  EXPECT_GT(Share(shot, RectOf("Hud/Upgrade/StatsView/Stats"), Green), 0.01);  // the buy buttons
+  EXPECT_GT(Share(shot, FrameOf("Hud/Upgrade/PreviewFrame"), Lit), 0.04) << "no turret in the preview";
+}
+
+TEST_F(ShopWindowCheck, TheInventoryShowsItsTilesAndTheChosenTurret) {
+  const backend::PngImage& shot = Shot("inventory");
+  // Three tiles (slot 1, the replaced turret, slot 3) and the new one, on the dark tile area.
+  const ScreenRect tiles = RectOf("Hud/Inventory/Items");
+  EXPECT_GT(Share(shot, tiles, [](const Rgb& c) { return c.b > 0.3 && c.b > c.r * 1.5; }), 0.04);
+  EXPECT_GT(Share(shot, FrameOf("Hud/Inventory/Details/PreviewFrame"), Lit), 0.04) << "no turret in the preview";
+  // An unmounted turret can always be sold.
+  EXPECT_GT(
+      Share(shot, RectOf("Hud/Inventory/Details/Sell"), [](const Rgb& c) { return c.r > 0.55 && c.r > c.g * 1.8; }),
+      0.5);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  StartRun();
+  return RUN_ALL_TESTS();
+}
