@@ -10,9 +10,9 @@ if(TARGET spacetd_window)
     SPACETD_CHECK_FOLDER="${CMAKE_BINARY_DIR}/test-data/shop-window")
   spacetd_target_defaults(shop_window_check)
   add_dependencies(shop_window_check spacetd spacetd_window)
-  add_test(NAME spacetd_window_shop
-    COMMAND xvfb-run -a -s "-screen 0 1280x720x24" $<TARGET_FILE:shop_window_check>)
-  set_tests_properties(spacetd_window_shop PROPERTIES ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 300)
+  spacetd_checked_test(spacetd_window_shop
+    COMMAND xvfb-run -a -s "-screen 0 1280x720x24" $<TARGET_FILE:shop_window_check>
+    ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 300)
   if(SPACETD_SANITIZE)
     set_property(TEST spacetd_window_shop APPEND PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
   endif()
