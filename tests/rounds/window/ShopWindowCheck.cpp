@@ -183,7 +183,9 @@ TEST_F(ShopWindowCheck, TheUpgradeWindowShowsStatBarsAndTheTurret) {
   const backend::PngImage& shot = Shot("upgrade");
   EXPECT_GT(Share(shot, RectOf("Hud/Upgrade/StatsView/Stats"), Yellow), 0.005);
   EXPECT_GT(Share(shot, RectOf("Hud/Upgrade/StatsView/Stats"), Green), 0.01);  // the buy buttons
-  EXPECT_GT(Share(shot, FrameOf("Hud/Upgrade/PreviewFrame"), Lit), 0.04) << "no turret in the preview";
+  // The turret turns in its preview, so its lit share depends on the moment of the shot (about
+  // 0.03 to 0.08); an empty preview has none.
+  EXPECT_GT(Share(shot, FrameOf("Hud/Upgrade/PreviewFrame"), Lit), 0.015) << "no turret in the preview";
 }
 
 TEST_F(ShopWindowCheck, TheInventoryShowsItsTilesAndTheChosenTurret) {
@@ -191,7 +193,7 @@ TEST_F(ShopWindowCheck, TheInventoryShowsItsTilesAndTheChosenTurret) {
   // Three tiles (slot 1, the replaced turret, slot 3) and the new one, on the dark tile area.
   const ScreenRect tiles = RectOf("Hud/Inventory/Items");
   EXPECT_GT(Share(shot, tiles, [](const Rgb& c) { return c.b > 0.3 && c.b > c.r * 1.5; }), 0.04);
-  EXPECT_GT(Share(shot, FrameOf("Hud/Inventory/Details/PreviewFrame"), Lit), 0.04) << "no turret in the preview";
+  EXPECT_GT(Share(shot, FrameOf("Hud/Inventory/Details/PreviewFrame"), Lit), 0.015) << "no turret in the preview";
   // An unmounted turret can always be sold.
   EXPECT_GT(
       Share(shot, RectOf("Hud/Inventory/Details/Sell"), [](const Rgb& c) { return c.r > 0.55 && c.r > c.g * 1.8; }),
