@@ -21,6 +21,8 @@ class ServerContext {
   virtual const RoomServerSettings& Settings() const = 0;
   virtual RoomServerStats& Stats() = 0;
   virtual void Log(const std::string& line) = 0;
+  /// Counts a limit's refusal under `kind` and logs it with the count so far.
+  virtual void Refuse(const std::string& kind, const std::string& detail) = 0;
   /// A secret a player shows to rejoin as its actor.
   virtual uint64_t NewRejoinKey() = 0;
 };
