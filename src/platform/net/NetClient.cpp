@@ -809,7 +809,9 @@ struct NetClient::Impl {
     if (!room) return 0;
     if (NetViewId::IsRoomView(viewId)) return room->masterActor;
     int creator = NetViewId::CreatorOf(viewId);
-    return room->players.count(creator) ? creator : room->masterActor;
+    // A dropped owner's objects are the master's until it comes back, as on the server.
+    auto owner = room->players.find(creator);
+    return owner != room->players.end() && !owner->second.isInactive ? creator : room->masterActor;
   }
 
   int Instantiate(std::string_view templateName, NetVec3 position, NetQuat rotation, uint8_t group,
