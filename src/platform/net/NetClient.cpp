@@ -461,7 +461,7 @@ struct NetClient::Impl {
 
   static bool IsRoomEvent(EOp op) {
     auto code = static_cast<uint8_t>(op);
-    return code >= static_cast<uint8_t>(EOp::PlayerJoined) && code <= static_cast<uint8_t>(EOp::LevelLoad);
+    return code >= static_cast<uint8_t>(EOp::PlayerJoined) && code <= static_cast<uint8_t>(EOp::RequestRefused);
   }
 
   void HandlePacket(std::span<const uint8_t> packet) {
@@ -510,6 +510,8 @@ struct NetClient::Impl {
         return OnStream(packet);
       case EOp::LevelLoad:
         return OnLevelLoad(packet);
+      case EOp::RequestRefused:
+        return OnRequestRefused(packet);
       default:
         return;
     }
@@ -790,6 +792,27 @@ struct NetClient::Impl {
     Emit([&](NetListener& l) { l.OnLevelLoad(m.levelIndex); });
   }
 
+  void OnRequestRefused(std::span<const uint8_t> packet) {
+    wire::RequestRefusedMsg m;
+    if (!wire::Decode(packet, m)) return Dropped("refusal");
+    NetRefusal refusal{RefusedRequestName(static_cast<EOp>(m.request)), m.viewId, m.method};
+    Emit([&](NetListener& l) { l.OnRequestRefused(refusal); });
+  }
+
+  static const char* RefusedRequestName(EOp op) {
+    switch (op) {
+      case EOp::SetRoomProps: return "room properties";
+      case EOp::SetPlayerProps: return "player properties";
+      case EOp::SetRoomFlags: return "room flags";
+      case EOp::InstantiateReq: return "instantiate";
+      case EOp::DestroyReq: return "destroy";
+      case EOp::RpcReq: return "call";
+      case EOp::ClearRpcsReq: return "clear calls";
+      case EOp::LoadLevelReq: return "load level";
+      default: return "request";
+    }
+  }
+
   // [SECTION] Views
 
   void ForgetView(int viewId) {
@@ -1040,10 +1063,15 @@ bool NetClient::CreateRoom(const RoomOptions& options) {
   request.lobbyKeys = options.lobbyProperties;
   request.masterOnlyKeys = options.masterOnlyProperties;
   request.masterOnlyMethods = options.masterOnlyMethods;
+  request.ownerOnlyMethods = options.ownerOnlyMethods;
   if (request.lobbyKeys.size() > wire::kMaxKeysPerList || request.masterOnlyKeys.size() > wire::kMaxKeysPerList ||
-      request.masterOnlyMethods.size() > wire::kMaxKeysPerList)
+      request.masterOnlyMethods.size() > wire::kMaxKeysPerList ||
+      request.ownerOnlyMethods.size() > wire::kMaxKeysPerList)
     return false;
   for (const auto& method : request.masterOnlyMethods) {
+    if (!wire::ValidKey(method)) return false;
+  }
+  for (const auto& method : request.ownerOnlyMethods) {
     if (!wire::ValidKey(method)) return false;
   }
   for (const auto& key : request.lobbyKeys) {

@@ -80,6 +80,7 @@ enum class EOp : uint8_t {
   Rpc = 0x91,
   Stream = 0x92,
   LevelLoad = 0x93,
+  RequestRefused = 0x94,
 };
 
 /// The data word of a transport disconnect, saying why the server closed the connection.
@@ -169,6 +170,8 @@ struct CreateRoomMsg {
   RawProps playerProps;
   /// Remote calls (by method name) that only the master client may make.
   std::vector<std::string> masterOnlyMethods;
+  /// Remote calls that only the client controlling the call's view may make.
+  std::vector<std::string> ownerOnlyMethods;
 };
 
 struct JoinRoomMsg {
@@ -404,6 +407,16 @@ struct LevelLoadMsg {
   int32_t levelIndex = 0;
 };
 
+/// Tells a client the rules refused its request, so it can undo what it already did itself.
+struct RequestRefusedMsg {
+  static constexpr EOp kOp = EOp::RequestRefused;
+  /// The opcode of the refused request.
+  uint8_t request = 0;
+  /// The view it was about (0 for none) and, for a call, its method.
+  int32_t viewId = 0;
+  std::string method;
+};
+
 // [SECTION] Packets
 
 #define SPACETD_WIRE_MESSAGE(T)          \
@@ -444,6 +457,7 @@ SPACETD_WIRE_MESSAGE(DestroyMsg)
 SPACETD_WIRE_MESSAGE(RpcMsg)
 SPACETD_WIRE_MESSAGE(StreamMsg)
 SPACETD_WIRE_MESSAGE(LevelLoadMsg)
+SPACETD_WIRE_MESSAGE(RequestRefusedMsg)
 #undef SPACETD_WIRE_MESSAGE
 
 /// The packet's opcode, or 0 for an empty packet.

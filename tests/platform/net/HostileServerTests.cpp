@@ -366,12 +366,13 @@ TEST_F(HostileServer, JoinAndLeaveCyclesNeverUseUpARoomsPlayerNumbers) {
   for (int c = 0; c < kConnections; ++c) cyclers.push_back(&Greeted());
   wire::JoinRoomMsg join;
   join.name = "Cycle";
+  // About the pace of the real attack (2,144 cycles in 15 s), a little faster.
   for (int i = 0; i < kCycles; ++i) {
     for (RawPeer* raw : cyclers) {
       raw->Send(wire::Encode(join));
       raw->Send(wire::Encode(wire::LeaveRoomMsg{0}));
     }
-    if (i % 20 == 0) Pump();
+    PumpUntil([] { return false; }, 10);
   }
   ASSERT_TRUE(PumpUntil(
       [&] {

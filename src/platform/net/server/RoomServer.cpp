@@ -289,37 +289,37 @@ struct RoomServer::Impl final : ServerContext {
       case EOp::SetRoomProps: {
         wire::SetRoomPropsMsg m;
         if (!Read(packet, m)) return EVerdict::Malformed;
-        return Verdict(room.SetRoomProps(s.actor, m.props));
+        return Answer(s, op, room.SetRoomProps(s.actor, m.props));
       }
       case EOp::SetPlayerProps: {
         wire::SetPlayerPropsMsg m;
         if (!Read(packet, m)) return EVerdict::Malformed;
-        return Verdict(room.SetPlayerProps(s.actor, m.props));
+        return Answer(s, op, room.SetPlayerProps(s.actor, m.props));
       }
       case EOp::SetRoomFlags: {
         wire::SetRoomFlagsMsg m;
         if (!Read(packet, m)) return EVerdict::Malformed;
-        return Verdict(room.SetFlags(s.actor, m.mask, m.flags));
+        return Answer(s, op, room.SetFlags(s.actor, m.mask, m.flags));
       }
       case EOp::InstantiateReq: {
         wire::InstantiateReqMsg m;
         if (!Read(packet, m)) return EVerdict::Malformed;
-        return Verdict(room.Instantiate(s.actor, m));
+        return Answer(s, op, room.Instantiate(s.actor, m), m.viewId);
       }
       case EOp::DestroyReq: {
         wire::DestroyReqMsg m;
         if (!Read(packet, m)) return EVerdict::Malformed;
-        return Verdict(room.Destroy(s.actor, m.viewId));
+        return Answer(s, op, room.Destroy(s.actor, m.viewId), m.viewId);
       }
       case EOp::RpcReq: {
         wire::RpcReqMsg m;
         if (!Read(packet, m)) return EVerdict::Malformed;
-        return Verdict(room.Rpc(s.actor, m));
+        return Answer(s, op, room.Rpc(s.actor, m), m.viewId, m.method);
       }
       case EOp::ClearRpcsReq: {
         wire::ClearRpcsReqMsg m;
         if (!Read(packet, m)) return EVerdict::Malformed;
-        return Verdict(room.ClearRpcs(s.actor, m.viewId));
+        return Answer(s, op, room.ClearRpcs(s.actor, m.viewId), m.viewId);
       }
       case EOp::StreamReq: {
         wire::StreamReqMsg m;
@@ -331,7 +331,7 @@ struct RoomServer::Impl final : ServerContext {
       case EOp::LoadLevelReq: {
         wire::LoadLevelReqMsg m;
         if (!Read(packet, m)) return EVerdict::Malformed;
-        return Verdict(room.LoadLevel(s.actor, m.levelIndex));
+        return Answer(s, op, room.LoadLevel(s.actor, m.levelIndex));
       }
       default:
         return EVerdict::Malformed;
@@ -344,6 +344,13 @@ struct RoomServer::Impl final : ServerContext {
   }
 
   static EVerdict Verdict(bool accepted) { return accepted ? EVerdict::Done : EVerdict::Refused; }
+
+  /// A refused request is answered, so the sender can undo what it already did itself.
+  EVerdict Answer(Session& s, EOp op, bool accepted, int32_t viewId = 0, const std::string& method = {}) {
+    if (accepted) return EVerdict::Done;
+    SendMsg(s.peer, wire::RequestRefusedMsg{static_cast<uint8_t>(op), viewId, method});
+    return EVerdict::Refused;
+  }
 
   EVerdict OnTimePing(Session& s, std::span<const uint8_t> packet) {
     wire::TimePingMsg m;

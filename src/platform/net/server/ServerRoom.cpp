@@ -66,6 +66,7 @@ ServerRoom::ServerRoom(ServerContext& context, std::string version, std::string 
   lobbyKeys_ = options.lobbyKeys;
   masterOnlyKeys_ = options.masterOnlyKeys;
   masterOnlyMethods_ = options.masterOnlyMethods;
+  ownerOnlyMethods_ = options.ownerOnlyMethods;
   emptySince_ = context_.Now();
 }
 
@@ -77,7 +78,8 @@ bool ServerRoom::ValidOptions(const wire::CreateRoomMsg& options, const RoomServ
   }
   return listed <= settings.maxListedPropertyBytes && options.roomProps.size() <= settings.maxRoomProperties &&
          PropsBytes(options.roomProps) <= settings.maxRoomPropertyBytes && UniqueKeys(options.lobbyKeys) &&
-         UniqueKeys(options.masterOnlyKeys) && UniqueKeys(options.masterOnlyMethods) && ValidPlayerProps(options.playerProps, settings);
+         UniqueKeys(options.masterOnlyKeys) && UniqueKeys(options.masterOnlyMethods) &&
+         UniqueKeys(options.ownerOnlyMethods) && ValidPlayerProps(options.playerProps, settings);
 }
 
 bool ServerRoom::ValidPlayerProps(const wire::RawProps& props, const RoomServerSettings& settings) {
@@ -376,6 +378,9 @@ bool ServerRoom::Rpc(int32_t actor, const wire::RpcReqMsg& request) {
   bool masterOnly =
       std::find(masterOnlyMethods_.begin(), masterOnlyMethods_.end(), request.method) != masterOnlyMethods_.end();
   if (masterOnly && actor != master_) return false;
+  bool ownerOnly =
+      std::find(ownerOnlyMethods_.begin(), ownerOnlyMethods_.end(), request.method) != ownerOnlyMethods_.end();
+  if (ownerOnly && actor != ControllerOf(request.viewId)) return false;
   wire::RpcMsg event{request.viewId, actor, context_.Now(), request.method, request.args};
   std::vector<uint8_t> packet = wire::Encode(event);
   auto target = static_cast<ERpcTarget>(request.target);

@@ -146,6 +146,7 @@ class ServerRoom {
   std::vector<std::string> lobbyKeys_;
   std::vector<std::string> masterOnlyKeys_;
   std::vector<std::string> masterOnlyMethods_;
+  std::vector<std::string> ownerOnlyMethods_;
   int32_t levelIndex_ = -1;
 
   std::map<int32_t, Actor> actors_;
