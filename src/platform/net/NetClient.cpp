@@ -461,7 +461,7 @@ struct NetClient::Impl {
 
   static bool IsRoomEvent(EOp op) {
     auto code = static_cast<uint8_t>(op);
-    return code >= static_cast<uint8_t>(EOp::PlayerJoined) && code <= static_cast<uint8_t>(EOp::RequestRefused);
+    return code >= static_cast<uint8_t>(EOp::PlayerJoined) && code <= static_cast<uint8_t>(EOp::StreamBatch);
   }
 
   void HandlePacket(std::span<const uint8_t> packet) {
@@ -512,6 +512,8 @@ struct NetClient::Impl {
         return OnLevelLoad(packet);
       case EOp::RequestRefused:
         return OnRequestRefused(packet);
+      case EOp::StreamBatch:
+        return OnStreamBatch(packet);
       default:
         return;
     }
@@ -771,6 +773,20 @@ struct NetClient::Impl {
   void OnStream(std::span<const uint8_t> packet) {
     wire::StreamMsg m;
     if (!wire::Decode(packet, m)) return Dropped("stream");
+    DeliverStream(m);
+  }
+
+  void OnStreamBatch(std::span<const uint8_t> packet) {
+    wire::StreamBatchMsg m;
+    if (!wire::Decode(packet, m)) return Dropped("stream batch");
+    for (const wire::StreamMsg& entry : m.entries) {
+      // A callback may have left the room.
+      if (!InRoomNow()) return;
+      DeliverStream(entry);
+    }
+  }
+
+  void DeliverStream(const wire::StreamMsg& m) {
     // Late packets of an earlier room, or a stream that overtook its view's instantiation.
     if (m.epoch != epoch || (!NetViewId::IsSceneView(m.viewId) && !views.count(m.viewId))) return;
     auto [it, first] = lastStreamSequence.emplace(m.viewId, m.sequence);
@@ -877,6 +893,17 @@ struct NetClient::Impl {
     std::vector<int> ids;
     for (const auto& [id, writer] : writers) ids.push_back(id);
     std::vector<uint8_t> payload;
+    // Unreliable updates go out together, a packet per MTU rather than one per object.
+    std::vector<std::vector<uint8_t>> batchPayloads;
+    wire::StreamBatchReqMsg batch;
+    size_t batchBytes = 0;
+    auto flush = [&] {
+      if (batch.entries.size() == 1) SendMsg(batch.entries[0], ETransportDelivery::Unsequenced);
+      if (batch.entries.size() > 1) SendMsg(batch, ETransportDelivery::Unsequenced);
+      batch.entries.clear();
+      batchPayloads.clear();
+      batchBytes = 0;
+    };
     for (int id : ids) {
       // A writer may leave the room or clear writers; look each one up again.
       auto it = writers.find(id);
@@ -886,10 +913,21 @@ struct NetClient::Impl {
       if (!it->second.write || !it->second.write(payload) || payload.empty()) continue;
       it = writers.find(id);
       if (it == writers.end()) continue;
-      wire::StreamReqMsg request{id, ++it->second.sequence, ServerTime(), payload};
-      bool reliable = it->second.delivery == EStreamDelivery::Reliable;
-      SendMsg(request, reliable ? ETransportDelivery::Reliable : ETransportDelivery::Unsequenced);
+      if (it->second.delivery == EStreamDelivery::Reliable) {
+        SendMsg(wire::StreamReqMsg{id, ++it->second.sequence, ServerTime(), payload}, ETransportDelivery::Reliable);
+        continue;
+      }
+      size_t entryBytes = payload.size() + 22;
+      if (!batch.entries.empty() &&
+          (batchBytes + entryBytes > wire::kStreamBatchBytes || batch.entries.size() >= wire::kMaxStreamsPerBatch)) {
+        flush();
+      }
+      // The inner buffers keep their place when the list grows, so the entries' views stay valid.
+      batchPayloads.push_back(payload);
+      batch.entries.push_back(wire::StreamReqMsg{id, ++it->second.sequence, ServerTime(), batchPayloads.back()});
+      batchBytes += entryBytes;
     }
+    flush();
   }
 
   double ServerTime() const {

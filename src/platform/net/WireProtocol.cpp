@@ -650,6 +650,34 @@ void Read(WireReader& r, StreamMsg& m) {
 void Write(WireWriter& w, const LevelLoadMsg& m) { w.I32(m.levelIndex); }
 void Read(WireReader& r, LevelLoadMsg& m) { m.levelIndex = r.I32(); }
 
+void Write(WireWriter& w, const StreamBatchReqMsg& m) {
+  w.VarU32(static_cast<uint32_t>(m.entries.size()));
+  for (const StreamReqMsg& entry : m.entries) Write(w, entry);
+}
+void Read(WireReader& r, StreamBatchReqMsg& m) {
+  uint32_t count = r.VarU32();
+  if (count == 0 || count > kMaxStreamsPerBatch) {
+    r.Fail();
+    return;
+  }
+  m.entries.resize(count);
+  for (StreamReqMsg& entry : m.entries) Read(r, entry);
+}
+
+void Write(WireWriter& w, const StreamBatchMsg& m) {
+  w.VarU32(static_cast<uint32_t>(m.entries.size()));
+  for (const StreamMsg& entry : m.entries) Write(w, entry);
+}
+void Read(WireReader& r, StreamBatchMsg& m) {
+  uint32_t count = r.VarU32();
+  if (count == 0 || count > kMaxStreamsPerBatch) {
+    r.Fail();
+    return;
+  }
+  m.entries.resize(count);
+  for (StreamMsg& entry : m.entries) Read(r, entry);
+}
+
 void Write(WireWriter& w, const RequestRefusedMsg& m) {
   w.U8(m.request);
   w.I32(m.viewId);

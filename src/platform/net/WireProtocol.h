@@ -41,6 +41,9 @@ inline constexpr uint32_t kMaxKeysPerList = 64;
 inline constexpr uint32_t kMaxPlayersPerRoom = 255;
 inline constexpr uint32_t kMaxRoomsPerList = 2000;
 inline constexpr uint32_t kMaxStreamBytes = 1u << 20;
+/// Unreliable stream updates travel together in packets of about this size (under one MTU).
+inline constexpr size_t kStreamBatchBytes = 1100;
+inline constexpr uint32_t kMaxStreamsPerBatch = 256;
 
 enum class EOp : uint8_t {
   // Client to server.
@@ -60,6 +63,7 @@ enum class EOp : uint8_t {
   ClearRpcsReq = 0x0E,
   StreamReq = 0x0F,
   LoadLevelReq = 0x10,
+  StreamBatchReq = 0x11,
   // Server to client.
   Welcome = 0x81,
   TimePong = 0x82,
@@ -81,6 +85,7 @@ enum class EOp : uint8_t {
   Stream = 0x92,
   LevelLoad = 0x93,
   RequestRefused = 0x94,
+  StreamBatch = 0x95,
 };
 
 /// The data word of a transport disconnect, saying why the server closed the connection.
@@ -407,6 +412,18 @@ struct LevelLoadMsg {
   int32_t levelIndex = 0;
 };
 
+/// Several unreliable stream updates of one client in one packet.
+struct StreamBatchReqMsg {
+  static constexpr EOp kOp = EOp::StreamBatchReq;
+  std::vector<StreamReqMsg> entries;
+};
+
+/// Several stream updates for one client in one packet, gathered over a service tick.
+struct StreamBatchMsg {
+  static constexpr EOp kOp = EOp::StreamBatch;
+  std::vector<StreamMsg> entries;
+};
+
 /// Tells a client the rules refused its request, so it can undo what it already did itself.
 struct RequestRefusedMsg {
   static constexpr EOp kOp = EOp::RequestRefused;
@@ -458,6 +475,8 @@ SPACETD_WIRE_MESSAGE(RpcMsg)
 SPACETD_WIRE_MESSAGE(StreamMsg)
 SPACETD_WIRE_MESSAGE(LevelLoadMsg)
 SPACETD_WIRE_MESSAGE(RequestRefusedMsg)
+SPACETD_WIRE_MESSAGE(StreamBatchReqMsg)
+SPACETD_WIRE_MESSAGE(StreamBatchMsg)
 #undef SPACETD_WIRE_MESSAGE
 
 /// The packet's opcode, or 0 for an empty packet.

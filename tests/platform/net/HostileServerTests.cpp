@@ -271,7 +271,11 @@ class HostileServer : public ::testing::Test {
 TEST_F(HostileServer, HonestMasterStreamingFortyObjectsIsNotKicked) {
   // Before stream updates had their own budget this master was kicked within 4 to 8 seconds.
   ExpectHonestRoomPlayedOn(9.0);
-  EXPECT_EQ(Counter(server_.Counters(), "kicked"), 0u);
+  std::string counters = server_.Counters();
+  EXPECT_EQ(Counter(counters, "kicked"), 0u);
+  EXPECT_EQ(Counter(counters, "streams throttled"), 0u) << counters;
+  // Its 3,600 updates and 180 calls came in batches: a few packets a tick, not one per object.
+  EXPECT_LT(Counter(counters, "messages"), 1200u) << counters;
 }
 
 TEST_F(HostileServer, ACallBufferHogGetsItsShareOnlyAndItsCallsGoWhenItLeaves) {

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <limits>
 #include <map>
+#include <memory>
 #include <random>
 #include <unordered_map>
 
@@ -75,6 +76,8 @@ struct RoomServer::Impl final : ServerContext {
   uint32_t roomSerial = 0;
   /// The whole room list of each version as encoded parts, rebuilt only after a change.
   std::map<std::string, std::vector<std::vector<uint8_t>>> roomListCache;
+  /// Unreliable stream updates waiting for the end of the service tick, by peer.
+  std::unordered_map<uint32_t, std::vector<std::shared_ptr<const std::vector<uint8_t>>>> pendingStreams;
   std::mt19937_64 random{std::random_device{}()};
 
   explicit Impl(RoomServerSettings s) : settings(std::move(s)) {
@@ -93,6 +96,39 @@ struct RoomServer::Impl final : ServerContext {
     transport.SendToMany(peers, delivery, packet);
   }
   const RoomServerSettings& Settings() const override { return settings; }
+  void QueueStream(std::span<const uint32_t> peers, std::vector<uint8_t> packet) override {
+    auto shared = std::make_shared<const std::vector<uint8_t>>(std::move(packet));
+    for (uint32_t peer : peers) pendingStreams[peer].push_back(shared);
+  }
+
+  /// Sends each peer's stream updates of this tick, batched into packets under one MTU.
+  void FlushStreams() {
+    for (auto& [peer, packets] : pendingStreams) {
+      size_t start = 0;
+      while (start < packets.size()) {
+        size_t end = start;
+        size_t bytes = 0;
+        while (end < packets.size() && end - start < wire::kMaxStreamsPerBatch &&
+               (end == start || bytes + packets[end]->size() <= wire::kStreamBatchBytes)) {
+          bytes += packets[end]->size();
+          ++end;
+        }
+        if (end - start == 1) {
+          transport.Send(peer, ETransportDelivery::Unsequenced, *packets[start]);
+        } else {
+          std::vector<uint8_t> batch;
+          wire::WireWriter w(batch);
+          w.U8(static_cast<uint8_t>(EOp::StreamBatch));
+          w.VarU32(static_cast<uint32_t>(end - start));
+          // Each update without its own opcode byte.
+          for (size_t i = start; i < end; ++i) w.Raw(std::span<const uint8_t>(*packets[i]).subspan(1));
+          transport.Send(peer, ETransportDelivery::Unsequenced, batch);
+        }
+        start = end;
+      }
+    }
+    pendingStreams.clear();
+  }
   RoomServerStats& Stats() override { return stats; }
   void Log(const std::string& line) override { settings.log(line); }
   void Refuse(const std::string& kind, const std::string& detail) override {
@@ -229,6 +265,8 @@ struct RoomServer::Impl final : ServerContext {
         ++stats.streamsThrottled;
         return;
       }
+    } else if (wire::OpcodeOf(packet) == static_cast<uint8_t>(EOp::StreamBatchReq) && session.greeted) {
+      // Charged per update when the batch is read.
     } else if (!session.messages.Take(1.0, now)) {
       ++stats.rateLimited;
       Violation(session);
@@ -328,6 +366,19 @@ struct RoomServer::Impl final : ServerContext {
             channel == wire::kChannelReliable ? ETransportDelivery::Reliable : ETransportDelivery::Unsequenced;
         return Verdict(room.Stream(s.actor, m, delivery));
       }
+      case EOp::StreamBatchReq: {
+        wire::StreamBatchReqMsg m;
+        if (!Read(packet, m)) return EVerdict::Malformed;
+        double now = Now();
+        for (const wire::StreamReqMsg& entry : m.entries) {
+          if (!s.streams.Take(1.0, now)) {
+            ++stats.streamsThrottled;
+            continue;
+          }
+          if (!room.Stream(s.actor, entry, ETransportDelivery::Unsequenced)) ++stats.refused;
+        }
+        return EVerdict::Done;
+      }
       case EOp::LoadLevelReq: {
         wire::LoadLevelReqMsg m;
         if (!Read(packet, m)) return EVerdict::Malformed;
@@ -340,7 +391,7 @@ struct RoomServer::Impl final : ServerContext {
 
   static bool IsRoomRequest(EOp op) {
     auto code = static_cast<uint8_t>(op);
-    return code >= static_cast<uint8_t>(EOp::SetRoomProps) && code <= static_cast<uint8_t>(EOp::LoadLevelReq);
+    return code >= static_cast<uint8_t>(EOp::SetRoomProps) && code <= static_cast<uint8_t>(EOp::StreamBatchReq);
   }
 
   static EVerdict Verdict(bool accepted) { return accepted ? EVerdict::Done : EVerdict::Refused; }
@@ -705,6 +756,7 @@ void RoomServer::Service(uint32_t waitMs) {
     }
   }
   s.RunTimers();
+  s.FlushStreams();
   s.transport.Flush();
 }
 

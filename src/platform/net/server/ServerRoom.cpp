@@ -419,7 +419,11 @@ bool ServerRoom::Stream(int32_t actor, const wire::StreamReqMsg& request, ETrans
   double now = context_.Now();
   double sendTime = std::clamp(request.sendTime, now - 5.0, now);
   wire::StreamMsg event{epoch_, request.viewId, actor, state.outSequence, sendTime, request.payload};
-  SendToAll(wire::Encode(event), actor, delivery);
+  if (delivery == ETransportDelivery::Unsequenced) {
+    context_.QueueStream(ActivePeers(actor), wire::Encode(event));
+  } else {
+    SendToAll(wire::Encode(event), actor, delivery);
+  }
   return true;
 }
 
