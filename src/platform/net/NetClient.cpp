@@ -114,6 +114,10 @@ struct NetClient::Impl {
 
   std::vector<Probe> probes;
   std::vector<RegionPing> regionPings;
+  /// Region pings taken while connected, on connections of their own.
+  NetTransport pingTransport;
+  std::vector<Probe> backgroundProbes;
+  double backgroundStarted = 0.0;
   double probeStarted = 0.0;
 
   std::deque<TimeSample> timeSamples;
@@ -232,6 +236,74 @@ struct NetClient::Impl {
     return true;
   }
 
+  bool StartBackgroundPings() {
+    if (offline || state == ENetClientState::Disconnected || state == ENetClientState::PingingRegions ||
+        settings.regions.Empty() || pingTransport.IsOpen()) {
+      return false;
+    }
+    const auto& regions = settings.regions.Regions();
+    if (!pingTransport.Open(regions.size(), TransportLimits{})) return false;
+    backgroundStarted = Now();
+    backgroundProbes.clear();
+    for (const Region& r : regions) {
+      Probe probe;
+      probe.code = r.code;
+      probe.peer = pingTransport.Connect(r.host, r.port);
+      probe.failed = probe.peer == 0;
+      backgroundProbes.push_back(std::move(probe));
+    }
+    return true;
+  }
+
+  void ServiceBackgroundPings() {
+    if (!pingTransport.IsOpen()) return;
+    auto find = [&](uint32_t peer) -> Probe* {
+      for (Probe& probe : backgroundProbes) {
+        if (probe.peer == peer) return &probe;
+      }
+      return nullptr;
+    };
+    auto ping = [&](const Probe& probe) {
+      pingTransport.Send(probe.peer, ETransportDelivery::Unsequenced, wire::Encode(wire::TimePingMsg{Now()}));
+    };
+    TransportEvent event;
+    while (pingTransport.Poll(event)) {
+      Probe* probe = find(event.peer);
+      if (!probe) continue;
+      wire::TimePongMsg pong;
+      if (event.kind == TransportEvent::EKind::Connected) ping(*probe);
+      if (event.kind == TransportEvent::EKind::Disconnected) probe->failed = true;
+      if (event.kind == TransportEvent::EKind::Received && wire::Decode(event.bytes, pong)) {
+        probe->roundTrips.push_back(std::max(0.0, Now() - pong.echoClientTime));
+        if (static_cast<int>(probe->roundTrips.size()) < settings.regionPingSamples) ping(*probe);
+      }
+    }
+    int samples = std::max(1, settings.regionPingSamples);
+    bool done = std::all_of(backgroundProbes.begin(), backgroundProbes.end(), [&](const Probe& p) {
+      return p.failed || static_cast<int>(p.roundTrips.size()) >= samples;
+    });
+    if (!done && (Now() - backgroundStarted) * 1000.0 < settings.regionPingTimeoutMs) {
+      pingTransport.Flush();
+      return;
+    }
+    regionPings.clear();
+    for (const Probe& probe : backgroundProbes) {
+      regionPings.push_back(RegionPing{probe.code, AverageMs(probe)});
+      if (probe.peer != 0) pingTransport.DisconnectNow(probe.peer, 0);
+    }
+    pingTransport.Flush();
+    pingTransport.Close();
+    backgroundProbes.clear();
+  }
+
+  /// The probe's mean round trip in milliseconds, -1 without an answer.
+  static int AverageMs(const Probe& probe) {
+    if (probe.roundTrips.empty()) return -1;
+    double sum = 0.0;
+    for (double rtt : probe.roundTrips) sum += rtt;
+    return static_cast<int>(sum / static_cast<double>(probe.roundTrips.size()) * 1000.0 + 0.5);
+  }
+
   Probe* FindProbe(uint32_t peer) {
     for (Probe& probe : probes) {
       if (probe.peer == peer) return &probe;
@@ -254,12 +326,7 @@ struct NetClient::Impl {
     const Probe* best = nullptr;
     int bestMs = 0;
     for (const Probe& probe : probes) {
-      int ms = -1;
-      if (!probe.roundTrips.empty()) {
-        double sum = 0.0;
-        for (double rtt : probe.roundTrips) sum += rtt;
-        ms = static_cast<int>(sum / static_cast<double>(probe.roundTrips.size()) * 1000.0 + 0.5);
-      }
+      int ms = AverageMs(probe);
       regionPings.push_back(RegionPing{probe.code, ms});
       if (ms >= 0 && (!best || ms < bestMs)) {
         best = &probe;
@@ -980,6 +1047,7 @@ void NetClient::RemoveListener(NetListener* listener) {
 void NetClient::Service() {
   Impl& s = *impl_;
   s.RunPending();
+  s.ServiceBackgroundPings();
   if (s.offline || !s.transport.IsOpen()) return;
   s.Poll();
   s.DispatchInbox();
@@ -1046,6 +1114,10 @@ bool NetClient::IsConnectedAndReady() const {
 
 const std::string& NetClient::CurrentRegion() const { return impl_->region; }
 const std::vector<RegionPing>& NetClient::RegionPings() const { return impl_->regionPings; }
+
+bool NetClient::PingRegions() { return impl_->StartBackgroundPings(); }
+
+bool NetClient::PingingRegions() const { return impl_->pingTransport.IsOpen(); }
 
 void NetClient::SetNickName(std::string nickName) {
   if (nickName.size() > wire::kMaxNickLength) nickName.resize(wire::kMaxNickLength);

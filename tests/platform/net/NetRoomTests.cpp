@@ -413,6 +413,31 @@ TEST(NetRoom, BestRegionIsTheOneThatAnswers) {
   EXPECT_TRUE(client->JoinLobby());
 }
 
+TEST(NetRoom, RegionsArePingedWhileConnectedWithoutLeavingTheRoom) {
+  NetRig rig;
+  NetRig other;
+  TestPeer& host = rig.AddClient("Host", "8", [&](NetClientSettings& settings) {
+    settings.regions.Add(Region{"far", "127.0.0.1", other.Port()});
+    settings.regions.Add(Region{"gone", "127.0.0.1", 9});
+    settings.regionPingTimeoutMs = 500;
+  });
+  EXPECT_FALSE(host->PingRegions()) << "not while disconnected";
+  std::string room = rig.Host(host);
+  ASSERT_FALSE(room.empty());
+  ASSERT_TRUE(host->PingRegions());
+  EXPECT_FALSE(host->PingRegions()) << "one measurement at a time";
+  auto pumpBoth = [&] {
+    other.PumpOnce();
+    return !host->PingingRegions();
+  };
+  ASSERT_TRUE(rig.PumpUntil(pumpBoth, 3000));
+  const auto& pings = host->RegionPings();
+  ASSERT_EQ(pings.size(), 3u);
+  for (const RegionPing& ping : pings) EXPECT_EQ(ping.pingMs >= 0, ping.code != "gone") << ping.code;
+  EXPECT_TRUE(host->InRoom());
+  EXPECT_TRUE(host.rec->disconnects.empty());
+}
+
 TEST(NetRoom, ServerTimeIsSharedAndStartsNearZero) {
   NetRig rig;
   TestPeer& a = rig.AddClient("A");
