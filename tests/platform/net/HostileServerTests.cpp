@@ -357,6 +357,25 @@ TEST_F(HostileServer, AConnectionFloodFromOneAddressIsCappedAndPassesWhenItEnds)
   EXPECT_TRUE(NewcomerJoinsHonestRoom());
 }
 
+TEST_F(HostileServer, HandshakesThatNeverCompleteDoNotHoldTheSlots) {
+  // Connection requests that are sent once and never answered: the transport is not serviced again.
+  std::vector<std::unique_ptr<NetTransport>> halfOpen;
+  for (int i = 0; i < 40; ++i) {
+    halfOpen.push_back(std::make_unique<NetTransport>());
+    ASSERT_TRUE(halfOpen.back()->Open(1, TransportLimits{}));
+    halfOpen.back()->Connect("127.0.0.1", port_);
+    halfOpen.back()->Flush();
+  }
+  std::string counters;
+  EXPECT_TRUE(PumpUntil([&] {
+    counters = server_.Counters(200);
+    return Counter(counters, "refused half-open connections") >= 32;
+  }))
+      << counters;
+  EXPECT_TRUE(NewcomerJoinsHonestRoom());
+  ExpectHonestRoomPlayedOn(0.5);
+}
+
 TEST_F(HostileServer, JoinAndLeaveCyclesNeverUseUpARoomsPlayerNumbers) {
   RawPeer& owner = Greeted();
   wire::CreateRoomMsg create;

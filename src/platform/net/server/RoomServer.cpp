@@ -65,6 +65,7 @@ struct RoomServer::Impl final : ServerContext {
   bool running = false;
   double startClock = 0.0;
   double lastLobbyPush = 0.0;
+  double lastHalfOpenCheck = 0.0;
   /// The earliest time a room or connection timer can fall due. Sweeping every room and
   /// connection on each Service would cost more than relaying the traffic of a full server,
   /// so the sweep waits for it; whatever can bring a deadline forward resets it.
@@ -595,6 +596,14 @@ struct RoomServer::Impl final : ServerContext {
 
   void RunTimers() {
     double now = Now();
+    // Handshakes that never complete would hold the transport's slots; a tenth of a second
+    // between looks is soon enough.
+    if (now - lastHalfOpenCheck >= 0.1) {
+      lastHalfOpenCheck = now;
+      auto freed = transport.ResetHalfOpen(static_cast<size_t>(std::max(settings.maxHalfOpenPerAddress, 1)),
+                                           static_cast<uint32_t>(settings.halfOpenSeconds * 1000.0));
+      for (const std::string& host : freed) Refuse("half-open connections", host);
+    }
     if (now >= nextSweep) Sweep(now);
     if (now - lastLobbyPush >= settings.lobbyUpdateSeconds) {
       lastLobbyPush = now;

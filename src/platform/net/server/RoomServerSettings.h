@@ -59,6 +59,9 @@ struct RoomServerSettings {
   /// Places kept for rejoin (inactive players) that came from one address; a leave beyond it is for good.
   int maxKeptPlacesPerAddress = 16;
   int maxConnectionsPerAddress = 64;
+  /// Connections from one address whose handshake has not completed, and how long one may take.
+  int maxHalfOpenPerAddress = 8;
+  double halfOpenSeconds = 3.0;
 
   /// Stream updates have their own budget: over it they are dropped (the owner sends a newer one
   /// soon), never counted as a violation, so a busy master is slowed, not kicked.
