@@ -10,14 +10,17 @@
 namespace {
 
 volatile std::sig_atomic_t gStop = 0;
+volatile std::sig_atomic_t gReport = 0;
 
 void OnSignal(int) { gStop = 1; }
+void OnReportSignal(int) { gReport = 1; }
 
 void PrintUsage() {
   std::cout << "usage: spacetd-server [--port N] [--max-users N] [--bind ADDR]\n"
                "  --port N       UDP port to serve (default 5055; 0 picks a free one)\n"
                "  --max-users N  players in rooms across the server (default 500)\n"
-               "  --bind ADDR    IPv4 address to bind (default 0.0.0.0)\n";
+               "  --bind ADDR    IPv4 address to bind (default 0.0.0.0)\n"
+               "SIGUSR1 prints the counters; they are printed at exit too.\n";
 }
 
 bool ParseInt(const char* text, long low, long high, long& out) {
@@ -56,10 +59,17 @@ int main(int argc, char** argv) {
 
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
+  std::signal(SIGUSR1, OnReportSignal);
 
   engine::netserver::RoomServer server(settings);
   if (!server.Start()) return 1;
-  while (!gStop) server.Service(20);
+  while (!gStop) {
+    server.Service(20);
+    if (gReport) {
+      gReport = 0;
+      std::cout << server.Report() << std::endl;
+    }
+  }
   server.Stop();
   return 0;
 }

@@ -114,6 +114,10 @@ struct NetClient::Impl {
 
   std::vector<Probe> probes;
   std::vector<RegionPing> regionPings;
+  /// Region pings taken while connected, on connections of their own.
+  NetTransport pingTransport;
+  std::vector<Probe> backgroundProbes;
+  double backgroundStarted = 0.0;
   double probeStarted = 0.0;
 
   std::deque<TimeSample> timeSamples;
@@ -232,6 +236,74 @@ struct NetClient::Impl {
     return true;
   }
 
+  bool StartBackgroundPings() {
+    if (offline || state == ENetClientState::Disconnected || state == ENetClientState::PingingRegions ||
+        settings.regions.Empty() || pingTransport.IsOpen()) {
+      return false;
+    }
+    const auto& regions = settings.regions.Regions();
+    if (!pingTransport.Open(regions.size(), TransportLimits{})) return false;
+    backgroundStarted = Now();
+    backgroundProbes.clear();
+    for (const Region& r : regions) {
+      Probe probe;
+      probe.code = r.code;
+      probe.peer = pingTransport.Connect(r.host, r.port);
+      probe.failed = probe.peer == 0;
+      backgroundProbes.push_back(std::move(probe));
+    }
+    return true;
+  }
+
+  void ServiceBackgroundPings() {
+    if (!pingTransport.IsOpen()) return;
+    auto find = [&](uint32_t peer) -> Probe* {
+      for (Probe& probe : backgroundProbes) {
+        if (probe.peer == peer) return &probe;
+      }
+      return nullptr;
+    };
+    auto ping = [&](const Probe& probe) {
+      pingTransport.Send(probe.peer, ETransportDelivery::Unsequenced, wire::Encode(wire::TimePingMsg{Now()}));
+    };
+    TransportEvent event;
+    while (pingTransport.Poll(event)) {
+      Probe* probe = find(event.peer);
+      if (!probe) continue;
+      wire::TimePongMsg pong;
+      if (event.kind == TransportEvent::EKind::Connected) ping(*probe);
+      if (event.kind == TransportEvent::EKind::Disconnected) probe->failed = true;
+      if (event.kind == TransportEvent::EKind::Received && wire::Decode(event.bytes, pong)) {
+        probe->roundTrips.push_back(std::max(0.0, Now() - pong.echoClientTime));
+        if (static_cast<int>(probe->roundTrips.size()) < settings.regionPingSamples) ping(*probe);
+      }
+    }
+    int samples = std::max(1, settings.regionPingSamples);
+    bool done = std::all_of(backgroundProbes.begin(), backgroundProbes.end(), [&](const Probe& p) {
+      return p.failed || static_cast<int>(p.roundTrips.size()) >= samples;
+    });
+    if (!done && (Now() - backgroundStarted) * 1000.0 < settings.regionPingTimeoutMs) {
+      pingTransport.Flush();
+      return;
+    }
+    regionPings.clear();
+    for (const Probe& probe : backgroundProbes) {
+      regionPings.push_back(RegionPing{probe.code, AverageMs(probe)});
+      if (probe.peer != 0) pingTransport.DisconnectNow(probe.peer, 0);
+    }
+    pingTransport.Flush();
+    pingTransport.Close();
+    backgroundProbes.clear();
+  }
+
+  /// The probe's mean round trip in milliseconds, -1 without an answer.
+  static int AverageMs(const Probe& probe) {
+    if (probe.roundTrips.empty()) return -1;
+    double sum = 0.0;
+    for (double rtt : probe.roundTrips) sum += rtt;
+    return static_cast<int>(sum / static_cast<double>(probe.roundTrips.size()) * 1000.0 + 0.5);
+  }
+
   Probe* FindProbe(uint32_t peer) {
     for (Probe& probe : probes) {
       if (probe.peer == peer) return &probe;
@@ -254,12 +326,7 @@ struct NetClient::Impl {
     const Probe* best = nullptr;
     int bestMs = 0;
     for (const Probe& probe : probes) {
-      int ms = -1;
-      if (!probe.roundTrips.empty()) {
-        double sum = 0.0;
-        for (double rtt : probe.roundTrips) sum += rtt;
-        ms = static_cast<int>(sum / static_cast<double>(probe.roundTrips.size()) * 1000.0 + 0.5);
-      }
+      int ms = AverageMs(probe);
       regionPings.push_back(RegionPing{probe.code, ms});
       if (ms >= 0 && (!best || ms < bestMs)) {
         best = &probe;
@@ -461,7 +528,7 @@ struct NetClient::Impl {
 
   static bool IsRoomEvent(EOp op) {
     auto code = static_cast<uint8_t>(op);
-    return code >= static_cast<uint8_t>(EOp::PlayerJoined) && code <= static_cast<uint8_t>(EOp::LevelLoad);
+    return code >= static_cast<uint8_t>(EOp::PlayerJoined) && code <= static_cast<uint8_t>(EOp::StreamBatch);
   }
 
   void HandlePacket(std::span<const uint8_t> packet) {
@@ -510,6 +577,10 @@ struct NetClient::Impl {
         return OnStream(packet);
       case EOp::LevelLoad:
         return OnLevelLoad(packet);
+      case EOp::RequestRefused:
+        return OnRequestRefused(packet);
+      case EOp::StreamBatch:
+        return OnStreamBatch(packet);
       default:
         return;
     }
@@ -769,6 +840,20 @@ struct NetClient::Impl {
   void OnStream(std::span<const uint8_t> packet) {
     wire::StreamMsg m;
     if (!wire::Decode(packet, m)) return Dropped("stream");
+    DeliverStream(m);
+  }
+
+  void OnStreamBatch(std::span<const uint8_t> packet) {
+    wire::StreamBatchMsg m;
+    if (!wire::Decode(packet, m)) return Dropped("stream batch");
+    for (const wire::StreamMsg& entry : m.entries) {
+      // A callback may have left the room.
+      if (!InRoomNow()) return;
+      DeliverStream(entry);
+    }
+  }
+
+  void DeliverStream(const wire::StreamMsg& m) {
     // Late packets of an earlier room, or a stream that overtook its view's instantiation.
     if (m.epoch != epoch || (!NetViewId::IsSceneView(m.viewId) && !views.count(m.viewId))) return;
     auto [it, first] = lastStreamSequence.emplace(m.viewId, m.sequence);
@@ -790,6 +875,27 @@ struct NetClient::Impl {
     Emit([&](NetListener& l) { l.OnLevelLoad(m.levelIndex); });
   }
 
+  void OnRequestRefused(std::span<const uint8_t> packet) {
+    wire::RequestRefusedMsg m;
+    if (!wire::Decode(packet, m)) return Dropped("refusal");
+    NetRefusal refusal{RefusedRequestName(static_cast<EOp>(m.request)), m.viewId, m.method};
+    Emit([&](NetListener& l) { l.OnRequestRefused(refusal); });
+  }
+
+  static const char* RefusedRequestName(EOp op) {
+    switch (op) {
+      case EOp::SetRoomProps: return "room properties";
+      case EOp::SetPlayerProps: return "player properties";
+      case EOp::SetRoomFlags: return "room flags";
+      case EOp::InstantiateReq: return "instantiate";
+      case EOp::DestroyReq: return "destroy";
+      case EOp::RpcReq: return "call";
+      case EOp::ClearRpcsReq: return "clear calls";
+      case EOp::LoadLevelReq: return "load level";
+      default: return "request";
+    }
+  }
+
   // [SECTION] Views
 
   void ForgetView(int viewId) {
@@ -809,7 +915,9 @@ struct NetClient::Impl {
     if (!room) return 0;
     if (NetViewId::IsRoomView(viewId)) return room->masterActor;
     int creator = NetViewId::CreatorOf(viewId);
-    return room->players.count(creator) ? creator : room->masterActor;
+    // A dropped owner's objects are the master's until it comes back, as on the server.
+    auto owner = room->players.find(creator);
+    return owner != room->players.end() && !owner->second.isInactive ? creator : room->masterActor;
   }
 
   int Instantiate(std::string_view templateName, NetVec3 position, NetQuat rotation, uint8_t group,
@@ -852,6 +960,17 @@ struct NetClient::Impl {
     std::vector<int> ids;
     for (const auto& [id, writer] : writers) ids.push_back(id);
     std::vector<uint8_t> payload;
+    // Unreliable updates go out together, a packet per MTU rather than one per object.
+    std::vector<std::vector<uint8_t>> batchPayloads;
+    wire::StreamBatchReqMsg batch;
+    size_t batchBytes = 0;
+    auto flush = [&] {
+      if (batch.entries.size() == 1) SendMsg(batch.entries[0], ETransportDelivery::Unsequenced);
+      if (batch.entries.size() > 1) SendMsg(batch, ETransportDelivery::Unsequenced);
+      batch.entries.clear();
+      batchPayloads.clear();
+      batchBytes = 0;
+    };
     for (int id : ids) {
       // A writer may leave the room or clear writers; look each one up again.
       auto it = writers.find(id);
@@ -861,10 +980,21 @@ struct NetClient::Impl {
       if (!it->second.write || !it->second.write(payload) || payload.empty()) continue;
       it = writers.find(id);
       if (it == writers.end()) continue;
-      wire::StreamReqMsg request{id, ++it->second.sequence, ServerTime(), payload};
-      bool reliable = it->second.delivery == EStreamDelivery::Reliable;
-      SendMsg(request, reliable ? ETransportDelivery::Reliable : ETransportDelivery::Unsequenced);
+      if (it->second.delivery == EStreamDelivery::Reliable) {
+        SendMsg(wire::StreamReqMsg{id, ++it->second.sequence, ServerTime(), payload}, ETransportDelivery::Reliable);
+        continue;
+      }
+      size_t entryBytes = payload.size() + 22;
+      if (!batch.entries.empty() &&
+          (batchBytes + entryBytes > wire::kStreamBatchBytes || batch.entries.size() >= wire::kMaxStreamsPerBatch)) {
+        flush();
+      }
+      // The inner buffers keep their place when the list grows, so the entries' views stay valid.
+      batchPayloads.push_back(payload);
+      batch.entries.push_back(wire::StreamReqMsg{id, ++it->second.sequence, ServerTime(), batchPayloads.back()});
+      batchBytes += entryBytes;
     }
+    flush();
   }
 
   double ServerTime() const {
@@ -917,6 +1047,7 @@ void NetClient::RemoveListener(NetListener* listener) {
 void NetClient::Service() {
   Impl& s = *impl_;
   s.RunPending();
+  s.ServiceBackgroundPings();
   if (s.offline || !s.transport.IsOpen()) return;
   s.Poll();
   s.DispatchInbox();
@@ -984,6 +1115,10 @@ bool NetClient::IsConnectedAndReady() const {
 const std::string& NetClient::CurrentRegion() const { return impl_->region; }
 const std::vector<RegionPing>& NetClient::RegionPings() const { return impl_->regionPings; }
 
+bool NetClient::PingRegions() { return impl_->StartBackgroundPings(); }
+
+bool NetClient::PingingRegions() const { return impl_->pingTransport.IsOpen(); }
+
 void NetClient::SetNickName(std::string nickName) {
   if (nickName.size() > wire::kMaxNickLength) nickName.resize(wire::kMaxNickLength);
   impl_->outsidePlayer.nickName = std::move(nickName);
@@ -1038,10 +1173,15 @@ bool NetClient::CreateRoom(const RoomOptions& options) {
   request.lobbyKeys = options.lobbyProperties;
   request.masterOnlyKeys = options.masterOnlyProperties;
   request.masterOnlyMethods = options.masterOnlyMethods;
+  request.ownerOnlyMethods = options.ownerOnlyMethods;
   if (request.lobbyKeys.size() > wire::kMaxKeysPerList || request.masterOnlyKeys.size() > wire::kMaxKeysPerList ||
-      request.masterOnlyMethods.size() > wire::kMaxKeysPerList)
+      request.masterOnlyMethods.size() > wire::kMaxKeysPerList ||
+      request.ownerOnlyMethods.size() > wire::kMaxKeysPerList)
     return false;
   for (const auto& method : request.masterOnlyMethods) {
+    if (!wire::ValidKey(method)) return false;
+  }
+  for (const auto& method : request.ownerOnlyMethods) {
     if (!wire::ValidKey(method)) return false;
   }
   for (const auto& key : request.lobbyKeys) {

@@ -82,8 +82,13 @@ class NetClient {
   /// On the master server or in a room, ready for requests.
   bool IsConnectedAndReady() const;
   const std::string& CurrentRegion() const;
-  /// The last ConnectToBestRegion's results.
+  /// The last ConnectToBestRegion's or PingRegions' results.
   const std::vector<RegionPing>& RegionPings() const;
+  /// Measures every region's round trip again while this client stays connected (on connections
+  /// of its own); RegionPings() holds the new results once PingingRegions() is false. False when
+  /// not connected, offline, without regions, or while a measurement runs.
+  bool PingRegions();
+  bool PingingRegions() const;
   /// Used for the next room joined.
   void SetNickName(std::string nickName);
   const std::string& NickName() const;

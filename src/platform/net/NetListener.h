@@ -45,6 +45,8 @@ class NetListener {
   virtual void OnDestroy(int /*viewId*/) {}
   virtual void OnRpc(const NetRpcCall& /*call*/) {}
   virtual void OnStream(const NetStreamMessage& /*message*/) {}
+  /// The server refused one of this client's requests.
+  virtual void OnRequestRefused(const NetRefusal& /*refusal*/) {}
   /// The master loaded scene `levelIndex`; also right after OnJoinedRoom when the room has one.
   virtual void OnLevelLoad(int /*levelIndex*/) {}
 };

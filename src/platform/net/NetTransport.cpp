@@ -3,7 +3,9 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <unordered_map>
 
@@ -37,6 +39,8 @@ struct NetTransport::Impl {
   ENetHost* host = nullptr;
   std::unordered_map<uint32_t, ENetPeer*> peers;
   uint32_t nextId = 1;
+  /// When each incoming handshake was first seen, by slot and the handshake's connect id.
+  std::unordered_map<ENetPeer*, std::pair<enet_uint32, enet_uint32>> halfOpenSince;
 
   ENetPeer* Find(uint32_t id) const {
     auto it = peers.find(id);
@@ -205,6 +209,48 @@ uint16_t NetTransport::LocalPort() const {
   ENetAddress address{};
   if (enet_socket_get_address(impl_->host->socket, &address) != 0) return 0;
   return address.port;
+}
+
+std::vector<std::string> NetTransport::ResetHalfOpen(size_t maxPerAddress, uint32_t maxAgeMs) {
+  std::vector<std::string> freed;
+  ENetHost* host = impl_->host;
+  if (!host) return freed;
+  enet_uint32 now = enet_time_get();
+  struct Pending {
+    ENetPeer* peer;
+    enet_uint32 since;
+  };
+  std::map<enet_uint32, std::vector<Pending>> byAddress;
+  std::unordered_map<ENetPeer*, std::pair<enet_uint32, enet_uint32>> seen;
+  for (size_t i = 0; i < host->peerCount; ++i) {
+    ENetPeer* peer = &host->peers[i];
+    bool halfOpen = (peer->state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT ||
+                     peer->state == ENET_PEER_STATE_CONNECTION_PENDING ||
+                     peer->state == ENET_PEER_STATE_CONNECTION_SUCCEEDED) &&
+                    IdOf(peer) == 0;
+    if (!halfOpen) continue;
+    auto known = impl_->halfOpenSince.find(peer);
+    enet_uint32 since = known != impl_->halfOpenSince.end() && known->second.first == peer->connectID
+                            ? known->second.second
+                            : now;
+    seen[peer] = {peer->connectID, since};
+    byAddress[peer->address.host].push_back(Pending{peer, since});
+  }
+  impl_->halfOpenSince = std::move(seen);
+  for (auto& [address, pending] : byAddress) {
+    std::sort(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) { return a.since < b.since; });
+    size_t excess = pending.size() > maxPerAddress ? pending.size() - maxPerAddress : 0;
+    for (size_t i = 0; i < pending.size(); ++i) {
+      // The oldest go first, so a real client that retries after a flood gets in.
+      if (i >= excess && now - pending[i].since <= maxAgeMs) continue;
+      char ip[64] = {};
+      enet_address_get_host_ip(&pending[i].peer->address, ip, sizeof(ip));
+      freed.emplace_back(ip);
+      impl_->halfOpenSince.erase(pending[i].peer);
+      enet_peer_reset(pending[i].peer);
+    }
+  }
+  return freed;
 }
 
 std::string NetTransport::PeerAddress(uint32_t peerId) const {

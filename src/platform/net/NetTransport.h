@@ -61,6 +61,10 @@ class NetTransport {
   bool Poll(TransportEvent& event, uint32_t waitMs = 0);
   void Flush();
 
+  /// Frees the slots of incoming connections whose handshake has not completed: those older than
+  /// `maxAgeMs`, and the oldest beyond `maxPerAddress` from one address. Returns the addresses
+  /// (without port) of the slots freed.
+  std::vector<std::string> ResetHalfOpen(size_t maxPerAddress, uint32_t maxAgeMs);
   uint16_t LocalPort() const;
   std::string PeerAddress(uint32_t peer) const;
 

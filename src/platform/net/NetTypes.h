@@ -109,6 +109,9 @@ struct RoomOptions {
   std::vector<std::string> masterOnlyProperties;
   /// Remote call methods only the master client may make; the server drops them from anyone else.
   std::vector<std::string> masterOnlyMethods;
+  /// Remote call methods only the client controlling the call's view may make (its owner, or the
+  /// master for room objects and a dropped owner's); the server drops them from anyone else.
+  std::vector<std::string> ownerOnlyMethods;
   /// How long a dropped player keeps its place, objects and buffered calls (0: leaves at once).
   uint32_t playerTtlMs = 0;
   /// How long a room with no players at all (active or inactive) lives on.
@@ -192,6 +195,17 @@ struct NetRpcCall {
   std::vector<NetValue> args;
   /// Server time when the server took the call.
   double serverTime = 0.0;
+};
+
+/// A request of this client that the server's rules refused (not the owner, not the master, a
+/// limit reached); what the client already did itself for it can be undone.
+struct NetRefusal {
+  /// "call", "instantiate", "destroy", "room properties", "player properties", "room flags",
+  /// "clear calls" or "load level".
+  std::string request;
+  int viewId = 0;
+  /// The method of a refused call.
+  std::string method;
 };
 
 struct NetStreamMessage {

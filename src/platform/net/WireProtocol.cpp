@@ -333,6 +333,7 @@ void Write(WireWriter& w, const CreateRoomMsg& m) {
   WriteKeys(w, m.masterOnlyKeys);
   WriteRawProps(w, m.playerProps);
   WriteKeys(w, m.masterOnlyMethods);
+  WriteKeys(w, m.ownerOnlyMethods);
 }
 void Read(WireReader& r, CreateRoomMsg& m) {
   m.name = r.Str(kMaxRoomNameLength);
@@ -346,6 +347,7 @@ void Read(WireReader& r, CreateRoomMsg& m) {
   ReadKeys(r, m.masterOnlyKeys);
   ReadRawProps(r, m.playerProps);
   ReadKeys(r, m.masterOnlyMethods);
+  ReadKeys(r, m.ownerOnlyMethods);
 }
 
 void Write(WireWriter& w, const JoinRoomMsg& m) {
@@ -647,5 +649,44 @@ void Read(WireReader& r, StreamMsg& m) {
 
 void Write(WireWriter& w, const LevelLoadMsg& m) { w.I32(m.levelIndex); }
 void Read(WireReader& r, LevelLoadMsg& m) { m.levelIndex = r.I32(); }
+
+void Write(WireWriter& w, const StreamBatchReqMsg& m) {
+  w.VarU32(static_cast<uint32_t>(m.entries.size()));
+  for (const StreamReqMsg& entry : m.entries) Write(w, entry);
+}
+void Read(WireReader& r, StreamBatchReqMsg& m) {
+  uint32_t count = r.VarU32();
+  if (count == 0 || count > kMaxStreamsPerBatch) {
+    r.Fail();
+    return;
+  }
+  m.entries.resize(count);
+  for (StreamReqMsg& entry : m.entries) Read(r, entry);
+}
+
+void Write(WireWriter& w, const StreamBatchMsg& m) {
+  w.VarU32(static_cast<uint32_t>(m.entries.size()));
+  for (const StreamMsg& entry : m.entries) Write(w, entry);
+}
+void Read(WireReader& r, StreamBatchMsg& m) {
+  uint32_t count = r.VarU32();
+  if (count == 0 || count > kMaxStreamsPerBatch) {
+    r.Fail();
+    return;
+  }
+  m.entries.resize(count);
+  for (StreamMsg& entry : m.entries) Read(r, entry);
+}
+
+void Write(WireWriter& w, const RequestRefusedMsg& m) {
+  w.U8(m.request);
+  w.I32(m.viewId);
+  w.Str(m.method);
+}
+void Read(WireReader& r, RequestRefusedMsg& m) {
+  m.request = r.U8();
+  m.viewId = r.I32();
+  m.method = r.Str(kMaxMethodLength);
+}
 
 }  // namespace engine::wire

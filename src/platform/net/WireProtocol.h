@@ -41,6 +41,9 @@ inline constexpr uint32_t kMaxKeysPerList = 64;
 inline constexpr uint32_t kMaxPlayersPerRoom = 255;
 inline constexpr uint32_t kMaxRoomsPerList = 2000;
 inline constexpr uint32_t kMaxStreamBytes = 1u << 20;
+/// Unreliable stream updates travel together in packets of about this size (under one MTU).
+inline constexpr size_t kStreamBatchBytes = 1100;
+inline constexpr uint32_t kMaxStreamsPerBatch = 256;
 
 enum class EOp : uint8_t {
   // Client to server.
@@ -60,6 +63,7 @@ enum class EOp : uint8_t {
   ClearRpcsReq = 0x0E,
   StreamReq = 0x0F,
   LoadLevelReq = 0x10,
+  StreamBatchReq = 0x11,
   // Server to client.
   Welcome = 0x81,
   TimePong = 0x82,
@@ -80,6 +84,8 @@ enum class EOp : uint8_t {
   Rpc = 0x91,
   Stream = 0x92,
   LevelLoad = 0x93,
+  RequestRefused = 0x94,
+  StreamBatch = 0x95,
 };
 
 /// The data word of a transport disconnect, saying why the server closed the connection.
@@ -169,6 +175,8 @@ struct CreateRoomMsg {
   RawProps playerProps;
   /// Remote calls (by method name) that only the master client may make.
   std::vector<std::string> masterOnlyMethods;
+  /// Remote calls that only the client controlling the call's view may make.
+  std::vector<std::string> ownerOnlyMethods;
 };
 
 struct JoinRoomMsg {
@@ -404,6 +412,28 @@ struct LevelLoadMsg {
   int32_t levelIndex = 0;
 };
 
+/// Several unreliable stream updates of one client in one packet.
+struct StreamBatchReqMsg {
+  static constexpr EOp kOp = EOp::StreamBatchReq;
+  std::vector<StreamReqMsg> entries;
+};
+
+/// Several stream updates for one client in one packet, gathered over a service tick.
+struct StreamBatchMsg {
+  static constexpr EOp kOp = EOp::StreamBatch;
+  std::vector<StreamMsg> entries;
+};
+
+/// Tells a client the rules refused its request, so it can undo what it already did itself.
+struct RequestRefusedMsg {
+  static constexpr EOp kOp = EOp::RequestRefused;
+  /// The opcode of the refused request.
+  uint8_t request = 0;
+  /// The view it was about (0 for none) and, for a call, its method.
+  int32_t viewId = 0;
+  std::string method;
+};
+
 // [SECTION] Packets
 
 #define SPACETD_WIRE_MESSAGE(T)          \
@@ -444,6 +474,9 @@ SPACETD_WIRE_MESSAGE(DestroyMsg)
 SPACETD_WIRE_MESSAGE(RpcMsg)
 SPACETD_WIRE_MESSAGE(StreamMsg)
 SPACETD_WIRE_MESSAGE(LevelLoadMsg)
+SPACETD_WIRE_MESSAGE(RequestRefusedMsg)
+SPACETD_WIRE_MESSAGE(StreamBatchReqMsg)
+SPACETD_WIRE_MESSAGE(StreamBatchMsg)
 #undef SPACETD_WIRE_MESSAGE
 
 /// The packet's opcode, or 0 for an empty packet.

@@ -161,3 +161,44 @@ TEST(NetRejoin, RejoinNeedsSomethingToRejoin) {
 
 }  // namespace
 }  // namespace engine::nettest
+
+namespace engine::nettest {
+namespace {
+
+TEST(NetOwnership, OwnerOnlyCallsComeFromTheControllerAndADroppedOwnersObjectsPassAtOnce) {
+  NetRig rig(QuickDropServer());
+  TestPeer& host = rig.AddClient("Host");
+  TestPeer& guest = rig.AddClient("Guest");
+  RoomOptions options = TtlRoom(5000, false);
+  options.ownerOnlyMethods = {"Upg", "Sync"};
+  std::string room = rig.Host(host, options);
+  ASSERT_TRUE(rig.Join(guest, room));
+  int turret = guest->Instantiate("Turret", {}, {});
+  ASSERT_TRUE(rig.PumpUntil([&] { return host->FindView(turret) != nullptr; }));
+
+  // The master is not the owner: its upgrade of the guest's turret is refused, and it is told.
+  ASSERT_TRUE(host->Rpc(turret, "Upg", ERpcTarget::AllBuffered, {uint8_t(3)}));
+  ASSERT_TRUE(rig.PumpUntil([&] { return !host.rec->refusals.empty(); }));
+  EXPECT_EQ(host.rec->refusals[0].request, "call");
+  EXPECT_EQ(host.rec->refusals[0].viewId, turret);
+  EXPECT_EQ(host.rec->refusals[0].method, "Upg");
+  // Other calls on the view stay open to anyone.
+  ASSERT_TRUE(host->Rpc(turret, "Other", ERpcTarget::Others, {}));
+  ASSERT_TRUE(guest->Rpc(turret, "Upg", ERpcTarget::Others, {uint8_t(4)}));
+  ASSERT_TRUE(rig.PumpUntil([&] { return host.rec->Saw("rpc:Upg"); }));
+  ASSERT_TRUE(rig.PumpUntil([&] { return guest.rec->Saw("rpc:Other"); }));
+  EXPECT_EQ(guest.rec->RpcMethods(), (std::vector<std::string>{"Other"})) << "the refused call reached nobody";
+  EXPECT_TRUE(guest.rec->refusals.empty());
+
+  // The owner drops: its turret is the master's at once, on the server and on the master's client.
+  guest->SimulateConnectionLoss();
+  ASSERT_TRUE(rig.PumpUntil([&] { return host.rec->Saw("playerleft:2:inactive"); }, 3000));
+  EXPECT_TRUE(host->IsMine(turret));
+  size_t refused = host.rec->refusals.size();
+  ASSERT_TRUE(host->Rpc(turret, "Sync", ERpcTarget::Others, {int32_t(1)}));
+  rig.PumpFor(100);
+  EXPECT_EQ(host.rec->refusals.size(), refused) << "the master may now make the owner's calls";
+}
+
+}  // namespace
+}  // namespace engine::nettest

@@ -194,6 +194,41 @@ TEST(NetRoom, NewLobbyMemberGetsTheWholeListAndFullRoomsStay) {
   EXPECT_EQ(late->RoomList()[0].maxPlayers, 2);
 }
 
+TEST(NetRoom, ALongRoomListArrivesInPartsAndListedPropertiesAreCapped) {
+  netserver::RoomServerSettings settings;
+  settings.roomListPartBytes = 300;
+  settings.maxListedPropertyBytes = 120;
+  NetRig rig(settings);
+  std::vector<TestPeer*> hosts;
+  for (int i = 0; i < 6; ++i) {
+    TestPeer& host = rig.AddClient("Host" + std::to_string(i));
+    RoomOptions options;
+    options.customProperties = {{"note", std::string(100, static_cast<char>('a' + i))}};
+    options.lobbyProperties = {"note"};
+    ASSERT_FALSE(rig.Host(host, options).empty());
+    hosts.push_back(&host);
+  }
+  // Growing a listed property past the cap is refused, and its sender told.
+  ASSERT_TRUE(hosts[0]->client->SetRoomProperties({{"note", std::string(200, 'z')}}));
+  ASSERT_TRUE(rig.PumpUntil([&] { return !hosts[0]->rec->refusals.empty(); }));
+  EXPECT_EQ(hosts[0]->rec->refusals[0].request, "room properties");
+  // Unlisted properties are not held to it.
+  ASSERT_TRUE(hosts[0]->client->SetRoomProperties({{"big", std::string(200, 'z')}}));
+  ASSERT_TRUE(rig.PumpUntil([&] { return hosts[0]->rec->roomProps.size() == 1; }));
+
+  TestPeer& late = rig.AddClient("Late");
+  ASSERT_TRUE(rig.Connect(late));
+  ASSERT_TRUE(late->JoinLobby());
+  ASSERT_TRUE(rig.PumpUntil([&] { return late->RoomList().size() == 6; }));
+  rig.PumpFor(50);
+  EXPECT_EQ(late->RoomList().size(), 6u);
+  EXPECT_GE(late.rec->roomLists.size(), 3u) << "six rooms of about 120 bytes in parts of 300";
+  for (const RoomInfo& info : late->RoomList()) {
+    EXPECT_EQ(info.properties.at("note").AsString().size(), 100u);
+    EXPECT_EQ(info.properties.count("big"), 0u);
+  }
+}
+
 TEST(NetRoom, AFailedJoinKeepsTheLobbyAndAJoinLeavesIt) {
   NetRig rig;
   TestPeer& watcher = rig.AddClient("Watcher");
@@ -411,6 +446,31 @@ TEST(NetRoom, BestRegionIsTheOneThatAnswers) {
     }
   }
   EXPECT_TRUE(client->JoinLobby());
+}
+
+TEST(NetRoom, RegionsArePingedWhileConnectedWithoutLeavingTheRoom) {
+  NetRig rig;
+  NetRig other;
+  TestPeer& host = rig.AddClient("Host", "8", [&](NetClientSettings& settings) {
+    settings.regions.Add(Region{"far", "127.0.0.1", other.Port()});
+    settings.regions.Add(Region{"gone", "127.0.0.1", 9});
+    settings.regionPingTimeoutMs = 500;
+  });
+  EXPECT_FALSE(host->PingRegions()) << "not while disconnected";
+  std::string room = rig.Host(host);
+  ASSERT_FALSE(room.empty());
+  ASSERT_TRUE(host->PingRegions());
+  EXPECT_FALSE(host->PingRegions()) << "one measurement at a time";
+  auto pumpBoth = [&] {
+    other.PumpOnce();
+    return !host->PingingRegions();
+  };
+  ASSERT_TRUE(rig.PumpUntil(pumpBoth, 3000));
+  const auto& pings = host->RegionPings();
+  ASSERT_EQ(pings.size(), 3u);
+  for (const RegionPing& ping : pings) EXPECT_EQ(ping.pingMs >= 0, ping.code != "gone") << ping.code;
+  EXPECT_TRUE(host->InRoom());
+  EXPECT_TRUE(host.rec->disconnects.empty());
 }
 
 TEST(NetRoom, ServerTimeIsSharedAndStartsNearZero) {

@@ -52,6 +52,7 @@ struct Recorder : NetListener {
   std::vector<NetRpcCall> rpcs;
   std::vector<Stream> streams;
   std::vector<int> levels;
+  std::vector<NetRefusal> refusals;
 
   void OnConnectedToMaster() override {
     ++connected;
@@ -123,6 +124,10 @@ struct Recorder : NetListener {
   }
   void OnStream(const NetStreamMessage& m) override {
     streams.push_back(Stream{m.viewId, m.senderActor, m.sendTime, {m.bytes.begin(), m.bytes.end()}});
+  }
+  void OnRequestRefused(const NetRefusal& refusal) override {
+    refusals.push_back(refusal);
+    events.push_back("refused:" + refusal.request + ":" + refusal.method);
   }
   void OnLevelLoad(int level) override {
     levels.push_back(level);

@@ -1,87 +1,14 @@
 // The built spacetd-server program: started on a free port, two clients play a room on it.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <regex>
 
 #include "NetTestRig.h"
-
-extern char** environ;
+#include "ServerProcess.h"
 
 namespace engine::nettest {
 namespace {
-
-/// The server program with its standard output on a pipe.
-class ServerProcess {
- public:
-  bool Start(const std::string& path) {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::vector<std::string> args = {path, "--port", "0", "--bind", "127.0.0.1", "--max-users", "10"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int rc = posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    out_ = fds[0];
-    return rc == 0;
-  }
-
-  /// Reads the output until a line matches; the first group of the match.
-  std::string WaitFor(const std::regex& pattern, int timeoutMs) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < end) {
-      std::smatch match;
-      if (std::regex_search(text_, match, pattern)) return match.size() > 1 ? match[1].str() : match[0].str();
-      pollfd p{out_, POLLIN, 0};
-      if (poll(&p, 1, 50) <= 0) continue;
-      char buffer[512];
-      ssize_t n = read(out_, buffer, sizeof(buffer));
-      if (n <= 0) break;
-      text_.append(buffer, static_cast<size_t>(n));
-    }
-    return {};
-  }
-
-  /// Sends SIGTERM and returns the exit status (-1 if it did not exit normally in time).
-  int Terminate(int timeoutMs) {
-    kill(pid_, SIGTERM);
-    for (int waited = 0; waited < timeoutMs; waited += 10) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = 0;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return -1;
-  }
-
-  const std::string& Output() const { return text_; }
-
-  ~ServerProcess() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (out_ >= 0) close(out_);
-  }
-
- private:
-  pid_t pid_ = 0;
-  int out_ = -1;
-  std::string text_;
-};
 
 TEST(ServerProcess, TwoClientsPlayARoomOnTheRealServer) {
   const std::string path = SPACETD_BINARY_DIR "/spacetd-server";
@@ -132,6 +59,7 @@ TEST(ServerProcess, TwoClientsPlayARoomOnTheRealServer) {
   ASSERT_TRUE(pumpUntil([&] { return !hostRec.disconnects.empty() && !guestRec.disconnects.empty(); }));
   EXPECT_EQ(hostRec.disconnects[0], EDisconnectCause::DisconnectByServer);
   EXPECT_NE(server.WaitFor(std::regex("stopped"), 1000), "");
+  EXPECT_NE(server.WaitFor(std::regex("counters: rooms 1, peers 2"), 1000), "") << "the counters are printed at exit";
 }
 
 }  // namespace

@@ -245,6 +245,9 @@ std::vector<std::vector<uint8_t>> SamplePackets() {
       Encode(RpcMsg{1000001, 2, 1.0, "M", values}),
       Encode(StreamMsg{1, 1000001, 2, 3, 1.0, payload}),
       Encode(PlayerJoinedMsg{PlayerWire{3, "c", 0, props}, 1}),
+      Encode(StreamBatchReqMsg{{StreamReqMsg{1000001, 9, 2.0, payload}, StreamReqMsg{1000002, 4, 2.5, {}}}}),
+      Encode(StreamBatchMsg{{StreamMsg{1, 1000001, 2, 3, 1.0, payload}, StreamMsg{1, 1000002, 2, 4, 1.0, payload}}}),
+      Encode(RequestRefusedMsg{static_cast<uint8_t>(EOp::RpcReq), 1000001, "Upg"}),
   };
 }
 
@@ -260,7 +263,8 @@ int DecodeAny(std::span<const uint8_t> packet) {
          DecodesAs<SetRoomPropsMsg>(packet) + DecodesAs<InstantiateReqMsg>(packet) + DecodesAs<RpcReqMsg>(packet) +
          DecodesAs<StreamReqMsg>(packet) + DecodesAs<JoinedRoomMsg>(packet) + DecodesAs<RoomListMsg>(packet) +
          DecodesAs<InstantiateMsg>(packet) + DecodesAs<RpcMsg>(packet) + DecodesAs<StreamMsg>(packet) +
-         DecodesAs<PlayerJoinedMsg>(packet) + DecodesAs<PlayerPropsChangedMsg>(packet);
+         DecodesAs<PlayerJoinedMsg>(packet) + DecodesAs<PlayerPropsChangedMsg>(packet) +
+         DecodesAs<StreamBatchReqMsg>(packet) + DecodesAs<StreamBatchMsg>(packet) + DecodesAs<RequestRefusedMsg>(packet);
 }
 
 template <class T>
@@ -284,7 +288,9 @@ int ReencodesTheSame(std::span<const uint8_t> packet) {
          ReencodesAs<SetRoomPropsMsg>(packet) + ReencodesAs<InstantiateReqMsg>(packet) + ReencodesAs<RpcReqMsg>(packet) +
          ReencodesAs<StreamReqMsg>(packet) + ReencodesAs<JoinedRoomMsg>(packet) + ReencodesAs<RoomListMsg>(packet) +
          ReencodesAs<InstantiateMsg>(packet) + ReencodesAs<RpcMsg>(packet) + ReencodesAs<StreamMsg>(packet) +
-         ReencodesAs<PlayerJoinedMsg>(packet) + ReencodesAs<PlayerPropsChangedMsg>(packet);
+         ReencodesAs<PlayerJoinedMsg>(packet) + ReencodesAs<PlayerPropsChangedMsg>(packet) +
+         ReencodesAs<StreamBatchReqMsg>(packet) + ReencodesAs<StreamBatchMsg>(packet) +
+         ReencodesAs<RequestRefusedMsg>(packet);
 }
 
 TEST(WireMessages, EverySampleDecodesWholeAndNoPrefixOrExtensionDoes) {

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <limits>
 #include <map>
+#include <memory>
 #include <random>
 #include <unordered_map>
 
@@ -26,10 +27,17 @@ double SteadySeconds() {
 
 std::string RoomKey(const std::string& version, const std::string& name) { return version + '\n' + name; }
 
+/// "1.2.3.4:5678" -> "1.2.3.4": limits count per machine, not per socket.
+std::string HostOf(const std::string& address) {
+  size_t colon = address.rfind(':');
+  return colon == std::string::npos ? address : address.substr(0, colon);
+}
+
 /// One connection. `room` is set while the connection's actor is active in that room.
 struct Session {
   uint32_t peer = 0;
   std::string address;
+  std::string host;
   bool greeted = false;
   std::string version;
   bool inLobby = false;
@@ -37,6 +45,8 @@ struct Session {
   int32_t actor = 0;
   TokenBucket messages;
   TokenBucket bytes;
+  TokenBucket streams;
+  TokenBucket lobbyRequests;
   int violations = 0;
   double violationWindowStart = 0.0;
   double connectedAt = 0.0;
@@ -55,6 +65,7 @@ struct RoomServer::Impl final : ServerContext {
   bool running = false;
   double startClock = 0.0;
   double lastLobbyPush = 0.0;
+  double lastHalfOpenCheck = 0.0;
   /// The earliest time a room or connection timer can fall due. Sweeping every room and
   /// connection on each Service would cost more than relaying the traffic of a full server,
   /// so the sweep waits for it; whatever can bring a deadline forward resets it.
@@ -64,6 +75,10 @@ struct RoomServer::Impl final : ServerContext {
   /// Rooms gone from a version's lobby since the last push.
   std::map<std::string, std::vector<std::string>> removedFromLobby;
   uint32_t roomSerial = 0;
+  /// The whole room list of each version as encoded parts, rebuilt only after a change.
+  std::map<std::string, std::vector<std::vector<uint8_t>>> roomListCache;
+  /// Unreliable stream updates waiting for the end of the service tick, by peer.
+  std::unordered_map<uint32_t, std::vector<std::shared_ptr<const std::vector<uint8_t>>>> pendingStreams;
   std::mt19937_64 random{std::random_device{}()};
 
   explicit Impl(RoomServerSettings s) : settings(std::move(s)) {
@@ -82,8 +97,47 @@ struct RoomServer::Impl final : ServerContext {
     transport.SendToMany(peers, delivery, packet);
   }
   const RoomServerSettings& Settings() const override { return settings; }
+  void QueueStream(std::span<const uint32_t> peers, std::vector<uint8_t> packet) override {
+    auto shared = std::make_shared<const std::vector<uint8_t>>(std::move(packet));
+    for (uint32_t peer : peers) pendingStreams[peer].push_back(shared);
+  }
+
+  /// Sends each peer's stream updates of this tick, batched into packets under one MTU.
+  void FlushStreams() {
+    for (auto& [peer, packets] : pendingStreams) {
+      size_t start = 0;
+      while (start < packets.size()) {
+        size_t end = start;
+        size_t bytes = 0;
+        while (end < packets.size() && end - start < wire::kMaxStreamsPerBatch &&
+               (end == start || bytes + packets[end]->size() <= wire::kStreamBatchBytes)) {
+          bytes += packets[end]->size();
+          ++end;
+        }
+        if (end - start == 1) {
+          transport.Send(peer, ETransportDelivery::Unsequenced, *packets[start]);
+        } else {
+          std::vector<uint8_t> batch;
+          wire::WireWriter w(batch);
+          w.U8(static_cast<uint8_t>(EOp::StreamBatch));
+          w.VarU32(static_cast<uint32_t>(end - start));
+          // Each update without its own opcode byte.
+          for (size_t i = start; i < end; ++i) w.Raw(std::span<const uint8_t>(*packets[i]).subspan(1));
+          transport.Send(peer, ETransportDelivery::Unsequenced, batch);
+        }
+        start = end;
+      }
+    }
+    pendingStreams.clear();
+  }
   RoomServerStats& Stats() override { return stats; }
   void Log(const std::string& line) override { settings.log(line); }
+  void Refuse(const std::string& kind, const std::string& detail) override {
+    uint64_t count = ++stats.refusedBy[kind];
+    // An attack can hit a limit thousands of times a second: the first few and then every
+    // thousandth are enough to read what happened.
+    if (count <= 10 || count % 1000 == 0) Log("refused " + kind + " (" + std::to_string(count) + "): " + detail);
+  }
   uint64_t NewRejoinKey() override {
     uint64_t key = 0;
     while (key == 0) key = random();
@@ -110,14 +164,27 @@ struct RoomServer::Impl final : ServerContext {
 
   void OnConnected(uint32_t peer) {
     double now = Now();
+    std::string address = transport.PeerAddress(peer);
+    std::string host = HostOf(address);
     if (static_cast<int>(sessions.size()) >= settings.maxConnections) {
+      Refuse("connections", address);
+      transport.DisconnectNow(peer, static_cast<uint32_t>(wire::EDisconnectCode::ServerFull));
+      return;
+    }
+    int fromHost = 0;
+    for (const auto& [id, other] : sessions) fromHost += other.host == host ? 1 : 0;
+    if (fromHost >= settings.maxConnectionsPerAddress) {
+      Refuse("connections per address", address);
       transport.DisconnectNow(peer, static_cast<uint32_t>(wire::EDisconnectCode::ServerFull));
       return;
     }
     transport.SetTimeout(peer, settings.peerTimeoutMinMs, settings.peerTimeoutMaxMs);
     Session session;
     session.peer = peer;
-    session.address = transport.PeerAddress(peer);
+    session.address = address;
+    session.host = host;
+    session.streams = TokenBucket(settings.streamsPerSecond, settings.streamBurst, now);
+    session.lobbyRequests = TokenBucket(settings.lobbyRequestsPerSecond, settings.lobbyRequestBurst, now);
     session.messages = TokenBucket(settings.messagesPerSecond, settings.messageBurst, now);
     session.bytes = TokenBucket(settings.bytesPerSecond, settings.byteBurst, now);
     session.violationWindowStart = now;
@@ -136,7 +203,7 @@ struct RoomServer::Impl final : ServerContext {
     Session& session = it->second;
     if (session.room) {
       Log("actor " + std::to_string(session.actor) + " dropped from room " + session.room->Name());
-      session.room->Leave(session.actor, true);
+      LeaveRoom(session, true);
     }
     sessions.erase(it);
     TimersChanged();
@@ -146,10 +213,25 @@ struct RoomServer::Impl final : ServerContext {
   void Close(uint32_t peer, wire::EDisconnectCode code, bool keepPlace) {
     auto it = sessions.find(peer);
     if (it == sessions.end()) return;
-    if (it->second.room) it->second.room->Leave(it->second.actor, keepPlace);
+    if (it->second.room) LeaveRoom(it->second, keepPlace);
     sessions.erase(it);
     transport.DisconnectNow(peer, static_cast<uint32_t>(code));
     TimersChanged();
+  }
+
+  /// The session's actor leaves its room; a place is kept only while its address has places to spare.
+  void LeaveRoom(Session& s, bool keepPlace) {
+    if (keepPlace) {
+      int kept = 0;
+      for (const auto& [key, room] : rooms) kept += room->KeptPlacesOf(s.host);
+      if (kept >= settings.maxKeptPlacesPerAddress) {
+        Refuse("kept places per address", s.address + " in " + s.room->Name());
+        keepPlace = false;
+      }
+    }
+    s.room->Leave(s.actor, keepPlace);
+    s.room = nullptr;
+    s.actor = 0;
   }
 
   /// Counts a dropped packet against the connection; true if that closed it.
@@ -178,7 +260,20 @@ struct RoomServer::Impl final : ServerContext {
       Violation(session);
       return;
     }
-    if (!session.messages.Take(1.0, now) || !session.bytes.Take(static_cast<double>(packet.size()), now)) {
+    // Stream updates are what a busy master sends most; over their own budget they are only dropped.
+    if (wire::OpcodeOf(packet) == static_cast<uint8_t>(EOp::StreamReq) && session.greeted) {
+      if (!session.streams.Take(1.0, now)) {
+        ++stats.streamsThrottled;
+        return;
+      }
+    } else if (wire::OpcodeOf(packet) == static_cast<uint8_t>(EOp::StreamBatchReq) && session.greeted) {
+      // Charged per update when the batch is read.
+    } else if (!session.messages.Take(1.0, now)) {
+      ++stats.rateLimited;
+      Violation(session);
+      return;
+    }
+    if (!session.bytes.Take(static_cast<double>(packet.size()), now)) {
       ++stats.rateLimited;
       Violation(session);
       return;
@@ -233,37 +328,37 @@ struct RoomServer::Impl final : ServerContext {
       case EOp::SetRoomProps: {
         wire::SetRoomPropsMsg m;
         if (!Read(packet, m)) return EVerdict::Malformed;
-        return Verdict(room.SetRoomProps(s.actor, m.props));
+        return Answer(s, op, room.SetRoomProps(s.actor, m.props));
       }
       case EOp::SetPlayerProps: {
         wire::SetPlayerPropsMsg m;
         if (!Read(packet, m)) return EVerdict::Malformed;
-        return Verdict(room.SetPlayerProps(s.actor, m.props));
+        return Answer(s, op, room.SetPlayerProps(s.actor, m.props));
       }
       case EOp::SetRoomFlags: {
         wire::SetRoomFlagsMsg m;
         if (!Read(packet, m)) return EVerdict::Malformed;
-        return Verdict(room.SetFlags(s.actor, m.mask, m.flags));
+        return Answer(s, op, room.SetFlags(s.actor, m.mask, m.flags));
       }
       case EOp::InstantiateReq: {
         wire::InstantiateReqMsg m;
         if (!Read(packet, m)) return EVerdict::Malformed;
-        return Verdict(room.Instantiate(s.actor, m));
+        return Answer(s, op, room.Instantiate(s.actor, m), m.viewId);
       }
       case EOp::DestroyReq: {
         wire::DestroyReqMsg m;
         if (!Read(packet, m)) return EVerdict::Malformed;
-        return Verdict(room.Destroy(s.actor, m.viewId));
+        return Answer(s, op, room.Destroy(s.actor, m.viewId), m.viewId);
       }
       case EOp::RpcReq: {
         wire::RpcReqMsg m;
         if (!Read(packet, m)) return EVerdict::Malformed;
-        return Verdict(room.Rpc(s.actor, m));
+        return Answer(s, op, room.Rpc(s.actor, m), m.viewId, m.method);
       }
       case EOp::ClearRpcsReq: {
         wire::ClearRpcsReqMsg m;
         if (!Read(packet, m)) return EVerdict::Malformed;
-        return Verdict(room.ClearRpcs(s.actor, m.viewId));
+        return Answer(s, op, room.ClearRpcs(s.actor, m.viewId), m.viewId);
       }
       case EOp::StreamReq: {
         wire::StreamReqMsg m;
@@ -272,10 +367,23 @@ struct RoomServer::Impl final : ServerContext {
             channel == wire::kChannelReliable ? ETransportDelivery::Reliable : ETransportDelivery::Unsequenced;
         return Verdict(room.Stream(s.actor, m, delivery));
       }
+      case EOp::StreamBatchReq: {
+        wire::StreamBatchReqMsg m;
+        if (!Read(packet, m)) return EVerdict::Malformed;
+        double now = Now();
+        for (const wire::StreamReqMsg& entry : m.entries) {
+          if (!s.streams.Take(1.0, now)) {
+            ++stats.streamsThrottled;
+            continue;
+          }
+          if (!room.Stream(s.actor, entry, ETransportDelivery::Unsequenced)) ++stats.refused;
+        }
+        return EVerdict::Done;
+      }
       case EOp::LoadLevelReq: {
         wire::LoadLevelReqMsg m;
         if (!Read(packet, m)) return EVerdict::Malformed;
-        return Verdict(room.LoadLevel(s.actor, m.levelIndex));
+        return Answer(s, op, room.LoadLevel(s.actor, m.levelIndex));
       }
       default:
         return EVerdict::Malformed;
@@ -284,10 +392,17 @@ struct RoomServer::Impl final : ServerContext {
 
   static bool IsRoomRequest(EOp op) {
     auto code = static_cast<uint8_t>(op);
-    return code >= static_cast<uint8_t>(EOp::SetRoomProps) && code <= static_cast<uint8_t>(EOp::LoadLevelReq);
+    return code >= static_cast<uint8_t>(EOp::SetRoomProps) && code <= static_cast<uint8_t>(EOp::StreamBatchReq);
   }
 
   static EVerdict Verdict(bool accepted) { return accepted ? EVerdict::Done : EVerdict::Refused; }
+
+  /// A refused request is answered, so the sender can undo what it already did itself.
+  EVerdict Answer(Session& s, EOp op, bool accepted, int32_t viewId = 0, const std::string& method = {}) {
+    if (accepted) return EVerdict::Done;
+    SendMsg(s.peer, wire::RequestRefusedMsg{static_cast<uint8_t>(op), viewId, method});
+    return EVerdict::Refused;
+  }
 
   EVerdict OnTimePing(Session& s, std::span<const uint8_t> packet) {
     wire::TimePingMsg m;
@@ -319,17 +434,42 @@ struct RoomServer::Impl final : ServerContext {
     wire::JoinLobbyMsg m;
     if (!Read(packet, m)) return EVerdict::Malformed;
     if (s.room) return EVerdict::Refused;
+    if (!s.lobbyRequests.Take(1.0, Now())) {
+      Refuse("lobby requests", s.address);
+      return EVerdict::Refused;
+    }
     s.inLobby = true;
     SendMsg(s.peer, wire::LobbyJoinedMsg{});
+    for (const auto& part : RoomListParts(s.version)) transport.Send(s.peer, ETransportDelivery::Reliable, part);
+    return EVerdict::Done;
+  }
+
+  /// The version's whole list: the first part replaces the client's list, the others add to it.
+  const std::vector<std::vector<uint8_t>>& RoomListParts(const std::string& version) {
+    auto cached = roomListCache.find(version);
+    if (cached != roomListCache.end()) return cached->second;
+    std::vector<std::vector<uint8_t>> parts;
     wire::RoomListMsg list;
     list.full = 1;
+    size_t bytes = 0;
+    size_t total = 0;
     for (const auto& [key, room] : rooms) {
-      if (room->Version() == s.version && room->shownInLobby && list.rooms.size() < wire::kMaxRoomsPerList) {
-        list.rooms.push_back(room->ListEntry());
+      if (room->Version() != version || !room->shownInLobby || total >= wire::kMaxRoomsPerList) continue;
+      wire::RoomListEntry entry = room->ListEntry();
+      size_t entryBytes = entry.name.size() + 16;
+      for (const auto& [k, v] : entry.props) entryBytes += k.size() + v.size() + 2;
+      if (!list.rooms.empty() && bytes + entryBytes > settings.roomListPartBytes) {
+        parts.push_back(wire::Encode(list));
+        list.full = 0;
+        list.rooms.clear();
+        bytes = 0;
       }
+      list.rooms.push_back(std::move(entry));
+      bytes += entryBytes;
+      ++total;
     }
-    SendMsg(s.peer, list);
-    return EVerdict::Done;
+    if (parts.empty() || !list.rooms.empty()) parts.push_back(wire::Encode(list));
+    return roomListCache.emplace(version, std::move(parts)).first->second;
   }
 
   EVerdict OnLeaveLobby(Session& s, std::span<const uint8_t> packet) {
@@ -368,15 +508,24 @@ struct RoomServer::Impl final : ServerContext {
       return EVerdict::Done;
     }
     if (static_cast<int>(rooms.size()) >= settings.maxRooms || UserCount() >= settings.maxUsers) {
+      Refuse("server full", s.address);
       JoinFailed(s, true, NetError::MaxUsersReached, "the server is full");
       return EVerdict::Done;
     }
+    int fromHost = 0;
+    for (const auto& [key, room] : rooms) fromHost += room->CreatorHost() == s.host ? 1 : 0;
+    if (fromHost >= settings.maxRoomsPerAddress) {
+      Refuse("rooms per address", s.address);
+      JoinFailed(s, true, NetError::MaxUsersReached, "too many rooms from this address");
+      return EVerdict::Done;
+    }
     std::string name = m.name.empty() ? NewRoomName(s.version) : m.name;
-    auto room = std::make_unique<ServerRoom>(*this, s.version, name, static_cast<uint8_t>(++roomSerial), m);
+    auto room =
+        std::make_unique<ServerRoom>(*this, s.version, name, static_cast<uint8_t>(++roomSerial), m, s.host);
     ServerRoom* created = room.get();
     rooms.emplace(RoomKey(s.version, name), std::move(room));
     Log("room " + name + " (version " + s.version + ") created by " + s.address);
-    Enter(s, *created, created->AddPlayer(s.peer, m.nickName, m.playerProps, true));
+    Enter(s, *created, created->AddPlayer(s.peer, m.nickName, m.playerProps, true, s.host));
     return EVerdict::Done;
   }
 
@@ -408,10 +557,11 @@ struct RoomServer::Impl final : ServerContext {
       return EVerdict::Done;
     }
     if (UserCount() >= settings.maxUsers) {
+      Refuse("server full", s.address);
       JoinFailed(s, false, NetError::MaxUsersReached, "the server is full");
       return EVerdict::Done;
     }
-    Enter(s, *room, room->AddPlayer(s.peer, m.nickName, m.playerProps, false));
+    Enter(s, *room, room->AddPlayer(s.peer, m.nickName, m.playerProps, false, s.host));
     return EVerdict::Done;
   }
 
@@ -428,7 +578,7 @@ struct RoomServer::Impl final : ServerContext {
       Close(oldPeer, wire::EDisconnectCode::Replaced, true);
     }
     Log("actor " + std::to_string(m.rejoinActor) + " rejoined room " + room.Name());
-    room.Rejoin(s.peer, m.rejoinActor);
+    room.Rejoin(s.peer, m.rejoinActor, s.host);
     Enter(s, room, m.rejoinActor);
     return EVerdict::Done;
   }
@@ -437,9 +587,7 @@ struct RoomServer::Impl final : ServerContext {
     wire::LeaveRoomMsg m;
     if (!Read(packet, m) || m.becomeInactive > 1) return EVerdict::Malformed;
     if (!s.room) return EVerdict::Refused;
-    s.room->Leave(s.actor, m.becomeInactive == 1);
-    s.room = nullptr;
-    s.actor = 0;
+    LeaveRoom(s, m.becomeInactive == 1);
     SendMsg(s.peer, wire::LeftRoomMsg{});
     return EVerdict::Done;
   }
@@ -448,6 +596,14 @@ struct RoomServer::Impl final : ServerContext {
 
   void RunTimers() {
     double now = Now();
+    // Handshakes that never complete would hold the transport's slots; a tenth of a second
+    // between looks is soon enough.
+    if (now - lastHalfOpenCheck >= 0.1) {
+      lastHalfOpenCheck = now;
+      auto freed = transport.ResetHalfOpen(static_cast<size_t>(std::max(settings.maxHalfOpenPerAddress, 1)),
+                                           static_cast<uint32_t>(settings.halfOpenSeconds * 1000.0));
+      for (const std::string& host : freed) Refuse("half-open connections", host);
+    }
     if (now >= nextSweep) Sweep(now);
     if (now - lastLobbyPush >= settings.lobbyUpdateSeconds) {
       lastLobbyPush = now;
@@ -468,6 +624,7 @@ struct RoomServer::Impl final : ServerContext {
       }
       Log("room " + room.Name() + " closed");
       if (room.shownInLobby) removedFromLobby[room.Version()].push_back(room.Name());
+      roomListCache.erase(room.Version());
       it = rooms.erase(it);
     }
     std::vector<uint32_t> silent;
@@ -498,13 +655,43 @@ struct RoomServer::Impl final : ServerContext {
       changes[room->Version()].rooms.push_back(std::move(entry));
     }
     for (auto& [version, list] : changes) {
+      roomListCache.erase(version);
       std::vector<uint32_t> peers;
       for (const auto& [peer, session] : sessions) {
         if (session.inLobby && session.version == version) peers.push_back(peer);
       }
-      if (list.rooms.size() > wire::kMaxRoomsPerList) list.rooms.resize(wire::kMaxRoomsPerList);
-      transport.SendToMany(peers, ETransportDelivery::Reliable, wire::Encode(list));
+      // Changes go out in parts too, so a burst of new rooms never makes one packet too big to send.
+      wire::RoomListMsg part;
+      size_t bytes = 0;
+      for (wire::RoomListEntry& entry : list.rooms) {
+        size_t entryBytes = entry.name.size() + 16;
+        for (const auto& [k, v] : entry.props) entryBytes += k.size() + v.size() + 2;
+        if (!part.rooms.empty() && bytes + entryBytes > settings.roomListPartBytes) {
+          transport.SendToMany(peers, ETransportDelivery::Reliable, wire::Encode(part));
+          part.rooms.clear();
+          bytes = 0;
+        }
+        part.rooms.push_back(std::move(entry));
+        bytes += entryBytes;
+      }
+      if (!part.rooms.empty()) transport.SendToMany(peers, ETransportDelivery::Reliable, wire::Encode(part));
     }
+  }
+
+  /// The counters, one line, for the operator.
+  std::string Report() const {
+    size_t bufferBytes = 0;
+    for (const auto& [key, room] : rooms) bufferBytes += room->CacheBytes();
+    std::string line = "counters: rooms " + std::to_string(rooms.size()) + ", peers " +
+                       std::to_string(sessions.size()) + ", users " + std::to_string(UserCount()) +
+                       ", messages " + std::to_string(stats.packetsIn) + ", buffer bytes " +
+                       std::to_string(bufferBytes) + ", malformed " + std::to_string(stats.malformed) +
+                       ", oversized " + std::to_string(stats.oversized) + ", rate limited " +
+                       std::to_string(stats.rateLimited) + ", streams throttled " +
+                       std::to_string(stats.streamsThrottled) + ", refused " + std::to_string(stats.refused) +
+                       ", kicked " + std::to_string(stats.kicked);
+    for (const auto& [kind, count] : stats.refusedBy) line += ", refused " + kind + " " + std::to_string(count);
+    return line;
   }
 
   std::map<std::string, wire::RoomListMsg> PendingRemovals() {
@@ -550,6 +737,7 @@ void RoomServer::Stop() {
   for (auto& [peer, session] : s.sessions) {
     s.transport.DisconnectNow(peer, static_cast<uint32_t>(wire::EDisconnectCode::ServerShutdown));
   }
+  s.Log(s.Report());
   s.sessions.clear();
   s.rooms.clear();
   s.transport.Flush();
@@ -577,12 +765,14 @@ void RoomServer::Service(uint32_t waitMs) {
     }
   }
   s.RunTimers();
+  s.FlushStreams();
   s.transport.Flush();
 }
 
 uint16_t RoomServer::Port() const { return impl_->transport.LocalPort(); }
 double RoomServer::ServerTime() const { return impl_->Now(); }
 const RoomServerStats& RoomServer::Stats() const { return impl_->stats; }
+std::string RoomServer::Report() const { return impl_->Report(); }
 size_t RoomServer::RoomCount() const { return impl_->rooms.size(); }
 size_t RoomServer::ConnectionCount() const { return impl_->sessions.size(); }
 int RoomServer::UserCount() const { return impl_->UserCount(); }

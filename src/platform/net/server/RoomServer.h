@@ -28,6 +28,8 @@ class RoomServer {
   uint16_t Port() const;
   double ServerTime() const;
   const RoomServerStats& Stats() const;
+  /// One line of counters: rooms, peers, messages, refusals by kind, buffered bytes.
+  std::string Report() const;
   size_t RoomCount() const;
   size_t ConnectionCount() const;
   /// Players in rooms, inactive ones included (what maxUsers limits).

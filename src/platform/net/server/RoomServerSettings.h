@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 
 namespace engine::netserver {
@@ -20,6 +21,8 @@ struct RoomServerSettings {
   int maxRooms = 1000;
   /// Places in one room when the room asks for none or for more.
   int maxPlayersPerRoom = 64;
+  /// The highest actor number a room hands out before it reuses free ones; 0: the most view ids allow.
+  int32_t maxActorNumber = 0;
   uint32_t maxPlayerTtlMs = 10 * 60 * 1000;
   uint32_t maxEmptyRoomTtlMs = 5 * 60 * 1000;
 
@@ -44,7 +47,31 @@ struct RoomServerSettings {
   size_t maxPlayerPropertyBytes = 16 * 1024;
   size_t maxLiveViewsPerRoom = 20000;
   size_t maxCachedEventsPerRoom = 20000;
+  /// One player's buffered calls and objects may take this room limit divided by the room's places.
   size_t maxCacheBytesPerRoom = 8u << 20;
+  /// Bytes of a room's properties shown in the lobby list.
+  size_t maxListedPropertyBytes = 1024;
+
+  // Limits per address (one machine, or one network behind a router), so that no single
+  // client can fill the server for everyone.
+  /// Rooms alive that connections from one address created.
+  int maxRoomsPerAddress = 16;
+  /// Places kept for rejoin (inactive players) that came from one address; a leave beyond it is for good.
+  int maxKeptPlacesPerAddress = 16;
+  int maxConnectionsPerAddress = 64;
+  /// Connections from one address whose handshake has not completed, and how long one may take.
+  int maxHalfOpenPerAddress = 8;
+  double halfOpenSeconds = 3.0;
+
+  /// Stream updates have their own budget: over it they are dropped (the owner sends a newer one
+  /// soon), never counted as a violation, so a busy master is slowed, not kicked.
+  double streamsPerSecond = 2000.0;
+  double streamBurst = 4000.0;
+  /// Lobby joins (each sends the whole room list) per connection.
+  double lobbyRequestsPerSecond = 2.0;
+  double lobbyRequestBurst = 5.0;
+  /// The room list goes out in packets of about this size.
+  size_t roomListPartBytes = 16 * 1024;
 
   /// How often lobby members get the changed rooms.
   double lobbyUpdateSeconds = 0.5;
@@ -72,6 +99,10 @@ struct RoomServerStats {
   /// Unreliable stream packets older than one already passed on.
   uint64_t staleStreams = 0;
   uint64_t kicked = 0;
+  /// Stream updates over their budget, dropped without a violation.
+  uint64_t streamsThrottled = 0;
+  /// Refusals by the limit or rule that refused.
+  std::map<std::string, uint64_t> refusedBy;
 };
 
 }  // namespace engine::netserver

@@ -10,6 +10,10 @@ namespace {
 // Actor numbers stay below this so every view id of every actor fits in an int32.
 constexpr int32_t kMaxActorNumber = std::numeric_limits<int32_t>::max() / NetViewId::PerActor - 1;
 
+int32_t MaxActorNumber(const RoomServerSettings& settings) {
+  return settings.maxActorNumber > 0 ? std::min(settings.maxActorNumber, kMaxActorNumber) : kMaxActorNumber;
+}
+
 size_t PropsBytes(const wire::RawProps& props) {
   size_t bytes = 0;
   for (const auto& [key, value] : props) bytes += key.size() + value.size();
@@ -44,8 +48,12 @@ bool UniqueKeys(const std::vector<std::string>& keys) {
 }  // namespace
 
 ServerRoom::ServerRoom(ServerContext& context, std::string version, std::string name, uint8_t epoch,
-                       const wire::CreateRoomMsg& options)
-    : context_(context), version_(std::move(version)), name_(std::move(name)), epoch_(epoch) {
+                       const wire::CreateRoomMsg& options, std::string creatorHost)
+    : context_(context),
+      version_(std::move(version)),
+      name_(std::move(name)),
+      creatorHost_(std::move(creatorHost)),
+      epoch_(epoch) {
   const RoomServerSettings& settings = context_.Settings();
   int cap = std::min(settings.maxPlayersPerRoom, static_cast<int>(wire::kMaxPlayersPerRoom));
   maxPlayers_ = options.maxPlayers == 0 ? cap : std::min<int>(options.maxPlayers, cap);
@@ -58,13 +66,20 @@ ServerRoom::ServerRoom(ServerContext& context, std::string version, std::string 
   lobbyKeys_ = options.lobbyKeys;
   masterOnlyKeys_ = options.masterOnlyKeys;
   masterOnlyMethods_ = options.masterOnlyMethods;
+  ownerOnlyMethods_ = options.ownerOnlyMethods;
   emptySince_ = context_.Now();
 }
 
 bool ServerRoom::ValidOptions(const wire::CreateRoomMsg& options, const RoomServerSettings& settings) {
-  return options.roomProps.size() <= settings.maxRoomProperties &&
+  size_t listed = 0;
+  for (const std::string& key : options.lobbyKeys) {
+    auto it = options.roomProps.find(key);
+    if (it != options.roomProps.end()) listed += key.size() + it->second.size();
+  }
+  return listed <= settings.maxListedPropertyBytes && options.roomProps.size() <= settings.maxRoomProperties &&
          PropsBytes(options.roomProps) <= settings.maxRoomPropertyBytes && UniqueKeys(options.lobbyKeys) &&
-         UniqueKeys(options.masterOnlyKeys) && UniqueKeys(options.masterOnlyMethods) && ValidPlayerProps(options.playerProps, settings);
+         UniqueKeys(options.masterOnlyKeys) && UniqueKeys(options.masterOnlyMethods) &&
+         UniqueKeys(options.ownerOnlyMethods) && ValidPlayerProps(options.playerProps, settings);
 }
 
 bool ServerRoom::ValidPlayerProps(const wire::RawProps& props, const RoomServerSettings& settings) {
@@ -75,13 +90,59 @@ bool ServerRoom::ValidPlayerProps(const wire::RawProps& props, const RoomServerS
 
 int32_t ServerRoom::CheckJoin() const {
   if (!open_) return NetError::RoomClosed;
-  if (PlacesTaken() >= maxPlayers_ || nextActor_ > kMaxActorNumber) return NetError::RoomFull;
+  if (PlacesTaken() >= maxPlayers_ || FreeActorNumber() == 0) return NetError::RoomFull;
   return 0;
 }
 
-int32_t ServerRoom::AddPlayer(uint32_t peer, std::string nickName, const wire::RawProps& props, bool created) {
+int32_t ServerRoom::FreeActorNumber() const {
+  const int32_t last = MaxActorNumber(context_.Settings());
+  if (nextActor_ <= last) return nextActor_;
+  // A departed player's objects can stay under the master with its number in their ids; that
+  // number waits until they are gone, so a newcomer never inherits them.
+  std::vector<int32_t> taken;
+  taken.reserve(actors_.size() + views_.size());
+  for (const auto& [number, actor] : actors_) taken.push_back(number);
+  for (const auto& [viewId, creator] : views_) taken.push_back(NetViewId::CreatorOf(viewId));
+  std::sort(taken.begin(), taken.end());
+  int32_t candidate = 1;
+  for (int32_t number : taken) {
+    if (number > candidate) break;
+    if (number == candidate) ++candidate;
+  }
+  return candidate <= last ? candidate : 0;
+}
+
+int ServerRoom::KeptPlacesOf(const std::string& host) const {
+  int kept = 0;
+  for (const auto& [number, actor] : actors_) {
+    if (actor.peer == 0 && actor.host == host) ++kept;
+  }
+  return kept;
+}
+
+size_t ServerRoom::CacheShareBytes() const {
+  return context_.Settings().maxCacheBytesPerRoom / static_cast<size_t>(std::max(maxPlayers_, 1));
+}
+
+size_t ServerRoom::CacheShareEvents() const {
+  return context_.Settings().maxCachedEventsPerRoom / static_cast<size_t>(std::max(maxPlayers_, 1));
+}
+
+size_t ServerRoom::ListedBytes() const {
+  size_t bytes = 0;
+  for (const std::string& key : lobbyKeys_) {
+    auto it = props_.find(key);
+    if (it != props_.end()) bytes += key.size() + it->second.size();
+  }
+  return bytes;
+}
+
+int32_t ServerRoom::AddPlayer(uint32_t peer, std::string nickName, const wire::RawProps& props, bool created,
+                              std::string host) {
   Actor actor;
-  actor.number = nextActor_++;
+  actor.number = FreeActorNumber();
+  nextActor_ = std::max(nextActor_, actor.number + 1);
+  actor.host = std::move(host);
   actor.nickName = std::move(nickName);
   actor.peer = peer;
   actor.rejoinKey = context_.NewRejoinKey();
@@ -106,11 +167,12 @@ uint32_t ServerRoom::PeerOf(int32_t actor) const {
   return it == actors_.end() ? 0 : it->second.peer;
 }
 
-void ServerRoom::Rejoin(uint32_t peer, int32_t number) {
+void ServerRoom::Rejoin(uint32_t peer, int32_t number, std::string host) {
   auto it = actors_.find(number);
   if (it == actors_.end()) return;
   Actor& actor = it->second;
   actor.peer = peer;
+  actor.host = std::move(host);
   actor.inactiveSince = 0.0;
   if (master_ == 0) master_ = number;
   SendJoined(actor, false);
@@ -143,7 +205,7 @@ void ServerRoom::MakeInactive(Actor& actor) {
 
 void ServerRoom::RemoveForGood(int32_t number) {
   actors_.erase(number);
-  if (cleanup_) CleanUpActor(number);
+  CleanUpActor(number);
   SendToAll(wire::Encode(wire::PlayerLeftMsg{number, 0}));
   if (master_ == number) ChooseMaster();
   if (actors_.empty()) emptySince_ = context_.Now();
@@ -151,16 +213,23 @@ void ServerRoom::RemoveForGood(int32_t number) {
 }
 
 void ServerRoom::CleanUpActor(int32_t number) {
-  std::vector<int32_t> owned;
-  for (const auto& [viewId, creator] : views_) {
-    if (creator == number) owned.push_back(viewId);
+  if (cleanup_) {
+    std::vector<int32_t> owned;
+    for (const auto& [viewId, creator] : views_) {
+      if (creator == number) owned.push_back(viewId);
+    }
+    for (int32_t viewId : owned) {
+      RemoveView(viewId);
+      SendToAll(wire::Encode(wire::DestroyMsg{viewId}));
+    }
   }
-  for (int32_t viewId : owned) {
-    RemoveView(viewId);
-    SendToAll(wire::Encode(wire::DestroyMsg{viewId}));
-  }
-  // Its calls go too; room objects it instantiated as master stay with the room.
+  // Its buffered calls always go, so what one player left behind cannot fill the room's cache
+  // for the rest. The objects that stay (room objects it made as master, or all of its own
+  // without cleanup) now belong to the room and no longer count against its number.
   CacheRemove([&](const CachedEvent& e) { return e.sender == number && !e.isInstantiate; });
+  for (CachedEvent& event : cache_) {
+    if (event.sender == number) event.sender = 0;
+  }
 }
 
 void ServerRoom::ChooseMaster() {
@@ -223,7 +292,13 @@ bool ServerRoom::SetRoomProps(int32_t actor, const wire::RawProps& props) {
     lobbyChange = lobbyChange || IsLobbyKey(key);
   }
   const RoomServerSettings& settings = context_.Settings();
+  wire::RawProps before = lobbyChange ? props_ : wire::RawProps{};
   if (!MergeProps(props_, props, settings.maxRoomProperties, settings.maxRoomPropertyBytes)) return false;
+  if (lobbyChange && ListedBytes() > settings.maxListedPropertyBytes) {
+    props_ = std::move(before);
+    context_.Refuse("listed property bytes", name_);
+    return false;
+  }
   SendToAll(wire::Encode(wire::RoomPropsChangedMsg{actor, props}));
   lobbyDirty_ = lobbyDirty_ || lobbyChange;
   return true;
@@ -253,7 +328,9 @@ int32_t ServerRoom::ControllerOf(int32_t viewId) const {
   if (NetViewId::IsRoomView(viewId)) return master_;
   auto it = views_.find(viewId);
   int32_t creator = it == views_.end() ? NetViewId::CreatorOf(viewId) : it->second;
-  return actors_.count(creator) ? creator : master_;
+  // A dropped owner's objects pass to the master at once, and come back if it rejoins.
+  auto owner = actors_.find(creator);
+  return owner != actors_.end() && owner->second.peer != 0 ? creator : master_;
 }
 
 bool ServerRoom::ViewExists(int32_t viewId) const {
@@ -301,6 +378,9 @@ bool ServerRoom::Rpc(int32_t actor, const wire::RpcReqMsg& request) {
   bool masterOnly =
       std::find(masterOnlyMethods_.begin(), masterOnlyMethods_.end(), request.method) != masterOnlyMethods_.end();
   if (masterOnly && actor != master_) return false;
+  bool ownerOnly =
+      std::find(ownerOnlyMethods_.begin(), ownerOnlyMethods_.end(), request.method) != ownerOnlyMethods_.end();
+  if (ownerOnly && actor != ControllerOf(request.viewId)) return false;
   wire::RpcMsg event{request.viewId, actor, context_.Now(), request.method, request.args};
   std::vector<uint8_t> packet = wire::Encode(event);
   auto target = static_cast<ERpcTarget>(request.target);
@@ -339,7 +419,11 @@ bool ServerRoom::Stream(int32_t actor, const wire::StreamReqMsg& request, ETrans
   double now = context_.Now();
   double sendTime = std::clamp(request.sendTime, now - 5.0, now);
   wire::StreamMsg event{epoch_, request.viewId, actor, state.outSequence, sendTime, request.payload};
-  SendToAll(wire::Encode(event), actor, delivery);
+  if (delivery == ETransportDelivery::Unsequenced) {
+    context_.QueueStream(ActivePeers(actor), wire::Encode(event));
+  } else {
+    SendToAll(wire::Encode(event), actor, delivery);
+  }
   return true;
 }
 
@@ -355,7 +439,18 @@ bool ServerRoom::LoadLevel(int32_t actor, int32_t levelIndex) {
 bool ServerRoom::CacheAdd(int32_t viewId, int32_t sender, bool isInstantiate, std::vector<uint8_t> packet) {
   const RoomServerSettings& settings = context_.Settings();
   if (cache_.size() >= settings.maxCachedEventsPerRoom || cacheBytes_ + packet.size() > settings.maxCacheBytesPerRoom) {
+    context_.Refuse("room cache full", name_);
     return false;
+  }
+  auto owner = actors_.find(sender);
+  if (owner != actors_.end()) {
+    Actor& actor = owner->second;
+    if (actor.cacheEvents >= CacheShareEvents() || actor.cacheBytes + packet.size() > CacheShareBytes()) {
+      context_.Refuse("player cache share", name_ + " actor " + std::to_string(sender));
+      return false;
+    }
+    actor.cacheBytes += packet.size();
+    ++actor.cacheEvents;
   }
   cacheBytes_ += packet.size();
   cache_.push_back(CachedEvent{viewId, sender, isInstantiate, std::move(packet)});
@@ -367,6 +462,11 @@ void ServerRoom::CacheRemove(Pred pred) {
   auto removed = std::remove_if(cache_.begin(), cache_.end(), [&](const CachedEvent& e) {
     if (!pred(e)) return false;
     cacheBytes_ -= e.packet.size();
+    auto owner = actors_.find(e.sender);
+    if (owner != actors_.end()) {
+      owner->second.cacheBytes -= e.packet.size();
+      --owner->second.cacheEvents;
+    }
     return true;
   });
   cache_.erase(removed, cache_.end());

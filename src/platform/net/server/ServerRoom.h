@@ -16,7 +16,7 @@ namespace engine::netserver {
 class ServerRoom {
  public:
   ServerRoom(ServerContext& context, std::string version, std::string name, uint8_t epoch,
-             const wire::CreateRoomMsg& options);
+             const wire::CreateRoomMsg& options, std::string creatorHost = {});
 
   /// Whether the options' properties and keys fit the server's limits.
   static bool ValidOptions(const wire::CreateRoomMsg& options, const RoomServerSettings& settings);
@@ -26,18 +26,29 @@ class ServerRoom {
   const std::string& Name() const { return name_; }
   const std::string& Version() const { return version_; }
   int PlacesTaken() const { return static_cast<int>(actors_.size()); }
+  /// The address (without port) of the connection that created the room.
+  const std::string& CreatorHost() const { return creatorHost_; }
+  /// Inactive places kept for players who came from `host`.
+  int KeptPlacesOf(const std::string& host) const;
+  size_t CacheBytes() const { return cacheBytes_; }
+  /// Buffered bytes and events one player may hold in the cache: its share of the room's.
+  size_t CacheShareBytes() const;
+  size_t CacheShareEvents() const;
+  /// Bytes of the listed properties, what the lobby list carries for the room.
+  size_t ListedBytes() const;
 
   // [SECTION] Membership
   /// 0 if a new player may join, else the failure code.
   int32_t CheckJoin() const;
   /// Adds a new actor on `peer`, sends it the room and the cache, tells the others. Returns its number.
-  int32_t AddPlayer(uint32_t peer, std::string nickName, const wire::RawProps& props, bool created);
+  int32_t AddPlayer(uint32_t peer, std::string nickName, const wire::RawProps& props, bool created,
+                    std::string host = {});
   /// 0 if `actor` may come back with `key`, else the failure code.
   int32_t CheckRejoin(int32_t actor, uint64_t key) const;
   /// The actor's connection, 0 while it is inactive or unknown.
   uint32_t PeerOf(int32_t actor) const;
   /// Brings an inactive actor back on `peer`, with the full cache.
-  void Rejoin(uint32_t peer, int32_t actor);
+  void Rejoin(uint32_t peer, int32_t actor, std::string host = {});
   /// The actor leaves. It stays inactive if `keepPlace` and the room keeps dropped players.
   void Leave(int32_t actor, bool keepPlace);
   /// Makes the actor inactive whatever the room's time-to-live (its connection is being replaced).
@@ -79,6 +90,10 @@ class ServerRoom {
     double inactiveSince = 0.0;
     uint64_t rejoinKey = 0;
     uint32_t nextViewSerial = 1;
+    std::string host;
+    /// What this player's buffered calls and objects take of the cache.
+    size_t cacheBytes = 0;
+    size_t cacheEvents = 0;
   };
   struct StreamState {
     int32_t lastSender = 0;
@@ -98,6 +113,9 @@ class ServerRoom {
   void MakeInactive(Actor& actor);
   void CleanUpActor(int32_t actor);
   void ChooseMaster();
+  /// The next actor number while numbers last; after that the lowest one that is free and names
+  /// no live object, so a room that many players passed through still takes new ones.
+  int32_t FreeActorNumber() const;
   /// Who may stream, destroy and clear calls for the view: its creator while that player is in
   /// the room (active or not), else the master client.
   int32_t ControllerOf(int32_t viewId) const;
@@ -116,6 +134,7 @@ class ServerRoom {
   ServerContext& context_;
   std::string version_;
   std::string name_;
+  std::string creatorHost_;
   uint8_t epoch_ = 0;
   int maxPlayers_ = 0;
   bool open_ = true;
@@ -127,6 +146,7 @@ class ServerRoom {
   std::vector<std::string> lobbyKeys_;
   std::vector<std::string> masterOnlyKeys_;
   std::vector<std::string> masterOnlyMethods_;
+  std::vector<std::string> ownerOnlyMethods_;
   int32_t levelIndex_ = -1;
 
   std::map<int32_t, Actor> actors_;

@@ -1,0 +1,459 @@
+// Hostile clients against the built spacetd-server: each attack runs while an honest room plays
+// on the same server, and that room's streams and calls keep arriving quickly.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <regex>
+
+#include "NetTestRig.h"
+#include "ServerProcess.h"
+
+namespace engine::nettest {
+namespace {
+
+double SteadyNow() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+NetClientSettings ClientSettings(const std::string& nick, uint16_t port) {
+  NetClientSettings settings;
+  settings.nickName = nick;
+  settings.regions.Add(Region{"local", "127.0.0.1", port});
+  settings.log = TestLog(nick);
+  return settings;
+}
+
+/// A master with 40 objects streaming at the game's 10 Hz and a call every 50 ms, and a guest
+/// that measures how late each arrives. It runs on its own thread, as a real pair of players would.
+class HonestRoom : public NetListener {
+ public:
+  static constexpr int kObjects = 40;
+
+  void Start(uint16_t port) {
+    thread_ = std::thread([this, port] { Run(port); });
+  }
+  bool WaitReady(int timeoutMs = 5000) {
+    for (int waited = 0; waited < timeoutMs && !ready_ && !failed_; waited += 5) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return ready_;
+  }
+  ~HonestRoom() override {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+
+  /// Runs `task` on the room's thread with the host and the guest.
+  void Post(std::function<void(NetClient&, NetClient&)> task) {
+    std::lock_guard lock(mutex_);
+    tasks_.push_back(std::move(task));
+  }
+
+  struct Window {
+    size_t streams = 0;
+    size_t calls = 0;
+    double p95Ms = 0.0;
+    bool hostDropped = false;
+    bool guestDropped = false;
+    std::vector<std::string> guestCalls;
+    size_t guestViews = 0;
+  };
+  /// What arrived since the last call.
+  Window Take() {
+    std::lock_guard lock(mutex_);
+    Window window;
+    window.streams = streams_;
+    window.calls = calls_;
+    std::sort(latencies_.begin(), latencies_.end());
+    if (!latencies_.empty()) window.p95Ms = latencies_[latencies_.size() * 95 / 100] * 1000.0;
+    window.hostDropped = hostDropped_;
+    window.guestDropped = guestDropped_;
+    window.guestCalls = guestCalls_;
+    window.guestViews = guestViews_;
+    streams_ = calls_ = 0;
+    latencies_.clear();
+    return window;
+  }
+
+  // The guest's callbacks (on the room's thread).
+  void OnStream(const NetStreamMessage& message) override {
+    double sent = 0.0;
+    if (message.bytes.size() != sizeof(sent)) return;
+    std::memcpy(&sent, message.bytes.data(), sizeof(sent));
+    std::lock_guard lock(mutex_);
+    ++streams_;
+    latencies_.push_back(SteadyNow() - sent);
+  }
+  void OnRpc(const NetRpcCall& call) override {
+    std::lock_guard lock(mutex_);
+    guestCalls_.push_back(call.method);
+    if (call.method != "Ping" || call.args.empty() || !call.args[0].Get<double>()) return;
+    ++calls_;
+    latencies_.push_back(SteadyNow() - *call.args[0].Get<double>());
+  }
+  void OnInstantiate(const NetViewInfo&) override {
+    std::lock_guard lock(mutex_);
+    ++guestViews_;
+  }
+  void OnDisconnected(EDisconnectCause) override {
+    std::lock_guard lock(mutex_);
+    guestDropped_ = true;
+  }
+
+ private:
+  struct HostWatch : NetListener {
+    std::atomic<bool> dropped{false};
+    void OnDisconnected(EDisconnectCause) override { dropped = true; }
+  };
+
+  void Run(uint16_t port) {
+    NetClient host(ClientSettings("Host", port));
+    NetClient guest(ClientSettings("Guest", port));
+    HostWatch watch;
+    host.AddListener(&watch);
+    guest.AddListener(this);
+    auto pump = [&] {
+      host.Service();
+      guest.Service();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    auto until = [&](const std::function<bool()>& done) {
+      for (int i = 0; i < 5000 && !done() && !stop_; ++i) pump();
+      return done();
+    };
+    bool ok = host.ConnectToRegion("local") && guest.ConnectToRegion("local") &&
+              until([&] { return host.IsConnectedAndReady() && guest.IsConnectedAndReady(); });
+    RoomOptions options;
+    options.name = "Honest";
+    ok = ok && host.CreateRoom(options) && until([&] { return host.InRoom(); });
+    for (int i = 0; ok && i < kObjects; ++i) {
+      int view = host.Instantiate("Turret", {}, {});
+      host.SetStreamWriter(view, EStreamDelivery::UnreliableSequenced, [](std::vector<uint8_t>& out) {
+        double now = SteadyNow();
+        out.resize(sizeof(now));
+        std::memcpy(out.data(), &now, sizeof(now));
+        return true;
+      });
+    }
+    ok = ok && guest.JoinRoom("Honest") && until([&] { return guest.InRoom(); });
+    if (!ok) {
+      failed_ = true;
+      return;
+    }
+    Take();
+    ready_ = true;
+    double nextPing = 0.0;
+    while (!stop_) {
+      double now = SteadyNow();
+      if (now >= nextPing) {
+        host.Rpc(1, "Ping", ERpcTarget::Others, {now});
+        nextPing = now + 0.05;
+      }
+      std::vector<std::function<void(NetClient&, NetClient&)>> tasks;
+      {
+        std::lock_guard lock(mutex_);
+        tasks.swap(tasks_);
+        hostDropped_ = watch.dropped;
+      }
+      for (auto& task : tasks) task(host, guest);
+      pump();
+    }
+  }
+
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> ready_{false};
+  std::atomic<bool> failed_{false};
+  std::mutex mutex_;
+  std::vector<std::function<void(NetClient&, NetClient&)>> tasks_;
+  size_t streams_ = 0;
+  size_t calls_ = 0;
+  std::vector<double> latencies_;
+  std::vector<std::string> guestCalls_;
+  size_t guestViews_ = 0;
+  bool hostDropped_ = false;
+  bool guestDropped_ = false;
+};
+
+class HostileServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string path = SPACETD_BINARY_DIR "/spacetd-server";
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is not built";
+    ASSERT_TRUE(server_.Start(path, {}));
+    std::string port = server_.WaitFor(std::regex("listening on 127\\.0\\.0\\.1:(\\d+)"), 5000);
+    ASSERT_FALSE(port.empty()) << server_.Output();
+    port_ = static_cast<uint16_t>(std::stoi(port));
+    honest_.Start(port_);
+    ASSERT_TRUE(honest_.WaitReady()) << server_.Output();
+  }
+
+  /// The honest room kept playing through the attack (since the last check), and plays on
+  /// for `seconds` more with the attackers still connected.
+  void ExpectHonestRoomPlayedOn(double seconds) {
+    HonestRoom::Window during = honest_.Take();
+    EXPECT_LT(during.p95Ms, 20.0) << "their latency stayed low during the attack";
+    PumpUntil([] { return false; }, static_cast<int>(seconds * 1000));
+    HonestRoom::Window window = honest_.Take();
+    for (const auto* w : {&during, &window}) {
+      EXPECT_FALSE(w->hostDropped) << "the honest master was dropped\n" << server_.Output();
+      EXPECT_FALSE(w->guestDropped);
+    }
+    // 40 objects at 10 Hz, and a call every 50 ms; a loaded machine may lose a few.
+    EXPECT_GT(window.streams, static_cast<size_t>(HonestRoom::kObjects * 10 * seconds * 0.6));
+    EXPECT_GT(window.calls, static_cast<size_t>(20 * seconds * 0.6));
+    EXPECT_LT(window.p95Ms, 20.0) << "their latency stays low";
+  }
+
+  /// A bare connection that has greeted the server; pumped by `Pump`.
+  RawPeer& Greeted() {
+    raws_.push_back(std::make_unique<RawPeer>());
+    RawPeer& raw = *raws_.back();
+    raw.Connect(port_);
+    PumpUntil([&] { return raw.connected || raw.disconnected; });
+    raw.Send(wire::Encode(wire::HelloMsg{wire::kProtocolVersion, "8", 0.0}));
+    PumpUntil([&] { return !raw.Of(wire::EOp::Welcome).empty() || raw.disconnected; });
+    return raw;
+  }
+
+  void Pump() {
+    for (auto& raw : raws_) raw->Service();
+    for (NetClient* client : clients_) client->Service();
+  }
+  bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+    double end = SteadyNow() + timeoutMs / 1000.0;
+    while (SteadyNow() < end) {
+      Pump();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
+
+  /// A client pumped with the raw peers (not part of the honest room).
+  NetClient& Client(const std::string& nick, Recorder& recorder) {
+    owned_.push_back(std::make_unique<NetClient>(ClientSettings(nick, port_)));
+    owned_.back()->AddListener(&recorder);
+    clients_.push_back(owned_.back().get());
+    return *owned_.back();
+  }
+
+  /// Whether a fresh player can still get into the honest room.
+  bool NewcomerJoinsHonestRoom() {
+    Recorder recorder;
+    NetClient& newcomer = Client("Newcomer", recorder);
+    bool joined = newcomer.ConnectToRegion("local") && PumpUntil([&] { return newcomer.IsConnectedAndReady(); }) &&
+                  newcomer.JoinRoom("Honest") && PumpUntil([&] { return newcomer.InRoom(); });
+    newcomer.RemoveListener(&recorder);
+    newcomer.Disconnect();
+    return joined;
+  }
+
+  static uint64_t Counter(const std::string& counters, const std::string& name) {
+    std::smatch match;
+    if (!std::regex_search(counters, match, std::regex(name + " (\\d+)"))) return 0;
+    return std::stoull(match[1].str());
+  }
+
+  ServerProcess server_;
+  uint16_t port_ = 0;
+  HonestRoom honest_;
+  std::vector<std::unique_ptr<RawPeer>> raws_;
+  std::vector<std::unique_ptr<NetClient>> owned_;
+  std::vector<NetClient*> clients_;
+};
+
+TEST_F(HostileServer, HonestMasterStreamingFortyObjectsIsNotKicked) {
+  // Before stream updates had their own budget this master was kicked within 4 to 8 seconds.
+  ExpectHonestRoomPlayedOn(9.0);
+  std::string counters = server_.Counters();
+  EXPECT_EQ(Counter(counters, "kicked"), 0u);
+  EXPECT_EQ(Counter(counters, "streams throttled"), 0u) << counters;
+  // Its 3,600 updates and 180 calls came in batches: a few packets a tick, not one per object.
+  EXPECT_LT(Counter(counters, "messages"), 1200u) << counters;
+}
+
+TEST_F(HostileServer, ACallBufferHogGetsItsShareOnlyAndItsCallsGoWhenItLeaves) {
+  Recorder hogRec;
+  NetClient& hog = Client("Hog", hogRec);
+  ASSERT_TRUE(hog.ConnectToRegion("local") && PumpUntil([&] { return hog.IsConnectedAndReady(); }));
+  ASSERT_TRUE(hog.JoinRoom("Honest") && PumpUntil([&] { return hog.InRoom(); }));
+  // A 64-place room gives each player 1/64 of the 8 MB cache: 128 KB, three of these calls.
+  for (int i = 0; i < 12; ++i) {
+    hog.Rpc(1, "Junk", ERpcTarget::OthersBuffered, {std::vector<uint8_t>(50 * 1024, 7)});
+    PumpUntil([] { return false; }, 20);
+  }
+  std::string counters = server_.Counters();
+  EXPECT_GE(Counter(counters, "refused player cache share"), 9u) << counters;
+
+  // The other players' buffered calls and new objects still go through.
+  std::atomic<int> newView{0};
+  honest_.Post([&](NetClient& host, NetClient&) {
+    host.Rpc(1, "Kept", ERpcTarget::AllBuffered, {int32_t(1)});
+    newView = host.Instantiate("Station", {}, {});
+  });
+  ASSERT_TRUE(PumpUntil([&] {
+    auto window = honest_.Take();
+    return std::count(window.guestCalls.begin(), window.guestCalls.end(), "Kept") == 1 &&
+           window.guestViews == HonestRoom::kObjects + 1;
+  }));
+
+  hog.LeaveRoom();
+  PumpUntil([&] { return !hog.InRoom(); });
+  Recorder lateRec;
+  NetClient& late = Client("Late", lateRec);
+  ASSERT_TRUE(late.ConnectToRegion("local") && PumpUntil([&] { return late.IsConnectedAndReady(); }));
+  ASSERT_TRUE(late.JoinRoom("Honest") && PumpUntil([&] { return late.InRoom(); }));
+  ASSERT_TRUE(PumpUntil([&] { return late.FindView(newView) != nullptr; }));
+  auto methods = lateRec.RpcMethods();
+  EXPECT_EQ(std::count(methods.begin(), methods.end(), "Kept"), 1);
+  EXPECT_EQ(std::count(methods.begin(), methods.end(), "Junk"), 0) << "the leaver's calls left with it";
+  ExpectHonestRoomPlayedOn(1.0);
+}
+
+TEST_F(HostileServer, CreateAndLeaveLoopsCannotFillTheServer) {
+  RawPeer& raw = Greeted();
+  // Rooms that outlive their creator, half of them keeping its place for a rejoin.
+  for (int i = 0; i < 200; ++i) {
+    wire::CreateRoomMsg create;
+    create.emptyRoomTtlMs = 300000;
+    create.playerTtlMs = i % 2 == 0 ? 600000 : 0;
+    raw.Send(wire::Encode(create));
+    raw.Send(wire::Encode(wire::LeaveRoomMsg{1}));
+  }
+  ASSERT_TRUE(PumpUntil([&] { return raw.Of(wire::EOp::JoinFailed).size() + raw.Of(wire::EOp::LeftRoom).size() >= 200; }));
+  std::string counters = server_.Counters();
+  // The honest room came from this address too.
+  EXPECT_LE(Counter(counters, "rooms"), 16u) << counters;
+  EXPECT_GT(Counter(counters, "refused rooms per address"), 150u) << counters;
+  EXPECT_LE(Counter(counters, "users"), 2u + 16u) << counters;
+  EXPECT_TRUE(NewcomerJoinsHonestRoom());
+  ExpectHonestRoomPlayedOn(0.5);
+}
+
+TEST_F(HostileServer, AConnectionFloodFromOneAddressIsCappedAndPassesWhenItEnds) {
+  for (int i = 0; i < 100; ++i) {
+    raws_.push_back(std::make_unique<RawPeer>());
+    raws_.back()->Connect(port_);
+  }
+  auto settled = [&] {
+    return std::all_of(raws_.begin(), raws_.end(), [](const auto& raw) {
+      return raw->connected || raw->disconnected;
+    });
+  };
+  PumpUntil(settled);
+  PumpUntil([] { return false; }, 200);
+  std::string counters = server_.Counters();
+  EXPECT_LE(Counter(counters, "peers"), 64u) << counters;
+  EXPECT_GT(Counter(counters, "refused connections per address"), 30u) << counters;
+  ExpectHonestRoomPlayedOn(0.5);
+  for (auto& raw : raws_) raw->transport.DisconnectNow(raw->peer, 0);
+  PumpUntil([&] { return Counter(server_.Counters(200), "peers") <= 2; }, 5000);
+  EXPECT_TRUE(NewcomerJoinsHonestRoom());
+}
+
+TEST_F(HostileServer, HandshakesThatNeverCompleteDoNotHoldTheSlots) {
+  // Connection requests that are sent once and never answered: the transport is not serviced again.
+  std::vector<std::unique_ptr<NetTransport>> halfOpen;
+  for (int i = 0; i < 40; ++i) {
+    halfOpen.push_back(std::make_unique<NetTransport>());
+    ASSERT_TRUE(halfOpen.back()->Open(1, TransportLimits{}));
+    halfOpen.back()->Connect("127.0.0.1", port_);
+    halfOpen.back()->Flush();
+  }
+  std::string counters;
+  EXPECT_TRUE(PumpUntil([&] {
+    counters = server_.Counters(200);
+    return Counter(counters, "refused half-open connections") >= 32;
+  }))
+      << counters;
+  EXPECT_TRUE(NewcomerJoinsHonestRoom());
+  ExpectHonestRoomPlayedOn(0.5);
+}
+
+TEST_F(HostileServer, JoinAndLeaveCyclesNeverUseUpARoomsPlayerNumbers) {
+  RawPeer& owner = Greeted();
+  wire::CreateRoomMsg create;
+  create.name = "Cycle";
+  owner.Send(wire::Encode(create));
+  ASSERT_TRUE(PumpUntil([&] { return !owner.Of(wire::EOp::JoinedRoom).empty(); }));
+  // Past the 2,146 numbers a room can hand out, from 8 connections that stay within their rates.
+  constexpr int kConnections = 8;
+  constexpr int kCycles = 280;
+  std::vector<RawPeer*> cyclers;
+  for (int c = 0; c < kConnections; ++c) cyclers.push_back(&Greeted());
+  wire::JoinRoomMsg join;
+  join.name = "Cycle";
+  // About the pace of the real attack (2,144 cycles in 15 s), a little faster.
+  for (int i = 0; i < kCycles; ++i) {
+    for (RawPeer* raw : cyclers) {
+      raw->Send(wire::Encode(join));
+      raw->Send(wire::Encode(wire::LeaveRoomMsg{0}));
+    }
+    PumpUntil([] { return false; }, 10);
+  }
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        return std::all_of(cyclers.begin(), cyclers.end(), [](RawPeer* raw) {
+          return raw->Of(wire::EOp::LeftRoom).size() >= static_cast<size_t>(kCycles);
+        });
+      },
+      15000));
+  for (RawPeer* raw : cyclers) EXPECT_TRUE(raw->Of(wire::EOp::JoinFailed).empty());
+  RawPeer& last = Greeted();
+  last.Send(wire::Encode(join));
+  ASSERT_TRUE(PumpUntil([&] { return !last.Of(wire::EOp::JoinedRoom).empty(); }));
+  wire::JoinedRoomMsg joined;
+  ASSERT_TRUE(wire::Decode(last.Of(wire::EOp::JoinedRoom).front(), joined));
+  EXPECT_GT(joined.localActor, 1);
+  ExpectHonestRoomPlayedOn(0.5);
+}
+
+TEST_F(HostileServer, LobbyListsStaySmallAndLobbyFloodsAreRefused) {
+  RawPeer& raw = Greeted();
+  wire::CreateRoomMsg big;
+  big.name = "Big";
+  wire::EncodeProps({{"blob", std::string(4000, 'x')}}, nullptr, big.roomProps);
+  big.lobbyKeys = {"blob"};
+  raw.Send(wire::Encode(big));
+  ASSERT_TRUE(PumpUntil([&] { return !raw.Of(wire::EOp::JoinFailed).empty(); }));
+  wire::JoinFailedMsg failed;
+  ASSERT_TRUE(wire::Decode(raw.Of(wire::EOp::JoinFailed).front(), failed));
+  EXPECT_EQ(failed.code, NetError::InvalidRequest);
+
+  // Rooms with listed properties just under the cap still list, whole, in parts.
+  for (int i = 0; i < 12; ++i) {
+    RawPeer& creator = Greeted();
+    wire::CreateRoomMsg room;
+    room.name = "Listed" + std::to_string(i);
+    room.emptyRoomTtlMs = 60000;
+    wire::EncodeProps({{"blob", std::string(900, 'y')}}, nullptr, room.roomProps);
+    room.lobbyKeys = {"blob"};
+    creator.Send(wire::Encode(room));
+  }
+  Recorder lobbyRec;
+  NetClient& lobby = Client("Lobby", lobbyRec);
+  ASSERT_TRUE(lobby.ConnectToRegion("local") && PumpUntil([&] { return lobby.IsConnectedAndReady(); }));
+  PumpUntil([] { return false; }, 300);
+  ASSERT_TRUE(lobby.JoinLobby());
+  EXPECT_TRUE(PumpUntil([&] { return lobby.RoomList().size() == 13; })) << lobby.RoomList().size();
+
+  // A hundred lobby requests in a second: a few are answered, the rest refused and counted.
+  for (int i = 0; i < 100; ++i) {
+    raw.Send(wire::Encode(wire::JoinLobbyMsg{}));
+    PumpUntil([] { return false; }, 10);
+  }
+  PumpUntil([] { return false; }, 200);
+  std::string counters = server_.Counters();
+  EXPECT_GE(Counter(counters, "refused lobby requests"), 85u) << counters;
+  EXPECT_LE(raw.Of(wire::EOp::LobbyJoined).size(), 15u);
+  ExpectHonestRoomPlayedOn(1.0);
+}
+
+}  // namespace
+}  // namespace engine::nettest
