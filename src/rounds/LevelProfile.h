@@ -43,6 +43,8 @@ class LevelProfile : public engine::ScriptableObject {
   std::string stationPrefab;
   engine::Color warpColor{0, 0, 0, 0};
   int maxRounds = 20;
+  /// The level's file could not be played; it holds its place in the catalogue only.
+  bool refused = false;
   float roundPoints = 30;
   float incRoundPoints = 10;
   float goldMultiplier = 1;

@@ -133,6 +133,11 @@ void WaveSpawner::StartNewRound() {
       engine::Log::Info("Reached last level " + std::to_string(levelIndex));
       return;
     }
+    if (level->refused) {
+      SoundManager::GetInstance()->PlayNegative();
+      engine::Log::Warning("Level " + level->name + " was refused at load; its rounds cannot start");
+      return;
+    }
     if (roundIndex < level->maxRounds) {
       currentLevel_ = level;
       break;

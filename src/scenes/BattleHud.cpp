@@ -1,5 +1,6 @@
 // The battle scene's HUD and round windows.
 #include "scenes/BattleHud.h"
+#include "scenes/RoundWindows.h"
 
 #include <string>
 
@@ -287,11 +288,7 @@ void BuildBattleHud(PlayerController& hub, SmartCamera& camera, WaveSpawner& spa
   TransitionWindow* transition = BuildTransition(root);
   hub.transition = transition;
 
-  engine::GameObject* defeat = Window(root, "Defeat", {700, 200});
-  Caption(defeat, "Text", &LanguageProfileGame::txtStationLost, {660, 80}, {0, 0}, 36, engine::ETextAnchor::MiddleCenter, true)
-      ->color = engine::Color(1, 0, 0, 1);
-  hud->defeatWindow = defeat;
-  hud->listWindow = {results->gameObject(), transition->gameObject(), defeat};
+  hud->listWindow = {results->gameObject(), transition->gameObject()};
 
   // Over everything else, and in the way of every tap while it fades.
   engine::Image* black = engine::UIFactory::CreatePanel(root, "Fade", engine::Color(0, 0, 0, 0));
@@ -300,6 +297,9 @@ void BuildBattleHud(PlayerController& hub, SmartCamera& camera, WaveSpawner& spa
   fader->transition = transition;
   transition->fader = fader;
   black->gameObject()->SetActive(false);
+  BuildRoundWindows(root, *hud, transition, fader, camera.cameraPosition.Get());
+  // The fade covers the round windows too.
+  black->transform()->SetAsLastSibling();
 
   spawner.progressIndicator = slider;
   spawner.playerResources = purse->gameObject();

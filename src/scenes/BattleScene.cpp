@@ -51,6 +51,7 @@
 #include "rounds/WaveSpawner.h"
 #include "scenes/BattleEffects.h"
 #include "scenes/BattleHud.h"
+#include "scenes/RoundWindows.h"
 #include "scenes/SceneTable.h"
 
 namespace spacetd {
@@ -404,6 +405,7 @@ void BuildBattleScene() {
   box->transform().SetLocalScale(kSpawnBoxScale);
   auto* spawner = engine::GameObject::Create("WaveSpawner")->AddComponent<WaveSpawner>();
   spawner->spawnBox = &box->transform();
+  BuildSurvivalSpawner(&box->transform());
 
   CameraRig rig = BuildCameraRig();
   engine::GameObject* hubObject = engine::GameObject::Create("PlayerController");
