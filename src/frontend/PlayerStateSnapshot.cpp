@@ -6,6 +6,7 @@
 #include "core/UpgradeTurret.h"
 #include "core/Station.h"
 #include "rounds/DynamicSpawner.h"
+#include "rounds/ScriptableTask.h"
 #include "rounds/WaveSpawner.h"
 #include "frontend/PlayerState.h"
 #include "platform/engine/Application.h"
@@ -76,7 +77,8 @@ std::shared_ptr<PlayerState> PlayerState::CurrentState() {
   state->listTurrets = SlotStates();
   state->dynSpawner = SurvivalProgress();
   state->inventory = InventoryCopy(hub);
-  state->tasks = std::vector<TaskStatePtr>{};
+  TaskManager* tasks = TaskManager::GetInstance();
+  state->tasks = tasks ? tasks->GetTaskStates() : std::vector<TaskStatePtr>{};
   return state;
 }
 

@@ -117,6 +117,10 @@ void DynamicSpawner::SelectSaved(const DynSpawnerData* data) {
   auto copy = std::make_shared<DifficultProfile>(listed[static_cast<size_t>(index)]);
   copy->LoadFrom(*data);
   SetProfile(copy);
+  if (DynamicSpawner* spawner = instance_.Get()) {
+    spawner->Init(true);
+    spawner->InitSpawn(&selectedProfile->spawnProfile);
+  }
 }
 
 void DynamicSpawner::UpdateScores(DreamloScores& client) {
@@ -283,6 +287,7 @@ void DynamicSpawner::Init(bool skipCheck) {
 }
 
 void DynamicSpawner::InitSpawn(const ShipSpawnProfile* profile) {
+  wavesData.clear();
   wavesList.clear();
   if (!profile) return;
   for (const ShipSpawn& spawn : profile->shipList) wavesList.push_back(std::make_unique<DynWave>(spawn));

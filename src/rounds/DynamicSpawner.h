@@ -28,7 +28,8 @@ class DynSpawnerData;
 /// One ship kind of the difficulty with the pool of its ship, kept while the scene lasts.
 struct DynWave {
   explicit DynWave(const ShipSpawn& setup);
-  const ShipSpawn& setup;
+  /// A copy: the running difficulty may be replaced (a loaded save) while the scene lives.
+  const ShipSpawn setup;
   std::unique_ptr<ZPoolerObjects> pooler;
 };
 
@@ -92,7 +93,8 @@ class DynamicSpawner : public engine::Component {
   /// The index of the difficulty of that name in the list; 0 when it is not listed.
   static int GetIndexByName(const std::string& name);
   static int ProfileIndex(const std::string& name) { return GetIndexByName(name); }
-  /// A survival save's progress as a selected difficulty; survival off without one.
+  /// A survival save's progress as a selected difficulty; survival off without one. A spawner
+  /// already in the scene takes the loaded difficulty over.
   static void SelectSaved(const DynSpawnerData* data);
 
   static ERoundState RoundState;

@@ -9,6 +9,7 @@
 #include "platform/storage/AssetError.h"
 #include "platform/storage/Resources.h"
 #include "rounds/LevelProfile.h"
+#include "rounds/RoundAssets.h"
 
 namespace spacetd {
 
@@ -61,6 +62,7 @@ void LevelLibrary::OnDestroy() {
 
 void LevelLibrary::LoadLevels() {
   if (!levelList.empty()) return;
+  RegisterRoundAssets();
   for (const std::string& path : engine::Resources::AssetPaths(folder_levels)) {
     LevelProfile* level = nullptr;
     std::string problem;

@@ -29,6 +29,8 @@ class Material;
 
 namespace spacetd {
 
+class ScriptableEvent;
+
 class LevelProfile : public engine::ScriptableObject {
  public:
   static constexpr const char* kCompletedKeyPrefix = "completed_";
@@ -45,6 +47,11 @@ class LevelProfile : public engine::ScriptableObject {
   int maxRounds = 20;
   /// The level's file could not be played; it holds its place in the catalogue only.
   bool refused = false;
+  /// Story events told during the level's rounds.
+  std::vector<std::shared_ptr<ScriptableEvent>> events;
+  /// Starts the events that have not fired in this game; stops them again.
+  void ActivateEvents();
+  void DeactivateEvents();
   float roundPoints = 30;
   float incRoundPoints = 10;
   float goldMultiplier = 1;

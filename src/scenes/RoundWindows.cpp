@@ -22,6 +22,8 @@
 #include "platform/ui/UIFactory.h"
 #include "rounds/DefeatWindow.h"
 #include "rounds/DynamicSpawner.h"
+#include "rounds/RoundAssets.h"
+#include "rounds/ScriptableTask.h"
 #include "rounds/FadeToLevel.h"
 #include "rounds/LevelWindow.h"
 #include "rounds/PlayerUI.h"
@@ -32,7 +34,7 @@ namespace spacetd {
 
 namespace {
 
-const engine::Color kPanel(0.05f, 0.08f, 0.14f, 0.92f);
+const engine::Color kPanel(0.05f, 0.08f, 0.14f, 0.98f);
 const engine::Color kHighlight(1, 235.0f / 255.0f, 4.0f / 255.0f, 1);
 const engine::Color kText(0.9f, 0.95f, 1.0f, 1);
 const engine::Color kDim(0.6f, 0.68f, 0.8f, 1);
@@ -120,41 +122,42 @@ engine::GameObject* BuildRoundTemplate(engine::GameObject* parent, LevelWindow& 
   item->button = frame->gameObject()->AddComponent<engine::Button>();
   engine::Image* face = Icon(frame->gameObject(), "Face", "", {84, 84}, {0, 0}, engine::Color(0.1f, 0.14f, 0.22f, 1));
   (void)face;
-  item->textRound = Label(frame->gameObject(), "Number", "1", {84, 40}, {0, 14}, 30, engine::ETextAnchor::MiddleCenter);
+  item->textRound = Label(frame->gameObject(), "Number", "1", {84, 36}, {0, 18}, 28, engine::ETextAnchor::MiddleCenter);
   item->textScore = Label(frame->gameObject(), "Score", "", {84, 20}, {0, -14}, 15, engine::ETextAnchor::MiddleCenter);
   item->textScore->color = kDim;
   item->objStars = Stars(frame->gameObject(), "Stars", 20, {0, -33});
-  item->objLock = Icon(frame->gameObject(), "Lock", "InlineSprites/lock", {44, 44}, {0, -18})->gameObject();
+  item->objLock = Icon(frame->gameObject(), "Lock", "InlineSprites/lock", {34, 34}, {0, -20})->gameObject();
   return frame->gameObject();
 }
 
 LevelWindow* BuildLevelWindow(engine::GameObject* root, TransitionWindow* transition, FadeToLevel* fader) {
-  engine::GameObject* object = Window(root, "LevelWindow", {940, 620}, {0, -30});
+  // Below the level caption and the resources panel.
+  engine::GameObject* object = Window(root, "LevelWindow", {940, 560}, {0, -50});
   object->SetActive(false);
   // The window wakes on its first opening, once the level catalogue is loaded.
   auto* window = object->AddComponent<LevelWindow>();
   window->transition = transition;
   window->fader = fader;
   window->scaleSelected = 1.12f;
-  Caption(object, "Title", &LanguageProfileGame::titleChooseRound, {600, 50}, {-130, 275}, 30,
+  Caption(object, "Title", &LanguageProfileGame::titleChooseRound, {600, 50}, {-130, 245}, 30,
           engine::ETextAnchor::MiddleLeft, true)
       ->color = kHighlight;
   engine::Ref<engine::GameObject> self = object;
-  Button(object, "Close", &LanguageProfileGame::butClose, {150, 52}, {370, 275}, engine::Color(0.3f, 0.35f, 0.45f, 0.95f))
+  Button(object, "Close", &LanguageProfileGame::butClose, {150, 52}, {370, 245}, engine::Color(0.3f, 0.35f, 0.45f, 0.95f))
       ->onClick.Subscribe([self] {
         if (engine::GameObject* shown = self.Get()) shown->SetActive(false);
       });
 
   // The online status beside the title.
-  engine::Image* connecting = Icon(object, "Connecting", window->spriteUpdating, {30, 30}, {270, 275}, window->colorUpdating);
+  engine::Image* connecting = Icon(object, "Connecting", window->spriteUpdating, {30, 30}, {270, 245}, window->colorUpdating);
   auto* spin = connecting->gameObject()->AddComponent<ConstantRotation2>();
   spin->localRotationAxis = {0, 0, 1};
   spin->rotationSpeed = -180;
   window->imageConnecting = connecting;
-  window->imageConnected = Icon(object, "Connected", "InlineSprites/ok", {30, 30}, {270, 275});
+  window->imageConnected = Icon(object, "Connected", "InlineSprites/ok", {30, 30}, {270, 245});
 
-  engine::ScrollRect* scroll = engine::UIFactory::CreateScrollView(object, "Levels", {580, 520});
-  At(scroll->gameObject(), {-165, -25});
+  engine::ScrollRect* scroll = engine::UIFactory::CreateScrollView(object, "Levels", {580, 470});
+  At(scroll->gameObject(), {-165, -30});
   scroll->horizontal = false;
   scroll->gameObject()->GetComponent<engine::Image>()->color = engine::Color(0, 0, 0, 0.35f);
   window->scrollRect = scroll;
@@ -184,8 +187,8 @@ LevelWindow* BuildLevelWindow(engine::GameObject* root, TransitionWindow* transi
 
   // The selected round: its online best, then this player's best.
   engine::GameObject* details = engine::RectTransform::Create("Details", object)->gameObject();
-  engine::RectTransform::Of(details)->SetSizeDelta({300, 440});
-  At(details, {295, 15});
+  engine::RectTransform::Of(details)->SetSizeDelta({300, 420});
+  At(details, {295, 5});
   window->objDetails = details;
   auto row = [&](const std::string& name, GameText caption, float y, engine::Ref<engine::Text>& value) {
     Caption(details, name + "Caption", caption, {170, 26}, {-60, y}, 18);
@@ -213,7 +216,7 @@ LevelWindow* BuildLevelWindow(engine::GameObject* root, TransitionWindow* transi
   row("MyBestTime", &LanguageProfileGame::txtTime, -178, window->textLastTime);
 
   engine::Ref<LevelWindow> owner = window;
-  engine::Button* play = Button(object, "Select", &LanguageProfileGame::butSelect, {240, 64}, {295, -260},
+  engine::Button* play = Button(object, "Select", &LanguageProfileGame::butSelect, {240, 60}, {295, -230},
                                 engine::Color(0.2f, 0.6f, 0.3f, 0.95f));
   play->onClick.Subscribe([owner] {
     if (LevelWindow* shown = owner.Get()) shown->ButtonSelect();
@@ -269,6 +272,77 @@ void BuildErrorWindow(engine::GameObject* root) {
       ->onClick.Subscribe([shown] {
         if (engine::GameObject* window = shown.Get()) window->SetActive(false);
       });
+}
+
+// [SECTION] Tasks
+
+engine::GameObject* BuildTaskRow(engine::GameObject* parent) {
+  engine::Image* back = engine::UIFactory::CreateImage(parent, "TaskTemplate", {700, 76});
+  back->color = engine::Color(0.1f, 0.14f, 0.22f, 1);
+  At(back->gameObject(), {0, 0}, {0.5f, 1});
+  engine::GameObject* row = back->gameObject();
+  auto* item = row->AddComponent<TaskItem>();
+  item->textDescription = Label(row, "Description", "", {440, 30}, {-115, 16}, 20);
+  item->textDescription->resizeTextForBestFit = true;
+  item->textDescription->resizeTextMinSize = 12;
+  item->textDescription->resizeTextMaxSize = 20;
+  item->textProgress = Label(row, "Progress", "", {300, 26}, {-185, -18}, 17);
+  item->textProgress->color = kDim;
+  Icon(row, "CreditsIcon", "InlineSprites/credits", {22, 22}, {10, -18});
+  item->textCredits = Label(row, "Credits", "", {70, 26}, {60, -18}, 17);
+  Icon(row, "CrystalsIcon", "InlineSprites/crystals", {22, 22}, {110, -18});
+  item->textCrystals = Label(row, "Crystals", "", {70, 26}, {160, -18}, 17);
+  engine::Button* collect = Button(row, "Collect", &LanguageProfileGame::butCollect, {170, 52}, {250, 0},
+                                   engine::Color(0.2f, 0.6f, 0.3f, 0.95f));
+  item->buttonCollect = collect;
+  item->textButton = collect->gameObject()->GetComponentInChildren<engine::Text>(true);
+  if (auto* caption = item->textButton->gameObject()->GetComponent<LocalizationGameCaption>())
+    caption->SetEnabled(false);  // the row says collect or in progress itself
+  engine::Ref<TaskItem> owner = item;
+  collect->onClick.Subscribe([owner] {
+    if (TaskItem* shown = owner.Get()) shown->ButtonCollect();
+  });
+  return row;
+}
+
+void BuildTasks(engine::GameObject* root, PlayerUI& hud) {
+  engine::Button* open = Button(root, "Tasks", &LanguageProfileGame::titleTasks, {220, 60}, {0, 0},
+                                engine::Color(0.25f, 0.3f, 0.45f, 0.9f));
+  At(open->gameObject(), {130, -230}, {0, 1});
+  engine::Image* badge = Icon(open->gameObject(), "Badge", "InlineSprites/dot", {34, 34}, {105, 25}, engine::Color(0.9f, 0.2f, 0.2f, 1));
+  engine::Text* count = Label(badge->gameObject(), "Count", "0", {34, 34}, {0, 0}, 18, engine::ETextAnchor::MiddleCenter);
+  engine::Image* flash = Icon(open->gameObject(), "Flash", "InlineSprites/ring", {48, 48}, {105, 25}, kHighlight);
+
+  engine::GameObject* object = Window(root, "TasksWindow", {760, 520}, {0, -50});
+  auto* window = object->AddComponent<TasksWindow>();
+  Caption(object, "Title", &LanguageProfileGame::titleTasks, {500, 50}, {-110, 220}, 30, engine::ETextAnchor::MiddleLeft, true)
+      ->color = kHighlight;
+  engine::Ref<engine::GameObject> self = object;
+  Button(object, "Close", &LanguageProfileGame::butClose, {150, 52}, {280, 220}, engine::Color(0.3f, 0.35f, 0.45f, 0.95f))
+      ->onClick.Subscribe([self] {
+        if (engine::GameObject* shown = self.Get()) shown->SetActive(false);
+      });
+  auto* content = engine::RectTransform::Create("Rows", object);
+  content->SetSizeDelta({720, 420});
+  At(content->gameObject(), {0, -35});
+  engine::GameObject* row = BuildTaskRow(content->gameObject());
+  window->taskContent = content->transform();
+  window->taskPrefab = row;
+  engine::Ref<engine::GameObject> windowObject = object;
+  open->onClick.Subscribe([windowObject] {
+    if (engine::GameObject* shown = windowObject.Get()) shown->SetActive(true);
+  });
+  hud.listWindow.push_back(object);
+
+  // Wired while inactive, so that it wakes with its tasks and badge.
+  engine::GameObject* holder = engine::GameObject::Create("TaskManager");
+  holder->SetActive(false);
+  auto* manager = holder->AddComponent<TaskManager>();
+  manager->listTasks = TaskManager::LoadTasks();
+  manager->textImage = badge->gameObject();
+  manager->textActStates = count;
+  manager->flashObj = flash->gameObject();
+  holder->SetActive(true);
 }
 
 // [SECTION] Script commands
@@ -353,31 +427,32 @@ void RegisterRoundCommands() {
                                         }});
 }
 
-const bool kRoundCommandsRegistered = (RegisterRoundCommands(), true);
+const bool kRoundCommandsRegistered = (RegisterRoundCommands(), RegisterRoundAssets(), true);
 
 }  // namespace
 
 void BuildRoundWindows(engine::GameObject* root, PlayerUI& hud, TransitionWindow* transition, FadeToLevel* fader,
                        engine::Transform* cameraRig) {
   (void)kRoundCommandsRegistered;
-  LevelWindow* levels = BuildLevelWindow(root, transition, fader);
-  engine::Ref<engine::GameObject> levelObject = levels->gameObject();
   engine::Button* open = Button(root, "SelectLevel", &LanguageProfileGame::titleLevel, {220, 60}, {0, 0},
                                 engine::Color(0.25f, 0.3f, 0.45f, 0.9f));
   At(open->gameObject(), {130, -160}, {0, 1});
+  engine::Button* survive = Button(root, "StartSurvive", &LanguageProfileGame::butStart, {260, 90}, {0, 0},
+                                   engine::Color(0.2f, 0.6f, 0.3f, 0.9f));
+  LevelWindow* levels = BuildLevelWindow(root, transition, fader);
+  engine::Ref<engine::GameObject> levelObject = levels->gameObject();
   open->onClick.Subscribe([levelObject] {
     if (engine::GameObject* window = levelObject.Get()) window->SetActive(true);
   });
   hud.buttonSelectLevel = open;
 
-  engine::Button* survive = Button(root, "StartSurvive", &LanguageProfileGame::butStart, {260, 90}, {0, 0},
-                                   engine::Color(0.2f, 0.6f, 0.3f, 0.9f));
   At(survive->gameObject(), {0, 90}, {0.5f, 0});
   survive->onClick.Subscribe([] {
     if (DynamicSpawner* spawner = DynamicSpawner::GetInstance()) spawner->StartRound();
   });
   hud.buttonStartSurvive = survive;
 
+  BuildTasks(root, hud);
   DefeatWindow* defeat = BuildDefeatWindow(root, cameraRig);
   hud.defeatWindow = defeat->gameObject();
   hud.listWindow.push_back(levels->gameObject());
