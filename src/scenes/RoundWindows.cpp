@@ -21,7 +21,11 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UIFactory.h"
 #include "rounds/DefeatWindow.h"
+#include "rounds/AdsInitiator.h"
 #include "rounds/DynamicSpawner.h"
+#include "rounds/ResultsWindow.h"
+#include "frontend/MemoLocalization.h"
+#include "platform/ui/UIPath.h"
 #include "rounds/RoundAssets.h"
 #include "rounds/ScriptableTask.h"
 #include "rounds/FadeToLevel.h"
@@ -345,6 +349,96 @@ void BuildTasks(engine::GameObject* root, PlayerUI& hud) {
   holder->SetActive(true);
 }
 
+// [SECTION] Rewarded adverts
+
+MemoLocalization Memo(const char* english, const char* russian, const char* deutch, const char* italian) {
+  MemoLocalization text;
+  text.english = english;
+  text.russian = russian;
+  text.deutch = deutch;
+  text.italian = italian;
+  return text;
+}
+
+AdButton* AdvertButton(engine::GameObject* parent, const std::string& name, const std::string& caption, engine::Vector2 size,
+                       AdType type) {
+  engine::Button* button = engine::UIFactory::CreateButton(parent, name, caption, size);
+  if (auto* image = button->gameObject()->GetComponent<engine::Image>()) image->color = engine::Color(0.75f, 0.45f, 0.1f, 0.95f);
+  if (auto* label = button->gameObject()->GetComponentInChildren<engine::Text>(true)) {
+    label->color = engine::Color::white;
+    label->fontSize = 20;
+    label->resizeTextForBestFit = true;
+    label->resizeTextMinSize = 12;
+    label->resizeTextMaxSize = 20;
+  }
+  Icon(button->gameObject(), "Play", "InlineSprites/up", {22, 22}, {size.x * 0.5f - 20, 0})
+      ->transform()
+      ->SetLocalRotation(engine::Quat::Euler(0, 0, -90));
+  // Wired before it wakes, so that it starts disabled and listens to its own button.
+  button->gameObject()->SetActive(false);
+  auto* advert = button->gameObject()->AddComponent<AdButton>();
+  advert->adType = type;
+  advert->button = button;
+  engine::Text* status = Label(parent, name + "Status", "", {size.x + 60, 40}, {0, 0}, 14, engine::ETextAnchor::MiddleCenter);
+  status->color = engine::Color(1, 0.4f, 0.35f, 1);
+  status->resizeTextForBestFit = true;
+  status->resizeTextMinSize = 10;
+  status->resizeTextMaxSize = 14;
+  status->gameObject()->SetActive(false);
+  advert->textStatus = status;
+  button->gameObject()->SetActive(true);
+  return advert;
+}
+
+void BuildAdverts(engine::GameObject* root, PlayerUI& hud) {
+  std::vector<engine::Ref<AdButton>> buttons;
+  // The results window's doubled reward.
+  if (ResultsWindow* shown = hud.resultWindow.Get()) {
+    engine::GameObject* results = shown->gameObject();
+    AdButton* watch = AdvertButton(results, "WatchAd", LanguageManager::GameTexts().txtBonusReward, {220, 64}, AdType::ResultWindow);
+    At(watch->gameObject(), {262, -270});
+    At(watch->textStatus->gameObject(), {262, -222});
+    engine::Ref<ResultsWindow> window = results->GetComponent<ResultsWindow>();
+    watch->onFinish.Subscribe([window] {
+      if (ResultsWindow* shown = window.Get()) shown->buttonWatchAd();
+    });
+    buttons.push_back(watch);
+  }
+  // Survival's gold buff: twice the bounty for a while, with the time left as a bar.
+  const MemoLocalization goldCaption = Memo("Gold x2", "Золото x2", "Gold x2", "Oro x2");
+  AdButton* gold = AdvertButton(root, "GoldBuff", goldCaption.GetText(), {200, 60}, AdType::GoldBuff);
+  At(gold->gameObject(), {-120, -160}, {1, 1});
+  At(gold->textStatus->gameObject(), {-120, -205}, {1, 1});
+  engine::Image* active = engine::UIFactory::CreateImage(root, "GoldBuffActive", {200, 44});
+  At(active->gameObject(), {-120, -160}, {1, 1});
+  active->color = engine::Color(0, 0, 0, 0.55f);
+  active->raycastTarget = false;
+  Label(active->gameObject(), "Text", goldCaption.GetText(), {150, 26}, {0, 6}, 18, engine::ETextAnchor::MiddleCenter)->color =
+      kHighlight;
+  engine::Image* fill = engine::UIFactory::CreateImage(active->gameObject(), "Time", {180, 6});
+  At(fill->gameObject(), {0, -14});
+  fill->color = kHighlight;
+  fill->type = engine::EImageType::Filled;
+  fill->fillMethod = engine::EFillMethod::Horizontal;
+  fill->raycastTarget = false;
+  active->gameObject()->SetActive(false);
+  auto* effect = active->gameObject()->AddComponent<AdRewardEffect>();
+  effect->buttonAd = gold->gameObject();
+  effect->imageProgress = fill;
+  engine::Ref<engine::GameObject> buff = active->gameObject();
+  gold->onFinish.Subscribe([buff] {
+    if (engine::GameObject* shown = buff.Get()) shown->SetActive(true);
+  });
+  hud.buttonAdEffect = gold->button;
+  buttons.push_back(gold);
+
+  engine::GameObject* holder = engine::GameObject::Create("Adverts");
+  holder->SetActive(false);
+  auto* initiator = holder->AddComponent<AdsInitiator>();
+  initiator->buttons = buttons;
+  holder->SetActive(true);
+}
+
 // [SECTION] Script commands
 
 bool Whole(const std::string& text, int& value) {
@@ -413,6 +507,10 @@ bool DamageStation(const ScriptLine& line, ScriptContext& context, std::string& 
 
 void RegisterRoundCommands() {
   ScriptRunner::Register("damage", {1, 1, "damage <amount>", DamageStation});
+  ScriptRunner::Register("gold", {0, 0, "gold", [](const ScriptLine&, ScriptContext& c, std::string&) {
+                                    c.Out() << "gold multiplier " << PlayerController::GoldMultiplier << "\n";
+                                    return true;
+                                  }});
   ScriptRunner::Register("reach", {2, 2, "reach <level> <round>", Reach});
   ScriptRunner::Register("difficulty", {1, 1, "difficulty <0|1|2|3>", Difficulty});
   ScriptRunner::Register("survival", {0, 0, "survival", [](const ScriptLine&, ScriptContext& c, std::string&) {
@@ -453,6 +551,7 @@ void BuildRoundWindows(engine::GameObject* root, PlayerUI& hud, TransitionWindow
   hud.buttonStartSurvive = survive;
 
   BuildTasks(root, hud);
+  BuildAdverts(root, hud);
   DefeatWindow* defeat = BuildDefeatWindow(root, cameraRig);
   hud.defeatWindow = defeat->gameObject();
   hud.listWindow.push_back(levels->gameObject());

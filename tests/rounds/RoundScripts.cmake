@@ -18,3 +18,9 @@ add_test(NAME spacetd_survival_three_rounds
 set_tests_properties(spacetd_survival_three_rounds PROPERTIES
   ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets"
   PASS_REGULAR_EXPRESSION "round 1: budget 12.00 .*round 2: .*round 3: ")
+add_test(NAME spacetd_house_advert_gold_buff
+  COMMAND $<TARGET_FILE:spacetd> --headless --scene 0 --script ${CMAKE_SOURCE_DIR}/assets/Battle/AdvertScript.txt
+          --data-dir ${CMAKE_BINARY_DIR}/test-data/advert-script)
+set_tests_properties(spacetd_house_advert_gold_buff PROPERTIES
+  ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets"
+  PASS_REGULAR_EXPRESSION "GoldBuffActive: active=no.*GoldBuffActive: active=yes.*gold multiplier 2")
