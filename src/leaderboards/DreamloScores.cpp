@@ -211,6 +211,8 @@ void DreamloScores::RequestUpdateRound(const RoundStat& currentRound) {
     difficulty = DynamicSpawner::ProfileIndex(profile->name);
   if (isBanned_) {
     engine::Log::Info("Cant update round stats - banned");
+    // The waiting window hears that nothing was posted, rather than waiting for good.
+    OnRoundUpdated.Invoke(nullptr);
     return;
   }
   StartRoutine(UploadRound(difficulty, std::make_shared<RoundStat>(currentRound)));

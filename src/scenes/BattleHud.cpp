@@ -148,7 +148,8 @@ ResultsWindow* BuildResults(engine::GameObject* root, WaveSpawner& spawner, Stat
   auto* stars = engine::RectTransform::Create("Stars", window);
   stars->SetAnchoredPosition({0, 215});
   for (int i = 0; i < 3; ++i) {
-    engine::Image* star = engine::UIFactory::CreateImage(stars->gameObject(), "Star" + std::to_string(i + 1), {44, 44});
+    engine::Image* star =
+        engine::UIFactory::CreateImage(stars->gameObject(), "Star" + std::to_string(i + 1), {44, 44}, "InlineSprites/star");
     engine::RectTransform::Of(star->gameObject())->SetAnchoredPosition({static_cast<float>(i - 1) * 64, 0});
     star->color = kHighlight;
     star->raycastTarget = false;

@@ -21,8 +21,11 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UIFactory.h"
 #include "rounds/DefeatWindow.h"
+#include "platform/ads/HouseAdsProvider.h"
 #include "rounds/AdsInitiator.h"
 #include "rounds/DynamicSpawner.h"
+#include "rounds/HealthUI.h"
+#include "rounds/HeatSlider.h"
 #include "rounds/ResultsWindow.h"
 #include "frontend/MemoLocalization.h"
 #include "platform/ui/UIPath.h"
@@ -371,9 +374,6 @@ AdButton* AdvertButton(engine::GameObject* parent, const std::string& name, cons
     label->resizeTextMinSize = 12;
     label->resizeTextMaxSize = 20;
   }
-  Icon(button->gameObject(), "Play", "InlineSprites/up", {22, 22}, {size.x * 0.5f - 20, 0})
-      ->transform()
-      ->SetLocalRotation(engine::Quat::Euler(0, 0, -90));
   // Wired before it wakes, so that it starts disabled and listens to its own button.
   button->gameObject()->SetActive(false);
   auto* advert = button->gameObject()->AddComponent<AdButton>();
@@ -391,6 +391,15 @@ AdButton* AdvertButton(engine::GameObject* parent, const std::string& name, cons
 }
 
 void BuildAdverts(engine::GameObject* root, PlayerUI& hud) {
+  // The house adverts show the game's own turrets.
+  if (auto* house = dynamic_cast<engine::HouseAdsProvider*>(&engine::Advertisement::Provider()))
+    house->ads = {{"SPACE TD",
+                   Memo("Hold the station. Upgrade your turrets. Survive the waves.",
+                        "Удержите станцию. Улучшайте турели. Переживите волны.",
+                        "Halte die Station. Verbessere deine Geschütze. Überstehe die Wellen.",
+                        "Difendi la stazione. Potenzia le torrette. Sopravvivi alle ondate.")
+                       .GetText(),
+                   {"turret_Scattergun", "turret_Ripper", "turret_Devastator", "turret_MAC"}}};
   std::vector<engine::Ref<AdButton>> buttons;
   // The results window's doubled reward.
   if (ResultsWindow* shown = hud.resultWindow.Get()) {
@@ -437,6 +446,40 @@ void BuildAdverts(engine::GameObject* root, PlayerUI& hud) {
   auto* initiator = holder->AddComponent<AdsInitiator>();
   initiator->buttons = buttons;
   holder->SetActive(true);
+}
+
+// [SECTION] Station health and score
+
+void BuildStationWidgets(engine::GameObject* root, PlayerUI& hud) {
+  PlayerController* hub = hud.gameObject()->GetComponent<PlayerController>();
+  Station* station = hub ? hub->station.Get() : nullptr;
+  engine::Image* back = engine::UIFactory::CreateImage(root, "StationHealth", {300, 22});
+  At(back->gameObject(), {-175, -35}, {1, 1});
+  back->color = engine::Color(0, 0, 0, 0.5f);
+  back->raycastTarget = false;
+  Icon(back->gameObject(), "Icon", "InlineSprites/health", {26, 26}, {-170, 0});
+  engine::Image* fill = engine::UIFactory::CreatePanel(back->gameObject(), "Fill", engine::Color(0.3f, 0.9f, 0.45f, 1));
+  fill->type = engine::EImageType::Filled;
+  fill->fillMethod = engine::EFillMethod::Horizontal;
+  fill->raycastTarget = false;
+  engine::Image* span = engine::UIFactory::CreatePanel(back->gameObject(), "Handle", engine::Color(1, 0.3f, 0.25f, 0.6f));
+  span->raycastTarget = false;
+  auto* bar = back->gameObject()->AddComponent<HeatSlider>();
+  bar->fillImage = fill;
+  bar->handle = engine::RectTransform::Of(span->gameObject());
+  engine::Text* text = Label(back->gameObject(), "Text", "", {300, 22}, {0, 0}, 16, engine::ETextAnchor::MiddleCenter);
+  if (station) {
+    auto* health = station->gameObject()->AddComponent<HealthUI>();
+    health->healthSlider = bar;
+    health->healthText = text;
+  }
+  engine::Image* score = engine::UIFactory::CreateImage(root, "Score", {300, 32});
+  At(score->gameObject(), {-175, -70}, {1, 1});
+  score->color = engine::Color(0, 0, 0, 0.45f);
+  score->raycastTarget = false;
+  Icon(score->gameObject(), "Icon", "InlineSprites/star", {24, 24}, {-130, 0});
+  auto* counter = score->gameObject()->AddComponent<AnimateScores>();
+  counter->textScores = Label(score->gameObject(), "Value", "0", {240, 30}, {15, 0}, 20, engine::ETextAnchor::MiddleRight);
 }
 
 // [SECTION] Script commands
@@ -550,6 +593,7 @@ void BuildRoundWindows(engine::GameObject* root, PlayerUI& hud, TransitionWindow
   });
   hud.buttonStartSurvive = survive;
 
+  BuildStationWidgets(root, hud);
   BuildTasks(root, hud);
   BuildAdverts(root, hud);
   DefeatWindow* defeat = BuildDefeatWindow(root, cameraRig);
