@@ -12,6 +12,60 @@ std::string AdsInitiator::GameId;
 std::string AdsInitiator::MyPlacementId = "rewardedVideo";
 AdType AdsInitiator::AdType = AdType::None;
 
+// [SECTION] Relays
+
+namespace {
+std::vector<std::unique_ptr<AdsRelay>>& Relays() {
+  static std::vector<std::unique_ptr<AdsRelay>> relays;
+  return relays;
+}
+}  // namespace
+
+void AdsRelay::DropGone() {
+  auto& relays = Relays();
+  for (size_t i = relays.size(); i-- > 0;) {
+    AdsRelay* relay = relays[i].get();
+    if (relay->initiator || relay->button) continue;
+    engine::Advertisement::Forget(static_cast<engine::IAdsInitializationListener*>(relay));
+    engine::Advertisement::Forget(static_cast<engine::IAdsLoadListener*>(relay));
+    engine::Advertisement::Forget(static_cast<engine::IAdsShowListener*>(relay));
+    relays.erase(relays.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+}
+
+AdsRelay* AdsRelay::For(AdsInitiator* owner) {
+  DropGone();
+  Relays().push_back(std::make_unique<AdsRelay>());
+  Relays().back()->initiator = owner;
+  return Relays().back().get();
+}
+
+AdsRelay* AdsRelay::For(AdButton* owner) {
+  DropGone();
+  Relays().push_back(std::make_unique<AdsRelay>());
+  Relays().back()->button = owner;
+  return Relays().back().get();
+}
+
+void AdsRelay::OnInitializationComplete() {
+  if (AdsInitiator* owner = initiator.Get()) owner->OnInitializationComplete();
+}
+void AdsRelay::OnInitializationFailed(engine::EAdsInitializationError error, const std::string& message) {
+  if (AdsInitiator* owner = initiator.Get()) owner->OnInitializationFailed(error, message);
+}
+void AdsRelay::OnAdsAdLoaded(const std::string& placementId) {
+  if (AdButton* owner = button.Get()) owner->OnAdsAdLoaded(placementId);
+}
+void AdsRelay::OnAdsFailedToLoad(const std::string& placementId, engine::EAdsLoadError error, const std::string& message) {
+  if (AdButton* owner = button.Get()) owner->OnAdsFailedToLoad(placementId, error, message);
+}
+void AdsRelay::OnAdsShowFailure(const std::string& placementId, engine::EAdsShowError error, const std::string& message) {
+  if (AdButton* owner = button.Get()) owner->OnAdsShowFailure(placementId, error, message);
+}
+void AdsRelay::OnAdsShowComplete(const std::string& placementId, engine::EAdsShowCompletionState state) {
+  if (AdButton* owner = button.Get()) owner->OnAdsShowComplete(placementId, state);
+}
+
 // [SECTION] Start-up
 
 void AdsInitiator::Awake() {
@@ -25,14 +79,17 @@ void AdsInitiator::Start() {
     return;
   }
   engine::Advertisement::SetMetaData("privacy", "mode", "app");
-  engine::Advertisement::Initialize(gameId, false, this);
+  if (!relay_ || relay_->initiator.Get() != this) relay_ = AdsRelay::For(this);
+  engine::Advertisement::Initialize(gameId, false, relay_);
 }
 
-void AdsInitiator::OnDestroy() { engine::Advertisement::Forget(static_cast<engine::IAdsInitializationListener*>(this)); }
+void AdsInitiator::OnDestroy() {
+  if (relay_) relay_->initiator = nullptr;
+}
 
 void AdsInitiator::OnInitializationComplete() {
   for (const auto& entry : buttons)
-    if (AdButton* button = entry.Get()) engine::Advertisement::Load(MyPlacementId, button);
+    if (AdButton* button = entry.Get()) button->LoadAd();
 }
 
 void AdsInitiator::OnInitializationFailed(engine::EAdsInitializationError error, const std::string& message) {
@@ -44,6 +101,7 @@ void AdsInitiator::OnInitializationFailed(engine::EAdsInitializationError error,
 // [SECTION] The button
 
 void AdButton::Awake() {
+  if (!relay_ || relay_->button.Get() != this) relay_ = AdsRelay::For(this);
   // Not clickable until its advert is loaded (which may have come before the button woke).
   SetButtonState(loaded_);
   if (engine::Button* tap = button.Get(); tap && !wired_) {
@@ -57,8 +115,7 @@ void AdButton::Awake() {
 
 void AdButton::OnDestroy() {
   if (engine::Button* tap = button.Get()) tap->onClick.UnsubscribeOwner(this);
-  engine::Advertisement::Forget(static_cast<engine::IAdsLoadListener*>(this));
-  engine::Advertisement::Forget(static_cast<engine::IAdsShowListener*>(this));
+  if (relay_) relay_->button = nullptr;
 }
 
 void AdButton::SetButtonState(bool interactable) {
@@ -69,10 +126,14 @@ void AdButton::ButtonClick() {
   AdsInitiator::AdType = adType;
   if (SoundManager* sound = SoundManager::GetInstance()) sound->PlayButtonClick();
   if (engine::Text* status = textStatus.Get()) status->gameObject()->SetActive(false);
-  engine::Advertisement::Show(AdsInitiator::MyPlacementId, this);
+  if (!relay_) relay_ = AdsRelay::For(this);
+  engine::Advertisement::Show(AdsInitiator::MyPlacementId, relay_);
 }
 
-void AdButton::LoadAd() { engine::Advertisement::Load(AdsInitiator::MyPlacementId, this); }
+void AdButton::LoadAd() {
+  if (!relay_) relay_ = AdsRelay::For(this);
+  engine::Advertisement::Load(AdsInitiator::MyPlacementId, relay_);
+}
 
 void AdButton::Report(const std::string& heading, const std::string& error, const std::string& message) {
   std::string text = heading + "\nError: " + error + "\nMessage: " + message;

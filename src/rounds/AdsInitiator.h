@@ -2,6 +2,7 @@
 // button; AdButton is such a button (clickable once its advert is loaded; a watched advert runs
 // its reward); AdRewardEffect is survival's gold buff, which doubles the bounty for a while.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,30 @@ namespace spacetd {
 enum class AdType { None = 0, ResultWindow = 1, GoldBuff = 2 };
 
 class AdButton;
+class AdsInitiator;
+
+/// What the advert service calls back: a handle that outlives the component it speaks for and
+/// passes a callback on only while that component exists (a scene can end with adverts pending).
+class AdsRelay : public engine::IAdsInitializationListener, public engine::IAdsLoadListener, public engine::IAdsShowListener {
+ public:
+  engine::Ref<AdsInitiator> initiator;
+  engine::Ref<AdButton> button;
+  /// A relay for the component; relays of components that are gone are dropped on the way.
+  static AdsRelay* For(AdsInitiator* initiator);
+  static AdsRelay* For(AdButton* button);
+
+  void OnInitializationComplete() override;
+  void OnInitializationFailed(engine::EAdsInitializationError error, const std::string& message) override;
+  void OnAdsAdLoaded(const std::string& placementId) override;
+  void OnAdsFailedToLoad(const std::string& placementId, engine::EAdsLoadError error, const std::string& message) override;
+  void OnAdsShowFailure(const std::string& placementId, engine::EAdsShowError error, const std::string& message) override;
+  void OnAdsShowStart(const std::string&) override {}
+  void OnAdsShowClick(const std::string&) override {}
+  void OnAdsShowComplete(const std::string& placementId, engine::EAdsShowCompletionState state) override;
+
+ private:
+  static void DropGone();
+};
 
 class AdsInitiator : public engine::Component, public engine::IAdsInitializationListener {
   ENGINE_COMPONENT(AdsInitiator)
@@ -37,6 +62,9 @@ class AdsInitiator : public engine::Component, public engine::IAdsInitialization
   void OnDestroy() override;
   void OnInitializationComplete() override;
   void OnInitializationFailed(engine::EAdsInitializationError error, const std::string& message) override;
+
+ private:
+  AdsRelay* relay_ = nullptr;
 };
 
 class AdButton : public engine::Component, public engine::IAdsLoadListener, public engine::IAdsShowListener {
@@ -66,6 +94,7 @@ class AdButton : public engine::Component, public engine::IAdsLoadListener, publ
   void Report(const std::string& heading, const std::string& error, const std::string& message);
   bool wired_ = false;
   bool loaded_ = false;
+  AdsRelay* relay_ = nullptr;
 };
 
 class AdRewardEffect : public engine::Component {
