@@ -25,6 +25,7 @@
 #include "rounds/AdsInitiator.h"
 #include "rounds/DynamicSpawner.h"
 #include "rounds/HealthUI.h"
+#include "rounds/NotifyWindow.h"
 #include "rounds/HeatSlider.h"
 #include "rounds/ResultsWindow.h"
 #include "frontend/MemoLocalization.h"
@@ -482,6 +483,43 @@ void BuildStationWidgets(engine::GameObject* root, PlayerUI& hud) {
   counter->textScores = Label(score->gameObject(), "Value", "0", {240, 30}, {15, 0}, 20, engine::ETextAnchor::MiddleRight);
 }
 
+// [SECTION] The notice of new items
+
+void BuildNotice(engine::GameObject* root, PlayerUI& hud) {
+  engine::GameObject* object = Window(root, "NewItems", {820, 330}, {0, 80});
+  auto* notice = object->AddComponent<NotifyWindow>();
+  Caption(object, "Title", &LanguageProfileGame::titleNewItems, {760, 44}, {0, 135}, 28, engine::ETextAnchor::MiddleCenter, true)
+      ->color = kHighlight;
+  engine::ScrollRect* scroll = engine::UIFactory::CreateScrollView(object, "Items", {780, 200});
+  At(scroll->gameObject(), {0, 5});
+  scroll->vertical = false;
+  scroll->gameObject()->GetComponent<engine::Image>()->color = engine::Color(0, 0, 0, 0.3f);
+  engine::RectTransform* content = scroll->content.Get();
+  content->SetAnchors({0.5f, 1}, {0.5f, 1});
+  content->SetSizeDelta({0, 200});
+  notice->scrollRect = scroll;
+  notice->content = content;
+  // The tile template: a flash frame, the picture, its kind and its name.
+  engine::Image* flash = engine::UIFactory::CreateImage(content->gameObject(), "ItemTemplate", {180, 190});
+  At(flash->gameObject(), {0, -100}, {0, 1});
+  auto* item = flash->gameObject()->AddComponent<NotifyItem>();
+  item->imageFlash = flash;
+  Icon(flash->gameObject(), "Face", "", {170, 180}, {0, 0}, engine::Color(0.1f, 0.14f, 0.22f, 1));
+  item->imageItem = Icon(flash->gameObject(), "Item", "", {110, 110}, {0, 20});
+  item->imageSkin = Icon(flash->gameObject(), "Skin", "", {110, 110}, {0, 20});
+  item->textType = Label(flash->gameObject(), "Type", "", {170, 24}, {0, -50}, 16, engine::ETextAnchor::MiddleCenter);
+  item->textType->color = kDim;
+  item->textName = Label(flash->gameObject(), "Name", "", {170, 26}, {0, -75}, 18, engine::ETextAnchor::MiddleCenter);
+  notice->itemTemplate = flash->gameObject();
+  engine::Ref<engine::GameObject> self = object;
+  Button(object, "Close", &LanguageProfileGame::butOk, {180, 52}, {0, -130}, engine::Color(0.2f, 0.45f, 0.8f, 0.95f))
+      ->onClick.Subscribe([self] {
+        if (engine::GameObject* shown = self.Get()) shown->SetActive(false);
+      });
+  hud.notifyWindow = notice;
+  hud.listWindow.push_back(object);
+}
+
 // [SECTION] Script commands
 
 bool Whole(const std::string& text, int& value) {
@@ -594,6 +632,7 @@ void BuildRoundWindows(engine::GameObject* root, PlayerUI& hud, TransitionWindow
   hud.buttonStartSurvive = survive;
 
   BuildStationWidgets(root, hud);
+  BuildNotice(root, hud);
   BuildTasks(root, hud);
   BuildAdverts(root, hud);
   DefeatWindow* defeat = BuildDefeatWindow(root, cameraRig);

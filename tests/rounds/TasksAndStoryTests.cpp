@@ -6,6 +6,9 @@
 #include "enemies/EnemyAssets.h"
 #include "frontend/Notifier.h"
 #include "platform/engine/Time.h"
+#include "core/TurretLibrary.h"
+#include "core/UpgradeTurret.h"
+#include "rounds/NotifyWindow.h"
 #include "rounds/ScriptableEvent.h"
 #include "rounds/ScriptableTask.h"
 #include "rounds/TransitionWindow.h"
@@ -177,6 +180,38 @@ TEST_F(TasksStoryTest, AStartEventFiresWhenItsRoundsResultsClose) {
   EXPECT_EQ(engine::Time::timeScale(), 0);
   engine::UIPath::Find("Hud/Transition")->SetActive(false);
   EXPECT_EQ(engine::Time::timeScale(), 1);
+}
+
+TEST_F(TasksStoryTest, TheNoticeCentresAFewTilesAndLinesUpMoreFromTheLeft) {
+  CloseStory();
+  auto* notice = engine::UIPath::Find<NotifyWindow>("Hud/NewItems", true);
+  ASSERT_NE(notice, nullptr);
+  UpgradeTurret* turret = TurretLibrary::GetInstance()->GetTurretByName("Ripper");
+  ASSERT_NE(turret, nullptr);
+  notice->ClearItems();
+  EXPECT_FALSE(notice->HasItems());
+  notice->AddTurret(*turret);
+  notice->AddTurret(*turret);
+  ASSERT_TRUE(notice->HasItems());
+  notice->gameObject()->SetActive(true);
+  EXPECT_EQ(notice->content->pivot(), (engine::Vector2{0.5f, 1}));  // the template and two tiles
+  engine::Transform* tiles = notice->content->transform();
+  NotifyItem* tile = tiles->GetChild(1)->gameObject()->GetComponent<NotifyItem>();
+  EXPECT_EQ(tile->textType->text, "Turret");
+  EXPECT_EQ(tile->textName->text, turret->localization.GetText());
+  EXPECT_FALSE(tile->imageSkin->gameObject()->activeSelf());
+  notice->gameObject()->SetActive(false);
+  for (int i = 0; i < 3; ++i) notice->AddTurret(*turret);  // five tiles: wider than the view
+  notice->gameObject()->SetActive(true);
+  EXPECT_EQ(notice->content->pivot(), (engine::Vector2{0, 1}));
+  context.RunSeconds(0.5);
+  EXPECT_LT(notice->scrollRect->horizontalNormalizedPosition(), 0.5f);
+  context.RunSeconds(1.5);  // the delay, then half a second per child past three
+  EXPECT_NEAR(notice->scrollRect->horizontalNormalizedPosition(), 1, 1e-4f);
+  notice->gameObject()->SetActive(false);
+  notice->ClearItems();
+  context.RunFrames(1);
+  EXPECT_EQ(tiles->childCount(), 1);  // only the template is left
 }
 
 TEST(StoryContent, TheSecondLevelTellsOfItsFirstCruiserInFourLanguages) {
