@@ -640,6 +640,9 @@ void BuildRoundWindows(engine::GameObject* root, PlayerUI& hud, TransitionWindow
   hud.listWindow.push_back(levels->gameObject());
   hud.listWindow.push_back(defeat->gameObject());
   BuildErrorWindow(root);
+  // The windows cover the HUD's buttons; the error popup covers the windows.
+  for (const char* name : {"LevelWindow", "TasksWindow", "NewItems", "Defeat", "Errors"})
+    if (engine::Transform* window = root->transform().Find(name)) window->SetAsLastSibling();
 }
 
 void BuildSurvivalSpawner(engine::Transform* spawnBox) {
