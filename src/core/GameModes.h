@@ -3,7 +3,7 @@
 // is there, otherwise the first campaign.
 #pragma once
 #include "campaign2/Campaign2.h"
-#include "core/stubs/DynamicSpawner.h"
+#include "rounds/DynamicSpawner.h"
 #include "core/stubs/LobbyManager.h"
 
 namespace spacetd {

@@ -11,7 +11,7 @@
 #include "core/stubs/CursorManager.h"
 #include "leaderboards/DeviceIdentity.h"
 #include "leaderboards/DreamloScores.h"
-#include "core/stubs/DynamicSpawner.h"
+#include "rounds/DynamicSpawner.h"
 #include "core/stubs/LobbyManager.h"
 #include "core/SoundManager.h"
 #include "core/Station.h"
@@ -169,9 +169,9 @@ void PlayerController::InitTurret() {
   WaveSpawner::levelIndex = WaveSpawner::roundIndex = 0;
   WaveSpawner::maxLevelIndex = WaveSpawner::maxRoundIndex = 0;
   DynamicSpawner::RoundState = ERoundState::New;
-  if (const SurvivalProfile* profile = DynamicSpawner::selectedProfile.get()) {
-    Credits = profile->startCredits;
-    Crystals = profile->startCrystals;
+  if (const DifficultProfile* profile = DynamicSpawner::selectedProfile.get()) {
+    Credits = profile->initCredits;
+    Crystals = profile->initCrystals;
     if (Station* own = station.Get()) own->InitMinRegen(profile->stationRegen);
   }
 }
@@ -196,7 +196,7 @@ void PlayerController::InitLeaderboard() {
   if (!client) client = GetComponent<DreamloScores>();
   if (!client) return;
   Dreamlo = client;
-  if (const SurvivalProfile* profile = DynamicSpawner::selectedProfile.get())
+  if (const DifficultProfile* profile = DynamicSpawner::selectedProfile.get())
     client->InitDreamlo(false, DynamicSpawner::ProfileIndex(profile->name));
   else
     client->InitDreamlo(true, 0);
@@ -461,14 +461,8 @@ void PlayerController::LoadState(PlayerState& state) {
 }
 
 void PlayerController::SelectSurvivalProfile(const PlayerState& state) {
-  DynamicSpawner::selectedProfile = nullptr;
-  if (!state.dynSpawner) return;
-  int index = state.dynSpawner->profileIndex;
-  if (index < 0 || index >= static_cast<int>(DynamicSpawner::profiles.size())) return;
-  // A copy, under the name of the profile it was made from, carrying the saved progress.
-  auto copy = std::make_shared<SurvivalProfile>(DynamicSpawner::profiles[static_cast<size_t>(index)]);
-  copy->round = state.dynSpawner->round;
-  DynamicSpawner::selectedProfile = copy;
+  // A fresh copy of the saved difficulty, carrying the saved progress.
+  DynamicSpawner::SelectSaved(state.dynSpawner.get());
 }
 
 void PlayerController::LoadProgress(PlayerState& state) {
@@ -483,7 +477,7 @@ void PlayerController::LoadProgress(PlayerState& state) {
       WaveSpawner::roundIndex = 0;
     }
   }
-  if (SurvivalProfile* profile = DynamicSpawner::selectedProfile.get()) profile->round = WaveSpawner::roundIndex;
+  if (DifficultProfile* profile = DynamicSpawner::selectedProfile.get()) profile->round = WaveSpawner::roundIndex;
   if (WaveSpawner::levelIndex > state.maxLevel) {
     state.maxLevel = WaveSpawner::levelIndex;
     state.maxRound = WaveSpawner::roundIndex;
@@ -535,11 +529,10 @@ bool PlayerController::CheckAndNotify(bool justLoaded) {
 
 void PlayerController::Restart() {
   SoundManager::GetInstance()->PlayButtonClick();
-  if (SurvivalProfile* profile = DynamicSpawner::selectedProfile.get()) {
+  if (DifficultProfile* profile = DynamicSpawner::selectedProfile.get()) {
     // A fresh start at the same difficulty.
-    int index = DynamicSpawner::ProfileIndex(profile->name);
-    if (index < static_cast<int>(DynamicSpawner::profiles.size()))
-      DynamicSpawner::selectedProfile = std::make_shared<SurvivalProfile>(DynamicSpawner::profiles[static_cast<size_t>(index)]);
+    const DifficultProfile* listed = DynamicSpawner::FindListedProfile(profile->name);
+    DynamicSpawner::SetProfile(std::make_shared<DifficultProfile>(listed ? *listed : *profile));
   } else {
     SaveSystem::loadState = SaveSystem::lastState;
   }

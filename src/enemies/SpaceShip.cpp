@@ -4,7 +4,7 @@
 #include "core/PlayerController.h"
 #include "campaign2/Campaign2.h"
 #include "core/stubs/LobbyManager.h"
-#include "core/stubs/DynamicSpawner.h"
+#include "rounds/DynamicSpawner.h"
 #include "rounds/WaveSpawner.h"
 #include "enemies/BotTurret.h"
 #include "enemies/BotWeapon.h"
@@ -153,7 +153,7 @@ void SpaceShip::PayReward(bool consultMatch) {
     bountyProfile->GivePleasureNet();
     return;
   }
-  const SurvivalProfile* survival = DynamicSpawner::selectedProfile.get();
+  const DifficultProfile* survival = DynamicSpawner::selectedProfile.get();
   if (!survival) {
     bountyProfile->GivePleasure();
     PlayerController::Scores += scores;

@@ -4,7 +4,7 @@
 #include "campaign2/Campaign2.h"
 #include "core/PlayerController.h"
 #include "core/SoundManager.h"
-#include "core/stubs/DynamicSpawner.h"
+#include "rounds/DynamicSpawner.h"
 #include "frontend/MenuSceneChange.h"
 #include "frontend/NicknameInput.h"
 #include "frontend/SaveSystem.h"
@@ -26,21 +26,21 @@ bool NewGame::PrepareStart() {
 
 void NewGame::StartNewGame() {
   if (!PrepareStart()) return;
-  DynamicSpawner::selectedProfile = nullptr;
+  DynamicSpawner::SetProfile(nullptr);
   ChangeScene(kBattleSceneIndex, false, 0);
   if (engine::GameObject* hidden = a.Get()) hidden->SetActive(false);
 }
 
 void NewGame::StartNewGame2() {
   if (!PrepareStart()) return;
-  DynamicSpawner::selectedProfile = nullptr;
+  DynamicSpawner::SetProfile(nullptr);
   Campaign2::LoadedState = nullptr;
   ChangeScene(kCampaign2SceneIndex, false, 1);
 }
 
-void NewGame::NewSurvive(const SurvivalProfile& profile) {
+void NewGame::NewSurvive(int difficulty) {
   if (!PrepareStart()) return;
-  DynamicSpawner::selectedProfile = std::make_shared<SurvivalProfile>(profile);
+  if (!DynamicSpawner::SelectDifficulty(difficulty)) return;
   ChangeScene(kBattleSceneIndex, false, 0);
 }
 

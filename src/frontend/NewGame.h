@@ -10,7 +10,6 @@
 namespace spacetd {
 
 class NicknameInput;
-struct SurvivalProfile;
 
 class NewGame : public engine::Component {
   ENGINE_COMPONENT(NewGame)
@@ -24,7 +23,8 @@ class NewGame : public engine::Component {
   /// A new second campaign.
   void StartNewGame2();
   /// A new survival game at that difficulty.
-  void NewSurvive(const SurvivalProfile& profile);
+  /// Survival at the listed difficulty (0 Easy, 1 Medium, 2 Hard).
+  void NewSurvive(int difficulty);
 
  private:
   /// The nickname check and the hand-over every start begins with; false stops the start.

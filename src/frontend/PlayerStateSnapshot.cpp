@@ -5,7 +5,8 @@
 #include "core/PlayerController.h"
 #include "core/UpgradeTurret.h"
 #include "core/Station.h"
-#include "core/stubs/DynamicSpawner.h"
+#include "rounds/DynamicSpawner.h"
+#include "rounds/ScriptableTask.h"
 #include "rounds/WaveSpawner.h"
 #include "frontend/PlayerState.h"
 #include "platform/engine/Application.h"
@@ -27,11 +28,11 @@ RecordList<TurretState> SlotStates() {
 }
 
 DynSpawnerDataPtr SurvivalProgress() {
-  const SurvivalProfile* profile = DynamicSpawner::selectedProfile.get();
+  const DifficultProfile* profile = DynamicSpawner::selectedProfile.get();
   if (!profile) return nullptr;
   auto data = std::make_shared<DynSpawnerData>();
   data->profileIndex = DynamicSpawner::ProfileIndex(profile->name);
-  data->round = profile->round;
+  profile->SaveTo(*data);
   return data;
 }
 
@@ -79,7 +80,8 @@ std::shared_ptr<PlayerState> PlayerState::CurrentState() {
   state->listTurrets = SlotStates();
   state->dynSpawner = SurvivalProgress();
   state->inventory = InventoryCopy(hub);
-  state->tasks = std::vector<TaskStatePtr>{};
+  TaskManager* tasks = TaskManager::GetInstance();
+  state->tasks = tasks ? tasks->GetTaskStates() : std::vector<TaskStatePtr>{};
   return state;
 }
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "core/PlayerController.h"
-#include "core/stubs/DynamicSpawner.h"
+#include "rounds/DynamicSpawner.h"
 #include "leaderboards/DreamloFormat.h"
 #include "leaderboards/DreamloSettings.h"
 #include "platform/engine/Log.h"
@@ -207,10 +207,12 @@ std::string DreamloScores::RoundKey(int survivalDifficulty) const {
 
 void DreamloScores::RequestUpdateRound(const RoundStat& currentRound) {
   int difficulty = 0;
-  if (const SurvivalProfile* profile = DynamicSpawner::selectedProfile.get())
+  if (const DifficultProfile* profile = DynamicSpawner::selectedProfile.get())
     difficulty = DynamicSpawner::ProfileIndex(profile->name);
   if (isBanned_) {
     engine::Log::Info("Cant update round stats - banned");
+    // The waiting window hears that nothing was posted, rather than waiting for good.
+    OnRoundUpdated.Invoke(nullptr);
     return;
   }
   StartRoutine(UploadRound(difficulty, std::make_shared<RoundStat>(currentRound)));

@@ -5,7 +5,7 @@
 
 #include "core/PlayerController.h"
 #include "core/stubs/ConstantRotation2.h"
-#include "core/stubs/DynamicSpawner.h"
+#include "rounds/DynamicSpawner.h"
 #include "core/stubs/GameOverPlayer.h"
 #include "frontend/LanguageManager.h"
 #include "core/stubs/PlayerScoreUI.h"
@@ -46,7 +46,7 @@ void Top100Window::Awake() {
     return;
   }
   difficultIndex = -1;
-  if (const SurvivalProfile* profile = DynamicSpawner::selectedProfile.get())
+  if (const DifficultProfile* profile = DynamicSpawner::selectedProfile.get())
     difficultIndex = DynamicSpawner::ProfileIndex(profile->name);
   Player_ID = PlayerController::Player_ID;
   nickName = PlayerController::NickName;

@@ -1,12 +1,15 @@
 // LevelLibrary.
 #include "rounds/LevelLibrary.h"
 
+#include <algorithm>
+
 #include "enemies/ShipPrefab.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/World.h"
 #include "platform/storage/AssetError.h"
 #include "platform/storage/Resources.h"
 #include "rounds/LevelProfile.h"
+#include "rounds/RoundAssets.h"
 
 namespace spacetd {
 
@@ -59,20 +62,31 @@ void LevelLibrary::OnDestroy() {
 
 void LevelLibrary::LoadLevels() {
   if (!levelList.empty()) return;
+  RegisterRoundAssets();
   for (const std::string& path : engine::Resources::AssetPaths(folder_levels)) {
     LevelProfile* level = nullptr;
+    std::string problem;
     try {
       level = engine::Resources::Load<LevelProfile>(path);
+      if (!level) problem = "it cannot be read";
     } catch (const engine::AssetError& error) {
-      engine::Log::Error("Level " + path + " refused: " + error.what());
+      problem = error.what();
+    }
+    if (level && problem.empty()) problem = MissingShips(*level);
+    if (problem.empty()) {
+      levelList.push_back(level);
       continue;
     }
-    if (!level) continue;
-    if (std::string problem = MissingShips(*level); !problem.empty()) {
-      engine::Log::Error("Level " + path + " refused: " + problem);
-      continue;
-    }
-    levelList.push_back(level);
+    engine::Log::Error("Level " + path + " refused: " + problem);
+    // The level keeps its place, so the saved level indices of the ones after it still hold;
+    // its rounds cannot be started.
+    auto placeholder = std::make_shared<LevelProfile>();
+    placeholder->name = path.substr(path.find_last_of('/') + 1);
+    placeholder->localization.english = placeholder->name;
+    placeholder->maxRounds = level ? std::max(1, level->maxRounds) : 1;
+    placeholder->refused = true;
+    levelList.push_back(placeholder.get());
+    refusedLevels_.push_back(std::move(placeholder));
   }
   if (levelList.empty()) engine::Log::Warning("No levels in the resource folder \"" + folder_levels + "\"");
 }

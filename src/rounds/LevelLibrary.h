@@ -1,14 +1,15 @@
 // LevelLibrary: the scene's catalogue of first-campaign levels, loaded from the resource folder
 // "Levels" in file-name order; the level index used everywhere is the position in this list.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/engine/GameObject.h"
+#include "rounds/LevelProfile.h"
 
 namespace spacetd {
 
-class LevelProfile;
 
 class LevelLibrary : public engine::Component {
   ENGINE_COMPONENT(LevelLibrary)
@@ -22,7 +23,7 @@ class LevelLibrary : public engine::Component {
 
   /// Fills the list once. A level that cannot be used (a malformed file, no ship setups, a
   /// setup costing no points, a ship or boss that does not exist) is refused with a log line
-  /// naming it, and the levels after it move up.
+  /// naming it; it keeps its place as a level marked `refused` whose rounds cannot start.
   void LoadLevels();
   /// The level at the index, or null outside the list.
   LevelProfile* GetLevel(int levelIndex) const;
@@ -32,6 +33,7 @@ class LevelLibrary : public engine::Component {
   void OnDestroy() override;
 
  private:
+  std::vector<std::shared_ptr<LevelProfile>> refusedLevels_;
   static inline engine::Ref<LevelLibrary> instance_;
 };
 

@@ -15,6 +15,8 @@
 #include "platform/storage/ProtectedPrefs.h"
 #include "platform/storage/Resources.h"
 #include "rounds/RoundMath.h"
+#include "rounds/ScriptableEvent.h"
+#include "platform/storage/AssetRegistry.h"
 
 namespace spacetd {
 
@@ -45,6 +47,8 @@ void LevelProfile::Load(const engine::JsonReader& reader) {
     skyboxMaterial = engine::Material::FromJson(reader.Json().at("skyboxMaterial"), name + ".sky", error);
     if (!skyboxMaterial) reader.Fail("skyboxMaterial", error);
   }
+  for (const engine::JsonReader& entry : reader.Array("events"))
+    events.push_back(std::shared_ptr<ScriptableEvent>(engine::AssetRegistry::Build<ScriptableEvent>(entry)));
   stationPrefab = reader.String("stationPrefab");
   warpColor = ReadColor(reader, "warpColor", warpColor);
   maxRounds = reader.Int("maxRounds", maxRounds);
@@ -133,6 +137,19 @@ engine::GameObject* LevelProfile::StationTemplate() const {
   });
   stationTemplate_ = model;
   return model;
+}
+
+void LevelProfile::ActivateEvents() {
+  for (const auto& event : events) {
+    if (!event) continue;
+    event->Initialize();
+    event->Activate();
+  }
+}
+
+void LevelProfile::DeactivateEvents() {
+  for (const auto& event : events)
+    if (event) event->Deactivate();
 }
 
 }  // namespace spacetd

@@ -29,6 +29,8 @@ class Material;
 
 namespace spacetd {
 
+class ScriptableEvent;
+
 class LevelProfile : public engine::ScriptableObject {
  public:
   static constexpr const char* kCompletedKeyPrefix = "completed_";
@@ -43,6 +45,13 @@ class LevelProfile : public engine::ScriptableObject {
   std::string stationPrefab;
   engine::Color warpColor{0, 0, 0, 0};
   int maxRounds = 20;
+  /// The level's file could not be played; it holds its place in the catalogue only.
+  bool refused = false;
+  /// Story events told during the level's rounds.
+  std::vector<std::shared_ptr<ScriptableEvent>> events;
+  /// Starts the events that have not fired in this game; stops them again.
+  void ActivateEvents();
+  void DeactivateEvents();
   float roundPoints = 30;
   float incRoundPoints = 10;
   float goldMultiplier = 1;

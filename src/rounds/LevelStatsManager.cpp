@@ -1,7 +1,7 @@
 // LevelStatsManager.
 #include "rounds/LevelStatsManager.h"
 
-#include "core/stubs/DynamicSpawner.h"
+#include "rounds/DynamicSpawner.h"
 #include "platform/engine/Log.h"
 #include "platform/storage/DataFolder.h"
 #include "rounds/LevelLibrary.h"

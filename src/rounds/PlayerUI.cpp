@@ -5,7 +5,7 @@
 #include "core/PlayerController.h"
 #include "core/UpgradeTurret.h"
 #include "core/ZWeapon.h"
-#include "core/stubs/DynamicSpawner.h"
+#include "rounds/DynamicSpawner.h"
 #include "frontend/LanguageManager.h"
 #include "core/stubs/LobbyManager.h"
 #include "frontend/SettingsFlat.h"

@@ -10,11 +10,13 @@
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "rounds/NotifyWindow.h"
 
 namespace spacetd {
 
 class HeatSlider;
 class LevelLibrary;
+class NotifyWindow;
 class ResultsWindow;
 
 class PlayerUI : public engine::Component {
@@ -38,6 +40,8 @@ class PlayerUI : public engine::Component {
   float heatFillSpeed = 0.2f;
   engine::Ref<HeatSlider> heatSlider;
   engine::Ref<ResultsWindow> resultWindow;
+  /// The notice of newly unlocked items, which the scene hub fills.
+  engine::Ref<NotifyWindow> notifyWindow;
   engine::Ref<engine::GameObject> defeatWindow;
   float defeatWindowDelay = 5;
   engine::Ref<engine::Button> buttonStart, buttonStartSurvive, buttonAdEffect, buttonSelectLevel, buttonTop100;

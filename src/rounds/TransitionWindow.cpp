@@ -2,6 +2,7 @@
 #include "rounds/TransitionWindow.h"
 
 #include "core/PlayerController.h"
+#include "platform/engine/Time.h"
 #include "rounds/FadeToLevel.h"
 #include "rounds/LevelLibrary.h"
 #include "rounds/LevelProfile.h"
@@ -23,9 +24,23 @@ void TransitionWindow::Activate(bool start, int levelIndex) {
   gameObject()->SetActive(true);
 }
 
+void TransitionWindow::Popup(const LocalizedTransition& message) {
+  startMessage = true;
+  if (engine::Text* text = textMessage.Get()) text->text = message.GetText();
+  SetPause(true);
+  gameObject()->SetActive(true);
+}
+
+void TransitionWindow::SetPause(bool paused) {
+  isPaused = paused;
+  engine::Time::SetTimeScale(paused ? 0 : 1);
+}
+
 void TransitionWindow::OnEnable() { PlayerUI::ShowRoundInfo(false); }
 
 void TransitionWindow::OnDisable() {
+  // Whatever closes the window gives the time back that it stopped.
+  if (isPaused) SetPause(false);
   // Only a close of the window itself moves on; the scene's end takes the window with it.
   if (gameObject()->activeSelf()) return;
   if (!startMessage) {

@@ -9,7 +9,7 @@
 #include "core/TurretLibrary.h"
 #include "core/TurretSkin.h"
 #include "core/UpgradeTurret.h"
-#include "core/stubs/DynamicSpawner.h"
+#include "rounds/DynamicSpawner.h"
 #include "core/stubs/LobbyManager.h"
 #include "frontend/LanguageManager.h"
 #include "rounds/AttributeUI.h"

@@ -90,7 +90,11 @@ void WaveSpawner::Awake() {
   ShowProgress(false);
 }
 
-void WaveSpawner::OnDisable() { roundRunning_ = false; }
+void WaveSpawner::OnDisable() {
+  roundRunning_ = false;
+  if (prevLevelProfile) prevLevelProfile->DeactivateEvents();
+  prevLevelProfile = nullptr;
+}
 
 void WaveSpawner::OnDestroy() {
   if (instance_.Get() == this) instance_ = nullptr;
@@ -133,6 +137,11 @@ void WaveSpawner::StartNewRound() {
       engine::Log::Info("Reached last level " + std::to_string(levelIndex));
       return;
     }
+    if (level->refused) {
+      SoundManager::GetInstance()->PlayNegative();
+      engine::Log::Warning("Level " + level->name + " was refused at load; its rounds cannot start");
+      return;
+    }
     if (roundIndex < level->maxRounds) {
       currentLevel_ = level;
       break;
@@ -166,6 +175,8 @@ void WaveSpawner::SetUpRound() {
   if (currentLevel_ != prevLevelProfile) {
     if (SfxManager* effects = SfxManager::Instance()) effects->Clear();
     InitLevelSpawn(currentLevel_);
+    if (prevLevelProfile) prevLevelProfile->DeactivateEvents();
+    currentLevel_->ActivateEvents();
     prevLevelProfile = currentLevel_;
   }
   ShowProgress(true);

@@ -1,5 +1,6 @@
 // The battle scene's HUD and round windows.
 #include "scenes/BattleHud.h"
+#include "scenes/RoundWindows.h"
 
 #include <string>
 
@@ -148,7 +149,8 @@ ResultsWindow* BuildResults(engine::GameObject* root, WaveSpawner& spawner, Stat
   auto* stars = engine::RectTransform::Create("Stars", window);
   stars->SetAnchoredPosition({0, 215});
   for (int i = 0; i < 3; ++i) {
-    engine::Image* star = engine::UIFactory::CreateImage(stars->gameObject(), "Star" + std::to_string(i + 1), {44, 44});
+    engine::Image* star =
+        engine::UIFactory::CreateImage(stars->gameObject(), "Star" + std::to_string(i + 1), {44, 44}, "InlineSprites/star");
     engine::RectTransform::Of(star->gameObject())->SetAnchoredPosition({static_cast<float>(i - 1) * 64, 0});
     star->color = kHighlight;
     star->raycastTarget = false;
@@ -288,11 +290,7 @@ void BuildBattleHud(PlayerController& hub, SmartCamera& camera, WaveSpawner& spa
   TransitionWindow* transition = BuildTransition(root);
   hub.transition = transition;
 
-  engine::GameObject* defeat = Window(root, "Defeat", {700, 200});
-  Caption(defeat, "Text", &LanguageProfileGame::txtStationLost, {660, 80}, {0, 0}, 36, engine::ETextAnchor::MiddleCenter, true)
-      ->color = engine::Color(1, 0, 0, 1);
-  hud->defeatWindow = defeat;
-  hud->listWindow = {results->gameObject(), transition->gameObject(), defeat};
+  hud->listWindow = {results->gameObject(), transition->gameObject()};
   BuildShopWindows(root, *hud, station);
 
   // Over everything else, and in the way of every tap while it fades.
@@ -302,6 +300,9 @@ void BuildBattleHud(PlayerController& hub, SmartCamera& camera, WaveSpawner& spa
   fader->transition = transition;
   transition->fader = fader;
   black->gameObject()->SetActive(false);
+  BuildRoundWindows(root, *hud, transition, fader, camera.cameraPosition.Get());
+  // The fade covers the round windows too.
+  black->transform()->SetAsLastSibling();
 
   spawner.progressIndicator = slider;
   spawner.playerResources = purse->gameObject();

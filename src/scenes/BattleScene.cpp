@@ -53,6 +53,7 @@
 #include "scenes/BattleEffects.h"
 #include "scenes/BattleHud.h"
 #include "scenes/PauseMenuBuilder.h"
+#include "scenes/RoundWindows.h"
 #include "scenes/SaveWindow.h"
 #include "scenes/SceneTable.h"
 #include "scenes/ShopWindows.h"
@@ -427,6 +428,7 @@ void BuildBattleScene() {
   box->transform().SetLocalScale(kSpawnBoxScale);
   auto* spawner = engine::GameObject::Create("WaveSpawner")->AddComponent<WaveSpawner>();
   spawner->spawnBox = &box->transform();
+  BuildSurvivalSpawner(&box->transform());
 
   CameraRig rig = BuildCameraRig();
   engine::GameObject* hubObject = engine::GameObject::Create("PlayerController");

@@ -10,7 +10,7 @@
 #include "core/TurretLibrary.h"
 #include "leaderboards/DreamloScores.h"
 #include "leaderboards/Top100Window.h"
-#include "core/stubs/DynamicSpawner.h"
+#include "rounds/DynamicSpawner.h"
 #include "frontend/AppRater.h"
 #include "frontend/ButtonLanguage.h"
 #include "frontend/LanguageManager.h"
@@ -302,12 +302,12 @@ engine::GameObject* BuildNewGame(const MenuParts& parts) {
   for (size_t i = 0; i < std::size(difficulties); ++i) {
     engine::Button* button = MakeButton(window, difficulties[i].name, difficulties[i].name, {170, 52}, {difficulties[i].x, -55});
     MenuLabel(button, difficulties[i].label);
-    // Survival plays once its difficulties exist; until then its buttons stay greyed.
-    const bool offered = i < DynamicSpawner::profiles.size();
+    // A difficulty missing from the list leaves its button greyed.
+    const bool offered = i < DynamicSpawner::ListedProfiles().size();
     button->SetInteractable(offered);
     if (!offered) button->gameObject()->GetComponent<engine::Image>()->color = kButtonDim;
     button->onClick.Subscribe([game, i] {
-      if (NewGame* g = game.Get(); g && i < DynamicSpawner::profiles.size()) g->NewSurvive(DynamicSpawner::profiles[i]);
+      if (NewGame* g = game.Get()) g->NewSurvive(static_cast<int>(i));
     });
   }
 

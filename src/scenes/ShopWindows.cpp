@@ -695,7 +695,7 @@ void BuildShopWindows(engine::GameObject* hudRoot, PlayerUI& hud, Station* stati
   // The buttons come first, so the windows draw over them.
   auto* buttons = engine::RectTransform::Create("Buttons2", hudRoot);
   buttons->SetAnchors({0, 0.5f}, {0, 0.5f});
-  buttons->SetAnchoredPosition({125, 40});
+  buttons->SetAnchoredPosition({125, -10});  // under the LEVEL and TASKS buttons
   ShopWindow* shop = BuildShop(hudRoot);
   UpgradeWindow* upgrade = BuildUpgrade(hudRoot, station);
   InventoryWindow* inventory = BuildInventory(hudRoot);

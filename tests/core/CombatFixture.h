@@ -16,7 +16,7 @@
 #include "core/ZTurretSystem.h"
 #include "core/ZWeaponProjectile.h"
 #include "core/stubs/LobbyManager.h"
-#include "core/stubs/DynamicSpawner.h"
+#include "rounds/DynamicSpawner.h"
 #include "rounds/WaveSpawner.h"
 #include "frontend/SaveSystem.h"
 #include "platform/engine/Application.h"

@@ -49,7 +49,7 @@ class FilterTest : public CombatTest {
       for (UpgradeTurret* turret : *turrets) names.push_back(turret->gameObject()->name);
     return names;
   }
-  static void Survival() { DynamicSpawner::selectedProfile = std::make_shared<SurvivalProfile>(); }
+  static void Survival() { DynamicSpawner::selectedProfile = std::make_shared<DifficultProfile>(); }
 
   Date today{2023, 10, 31};
 };

@@ -78,7 +78,7 @@ TEST_F(SkinTest, ASkinIsAvailableOnceItsLevelIsBehindThePlayer) {
   EXPECT_EQ(open->size(), 2u);  // Gold and Carbon; Plasma needs the third level finished
 
   // Survival asks whether the level was completed.
-  DynamicSpawner::selectedProfile = std::make_shared<SurvivalProfile>();
+  DynamicSpawner::selectedProfile = std::make_shared<DifficultProfile>();
   EXPECT_FALSE(skins->GetAvailableSkins().has_value());
   Complete("Level02");
   open = skins->GetAvailableSkins();
@@ -157,7 +157,7 @@ TEST_F(SkinTest, AnUnlockedSkinIsAnnouncedOnce) {
 
 TEST_F(SkinTest, ARecordCarriesTheSkinColourAndGlowThatAreStillAvailable) {
   Complete("Level02");
-  DynamicSpawner::selectedProfile = std::make_shared<SurvivalProfile>();
+  DynamicSpawner::selectedProfile = std::make_shared<DifficultProfile>();
   UpgradeTurret* worn = MakeTurret();
   worn->damage.isEnabled = true;
   worn->damage.level = 3;

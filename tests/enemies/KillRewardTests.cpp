@@ -146,7 +146,7 @@ TEST_F(KillRewardTest, ACampaignKillCountsScoresAndPaysTheRoundGains) {
 }
 
 TEST_F(KillRewardTest, ASurvivalKillPaysTheBalanceAndScoresByAccuracy) {
-  auto profile = std::make_shared<SurvivalProfile>();
+  auto profile = std::make_shared<DifficultProfile>();
   profile->BountyMultiplier = 1.5f;
   profile->scoreMultiplier = 1.5f;
   DynamicSpawner::selectedProfile = profile;

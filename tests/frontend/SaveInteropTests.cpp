@@ -12,12 +12,15 @@
 #include "core/TurretLibrary.h"
 #include "core/TurretSkin.h"
 #include "core/UpgradeTurret.h"
-#include "core/stubs/DynamicSpawner.h"
 #include "frontend/Notifier.h"
 #include "frontend/PlayerState.h"
+#include "frontend/PlayerStateList.h"
+#include "platform/engine/World.h"
 #include "platform/storage/ProtectedPrefs.h"
 #include "platform/storage/Resources.h"
+#include "rounds/DynamicSpawner.h"
 #include "rounds/LevelLibrary.h"
+#include "rounds/ScriptableTask.h"
 #include "rounds/WaveSpawner.h"
 #include "support/MonoTool.h"
 
@@ -169,6 +172,68 @@ TEST_F(LiveSaveInteropTest, DotNetReadsTheTurretsSkinsColoursAndInventoryOfARunn
   EXPECT_EQ(inventory[2]->turretName, "MAC");
   EXPECT_EQ(inventory[2]->lvlDamage, 10);
   EXPECT_EQ(inventory[1]->skinName, "Gold");
+}
+
+}  // namespace
+}  // namespace spacetd::test
+
+namespace spacetd::test {
+namespace {
+
+// A running survival game with kill-task progress, saved by the game and read by .NET.
+TEST(SaveInteropGame, KillTasksAndSurvivalProgressOfARunningGameReachDotNet) {
+  if (!MonoSaveTool().Problem().empty()) GTEST_FAIL() << MonoSaveTool().Problem();
+  char pattern[] = "/tmp/spacetd-interop-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string folder = pattern;
+  engine::World::Reset();
+  DifficultProfile listed;
+  listed.name = "Hard";
+  DynamicSpawner::profiles = {DifficultProfile{}, listed};
+  DynamicSpawner::profiles[0].name = "Easy";
+  auto running = std::make_shared<DifficultProfile>(listed);
+  running->round = 5;
+  running->difficult = 27.5f;
+  running->prevRealDps = 41.25f;
+  running->spawnPoints = 3.5f;
+  running->hpMultiplier = 0.75f;
+  DynamicSpawner::SetProfile(running);
+  TaskDestroyShip fighters;
+  fighters.name = "DestroyFighters";
+  fighters.InitParams(30, 1, 100);
+  ScriptableDestroyByType byHand;
+  byHand.name = "FightersByHand";
+  engine::GameObject* holder = engine::GameObject::Create("TaskManager");
+  holder->SetActive(false);
+  holder->AddComponent<TaskManager>()->listTasks = {&fighters, &byHand};
+  holder->SetActive(true);
+  fighters.InitParams(30, 1, 100);  // the manager restored "no save" when it woke
+
+  PlayerStateList list;
+  list.stateList.push_back(PlayerState::CurrentState());
+  const std::string path = folder + "/saves.bin";
+  ASSERT_TRUE(list.SaveToFile(path));
+  CommandResult read = MonoSaveTool().Call("read " + ShellQuoted(path));
+  ASSERT_EQ(read.exitCode, 0) << read.output;
+  EXPECT_NE(read.output.find(".dynSpawner=1 27.5 41.25 5 3.5 0.5 0.5 0 0.75 1 1"), std::string::npos) << read.output;
+  EXPECT_NE(read.output.find(".tasks[0]=\"DestroyFighters\" 1 30 100"), std::string::npos) << read.output;
+  EXPECT_NE(read.output.find(".tasks[1]=\"FightersByHand\" 0 0 0"), std::string::npos) << read.output;
+
+  // And back: the game reads .NET's copy into the same difficulty and task progress.
+  PlayerStateList again = PlayerStateList::LoadFromFile(path);
+  ASSERT_EQ(again.stateList.size(), 1u);
+  DynamicSpawner::SelectSaved(again.stateList[0]->dynSpawner.get());
+  EXPECT_EQ(DynamicSpawner::Profile()->name, "Hard");
+  EXPECT_FLOAT_EQ(DynamicSpawner::Profile()->difficult, 27.5f);
+  fighters.Initialize(&*again.stateList[0]->tasks);
+  EXPECT_EQ(fighters.currentLevel, 1);
+  EXPECT_EQ(fighters.currentValue, 30);
+  EXPECT_EQ(fighters.MaxValue, 150);
+
+  engine::World::Reset();
+  DynamicSpawner::SetProfile(nullptr);
+  DynamicSpawner::profiles.clear();
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include "FrontendFixture.h"
 #include "core/PlayerController.h"
 #include "core/UpgradeTurret.h"
-#include "core/stubs/DynamicSpawner.h"
+#include "rounds/DynamicSpawner.h"
 #include "rounds/RoundStat.h"
 #include "rounds/WaveSpawner.h"
 #include "platform/engine/Application.h"

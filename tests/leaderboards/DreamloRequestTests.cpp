@@ -53,7 +53,9 @@ TEST_F(BanTest, ABannedDeviceSendsNothingButStillDownloads) {
   EXPECT_TRUE(log.Contains("Cant update score - banned"));
   EXPECT_TRUE(log.Contains("Cant update round stats - banned"));
   EXPECT_TRUE(boards->RequestsWith("/add").empty());
-  EXPECT_TRUE(rounds.got.empty());
+  // The round upload answers at once that nothing was posted.
+  ASSERT_EQ(rounds.got.size(), 1u);
+  EXPECT_FALSE(rounds.got[0]);
   EXPECT_EQ(boards->CountOf("/lb/pubRounds/pipe"), 1u);
   EXPECT_EQ(boards->RequestsWith("/lb/pubCampaign/pipe").size(), 1u);
   ASSERT_EQ(scores.size(), 1u);

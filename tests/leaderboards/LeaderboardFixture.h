@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/PlayerController.h"
-#include "core/stubs/DynamicSpawner.h"
+#include "rounds/DynamicSpawner.h"
 #include "leaderboards/DreamloScores.h"
 #include "leaderboards/DreamloSettings.h"
 #include "platform/engine/GameObject.h"

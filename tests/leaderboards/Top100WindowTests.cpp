@@ -132,9 +132,15 @@ TEST_F(Top100Test, TheCampaignSceneShowsItsOwnBoardOnly) {
   EXPECT_EQ(ShownRows(*top), (std::vector<std::pair<std::string, bool>>{{"Ace", true}, {"Other", false}}));
 }
 
+DifficultProfile Difficulty(const char* name) {
+  DifficultProfile profile;
+  profile.name = name;
+  return profile;
+}
+
 TEST_F(Top100Test, ABannedSurvivorSeesTheFailedLookAtOnce) {
-  DynamicSpawner::profiles = {SurvivalProfile{"Easy"}, SurvivalProfile{"Medium"}};
-  DynamicSpawner::selectedProfile = std::make_shared<SurvivalProfile>(DynamicSpawner::profiles[1]);
+  DynamicSpawner::profiles = {Difficulty("Easy"), Difficulty("Medium")};
+  DynamicSpawner::selectedProfile = std::make_shared<DifficultProfile>(DynamicSpawner::profiles[1]);
   engine::ProtectedPrefs::SetInt(DreamloScores::kBannedKey, 1);
   client->InitDreamlo(false, 1);
   PlayerController::Scores = 500;
@@ -145,8 +151,8 @@ TEST_F(Top100Test, ABannedSurvivorSeesTheFailedLookAtOnce) {
 }
 
 TEST_F(Top100Test, ASurvivorsNewTotalIsSentAndItsBoardShown) {
-  DynamicSpawner::profiles = {SurvivalProfile{"Easy"}, SurvivalProfile{"Medium"}};
-  DynamicSpawner::selectedProfile = std::make_shared<SurvivalProfile>(DynamicSpawner::profiles[1]);
+  DynamicSpawner::profiles = {Difficulty("Easy"), Difficulty("Medium")};
+  DynamicSpawner::selectedProfile = std::make_shared<DifficultProfile>(DynamicSpawner::profiles[1]);
   client->InitDreamlo(false, 1);
   PlayerController::Scores = 500;
   boards->Reply("/lb/privMedium/add-pipe/u100_1_dev1_Ace/500/1/0", "u100_1_dev1_Ace|500|1|0\nu100_0_x_Nope|9|1|0\n");

@@ -148,7 +148,7 @@ class LevelLoadingTest : public CombatTest {
   std::string root;
 };
 
-TEST_F(LevelLoadingTest, LevelsThatCannotBePlayedAreRefusedByNameAndTheOthersLoadInNameOrder) {
+TEST_F(LevelLoadingTest, LevelsThatCannotBePlayedAreRefusedByNameAndKeepTheirPlaceInNameOrder) {
   const std::string ships = R"("listShips": [{"prefab": "Ships/Fighter", "shipPoints": 2}])";
   Write("A_First", "{" + ships + ", \"maxRounds\": 2}");
   Write("B_NoShips", R"({"listShips": []})");
@@ -162,11 +162,16 @@ TEST_F(LevelLoadingTest, LevelsThatCannotBePlayedAreRefusedByNameAndTheOthersLoa
   engine::LogCapture log;
   auto* library = engine::GameObject::Create("Levels")->AddComponent<LevelLibrary>();
   engine::World::Frame(1.0 / 60.0);
-  ASSERT_EQ(library->Count(), 2);
+  // Saved level indices never shift: the refused levels hold their places.
+  ASSERT_EQ(library->Count(), 7);
   EXPECT_EQ(library->GetLevel(0)->name, "A_First");
   EXPECT_EQ(library->GetLevel(0)->maxRounds, 2);
-  EXPECT_EQ(library->GetLevel(1)->name, "E_Last");
-  EXPECT_EQ(library->GetLevel(2), nullptr);
+  EXPECT_FALSE(library->GetLevel(0)->refused);
+  EXPECT_EQ(library->GetLevel(4)->name, "E_Last");
+  EXPECT_FALSE(library->GetLevel(4)->refused);
+  for (int refused : {1, 2, 3, 5, 6}) EXPECT_TRUE(library->GetLevel(refused)->refused) << refused;
+  EXPECT_EQ(library->GetLevel(1)->name, "B_NoShips");
+  EXPECT_EQ(library->GetLevel(7), nullptr);
   EXPECT_EQ(library->GetLevel(-1), nullptr);
   for (const char* refused : {"Levels/B_NoShips refused", "Levels/C_FreeShips refused", "Levels/D_Ghost refused",
                               "Levels/F_NoSetups refused", "Levels/G_BrokenShip refused"})
@@ -174,6 +179,20 @@ TEST_F(LevelLoadingTest, LevelsThatCannotBePlayedAreRefusedByNameAndTheOthersLoa
   EXPECT_TRUE(log.Contains("listShips[1].shipPoints"));
   EXPECT_TRUE(log.Contains("Ships/Ghost"));
   EXPECT_TRUE(log.Contains("Broken/Ship"));
+}
+
+TEST_F(LevelLoadingTest, ARefusedLevelStartsNoRound) {
+  Write("A_Broken", R"({"listShips": []})");
+  auto* library = engine::GameObject::Create("Levels")->AddComponent<LevelLibrary>();
+  auto* spawner = engine::GameObject::Create("Spawner")->AddComponent<WaveSpawner>();
+  engine::World::Frame(1.0 / 60.0);
+  ASSERT_EQ(library->Count(), 1);
+  engine::LogCapture log;
+  WaveSpawner::levelIndex = WaveSpawner::roundIndex = 0;
+  spawner->StartNewRound();
+  EXPECT_TRUE(log.Contains("its rounds cannot start"));
+  EXPECT_EQ(WaveSpawner::RoundState, ERoundState::New);
+  EXPECT_EQ(WaveSpawner::levelIndex, 0);
 }
 
 TEST_F(LevelLoadingTest, AnEmptyFolderGivesAnEmptyCatalogueAndNoRound) {

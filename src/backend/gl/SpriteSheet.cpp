@@ -92,6 +92,14 @@ float ShapeDistance(const std::string& shape, Vec p, float& inner) {
     return SdPolygon(p, {{0.15f, 0.9f}, {-0.5f, -0.05f}, {-0.05f, -0.05f}, {-0.2f, -0.9f}, {0.5f, 0.1f}, {0.05f, 0.1f}});
   }
   if (shape == "square") return SdBox(p, {0.75f, 0.75f}) - 0.08f;
+  if (shape == "lock") {
+    // A padlock: the body, and the shackle's arc above it.
+    float body = SdBox(p - Vec(0.0f, -0.3f), {0.6f, 0.45f}) - 0.06f;
+    float arc = std::abs(SdCircle(p - Vec(0.0f, 0.2f), 0.38f)) - 0.1f;
+    if (p.y < 0.2f) arc = std::max(arc, std::abs(p.x) - 0.48f);
+    inner = SdCircle(p - Vec(0.0f, -0.3f), 0.12f);
+    return std::min(body, arc);
+  }
   return SdCircle(p, 0.8f);
 }
 
