@@ -47,9 +47,10 @@ PlayerStateList PlayerStateList::LoadFromFile(const std::string& path) {
     problem = readError;
   }
   // Starting with no saves is the fallback; overwriting the file would make it final.
-  bool kept = engine::AtomicFile::MoveAside(path);
+  std::string keptAs;
+  bool kept = engine::AtomicFile::MoveAside(path, ".bad", &keptAs);
   engine::Log::Warning("Saves file " + path + " is unreadable (" + *problem + "); " +
-                       (kept ? "kept it aside with the suffix .bad and started with no saves"
+                       (kept ? "kept it aside as " + keptAs + " and started with no saves"
                              : "could not move it aside, so no saves are written over it this run"));
   return {};
 }

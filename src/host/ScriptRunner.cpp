@@ -165,23 +165,22 @@ bool ScriptRunner::LoadText(const std::string& text, const std::string& fileName
       return false;
     }
     // Every value is checked here, before the first frame, so a bad line 4 cannot stop a run that
-    // lines 1 to 3 have already changed saves in.
+    // lines 1 to 3 have already changed saves in: the command's own ranges first, then any number.
+    std::string problem;
+    if (command.check && !command.check(line, problem)) {
+      error = where + problem;
+      return false;
+    }
     if (command.maxArgs >= 0) {
       for (const std::string& word : line.args) {
         char* end = nullptr;
         double value = std::strtod(word.c_str(), &end);
         if (word.empty() || *end != '\0') continue;  // not a number: a path or a name
-        std::string problem;
         if (!ParseNumber(word, -kMaxNumber, kMaxNumber, false, value, problem)) {
           error = where + problem;
           return false;
         }
       }
-    }
-    std::string problem;
-    if (command.check && !command.check(line, problem)) {
-      error = where + problem;
-      return false;
     }
     lines_.push_back(std::move(line));
   }

@@ -1,9 +1,8 @@
 // CampaignStats: the lists, and "stats.bin" as an MS-NRBF graph.
 #include "rounds/CampaignStats.h"
 
-#include <filesystem>
-
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <unordered_map>
 
@@ -174,10 +173,12 @@ CampaignStatsPtr CampaignStats::Load(const std::string& path) {
     }
   }
   // The history starts empty; the unread file is kept aside, never written over.
-  bool kept = engine::AtomicFile::MoveAside(path);
+  std::string keptAs;
+  bool kept = engine::AtomicFile::MoveAside(path, ".bad", &keptAs);
   engine::Log::Warning("Round statistics " + path + " are unreadable (" + problem + "); " +
-                       (kept ? "kept them aside with the suffix .bad and started an empty history"
-                             : "could not move them aside, so new results are not saved this run"));
+                       (kept ? "kept them aside as " + keptAs + "; starting an empty history"
+                             : "could not move them aside, so new results are not saved over them this run; "
+                               "starting an empty history"));
   return std::make_shared<CampaignStats>();
 }
 

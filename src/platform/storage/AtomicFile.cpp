@@ -158,37 +158,47 @@ std::string AsideName(const std::string& path, const std::string& suffix, int co
   return copy == 0 ? path + suffix : path + suffix + "." + std::to_string(copy);
 }
 
-// Makes room for a new newest copy at path + suffix: the oldest is dropped, the others move up.
-bool RotateAside(const std::string& path, const std::string& suffix) {
+// The name the next copy goes to: the first free of `suffix`, `suffix.1` ... When all are taken
+// the oldest (`suffix`) is dropped and the others move down one, so the newest is always last.
+std::optional<std::string> FreeAsideName(const std::string& path, const std::string& suffix) {
   const int last = AtomicFile::kAsideCopies - 1;
-  std::error_code ec;
-  if (Exists(AsideName(path, suffix, last))) std::filesystem::remove_all(AsideName(path, suffix, last), ec);
-  for (int copy = last - 1; copy >= 0; --copy) {
-    if (!Exists(AsideName(path, suffix, copy))) continue;
-    if (::rename(AsideName(path, suffix, copy).c_str(), AsideName(path, suffix, copy + 1).c_str()) != 0) return false;
+  for (int copy = 0; copy <= last; ++copy)
+    if (!Exists(AsideName(path, suffix, copy))) return AsideName(path, suffix, copy);
+  // Only a plain file or link is dropped; anything else in the way stops the rotation.
+  if (::unlink(AsideName(path, suffix, 0).c_str()) != 0) return std::nullopt;
+  for (int copy = 1; copy <= last; ++copy) {
+    if (::rename(AsideName(path, suffix, copy).c_str(), AsideName(path, suffix, copy - 1).c_str()) != 0)
+      return std::nullopt;
   }
-  return !Exists(path + suffix);
+  return AsideName(path, suffix, last);
 }
 
 }  // namespace
 
 bool AtomicFile::IsRefused(const std::string& path) { return refused_.count(Key(path)) != 0; }
 
-bool AtomicFile::MoveAside(const std::string& path, const std::string& suffix) {
+bool AtomicFile::MoveAside(const std::string& path, const std::string& suffix, std::string* keptAs) {
   if (!Exists(path)) return false;
-  if (!RotateAside(path, suffix) || ::rename(path.c_str(), (path + suffix).c_str()) != 0) {
+  std::optional<std::string> target;
+  if (fault_ != EAtomicWriteFault::KeepAside) target = FreeAsideName(path, suffix);
+  if (!target || ::rename(path.c_str(), target->c_str()) != 0) {
     refused_.insert(Key(path));
     return false;
   }
   SyncFolder(FolderOf(path));
+  if (keptAs) *keptAs = *target;
   return true;
 }
 
-bool AtomicFile::CopyAside(const std::string& path, std::string_view bytes, const std::string& suffix) {
-  if (!RotateAside(path, suffix) || !Write(path + suffix, bytes)) {
+bool AtomicFile::CopyAside(const std::string& path, std::string_view bytes, const std::string& suffix,
+                           std::string* keptAs) {
+  std::optional<std::string> target;
+  if (fault_ != EAtomicWriteFault::KeepAside) target = FreeAsideName(path, suffix);
+  if (!target || !Write(*target, bytes)) {
     refused_.insert(Key(path));
     return false;
   }
+  if (keptAs) *keptAs = *target;
   return true;
 }
 

@@ -8,7 +8,7 @@
 namespace engine {
 
 /// Steps of a write at which tests can make it fail, to show the old file survives.
-enum class EAtomicWriteFault { None, CreateTemp, WriteTemp, SyncTemp, Rename };
+enum class EAtomicWriteFault { None, CreateTemp, WriteTemp, SyncTemp, Rename, KeepAside };
 
 class AtomicFile {
  public:
@@ -21,15 +21,17 @@ class AtomicFile {
   /// (when given) then says why in plain words.
   static std::optional<std::string> Read(const std::string& path, std::string* error = nullptr);
 
-  /// Keeps a file we could not use for someone to look at: renames `path` to `path + suffix`, the
-  /// earlier copies moving to `suffix.1` ... `suffix.N` (the oldest dropped beyond kAsideCopies).
+  /// Keeps a file we could not use for someone to look at: renames `path` to the first free of
+  /// `path + suffix`, `suffix.1` ... (at most kAsideCopies; beyond that the oldest is dropped and
+  /// the rest move down, so the newest is the highest number). `keptAs` gets the name used.
   /// False when nothing was moved; when the file is there but could not be moved, every later
   /// Write to `path` is refused this run, so the unread file is never overwritten.
-  static bool MoveAside(const std::string& path, const std::string& suffix = ".bad");
+  static bool MoveAside(const std::string& path, const std::string& suffix = ".bad", std::string* keptAs = nullptr);
 
   /// Like MoveAside, but the file stays in place and `bytes` (what it held) go to the copy, so a
   /// rewrite of `path` can replace it whole afterwards. False (and `path` refused) on failure.
-  static bool CopyAside(const std::string& path, std::string_view bytes, const std::string& suffix = ".bad");
+  static bool CopyAside(const std::string& path, std::string_view bytes, const std::string& suffix = ".bad",
+                        std::string* keptAs = nullptr);
 
   /// How many kept-aside copies of one file are kept at most.
   static constexpr int kAsideCopies = 5;

@@ -186,9 +186,11 @@ void LoadInto(Store& store) {
 
   // A copy of what was read goes aside first; the file itself is then replaced whole by what could
   // be used, so a kill at any moment leaves a preferences file to start from.
-  bool kept = text ? AtomicFile::CopyAside(store.path, *text) : AtomicFile::MoveAside(store.path);
+  std::string keptAs;
+  bool kept = text ? AtomicFile::CopyAside(store.path, *text, ".bad", &keptAs)
+                   : AtomicFile::MoveAside(store.path, ".bad", &keptAs);
   if (kept) {
-    StorageLog("kept a copy of the unusable preferences file as " + store.path + ".bad");
+    StorageLog("kept a copy of the unusable preferences file as " + keptAs);
     if (text) store.dirty = !store.WriteFile();
   } else {
     StorageLog("cannot keep " + store.path + " aside; preferences will not be saved this run");

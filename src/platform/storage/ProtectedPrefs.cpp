@@ -208,9 +208,10 @@ void LoadInto(Store& store) {
   if (freshSecret) {
     // Values tagged with a key that is gone can never verify: keep them aside in one piece and say
     // so once, rather than reporting each of them as changed outside the game.
-    if (AtomicFile::MoveAside(store.path)) {
+    std::string keptAs;
+    if (AtomicFile::MoveAside(store.path, ".bad", &keptAs)) {
       StorageLog("the key for " + store.path + " was missing or unusable; kept the protected values aside as " +
-                 store.path + ".bad and started them afresh");
+                 keptAs + " and started them afresh");
     } else {
       StorageLog("the key for " + store.path + " was missing or unusable and the file could not be kept aside; "
                  "protected values will not be saved this run");
@@ -231,9 +232,11 @@ void LoadInto(Store& store) {
   }
   if (clean) return;
 
-  bool kept = text ? AtomicFile::CopyAside(store.path, *text) : AtomicFile::MoveAside(store.path);
+  std::string keptAs;
+  bool kept = text ? AtomicFile::CopyAside(store.path, *text, ".bad", &keptAs)
+                   : AtomicFile::MoveAside(store.path, ".bad", &keptAs);
   if (kept) {
-    StorageLog("kept a copy of the rejected protected preferences as " + store.path + ".bad");
+    StorageLog("kept a copy of the rejected protected preferences as " + keptAs);
     if (text) store.dirty = !store.WriteFile();
   } else {
     StorageLog("cannot move " + store.path + " aside; protected preferences will not be saved this run");
