@@ -316,8 +316,8 @@ CampaignStateList CampaignStateList::Parse(const std::vector<uint8_t>& bytes) {
 }
 
 CampaignStateList CampaignStateList::LoadFromFile(const std::string& path) {
-  std::optional<std::string> bytes = engine::AtomicFile::Read(path);
   std::string problem;
+  std::optional<std::string> bytes = engine::AtomicFile::Read(path, &problem);
   if (bytes) {
     try {
       return Parse(std::vector<uint8_t>(bytes->begin(), bytes->end()));
@@ -327,12 +327,13 @@ CampaignStateList CampaignStateList::LoadFromFile(const std::string& path) {
   } else {
     std::error_code error;
     if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) return {};
-    problem = "it cannot be read";
   }
-  // Starting with no saves is the fallback; overwriting the file would make it final.
-  bool kept = engine::AtomicFile::MoveAside(path);
+  // Starting with no saves is the fallback; overwriting the file would make it final (and a file
+  // that could not be moved aside is not written this run).
+  std::string keptAs;
+  bool kept = engine::AtomicFile::MoveAside(path, ".bad", &keptAs);
   engine::Log::Warning("Saves file " + path + " is unreadable (" + problem + "); " +
-                       (kept ? "kept it aside with the suffix .bad" : "could not move it aside") +
+                       (kept ? "kept it aside as " + keptAs : "could not move it aside") +
                        " and started with no saves");
   return {};
 }

@@ -33,7 +33,8 @@ std::optional<std::string> Parse(const std::string& bytes, PlayerStateList& list
 }  // namespace
 
 PlayerStateList PlayerStateList::LoadFromFile(const std::string& path) {
-  std::optional<std::string> bytes = engine::AtomicFile::Read(path);
+  std::string readError;
+  std::optional<std::string> bytes = engine::AtomicFile::Read(path, &readError);
   PlayerStateList list;
   std::optional<std::string> problem;
   if (bytes) {
@@ -43,13 +44,14 @@ PlayerStateList PlayerStateList::LoadFromFile(const std::string& path) {
     // Something there that cannot be read is kept aside like a damaged file; only nothing is no saves.
     std::error_code error;
     if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) return {};
-    problem = "it cannot be read";
+    problem = readError;
   }
   // Starting with no saves is the fallback; overwriting the file would make it final.
-  bool kept = engine::AtomicFile::MoveAside(path);
+  std::string keptAs;
+  bool kept = engine::AtomicFile::MoveAside(path, ".bad", &keptAs);
   engine::Log::Warning("Saves file " + path + " is unreadable (" + *problem + "); " +
-                       (kept ? "kept it aside with the suffix .bad" : "could not move it aside") +
-                       " and started with no saves");
+                       (kept ? "kept it aside as " + keptAs + " and started with no saves"
+                             : "could not move it aside, so no saves are written over it this run"));
   return {};
 }
 

@@ -1,10 +1,14 @@
 // SettingsFlat: loading once per run, saving and applying.
 #include "frontend/SettingsFlat.h"
 
+#include <cmath>
+#include <sstream>
+
 #include "core/SoundManager.h"
 #include "enemies/MobileBloom.h"
 #include "frontend/LanguageManager.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/Log.h"
 #include "platform/storage/PlayerPrefs.h"
 
 namespace spacetd {
@@ -32,8 +36,43 @@ namespace {
 
 constexpr int kBestQuality = 5;
 constexpr float kBloomAtBestQuality = 3.0f;
+// The ends of the settings sliders.
+constexpr float kMinSensitivity = 0.0f;
+constexpr float kMaxSensitivity = 3.0f;
+constexpr float kMaxBloom = 5.0f;
+constexpr int kMaxAutosaveLimit = 10000;
 
 bool GetBool(const char* key) { return PlayerPrefs::GetInt(key) != 0; }
+
+// A stored value outside what the settings can hold (NaN, infinities, a quality of 2147483647)
+// falls back to the default, with one line saying so.
+void Fallback(const char* key, const std::string& value, const std::string& fallback, const std::string& range) {
+  engine::Log::Warning(std::string("Setting ") + key + " = " + value + " is not " + range + "; using " + fallback);
+}
+
+// A missing key reads as 0, as it always has; only a stored value is checked.
+int GetInt(const char* key, int low, int high, int fallback) {
+  int value = PlayerPrefs::GetInt(key);
+  if (!PlayerPrefs::HasKey(key) || (value >= low && value <= high)) return value;
+  Fallback(key, std::to_string(value), std::to_string(fallback),
+           "a whole number from " + std::to_string(low) + " to " + std::to_string(high));
+  return fallback;
+}
+
+std::string FloatText(float value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+  std::ostringstream out;
+  out << value;
+  return out.str();
+}
+
+float GetFloat(const char* key, float low, float high, float fallback) {
+  float value = PlayerPrefs::GetFloat(key);
+  if (!PlayerPrefs::HasKey(key) || (std::isfinite(value) && value >= low && value <= high)) return value;
+  Fallback(key, FloatText(value), FloatText(fallback), "a number from " + FloatText(low) + " to " + FloatText(high));
+  return fallback;
+}
 void SetBool(const char* key, bool value) { PlayerPrefs::SetInt(key, value ? 1 : 0); }
 
 }  // namespace
@@ -50,23 +89,20 @@ void SettingsFlat::InitLoad() {
 }
 
 void SettingsFlat::Read() {
-  GraphicsQuality = PlayerPrefs::GetInt("GraphicsQuality");
+  GraphicsQuality = GetInt("GraphicsQuality", 0, kBestQuality, kBestQuality);
   Shadows = GetBool("Shadows");
   ShowFPS = GetBool("ShowFPS");
-  MusicVolume = PlayerPrefs::GetFloat("MusicVolume");
-  SoundVolume = PlayerPrefs::GetFloat("SoundVolume");
+  MusicVolume = GetFloat("MusicVolume", 0, 1, 1.0f);
+  SoundVolume = GetFloat("SoundVolume", 0, 1, 1.0f);
   MusicEnabled = GetBool("MusicEnabled");
   SoundEnabled = GetBool("SoundEnabled");
-  Sensitivity = PlayerPrefs::GetFloat("Sensitivity");
+  Sensitivity = GetFloat("Sensitivity", kMinSensitivity, kMaxSensitivity, 1.0f);
   Lefthanded = GetBool("Lefthanded");
-  if (PlayerPrefs::HasKey("Bloom")) {
-    Bloom = PlayerPrefs::GetFloat("Bloom");
-  } else {
-    Bloom = GraphicsQuality == kBestQuality ? kBloomAtBestQuality : 0.0f;
-  }
+  const float bloomForQuality = GraphicsQuality == kBestQuality ? kBloomAtBestQuality : 0.0f;
+  Bloom = PlayerPrefs::HasKey("Bloom") ? GetFloat("Bloom", 0, kMaxBloom, bloomForQuality) : bloomForQuality;
   if (PlayerPrefs::HasKey("FPS")) FPS = GetBool("FPS");
   if (PlayerPrefs::HasKey("FixedJoystick")) FixedJoystick = GetBool("FixedJoystick");
-  if (PlayerPrefs::HasKey("AutosaveLimit")) AutosaveLimit = PlayerPrefs::GetInt("AutosaveLimit");
+  if (PlayerPrefs::HasKey("AutosaveLimit")) AutosaveLimit = GetInt("AutosaveLimit", 0, kMaxAutosaveLimit, 20);
   if (PlayerPrefs::HasKey("ControlPanelIndent")) ControlPanelIndent = GetBool("ControlPanelIndent");
   if (PlayerPrefs::HasKey("Language")) Language = PlayerPrefs::GetString("Language");
 }

@@ -2,6 +2,7 @@
 #include "host/Host.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <random>
 
@@ -16,6 +17,7 @@
 #include "platform/engine/World.h"
 #include "platform/http/HttpClient.h"
 #include "platform/math/Random.h"
+#include "platform/math/Saturate.h"
 #include "platform/audio/SoundLibrary.h"
 #include "platform/render/ModelLibrary.h"
 #include "platform/storage/AtomicFile.h"
@@ -35,7 +37,7 @@ class HeadlessContext : public ScriptContext {
     for (int i = 0; i < count && !engine::Application::quitRequested(); ++i) engine::World::Frame(frameSeconds_);
   }
   void RunSeconds(double seconds) override {
-    int frames = static_cast<int>(seconds / frameSeconds_ + 0.5);
+    int frames = engine::SaturatingCast<int>(seconds / frameSeconds_ + 0.5);
     RunFrames(frames);
   }
   std::ostream& Out() override { return out_; }
@@ -68,6 +70,12 @@ std::string Host::LoadOrCreateDeviceId() {
 void Host::Boot(const HostOptions& options) {
   engine::SetStorageLogSink([](const std::string& line) { engine::Log::Warning(line); });
   engine::DataFolder::SetRoot(options.dataDir);
+  // Two games writing one folder would each overwrite the other's saves: the second one stops.
+  std::string lockError;
+  if (!engine::DataFolder::Lock(lockError)) {
+    std::cerr << "spacetd: " << lockError << "; exiting without touching it\n";
+    std::exit(3);
+  }
 #ifdef SPACETD_ASSETS_DIR
   engine::Resources::SetDefaultRoot(SPACETD_ASSETS_DIR);
 #endif

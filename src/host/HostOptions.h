@@ -6,6 +6,9 @@
 namespace spacetd {
 
 struct HostOptions {
+  /// The longest run --seconds (and a script's wait) may ask for: one day of the virtual clock.
+  static constexpr double kMaxSeconds = 86400;
+
   bool headless = false;
   bool demo = false;
   int scene = 0;

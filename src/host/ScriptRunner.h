@@ -37,12 +37,23 @@ class ScriptRunner {
  public:
   /// Returns false with `error` set when the command cannot be carried out.
   using Action = std::function<bool(const ScriptLine&, ScriptContext&, std::string& error)>;
+  /// Checks a line's values before the first frame; false with `error` set.
+  using Check = std::function<bool(const ScriptLine&, std::string& error)>;
   struct Command {
     int minArgs = 0;
-    int maxArgs = 0;  ///< -1: any number
+    int maxArgs = 0;  ///< -1: any number (free text, whose words are not checked as numbers)
     std::string usage;
     Action action;
+    Check check;  ///< optional; every word that reads as a number must be finite regardless
   };
+
+  /// The largest script file read, and the largest number a script may write anywhere.
+  static constexpr size_t kMaxScriptBytes = 1 << 20;
+  static constexpr double kMaxNumber = 1e9;
+
+  /// `text` as a finite number in [low, high] (whole when asked), or false with `error` saying why.
+  static bool ParseNumber(const std::string& text, double low, double high, bool whole, double& out,
+                          std::string& error);
 
   /// Adds (or replaces) a command; the game and the platform modules add theirs at start-up.
   static void Register(const std::string& name, Command command);

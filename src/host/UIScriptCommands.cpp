@@ -2,12 +2,15 @@
 // system, exactly as a finger would.
 #include "host/UIScriptCommands.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "host/ScriptRunner.h"
 #include "platform/engine/GameObject.h"
 #include "platform/input/InputInjector.h"
 #include "platform/input/KeyCode.h"
+#include "platform/math/Saturate.h"
 #include "platform/render/ScreenCapture.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/UIPath.h"
@@ -23,11 +26,16 @@ bool pressed = false;
 
 bool Number(const std::string& text, float& out, std::string& error) {
   char* end = nullptr;
-  out = std::strtof(text.c_str(), &end);
+  double value = std::strtod(text.c_str(), &end);
   if (text.empty() || *end != '\0') {
     error = "\"" + text + "\" is not a number";
     return false;
   }
+  if (!std::isfinite(value) || std::fabs(value) > ScriptRunner::kMaxNumber) {
+    error = text + " is out of range";
+    return false;
+  }
+  out = static_cast<float>(value);
   return true;
 }
 
@@ -97,7 +105,7 @@ void RegisterUIScriptCommands() {
     float dx, dy, frames = 1;
     if (!Number(l.args[0], dx, e) || !Number(l.args[1], dy, e)) return false;
     if (l.args.size() > 2 && !Number(l.args[2], frames, e)) return false;
-    int steps = std::max(1, static_cast<int>(frames));
+    int steps = std::clamp(engine::SaturatingCast<int>(frames), 1, 100000);
     for (int i = 0; i < steps; ++i) {
       pointer += engine::Vector2(dx, dy) / static_cast<float>(steps);
       engine::InputInjector::PointerMove(finger, pointer);
@@ -126,7 +134,7 @@ void RegisterUIScriptCommands() {
     engine::Vector2 from;
     if (!Point(l, 0, from, e)) return false;
     engine::UITest::pointerId = finger;
-    engine::UITest::Drag(from, {dx, dy}, std::max(1, static_cast<int>(frames)));
+    engine::UITest::Drag(from, {dx, dy}, std::clamp(engine::SaturatingCast<int>(frames), 1, 100000));
     return true;
   }});
   ScriptRunner::Register("key", {1, 1, "key <name>", [](const ScriptLine& l, ScriptContext& c, std::string& e) {

@@ -2,6 +2,7 @@
 #include "rounds/CampaignStats.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <unordered_map>
 
@@ -154,19 +155,30 @@ LevelStats& CampaignStats::GetLevelStats(int level) { return EntryAt(levelList, 
 LevelStats& CampaignStats::GetSurviveLevel(int difficult) { return EntryAt(surviveList, difficult); }
 
 CampaignStatsPtr CampaignStats::Load(const std::string& path) {
-  std::optional<std::string> bytes = engine::AtomicFile::Read(path);
-  if (!bytes) return std::make_shared<CampaignStats>();
-  engine::NrbfReader reader;
-  std::optional<NrbfValue> root = reader.Read(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));
-  std::string problem = root ? "" : reader.Error();
-  if (root) {
-    try {
-      return StatsReader().Root(*root);
-    } catch (const NrbfError& error) {
-      problem = error.what();
+  std::string problem;
+  std::optional<std::string> bytes = engine::AtomicFile::Read(path, &problem);
+  if (!bytes) {
+    std::error_code missing;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, missing))) return std::make_shared<CampaignStats>();
+  } else {
+    engine::NrbfReader reader;
+    std::optional<NrbfValue> root = reader.Read(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));
+    problem = root ? "" : reader.Error();
+    if (root) {
+      try {
+        return StatsReader().Root(*root);
+      } catch (const NrbfError& error) {
+        problem = error.what();
+      }
     }
   }
-  engine::Log::Warning("Round statistics " + path + " are unreadable (" + problem + "); starting an empty history");
+  // The history starts empty; the unread file is kept aside, never written over.
+  std::string keptAs;
+  bool kept = engine::AtomicFile::MoveAside(path, ".bad", &keptAs);
+  engine::Log::Warning("Round statistics " + path + " are unreadable (" + problem + "); " +
+                       (kept ? "kept them aside as " + keptAs + "; starting an empty history"
+                             : "could not move them aside, so new results are not saved over them this run; "
+                               "starting an empty history"));
   return std::make_shared<CampaignStats>();
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "FrontendFixture.h"
 #include "core/SoundManager.h"
@@ -9,6 +10,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/PostEffects.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/Log.h"
 
 namespace spacetd::test {
 namespace {
@@ -222,6 +224,44 @@ TEST_F(SettingsFlatTest, TheStoredBloomReachesTheCameraOnLoadAndASceneWithoutOne
   SettingsFlat::ApplyGraphics();  // a main camera without a bloom
   EXPECT_EQ(MobileBloom::Instance(), nullptr);
   engine::PostEffects::Reset();
+}
+
+// A stored value the settings cannot hold falls back to its default, with one line naming it.
+TEST_F(SettingsFlatTest, OutOfRangeOrNonFiniteValuesFallBackToTheirDefaults) {
+  struct Case {
+    const char* key;
+    std::function<void()> store;
+    std::function<bool()> isDefault;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const Case cases[] = {
+      {"Sensitivity", [&] { PlayerPrefs::SetFloat("Sensitivity", nan); }, [] { return SettingsFlat::Sensitivity == 1.0f; }},
+      {"Sensitivity", [] { PlayerPrefs::SetFloat("Sensitivity", 1e30f); }, [] { return SettingsFlat::Sensitivity == 1.0f; }},
+      {"GraphicsQuality", [] { PlayerPrefs::SetInt("GraphicsQuality", 2147483647); },
+       [] { return SettingsFlat::GraphicsQuality == 5 && SettingsFlat::Bloom == 3.0f; }},
+      {"GraphicsQuality", [] { PlayerPrefs::SetInt("GraphicsQuality", -1); }, [] { return SettingsFlat::GraphicsQuality == 5; }},
+      {"Bloom", [&] { PlayerPrefs::SetFloat("Bloom", inf); }, [] { return SettingsFlat::Bloom == 3.0f; }},
+      {"MusicVolume", [] { PlayerPrefs::SetFloat("MusicVolume", 7); }, [] { return SettingsFlat::MusicVolume == 1.0f; }},
+      {"SoundVolume", [&] { PlayerPrefs::SetFloat("SoundVolume", -inf); }, [] { return SettingsFlat::SoundVolume == 1.0f; }},
+      {"AutosaveLimit", [] { PlayerPrefs::SetInt("AutosaveLimit", -5); }, [] { return SettingsFlat::AutosaveLimit == 20; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    NewRun();
+    PlayerPrefs::DeleteAll();
+    PlayerPrefs::SetInt("GraphicsQuality", 5);
+    PlayerPrefs::SetFloat("Sensitivity", 1.0f);
+    PlayerPrefs::SetFloat("MusicVolume", 1.0f);
+    PlayerPrefs::SetFloat("SoundVolume", 1.0f);
+    c.store();
+    engine::LogCapture log;
+    SettingsFlat::InitLoad();
+    EXPECT_TRUE(c.isDefault());
+    int lines = 0;
+    for (const std::string& line : log.Lines()) lines += line.find(std::string("Setting ") + c.key) != std::string::npos;
+    EXPECT_EQ(lines, 1);
+  }
 }
 
 }  // namespace

@@ -129,6 +129,9 @@ TEST_F(StatsFileTest, AMissingDamagedOrForeignFileStartsAnEmptyHistoryThatTheNex
     CampaignStats& history = LevelStatsManager::GetCampaignStats();
     EXPECT_TRUE(history.levelList.empty() && history.surviveList.empty()) << bytes.size() << " bytes";
     EXPECT_TRUE(log.Contains("starting an empty history"));
+    // The unread file is kept aside, so the next round's write cannot destroy it.
+    EXPECT_TRUE(log.Contains("kept them aside")) << bytes.size() << " bytes";
+    EXPECT_FALSE(std::filesystem::exists(Path()));
   }
   std::filesystem::remove(Path());
   LevelStatsManager::Reset();

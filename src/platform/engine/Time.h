@@ -15,7 +15,12 @@ class Time {
   static float fixedDeltaTime() { return static_cast<float>(fixedDeltaTime_); }
   static void SetFixedDeltaTime(double step);
   static float timeScale() { return static_cast<float>(timeScale_); }
-  static void SetTimeScale(double scale) { timeScale_ = scale < 0 ? 0 : scale; }
+  /// Kept within 0..kMaxTimeScale; a scale that is not a number leaves the clock as it was.
+  static constexpr double kMaxTimeScale = 100.0;
+  static void SetTimeScale(double scale) {
+    if (scale != scale) return;
+    timeScale_ = scale < 0 ? 0 : scale > kMaxTimeScale ? kMaxTimeScale : scale;
+  }
   static float unscaledDeltaTime() { return static_cast<float>(unscaledDeltaTime_); }
   static float unscaledTime() { return static_cast<float>(unscaledTime_); }
   static double realtimeSinceStartup() { return unscaledTime_; }

@@ -13,11 +13,23 @@
 namespace engine {
 
 EAtomicWriteFault AtomicFile::fault_ = EAtomicWriteFault::None;
+AtomicFile::StepHook AtomicFile::hook_ = nullptr;
+std::set<std::string> AtomicFile::refused_;
 
 namespace {
 
-// Beyond this many numbered copies something is wrong with the folder; stop trying.
-constexpr int kMaxAsideCopies = 1000;
+constexpr std::string_view kTempMarker = ".tmp.";
+
+std::string Key(const std::string& path) { return std::filesystem::path(path).lexically_normal().string(); }
+
+// A saves file the player replaced by a link to somewhere else is written where the link points,
+// so the link stays a link.
+std::string ThroughLinks(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::symlink) return path;
+  std::filesystem::path target = std::filesystem::weakly_canonical(path, ec);
+  return ec ? path : target.string();
+}
 
 std::string FolderOf(const std::string& path) {
   std::string folder = std::filesystem::path(path).parent_path().string();
@@ -57,7 +69,10 @@ bool Exists(const std::string& path) {
 
 }  // namespace
 
-bool AtomicFile::Write(const std::string& path, std::string_view bytes, std::string* error) {
+bool AtomicFile::Write(const std::string& givenPath, std::string_view bytes, std::string* error) {
+  if (IsRefused(givenPath))
+    return Fail(error, "not written: " + givenPath + " could not be read or kept aside, so it is left as it is", 0);
+  const std::string path = ThroughLinks(givenPath);
   const std::string folder = FolderOf(path);
   std::string tempPath = folder + "/." + std::filesystem::path(path).filename().string() + ".tmp.XXXXXX";
   std::vector<char> tempName(tempPath.begin(), tempPath.end());
@@ -67,6 +82,7 @@ bool AtomicFile::Write(const std::string& path, std::string_view bytes, std::str
   int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
   if (fd < 0) return Fail(error, "cannot create a temp file beside " + path, errno);
   tempPath = tempName.data();
+  if (hook_) hook_(EAtomicWriteFault::CreateTemp, givenPath);
 
   // From here on every failure removes the temp file, so the folder is left as it was.
   auto abandon = [&](const std::string& message, int errorNumber) {
@@ -81,8 +97,10 @@ bool AtomicFile::Write(const std::string& path, std::string_view bytes, std::str
 
   if (!WriteAll(fd, bytes)) return abandon("cannot write " + path, errno);
   if (fault_ == EAtomicWriteFault::WriteTemp) return abandon("cannot write " + path, EIO);
+  if (hook_) hook_(EAtomicWriteFault::WriteTemp, givenPath);
   if (::fsync(fd) != 0) return abandon("cannot flush " + path, errno);
   if (fault_ == EAtomicWriteFault::SyncTemp) return abandon("cannot flush " + path, EIO);
+  if (hook_) hook_(EAtomicWriteFault::SyncTemp, givenPath);
   if (::close(fd) != 0) {
     int closeError = errno;
     ::unlink(tempPath.c_str());
@@ -94,16 +112,27 @@ bool AtomicFile::Write(const std::string& path, std::string_view bytes, std::str
     return Fail(error, "cannot replace " + path, renameError);
   }
   SyncFolder(folder);
+  if (hook_) hook_(EAtomicWriteFault::Rename, givenPath);
   return true;
 }
 
-std::optional<std::string> AtomicFile::Read(const std::string& path) {
+std::optional<std::string> AtomicFile::Read(const std::string& path, std::string* error) {
+  auto fail = [&](const std::string& why) -> std::optional<std::string> {
+    if (error) *error = why;
+    return std::nullopt;
+  };
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) {
+    int openError = errno;
+    if (openError == ENOENT) return fail("there is no such file");
+    if (openError == EACCES || openError == EPERM) return fail("the game is not allowed to read it");
+    return fail(std::strerror(openError));
+  }
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    bool folder = S_ISDIR(info.st_mode);
     ::close(fd);
-    return std::nullopt;
+    return fail(folder ? "it is a folder, not a file" : "it is not a regular file");
   }
   std::string bytes;
   bytes.reserve(static_cast<size_t>(info.st_size));
@@ -112,8 +141,9 @@ std::optional<std::string> AtomicFile::Read(const std::string& path) {
     ssize_t got = ::read(fd, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
+      int readError = errno;
       ::close(fd);
-      return std::nullopt;
+      return fail(std::string("reading it failed: ") + std::strerror(readError));
     }
     if (got == 0) break;
     bytes.append(buffer, static_cast<size_t>(got));
@@ -122,16 +152,71 @@ std::optional<std::string> AtomicFile::Read(const std::string& path) {
   return bytes;
 }
 
-bool AtomicFile::MoveAside(const std::string& path, const std::string& suffix) {
-  if (!Exists(path)) return false;
-  std::string target = path + suffix;
-  for (int copy = 1; Exists(target); ++copy) {
-    if (copy > kMaxAsideCopies) return false;
-    target = path + suffix + "." + std::to_string(copy);
+namespace {
+
+std::string AsideName(const std::string& path, const std::string& suffix, int copy) {
+  return copy == 0 ? path + suffix : path + suffix + "." + std::to_string(copy);
+}
+
+// The name the next copy goes to: the first free of `suffix`, `suffix.1` ... When all are taken
+// the oldest (`suffix`) is dropped and the others move down one, so the newest is always last.
+std::optional<std::string> FreeAsideName(const std::string& path, const std::string& suffix) {
+  const int last = AtomicFile::kAsideCopies - 1;
+  for (int copy = 0; copy <= last; ++copy)
+    if (!Exists(AsideName(path, suffix, copy))) return AsideName(path, suffix, copy);
+  // Only a plain file or link is dropped; anything else in the way stops the rotation.
+  if (::unlink(AsideName(path, suffix, 0).c_str()) != 0) return std::nullopt;
+  for (int copy = 1; copy <= last; ++copy) {
+    if (::rename(AsideName(path, suffix, copy).c_str(), AsideName(path, suffix, copy - 1).c_str()) != 0)
+      return std::nullopt;
   }
-  if (::rename(path.c_str(), target.c_str()) != 0) return false;
+  return AsideName(path, suffix, last);
+}
+
+}  // namespace
+
+bool AtomicFile::IsRefused(const std::string& path) { return refused_.count(Key(path)) != 0; }
+
+bool AtomicFile::MoveAside(const std::string& path, const std::string& suffix, std::string* keptAs) {
+  if (!Exists(path)) return false;
+  std::optional<std::string> target;
+  if (fault_ != EAtomicWriteFault::KeepAside) target = FreeAsideName(path, suffix);
+  if (!target || ::rename(path.c_str(), target->c_str()) != 0) {
+    refused_.insert(Key(path));
+    return false;
+  }
   SyncFolder(FolderOf(path));
+  if (keptAs) *keptAs = *target;
   return true;
+}
+
+bool AtomicFile::CopyAside(const std::string& path, std::string_view bytes, const std::string& suffix,
+                           std::string* keptAs) {
+  std::optional<std::string> target;
+  if (fault_ != EAtomicWriteFault::KeepAside) target = FreeAsideName(path, suffix);
+  if (!target || !Write(*target, bytes)) {
+    refused_.insert(Key(path));
+    return false;
+  }
+  if (keptAs) *keptAs = *target;
+  return true;
+}
+
+int AtomicFile::RemoveStaleTemps(const std::string& folder) {
+  int removed = 0;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    // Our temp names: "." + file name + ".tmp." + six characters from mkostemp.
+    size_t marker = name.rfind(kTempMarker);
+    if (name.empty() || name.front() != '.' || marker == std::string::npos ||
+        name.size() != marker + kTempMarker.size() + 6)
+      continue;
+    std::error_code typeError;
+    if (!entry.is_regular_file(typeError)) continue;
+    if (::unlink(entry.path().c_str()) == 0) ++removed;
+  }
+  return removed;
 }
 
 }  // namespace engine

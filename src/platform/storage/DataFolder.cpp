@@ -1,9 +1,16 @@
 // The data folder: --data-dir when given, otherwise the XDG data home.
 #include "platform/storage/DataFolder.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
+#include "platform/storage/AtomicFile.h"
 #include "platform/storage/StorageLog.h"
 
 namespace engine {
@@ -42,6 +49,37 @@ bool DataFolder::EnsureFolder(const std::string& path) {
     StorageLog("cannot create the folder " + path + ": " + (ec ? ec.message() : "a file is in the way"));
     return false;
   }
+  return true;
+}
+
+bool DataFolder::Lock(std::string& error) {
+  // One lock per process: taking the same folder again keeps it; another folder lets the old one go.
+  static int lockFd = -1;
+  static std::string lockedFolder;
+  const std::string folder = Path();
+  if (lockFd >= 0 && lockedFolder == folder) return true;
+  if (lockFd >= 0) {
+    ::close(lockFd);
+    lockFd = -1;
+  }
+  const std::string path = folder + "/" + kLockFileName;
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    error = "cannot open " + path + " to take the data folder: " + std::strerror(errno);
+    return false;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int lockError = errno;
+    ::close(fd);
+    error = lockError == EWOULDBLOCK
+                ? "another game is already using the data folder " + folder + "; close it first (or pass --data-dir)"
+                : "cannot lock the data folder " + folder + ": " + std::strerror(lockError);
+    return false;
+  }
+  lockFd = fd;
+  lockedFolder = folder;
+  if (int removed = AtomicFile::RemoveStaleTemps(folder))
+    StorageLog("removed " + std::to_string(removed) + " unfinished temporary file(s) that an interrupted save left in " + folder);
   return true;
 }
 

@@ -19,6 +19,14 @@ class DataFolder {
   /// Creates `path` and its parents when missing; false (and a log line) when that fails.
   static bool EnsureFolder(const std::string& path);
 
+  /// Takes the data folder for this game (an advisory lock on its "lock" file, held until the
+  /// program ends) and removes temp files that killed writes left there. False with `error` in
+  /// plain words when another game holds it or the lock cannot be taken.
+  static bool Lock(std::string& error);
+
+  /// The name of the lock file inside the data folder.
+  static constexpr const char* kLockFileName = "lock";
+
  private:
   static std::string DefaultRoot();
   static std::string root_;

@@ -173,9 +173,10 @@ void LoadInto(Store& store) {
   if (!Exists(store.path)) return;
 
   bool clean = false;
-  auto text = AtomicFile::Read(store.path);
+  std::string readError;
+  auto text = AtomicFile::Read(store.path, &readError);
   if (!text) {
-    StorageLog("cannot read " + store.path);
+    StorageLog("cannot read the preferences file " + store.path + " (" + readError + ")");
   } else {
     Json doc = Json::parse(*text, nullptr, false);
     if (doc.is_discarded()) StorageLog(store.path + ": not valid JSON");
@@ -183,12 +184,16 @@ void LoadInto(Store& store) {
   }
   if (clean) return;
 
-  if (AtomicFile::MoveAside(store.path)) {
-    StorageLog("kept the unusable preferences file aside as " + store.path + ".bad");
-    // What could be read is written back at once, so the next run finds it too.
-    store.dirty = !store.values.empty();
+  // A copy of what was read goes aside first; the file itself is then replaced whole by what could
+  // be used, so a kill at any moment leaves a preferences file to start from.
+  std::string keptAs;
+  bool kept = text ? AtomicFile::CopyAside(store.path, *text, ".bad", &keptAs)
+                   : AtomicFile::MoveAside(store.path, ".bad", &keptAs);
+  if (kept) {
+    StorageLog("kept a copy of the unusable preferences file as " + keptAs);
+    if (text) store.dirty = !store.WriteFile();
   } else {
-    StorageLog("cannot move " + store.path + " aside; preferences will not be saved this run");
+    StorageLog("cannot keep " + store.path + " aside; preferences will not be saved this run");
     store.blocked = true;
   }
 }

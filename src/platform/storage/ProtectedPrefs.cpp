@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
+#include <tuple>
+#include <utility>
 
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/DataFolder.h"
@@ -123,21 +125,24 @@ bool Exists(const std::string& path) {
   return std::filesystem::exists(path, ec);
 }
 
-SipKey LoadSecret() {
+// The secret, and whether it had to be made anew (none stored, or the stored one unusable).
+std::pair<SipKey, bool> LoadSecret() {
   const std::string path = DataFolder::File(ProtectedPrefs::kSecretFileName);
   if (Exists(path)) {
-    auto text = AtomicFile::Read(path);
+    std::string readError = "not a key the game wrote";
+    auto text = AtomicFile::Read(path, &readError);
     if (text) {
-      if (auto secret = SecretFromHex(*text)) return *secret;
+      if (auto secret = SecretFromHex(*text)) return {*secret, false};
     }
-    StorageLog(path + " is unreadable; making a new secret, so existing protected values will not verify");
-    AtomicFile::MoveAside(path);
+    bool kept = AtomicFile::MoveAside(path);
+    StorageLog("the key that protects completed rounds (" + path + ") is unusable (" + readError + "); " +
+               (kept ? "kept it aside with the suffix .bad" : "could not move it aside"));
   }
   SipKey secret = NewSecret();
   std::string error;
   if (!AtomicFile::Write(path, SecretToHex(secret) + "\n", &error))
     StorageLog("cannot store the protected-prefs secret (" + error + "); values saved now will not verify next run");
-  return secret;
+  return {secret, true};
 }
 
 bool IntFromJson(const Json& json, int& out) {
@@ -196,14 +201,30 @@ void LoadInto(Store& store) {
   store.loaded = true;
   store.dirty = false;
   store.blocked = false;
-  store.secret = LoadSecret();
+  bool freshSecret = false;
+  std::tie(store.secret, freshSecret) = LoadSecret();
   store.path = DataFolder::File(ProtectedPrefs::kFileName);
   if (!Exists(store.path)) return;
+  if (freshSecret) {
+    // Values tagged with a key that is gone can never verify: keep them aside in one piece and say
+    // so once, rather than reporting each of them as changed outside the game.
+    std::string keptAs;
+    if (AtomicFile::MoveAside(store.path, ".bad", &keptAs)) {
+      StorageLog("the key for " + store.path + " was missing or unusable; kept the protected values aside as " +
+                 keptAs + " and started them afresh");
+    } else {
+      StorageLog("the key for " + store.path + " was missing or unusable and the file could not be kept aside; "
+                 "protected values will not be saved this run");
+      store.blocked = true;
+    }
+    return;
+  }
 
   bool clean = false;
-  auto text = AtomicFile::Read(store.path);
+  std::string readError;
+  auto text = AtomicFile::Read(store.path, &readError);
   if (!text) {
-    StorageLog("cannot read " + store.path);
+    StorageLog("cannot read " + store.path + " (" + readError + ")");
   } else {
     Json doc = Json::parse(*text, nullptr, false);
     if (doc.is_discarded()) StorageLog(store.path + ": not valid JSON");
@@ -211,9 +232,12 @@ void LoadInto(Store& store) {
   }
   if (clean) return;
 
-  if (AtomicFile::MoveAside(store.path)) {
-    StorageLog("kept the rejected protected preferences aside as " + store.path + ".bad");
-    if (!store.values.empty()) store.dirty = !store.WriteFile();
+  std::string keptAs;
+  bool kept = text ? AtomicFile::CopyAside(store.path, *text, ".bad", &keptAs)
+                   : AtomicFile::MoveAside(store.path, ".bad", &keptAs);
+  if (kept) {
+    StorageLog("kept a copy of the rejected protected preferences as " + keptAs);
+    if (text) store.dirty = !store.WriteFile();
   } else {
     StorageLog("cannot move " + store.path + " aside; protected preferences will not be saved this run");
     store.blocked = true;

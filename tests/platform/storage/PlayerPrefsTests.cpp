@@ -241,11 +241,11 @@ TEST_F(PlayerPrefsTest, PartlyBadFileKeepsGoodEntriesAndTheOriginal) {
 // When the bad file cannot be moved aside, it must not be overwritten either: this run saves nothing.
 TEST_F(PlayerPrefsTest, BadFileThatCannotBeMovedAsideIsNeverOverwritten) {
   WriteText(PrefsFile(), "corrupt");
-  WriteText(PrefsFile() + ".bad", "");
-  for (int copy = 1; copy <= 1000; ++copy) WriteText(PrefsFile() + ".bad." + std::to_string(copy), "");
   testing::StorageLogCapture log;
+  AtomicFile::SetFaultForTests(EAtomicWriteFault::KeepAside);
   NewRun();
   PlayerPrefs::SetInt("level", 3);
+  AtomicFile::SetFaultForTests(EAtomicWriteFault::None);
   EXPECT_EQ(PlayerPrefs::GetInt("level"), 3);
   EXPECT_FALSE(PlayerPrefs::Save());
   PlayerPrefs::Flush();

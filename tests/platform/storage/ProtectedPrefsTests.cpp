@@ -121,17 +121,24 @@ TEST_F(ProtectedPrefsTest, EditedValuesAreLoggedAndReadAsMissing) {
   }
 }
 
-TEST_F(ProtectedPrefsTest, LostSecretMakesEveryOldValueUntrusted) {
+// Values tagged with a key that is gone can never verify again: they go aside in one piece, with
+// one line that says why, instead of each being reported as changed outside the game.
+TEST_F(ProtectedPrefsTest, ALostSecretKeepsTheOldValuesAsideWithOneMessage) {
   SaveThreeValues();
+  const std::string values = ReadText(folder_.File(ProtectedPrefs::kFileName));
   std::filesystem::remove(folder_.File(ProtectedPrefs::kSecretFileName));
   testing::StorageLogCapture log;
+  NewRun();
   EXPECT_FALSE(ProtectedPrefs::HasKey("completed_Level01"));
-  EXPECT_FALSE(ProtectedPrefs::HasKey("turret_y"));
-  for (const char* key : {"completed_Level01", "turret_y", "IsBanned"}) EXPECT_TRUE(log.Contains(key)) << key;
+  EXPECT_FALSE(log.Contains("changed outside the game"));
+  EXPECT_TRUE(log.Contains("key for")) << "the missing key is named once";
+  EXPECT_EQ(ReadText(folder_.File(ProtectedPrefs::kFileName) + ".bad"), values);
 
   ASSERT_TRUE(ProtectedPrefs::SetInt("turret_y", 7));
+  testing::StorageLogCapture second;
   NewRun();
   EXPECT_EQ(ProtectedPrefs::GetInt("turret_y"), 7);
+  EXPECT_FALSE(second.Contains("changed outside the game"));
 }
 
 TEST_F(ProtectedPrefsTest, UnusableFilesGiveDefaultsAndAreKeptAside) {
