@@ -20,6 +20,11 @@ Scene* World::activeScene_ = nullptr;
 Scene* World::persistentScene_ = nullptr;
 Scene* World::templateScene_ = nullptr;
 size_t World::deadComponents_ = 0;
+std::vector<Component*> World::updateList_;
+std::vector<Component*> World::pendingList_;
+uint64_t World::nextUpdateOrder_ = 1;
+bool World::passing_ = false;
+bool World::compactWanted_ = false;
 bool World::quitting_ = false;
 bool World::inFrame_ = false;
 
@@ -117,7 +122,9 @@ void World::Adopt(std::unique_ptr<GameObject> object, Scene* scene) {
 
 void World::Register(Component* component) {
   component->updateSlot_ = components_.size();
+  component->updateOrder_ = nextUpdateOrder_++;
   components_.push_back(component);
+  List(component);
 }
 
 bool World::IsFindable(const Component* c, bool includeInactive) {
@@ -129,6 +136,7 @@ bool World::IsFindable(const Component* c, bool includeInactive) {
 
 void World::ActivateComponent(Component* c) {
   GameObject* go = c->gameObject_;
+  List(c);
   if (c->destroying_) return;
   if (!c->awoken_) {
     c->awoken_ = true;
@@ -368,6 +376,11 @@ void World::DestroyNow(GameObject* object) {
 }
 
 void World::ReleaseSlot(Component* component) {
+  if (component->listState_ == 1)
+    updateList_[component->listSlot_] = nullptr;
+  else if (component->listState_ == 2)
+    pendingList_[component->listSlot_] = nullptr;
+  component->listState_ = 0;
   size_t slot = component->updateSlot_;
   if (slot < components_.size() && components_[slot] == component) {
     components_[slot] = nullptr;
@@ -425,6 +438,106 @@ void World::ProcessDestroys() {
 
 // [SECTION] The loop
 
+namespace {
+// Components listed during a pass that come after the one being called; the pass calls them in
+// their creation turn, as a walk over every component would. Pairs of (creation rank, pending slot).
+std::vector<std::pair<uint64_t, size_t>> ahead;
+uint64_t cursor = 0;
+}  // namespace
+
+void World::List(Component* c) {
+  if (c->listState_ != 0) return;
+  c->listState_ = 2;
+  c->listSlot_ = pendingList_.size();
+  pendingList_.push_back(c);
+  if (passing_ && c->updateOrder_ > cursor) {
+    ahead.emplace_back(c->updateOrder_, c->listSlot_);
+    std::push_heap(ahead.begin(), ahead.end(), std::greater<>());
+  }
+}
+
+// Merges the newly listed components in and, when enough of the list has gone inactive, drops
+// those: linear in the list, which each pass walks anyway.
+void World::RefreshUpdateList() {
+  if (pendingList_.empty() && !compactWanted_) return;
+  auto keep = [](Component* c) {
+    if (!c) return false;
+    if (c->isActiveAndEnabled()) return true;
+    c->listState_ = 0;
+    return false;
+  };
+  std::vector<Component*> fresh;
+  fresh.reserve(pendingList_.size());
+  for (Component* c : pendingList_)
+    if (keep(c)) fresh.push_back(c);
+  pendingList_.clear();
+  std::sort(fresh.begin(), fresh.end(),
+            [](const Component* a, const Component* b) { return a->updateOrder_ < b->updateOrder_; });
+  std::vector<Component*> merged;
+  merged.reserve(updateList_.size() + fresh.size());
+  size_t f = 0;
+  for (Component* c : updateList_) {
+    if (!keep(c)) continue;
+    while (f < fresh.size() && fresh[f]->updateOrder_ < c->updateOrder_) merged.push_back(fresh[f++]);
+    merged.push_back(c);
+  }
+  while (f < fresh.size()) merged.push_back(fresh[f++]);
+  for (size_t i = 0; i < merged.size(); ++i) {
+    merged[i]->listState_ = 1;
+    merged[i]->listSlot_ = i;
+  }
+  updateList_.swap(merged);
+  compactWanted_ = false;
+}
+
+// Calls `call` on every started, active and enabled component in creation order, exactly as a
+// walk over every component checking each at its turn would.
+template <class Call>
+void World::UpdatePass(Call call) {
+  if (passing_) {
+    // A pass inside a pass (a step run from a callback) walks everything; the outer pass owns the list.
+    for (size_t i = 0; i < components_.size(); ++i) {
+      Component* c = components_[i];
+      if (c && c->started_ && c->isActiveAndEnabled()) call(c);
+    }
+    return;
+  }
+  RefreshUpdateList();
+  passing_ = true;
+  ahead.clear();
+  cursor = 0;
+  size_t stale = 0;
+  size_t i = 0;
+  for (;;) {
+    while (i < updateList_.size() && !updateList_[i]) {
+      ++i;
+      ++stale;
+    }
+    while (!ahead.empty() && !pendingList_[ahead.front().second]) {
+      std::pop_heap(ahead.begin(), ahead.end(), std::greater<>());
+      ahead.pop_back();
+    }
+    Component* c = nullptr;
+    if (!ahead.empty() && (i >= updateList_.size() || ahead.front().first < updateList_[i]->updateOrder_)) {
+      c = pendingList_[ahead.front().second];
+      std::pop_heap(ahead.begin(), ahead.end(), std::greater<>());
+      ahead.pop_back();
+    } else if (i < updateList_.size()) {
+      c = updateList_[i++];
+    } else {
+      break;
+    }
+    cursor = c->updateOrder_;
+    if (!c->isActiveAndEnabled())
+      ++stale;
+    else if (c->started_)
+      call(c);
+  }
+  passing_ = false;
+  ahead.clear();
+  if (stale > 16 && stale * 4 > updateList_.size()) compactWanted_ = true;
+}
+
 int World::AddHook(EPhase phase, int order, std::function<void()> run) {
   auto& hooks = Hooks();
   Hook hook{nextHookId++, phase, order, std::move(run)};
@@ -450,10 +563,7 @@ void World::FixedStep() {
   Time::fixedTime_ += Time::fixedDeltaTime_;
   ++Time::fixedStepCount_;
   Time::inFixedStep_ = true;
-  for (size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i];
-    if (c && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
-  }
+  UpdatePass([](Component* c) { c->FixedUpdate(); });
   RunHooks(EPhase::FixedStep);
   RoutineScheduler::ResumeFixed();
   Time::inFixedStep_ = false;
@@ -478,15 +588,9 @@ void World::Frame(double realDeltaSeconds) {
   while (Time::fixedTime_ + Time::fixedDeltaTime_ <= Time::time_ + 1e-9) FixedStep();
 
   FlushStarts();
-  for (size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i];
-    if (c && c->started_ && c->isActiveAndEnabled()) c->Update();
-  }
+  UpdatePass([](Component* c) { c->Update(); });
   RoutineScheduler::ResumeFrame();
-  for (size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i];
-    if (c && c->started_ && c->isActiveAndEnabled()) c->LateUpdate();
-  }
+  UpdatePass([](Component* c) { c->LateUpdate(); });
   RunHooks(EPhase::Render);
   RoutineScheduler::ResumeEndOfFrame();
   ProcessDestroys();
@@ -515,6 +619,10 @@ void World::Reset() {
   RoutineScheduler::Clear();
   objects_.clear();
   components_.clear();
+  updateList_.clear();
+  pendingList_.clear();
+  nextUpdateOrder_ = 1;
+  compactWanted_ = false;
   startQueue_.clear();
   destroyQueue_.clear();
   delayedDestroys_.clear();

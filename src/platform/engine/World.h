@@ -101,6 +101,10 @@ class World {
   static void DestroyNow(GameObject* object);
   static void DestroyComponentNow(Component* component);
   static void ReleaseSlot(Component* component);
+  static void List(Component* component);
+  static void RefreshUpdateList();
+  template <class Call>
+  static void UpdatePass(Call call);
   static void ProcessDestroys();
   static void SetSceneRecursive(GameObject* object, Scene* scene);
   static void RunHooks(EPhase phase);
@@ -119,6 +123,13 @@ class World {
   static Scene* persistentScene_;
   static Scene* templateScene_;
   static size_t deadComponents_;
+  // Components that may be active and enabled, in creation order; the frame's passes walk this
+  // instead of every component, so pooled and inactive objects cost nothing per frame.
+  static std::vector<Component*> updateList_;
+  static std::vector<Component*> pendingList_;  // listed since the last merge, unsorted
+  static uint64_t nextUpdateOrder_;
+  static bool passing_;
+  static bool compactWanted_;
   static bool quitting_;
   static bool inFrame_;
 };
