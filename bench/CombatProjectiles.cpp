@@ -1,7 +1,7 @@
 // One fixed step of a heavy battle: player projectiles in flight against 300 enemy targets, each
 // projectile casting its ray, moving, and hitting, with the hits relaunched from their pool as a
 // firing weapon would. Run at 500 to 8,000 projectiles (or the counts given as arguments, e.g.
-// `bench_CombatProjectiles 500 16000`), the table's us_per_projectile column shows the curve.
+// `bench_CombatProjectiles 500 16000`), the table's per_projectile column shows the curve.
 // Goals: 2,000 under 1 ms and 8,000 under 2 ms a step on one core; the cost per projectile at
 // 8,000 within 1.3x of the cost at 500.
 #include <benchmark/benchmark.h>
@@ -89,8 +89,8 @@ void BM_FixedStep_Projectiles_300Targets(benchmark::State& state) {
   state.counters["hits_per_step"] = (PlayerController::AmmoHits - hitsBefore) / steps;
   state.counters["live_projectiles"] = projectiles;
   state.counters["targets"] = kTargets;
-  // Seconds per projectile and step, printed in microseconds by the unit suffix (u).
-  state.counters["us_per_projectile"] =
+  // Seconds per projectile and step, printed with its unit prefix (u for microseconds, n for nanoseconds).
+  state.counters["per_projectile"] =
       benchmark::Counter(projectiles, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 

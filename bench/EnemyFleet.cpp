@@ -2,7 +2,7 @@
 // weapons against the station, their projectiles flying and hitting it. The ships are the authored
 // templates from their pools; the station shrugs the hits off so the fight goes on. The flock
 // fighters run at 75 to 1,200 ships (or the counts given as arguments, e.g. `bench_EnemyFleet 75
-// 2400`); the table's us_per_ship column shows the curve. Goals: 300 ships under 2 ms and 1,200
+// 2400`); the table's per_ship column shows the curve. Goals: 300 ships under 2 ms and 1,200
 // flock ships under 2 ms a step on one core; the cost per ship at 1,200 within 1.3x of the cost
 // at 75.
 #include <benchmark/benchmark.h>
@@ -121,8 +121,8 @@ void Run(benchmark::State& state, FleetMix mix) {
   int ships = mix.fighters + mix.frigates + mix.cruisers;
   state.counters["ships"] = fleet.Live();
   state.counters["projectiles"] = fleet.LiveProjectiles();
-  // Seconds per ship and step, printed in microseconds by the unit suffix (u).
-  state.counters["us_per_ship"] =
+  // Seconds per ship and step, printed with its unit prefix (u for microseconds, n for nanoseconds).
+  state.counters["per_ship"] =
       benchmark::Counter(ships, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 

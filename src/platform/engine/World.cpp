@@ -24,6 +24,7 @@ std::vector<Component*> World::updateList_;
 std::vector<Component*> World::pendingList_;
 uint64_t World::nextUpdateOrder_ = 1;
 bool World::passing_ = false;
+bool World::walkEveryComponent_ = false;
 bool World::compactWanted_ = false;
 bool World::quitting_ = false;
 bool World::inFrame_ = false;
@@ -494,7 +495,7 @@ void World::RefreshUpdateList() {
 // walk over every component checking each at its turn would.
 template <class Call>
 void World::UpdatePass(Call call) {
-  if (passing_) {
+  if (passing_ || walkEveryComponent_) {
     // A pass inside a pass (a step run from a callback) walks everything; the outer pass owns the list.
     for (size_t i = 0; i < components_.size(); ++i) {
       Component* c = components_[i];

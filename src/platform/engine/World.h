@@ -29,6 +29,10 @@ class World {
   static int AddHook(EPhase phase, int order, std::function<void()> hook);
   static void RemoveHook(int id);
 
+  /// With `true`, the frame's passes walk every component and check each at its turn instead of
+  /// keeping a list of the active ones; both give the same calls (tests compare the two).
+  static void SetWalkEveryComponent(bool walk) { walkEveryComponent_ = walk; }
+
   /// Destroys every object and scene, clears routines, resets time: a new run (tests).
   static void Reset();
 
@@ -129,6 +133,7 @@ class World {
   static std::vector<Component*> pendingList_;  // listed since the last merge, unsorted
   static uint64_t nextUpdateOrder_;
   static bool passing_;
+  static bool walkEveryComponent_;
   static bool compactWanted_;
   static bool quitting_;
   static bool inFrame_;
