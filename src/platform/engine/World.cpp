@@ -20,7 +20,7 @@ Scene* World::activeScene_ = nullptr;
 Scene* World::persistentScene_ = nullptr;
 Scene* World::templateScene_ = nullptr;
 size_t World::deadComponents_ = 0;
-std::vector<Component*> World::updateList_;
+std::vector<std::pair<uint64_t, Component*>> World::updateList_;
 std::vector<Component*> World::pendingList_;
 uint64_t World::nextUpdateOrder_ = 1;
 bool World::passing_ = false;
@@ -377,8 +377,11 @@ void World::DestroyNow(GameObject* object) {
 }
 
 void World::ReleaseSlot(Component* component) {
-  if (component->listState_ == 1)
-    updateList_[component->listSlot_] = nullptr;
+  if (component->listState_ == 1) {
+    auto at = std::lower_bound(updateList_.begin(), updateList_.end(), std::make_pair(component->updateOrder_, nullptr),
+                               [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (at != updateList_.end() && at->second == component) at->second = nullptr;
+  }
   else if (component->listState_ == 2)
     pendingList_[component->listSlot_] = nullptr;
   component->listState_ = 0;
@@ -457,38 +460,37 @@ void World::List(Component* c) {
   }
 }
 
-// Merges the newly listed components in and, when enough of the list has gone inactive, drops
-// those: linear in the list, which each pass walks anyway.
+// Merges the newly listed components in (reading only the ranks of those already listed) and,
+// when enough of the list has gone inactive, drops those: linear in the list, which each pass
+// walks anyway.
 void World::RefreshUpdateList() {
   if (pendingList_.empty() && !compactWanted_) return;
-  auto keep = [](Component* c) {
-    if (!c) return false;
-    if (c->isActiveAndEnabled()) return true;
-    c->listState_ = 0;
-    return false;
-  };
-  std::vector<Component*> fresh;
-  fresh.reserve(pendingList_.size());
-  for (Component* c : pendingList_)
-    if (keep(c)) fresh.push_back(c);
+  if (compactWanted_) {
+    auto gone = [](const std::pair<uint64_t, Component*>& entry) {
+      Component* c = entry.second;
+      if (!c) return true;
+      if (c->isActiveAndEnabled()) return false;
+      c->listState_ = 0;
+      return true;
+    };
+    updateList_.erase(std::remove_if(updateList_.begin(), updateList_.end(), gone), updateList_.end());
+    compactWanted_ = false;
+  }
+  size_t sorted = updateList_.size();
+  for (Component* c : pendingList_) {
+    if (!c) continue;
+    if (!c->isActiveAndEnabled()) {
+      c->listState_ = 0;
+      continue;
+    }
+    c->listState_ = 1;
+    updateList_.emplace_back(c->updateOrder_, c);
+  }
   pendingList_.clear();
-  std::sort(fresh.begin(), fresh.end(),
-            [](const Component* a, const Component* b) { return a->updateOrder_ < b->updateOrder_; });
-  std::vector<Component*> merged;
-  merged.reserve(updateList_.size() + fresh.size());
-  size_t f = 0;
-  for (Component* c : updateList_) {
-    if (!keep(c)) continue;
-    while (f < fresh.size() && fresh[f]->updateOrder_ < c->updateOrder_) merged.push_back(fresh[f++]);
-    merged.push_back(c);
-  }
-  while (f < fresh.size()) merged.push_back(fresh[f++]);
-  for (size_t i = 0; i < merged.size(); ++i) {
-    merged[i]->listState_ = 1;
-    merged[i]->listSlot_ = i;
-  }
-  updateList_.swap(merged);
-  compactWanted_ = false;
+  auto byOrder = [](const auto& a, const auto& b) { return a.first < b.first; };
+  std::sort(updateList_.begin() + static_cast<std::ptrdiff_t>(sorted), updateList_.end(), byOrder);
+  std::inplace_merge(updateList_.begin(), updateList_.begin() + static_cast<std::ptrdiff_t>(sorted), updateList_.end(),
+                     byOrder);
 }
 
 // Calls `call` on every started, active and enabled component in creation order, exactly as a
@@ -510,7 +512,7 @@ void World::UpdatePass(Call call) {
   size_t stale = 0;
   size_t i = 0;
   for (;;) {
-    while (i < updateList_.size() && !updateList_[i]) {
+    while (i < updateList_.size() && !updateList_[i].second) {
       ++i;
       ++stale;
     }
@@ -519,12 +521,12 @@ void World::UpdatePass(Call call) {
       ahead.pop_back();
     }
     Component* c = nullptr;
-    if (!ahead.empty() && (i >= updateList_.size() || ahead.front().first < updateList_[i]->updateOrder_)) {
+    if (!ahead.empty() && (i >= updateList_.size() || ahead.front().first < updateList_[i].first)) {
       c = pendingList_[ahead.front().second];
       std::pop_heap(ahead.begin(), ahead.end(), std::greater<>());
       ahead.pop_back();
     } else if (i < updateList_.size()) {
-      c = updateList_[i++];
+      c = updateList_[i++].second;
     } else {
       break;
     }

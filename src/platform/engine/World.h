@@ -129,7 +129,8 @@ class World {
   static size_t deadComponents_;
   // Components that may be active and enabled, in creation order; the frame's passes walk this
   // instead of every component, so pooled and inactive objects cost nothing per frame.
-  static std::vector<Component*> updateList_;
+  // Pairs of (creation rank, component) so that merging in new entries reads no component.
+  static std::vector<std::pair<uint64_t, Component*>> updateList_;
   static std::vector<Component*> pendingList_;  // listed since the last merge, unsorted
   static uint64_t nextUpdateOrder_;
   static bool passing_;
