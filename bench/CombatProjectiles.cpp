@@ -1,9 +1,13 @@
-// One fixed step of a heavy battle: 2,000 player projectiles in flight against 300 enemy
-// targets, each projectile casting its ray, moving, and hitting, with the hits relaunched from
-// their pool as a firing weapon would. Goal: under 1 ms a step on one core.
+// One fixed step of a heavy battle: player projectiles in flight against 300 enemy targets, each
+// projectile casting its ray, moving, and hitting, with the hits relaunched from their pool as a
+// firing weapon would. Run at 500 to 8,000 projectiles (or the counts given as arguments, e.g.
+// `bench_CombatProjectiles 500 16000`), the table's per_projectile column shows the curve.
+// Goals: 2,000 under 1 ms and 8,000 under 2 ms a step on one core; the cost per projectile at
+// 8,000 within 1.3x of the cost at 500.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "core/PlayerController.h"
@@ -19,7 +23,6 @@ namespace {
 
 using namespace spacetd;
 
-constexpr int kProjectiles = 2000;
 constexpr int kTargets = 300;
 constexpr float kArena = 120;  // targets and shots within a cube of this half size
 
@@ -30,7 +33,7 @@ engine::Vector3 RandomPoint() {
 
 class Battle {
  public:
-  Battle() {
+  explicit Battle(int projectiles) {
     engine::World::Reset();
     engine::Random::InitState(7);
     for (int i = 0; i < kTargets; ++i) {
@@ -46,8 +49,8 @@ class Battle {
     shot->SetActive(false);
     auto* bullet = shot->AddComponent<ZBullet>();
     bullet->hitLayer = 1u << 8;
-    pool_ = SfxManager::GetInstance()->GetPool(shot, kProjectiles, false);
-    for (int i = 0; i < kProjectiles; ++i) Launch();
+    pool_ = SfxManager::GetInstance()->GetPool(shot, projectiles, false);
+    for (int i = 0; i < projectiles; ++i) Launch();
     engine::World::StepFixed(1);
   }
   ~Battle() { engine::World::Reset(); }
@@ -77,17 +80,41 @@ class Battle {
   ZPoolerObjects* pool_ = nullptr;
 };
 
-void BM_FixedStep_2000Projectiles_300Targets(benchmark::State& state) {
-  Battle battle;
+void BM_FixedStep_Projectiles_300Targets(benchmark::State& state) {
+  int projectiles = static_cast<int>(state.range(0));
+  Battle battle(projectiles);
   int hitsBefore = PlayerController::AmmoHits;
   for (auto _ : state) battle.Step();
   double steps = static_cast<double>(state.iterations());
   state.counters["hits_per_step"] = (PlayerController::AmmoHits - hitsBefore) / steps;
-  state.counters["live_projectiles"] = kProjectiles;
+  state.counters["live_projectiles"] = projectiles;
   state.counters["targets"] = kTargets;
+  // Seconds per projectile and step, printed with its unit prefix (u for microseconds, n for nanoseconds).
+  state.counters["per_projectile"] =
+      benchmark::Counter(projectiles, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_FixedStep_2000Projectiles_300Targets)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// Counts given on the command line (plain numbers) replace the default sizes.
+int main(int argc, char** argv) {
+  std::vector<int64_t> counts;
+  std::vector<char*> rest;
+  for (int i = 0; i < argc; ++i) {
+    char* end = nullptr;
+    long value = i > 0 ? std::strtol(argv[i], &end, 10) : 0;
+    if (i > 0 && end && *end == '\0' && value > 0)
+      counts.push_back(value);
+    else
+      rest.push_back(argv[i]);
+  }
+  if (counts.empty()) counts = {500, 1000, 2000, 4000, 8000};
+  auto* bench = benchmark::RegisterBenchmark("BM_FixedStep_Projectiles_300Targets", BM_FixedStep_Projectiles_300Targets);
+  for (int64_t n : counts) bench->Arg(n);
+  bench->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+  int restCount = static_cast<int>(rest.size());
+  benchmark::Initialize(&restCount, rest.data());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,9 +1,13 @@
-// One fixed step of a big attack: 300 enemy ships with their behaviour states, flock steering and
+// One fixed step of a big attack: enemy ships with their behaviour states, flock steering and
 // weapons against the station, their projectiles flying and hitting it. The ships are the authored
-// templates from their pools; the station shrugs the hits off so the fight goes on. Goal: under
-// 2 ms a step on one core.
+// templates from their pools; the station shrugs the hits off so the fight goes on. The flock
+// fighters run at 75 to 1,200 ships (or the counts given as arguments, e.g. `bench_EnemyFleet 75
+// 2400`); the table's per_ship column shows the curve. Goals: 300 ships under 2 ms and 1,200
+// flock ships under 2 ms a step on one core; the cost per ship at 1,200 within 1.3x of the cost
+// at 75.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,7 +35,6 @@ namespace {
 
 using namespace spacetd;
 
-constexpr int kShips = 300;
 constexpr int kFlockSize = 5;
 constexpr int kWarmUpSteps = 600;  // 12 s: every kind has reached its fighting state
 
@@ -115,16 +118,41 @@ class Fleet {
 void Run(benchmark::State& state, FleetMix mix) {
   Fleet fleet(mix);
   for (auto _ : state) fleet.Step();
+  int ships = mix.fighters + mix.frigates + mix.cruisers;
   state.counters["ships"] = fleet.Live();
   state.counters["projectiles"] = fleet.LiveProjectiles();
+  // Seconds per ship and step, printed with its unit prefix (u for microseconds, n for nanoseconds).
+  state.counters["per_ship"] =
+      benchmark::Counter(ships, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void BM_FixedStep_300FlockFighters(benchmark::State& state) { Run(state, {kShips, 0, 0}); }
+void BM_FixedStep_FlockFighters(benchmark::State& state) { Run(state, {static_cast<int>(state.range(0)), 0, 0}); }
 void BM_FixedStep_300MixedFleet(benchmark::State& state) { Run(state, {240, 40, 20}); }
-
-BENCHMARK(BM_FixedStep_300FlockFighters)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-BENCHMARK(BM_FixedStep_300MixedFleet)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// Counts given on the command line (plain numbers) replace the default fighter counts.
+int main(int argc, char** argv) {
+  std::vector<int64_t> counts;
+  std::vector<char*> rest;
+  for (int i = 0; i < argc; ++i) {
+    char* end = nullptr;
+    long value = i > 0 ? std::strtol(argv[i], &end, 10) : 0;
+    if (i > 0 && end && *end == '\0' && value > 0)
+      counts.push_back(value);
+    else
+      rest.push_back(argv[i]);
+  }
+  if (counts.empty()) counts = {75, 150, 300, 600, 1200};
+  auto* fighters = benchmark::RegisterBenchmark("BM_FixedStep_FlockFighters", BM_FixedStep_FlockFighters);
+  for (int64_t n : counts) fighters->Arg(n);
+  fighters->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+  benchmark::RegisterBenchmark("BM_FixedStep_300MixedFleet", BM_FixedStep_300MixedFleet)
+      ->Unit(benchmark::kMicrosecond)
+      ->MinTime(2.0);
+  int restCount = static_cast<int>(rest.size());
+  benchmark::Initialize(&restCount, rest.data());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,11 +1,38 @@
 // ZPoolerObjects.
 #include "core/ZPoolerObjects.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace spacetd {
 
 ZPoolerObjects::ZPoolerObjects(engine::GameObject* pooledObject, int pooledAmount) : pooledObject_(pooledObject) {
   for (int i = 0; i < pooledAmount; ++i)
-    if (engine::GameObject* copy = MakeCopy()) list_.push_back(copy);
+    if (engine::GameObject* copy = MakeCopy()) Keep(copy);
+}
+
+ZPoolerObjects::~ZPoolerObjects() {
+  for (const auto& entry : list_)
+    if (engine::GameObject* copy = entry.Get()) copy->SetDeactivationListener(nullptr, 0);
+}
+
+void ZPoolerObjects::Keep(engine::GameObject* copy) {
+  size_t index = list_.size();
+  list_.push_back(copy);
+  inHeap_.push_back(false);
+  copy->SetDeactivationListener(this, index);
+  if (!copy->activeSelf()) MarkFree(index);
+}
+
+void ZPoolerObjects::MarkFree(size_t index) {
+  if (index >= inHeap_.size() || inHeap_[index]) return;
+  inHeap_[index] = true;
+  maybeFree_.push_back(index);
+  std::push_heap(maybeFree_.begin(), maybeFree_.end(), std::greater<>());
+}
+
+void ZPoolerObjects::OnDeactivated(engine::GameObject* object, size_t index) {
+  if (index < list_.size() && list_[index].Get() == object) MarkFree(index);
 }
 
 engine::GameObject* ZPoolerObjects::MakeCopy() const {
@@ -17,12 +44,31 @@ engine::GameObject* ZPoolerObjects::MakeCopy() const {
 }
 
 engine::GameObject* ZPoolerObjects::GetPooledObject(engine::GameObject* excludePooledObject) {
-  for (const auto& entry : list_) {
-    engine::GameObject* copy = entry.Get();
-    if (copy && copy != excludePooledObject && !copy->activeSelf() && !copy->IsDestroying()) return copy;
+  // The first free copy in list order: the smallest free place.
+  size_t skipped = list_.size();
+  engine::GameObject* found = nullptr;
+  while (!maybeFree_.empty()) {
+    size_t index = maybeFree_.front();
+    engine::GameObject* copy = list_[index].Get();
+    bool free = copy && !copy->activeSelf() && !copy->IsDestroying();
+    if (free && copy != excludePooledObject) {
+      found = copy;
+      break;
+    }
+    std::pop_heap(maybeFree_.begin(), maybeFree_.end(), std::greater<>());
+    maybeFree_.pop_back();
+    if (free)
+      skipped = index;  // the excluded copy stays free; it goes back below
+    else
+      inHeap_[index] = false;
   }
+  if (skipped < list_.size()) {
+    maybeFree_.push_back(skipped);
+    std::push_heap(maybeFree_.begin(), maybeFree_.end(), std::greater<>());
+  }
+  if (found) return found;
   engine::GameObject* copy = MakeCopy();
-  if (copy) list_.push_back(copy);
+  if (copy) Keep(copy);
   return copy;
 }
 
@@ -30,8 +76,13 @@ engine::GameObject* ZPoolerObjects::GetNewObject() const { return MakeCopy(); }
 
 void ZPoolerObjects::Clear() {
   for (const auto& entry : list_)
-    if (engine::GameObject* copy = entry.Get()) engine::Destroy(copy);
+    if (engine::GameObject* copy = entry.Get()) {
+      copy->SetDeactivationListener(nullptr, 0);
+      engine::Destroy(copy);
+    }
   list_.clear();
+  maybeFree_.clear();
+  inHeap_.clear();
 }
 
 void ZPoolerObjects::OnDestroy(float delay) {

@@ -10,9 +10,10 @@ namespace spacetd {
 /// The pool owns its copies. A copy is free while it is inactive; the caller activates what it
 /// takes and deactivates it to give it back. The pool never refuses: it grows when nothing is
 /// free. It is an engine object so that users hold it by handle and see it vanish with its owner.
-class ZPoolerObjects : public engine::Object {
+class ZPoolerObjects : public engine::Object, engine::GameObject::DeactivationListener {
  public:
   ZPoolerObjects(engine::GameObject* pooledObject, int pooledAmount);
+  ~ZPoolerObjects() override;
   ZPoolerObjects(const ZPoolerObjects&) = delete;
   ZPoolerObjects& operator=(const ZPoolerObjects&) = delete;
 
@@ -31,9 +32,17 @@ class ZPoolerObjects : public engine::Object {
 
  private:
   engine::GameObject* MakeCopy() const;
+  void Keep(engine::GameObject* copy);
+  void MarkFree(size_t index);
+  void OnDeactivated(engine::GameObject* object, size_t index) override;
 
   engine::Ref<engine::GameObject> pooledObject_;
   std::vector<engine::Ref<engine::GameObject>> list_;
+  // Places in list_ that may be free, smallest first (a min-heap), so the first free copy is
+  // found without walking the list. Every free copy's place is in it; places whose copy has been
+  // taken or destroyed since are dropped when they come up.
+  std::vector<size_t> maybeFree_;
+  std::vector<bool> inHeap_;
 };
 
 }  // namespace spacetd

@@ -3,6 +3,7 @@
 // head carries on with it), and the turn-away rotation the members share.
 #pragma once
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/GameObject.h"
@@ -41,6 +42,10 @@ class FlockGroup {
 
  private:
   std::vector<engine::Ref<engine::Transform>> listTransform_;
+  // Each member's first place in the list, so a ship finds itself without walking the group;
+  // rebuilt after a member leaves (the places behind it move up).
+  mutable std::unordered_map<const engine::Transform*, int> places_;
+  mutable bool placesStale_ = false;
 };
 
 }  // namespace spacetd

@@ -158,3 +158,53 @@ TEST_F(LifeTimeTest, ZLifeTimeDestroysItsObjectAfterItsTime) {
 
 }  // namespace
 }  // namespace spacetd::test
+
+namespace spacetd::test {
+namespace {
+
+// The pool hands out the first free copy in its list, skipping the excluded one; it tracks the
+// free copies itself, so it is checked here against a plain walk over the list.
+TEST_F(PoolTest, HandsOutTheFirstFreeCopyInListOrderWhateverHappensToTheCopies) {
+  engine::GameObject* original = Template();
+  ZPoolerObjects pool(original, 6);
+  auto firstFree = [&pool](engine::GameObject* exclude) -> engine::GameObject* {
+    for (const auto& entry : pool.list())
+      if (engine::GameObject* copy = entry.Get();
+          copy && copy != exclude && !copy->activeSelf() && !copy->IsDestroying())
+        return copy;
+    return nullptr;
+  };
+  uint32_t seed = 99;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  for (int i = 0; i < 600; ++i) {
+    const auto& list = pool.list();
+    engine::GameObject* some = list[next() % list.size()].Get();
+    uint32_t roll = next() % 10;
+    if (roll < 4 || !some) {
+      engine::GameObject* exclude = roll == 0 ? some : nullptr;
+      engine::GameObject* expected = firstFree(exclude);
+      size_t before = list.size();
+      engine::GameObject* handed = pool.GetPooledObject(exclude);
+      if (expected) {
+        ASSERT_EQ(handed, expected) << "step " << i;
+      } else {
+        ASSERT_EQ(pool.list().size(), before + 1) << "step " << i;
+        ASSERT_EQ(handed, pool.list().back().Get());
+      }
+      handed->SetActive(true);
+    } else if (roll < 8) {
+      some->SetActive(false);
+    } else if (roll == 8) {
+      engine::DestroyImmediate(some);
+    } else {
+      engine::Destroy(some);
+      if (next() % 2) engine::World::Frame(0.02);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace spacetd::test

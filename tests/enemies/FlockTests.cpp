@@ -83,6 +83,55 @@ TEST_F(FlockTest, NeighboursAreTheDepthMembersEitherSideInOrder) {
   }
 }
 
+// The group remembers each member's place; through joins, leaves, repeat joins and destroyed
+// members it must find the same neighbours as a walk over the list.
+TEST_F(FlockTest, NeighboursStayThoseOfAWalkOverTheListWhileMembersComeAndGo) {
+  auto group = Manager()->GetNewGroup();
+  std::vector<engine::Transform*> pool;
+  for (int i = 0; i < 24; ++i) pool.push_back(MakePoint("S" + std::to_string(i), {0, 0, 0}));
+  auto walk = [&group](const engine::Transform* ship, int depth) {
+    const auto& list = group->BoidsList();
+    int count = static_cast<int>(list.size());
+    int k = -1;
+    for (int i = 0; i < count; ++i)
+      if (list[static_cast<size_t>(i)].Get() == ship) {
+        k = i;
+        break;
+      }
+    std::vector<engine::Transform*> out;
+    for (int i = -depth; i <= depth; ++i)
+      if (i != 0 && k + i >= 0 && k + i < count)
+        if (engine::Transform* t = list[static_cast<size_t>(k + i)].Get()) out.push_back(t);
+    return out;
+  };
+  uint32_t seed = 7;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  std::vector<engine::Transform*> boids;
+  for (int step = 0; step < 800; ++step) {
+    engine::Transform* ship = pool[next() % pool.size()];
+    uint32_t roll = next() % 8;
+    if (roll < 3) {
+      group->Register(ship, nullptr);
+    } else if (roll < 5) {
+      group->Deregister(ship);
+    } else if (roll == 5 && step % 50 == 0) {
+      // A member dies without leaving; a new ship takes its turn in the pool.
+      engine::DestroyImmediate(ship->gameObject());
+      for (auto& t : pool)
+        if (t == ship) t = MakePoint("N" + std::to_string(step), {0, 0, 0});
+      continue;
+    }
+    for (int depth : {1, 2}) {
+      engine::Transform* probe = pool[next() % pool.size()];
+      group->GetNearBoids(probe, boids, depth);
+      ASSERT_EQ(boids, walk(probe, depth)) << "step " << step;
+    }
+  }
+}
+
 TEST_F(FlockTest, TheFirstToJoinLeadsAndLeadershipPassesInOrder) {
   auto group = Manager()->GetNewGroup();
   engine::Transform* target = MakePoint("Target", {0, 0, 0});

@@ -1,5 +1,6 @@
 // Component: behaviour attached to a GameObject, called by the frame loop.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,7 +94,11 @@ class Component : public Object {
   bool enableCalled_ = false;
   bool startQueued_ = false;
   bool destroying_ = false;
-  size_t updateSlot_ = 0;  // place in the world's update list, which is in creation order
+  size_t updateSlot_ = 0;  // place in the world's list of every component, which is in creation order
+  // The per-frame list holds only components that may be active and enabled, in creation order.
+  uint64_t updateOrder_ = 0;  // creation rank, the list's sort key
+  size_t listSlot_ = 0;
+  uint8_t listState_ = 0;  // 0 off the list, 1 in the sorted list, 2 waiting to be merged in
 };
 
 }  // namespace engine

@@ -40,6 +40,7 @@ void GameObject::SetLayerRecursively(int layer) {
 void GameObject::SetActive(bool value) {
   if (activeSelf_ == value) return;
   activeSelf_ = value;
+  if (!value && deactivationListener_) deactivationListener_->OnDeactivated(this, deactivationTag_);
   bool parentActive = parent() ? parent()->activeInHierarchy_ : (scene_ && scene_->isRunning());
   if (!parentActive || destroying_) return;
   if (value)

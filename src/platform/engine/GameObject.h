@@ -115,6 +115,20 @@ class GameObject : public Object {
   /// True for templates and their parts (kept out of the running scenes).
   bool InTemplateSpace() const;
 
+  /// Who is told when this object's own active flag turns off, with `tag`; one at a time, not
+  /// copied by Instantiate. Pools use it to learn that a copy is free again.
+  class DeactivationListener {
+   public:
+    virtual void OnDeactivated(GameObject* object, size_t tag) = 0;
+
+   protected:
+    ~DeactivationListener() = default;
+  };
+  void SetDeactivationListener(DeactivationListener* listener, size_t tag) {
+    deactivationListener_ = listener;
+    deactivationTag_ = tag;
+  }
+
   /// Attaches a component made elsewhere (used by copies and by AddComponent).
   Component* Attach(std::unique_ptr<Component> component);
 
@@ -141,6 +155,8 @@ class GameObject : public Object {
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
   size_t storeIndex_ = 0;
+  DeactivationListener* deactivationListener_ = nullptr;
+  size_t deactivationTag_ = 0;
 };
 
 // [SECTION] Component look-ups forward to the owner

@@ -10,7 +10,8 @@
 namespace engine {
 
 std::vector<RoutineEntry*> RoutineScheduler::entries_;
-std::unordered_map<uint64_t, int> RoutineScheduler::perOwner_;
+std::unordered_map<uint64_t, std::vector<RoutineEntry*>> RoutineScheduler::perOwner_;
+size_t RoutineScheduler::dead_ = 0;
 
 namespace {
 uint64_t OwnerKey(ObjectId id) { return (static_cast<uint64_t>(id.index) << 32) | id.generation; }
@@ -106,7 +107,7 @@ RoutineHandle RoutineScheduler::Start(ObjectId owner, engine::Routine routine) {
   entry->leaf = top;
   top.promise().entry = entry;
   entries_.push_back(entry);
-  ++perOwner_[OwnerKey(owner)];
+  perOwner_[OwnerKey(owner)].push_back(entry);
   uint64_t id = entry->id;
   Resume(*entry);
   return {id};
@@ -142,13 +143,21 @@ void RoutineScheduler::Finish(RoutineEntry& entry) {
   std::coroutine_handle<> top = entry.top;
   entry.top = nullptr;
   entry.leaf = nullptr;
-  auto count = perOwner_.find(OwnerKey(entry.owner));
-  if (count != perOwner_.end() && --count->second <= 0) perOwner_.erase(count);
+  auto owned = perOwner_.find(OwnerKey(entry.owner));
+  if (owned != perOwner_.end()) {
+    auto& list = owned->second;
+    if (auto at = std::find(list.begin(), list.end(), &entry); at != list.end()) list.erase(at);
+    if (list.empty()) perOwner_.erase(owned);
+  }
+  ++dead_;
   top.destroy();
   if (depth_ == 0) Compact();
 }
 
 void RoutineScheduler::Compact() {
+  // Sweeping is linear in the list, so it waits until the dead make up a quarter of it.
+  if (dead_ < 32 || dead_ * 4 < entries_.size()) return;
+  dead_ = 0;
   auto dead = [](RoutineEntry* e) {
     if (e->cancelled && !e->top) {
       delete e;
@@ -164,19 +173,23 @@ void RoutineScheduler::Stop(RoutineHandle handle) {
 }
 
 void RoutineScheduler::StopAll(ObjectId owner) {
-  if (!perOwner_.count(OwnerKey(owner))) return;
+  auto owned = perOwner_.find(OwnerKey(owner));
+  if (owned == perOwner_.end()) return;
+  // Finishing edits the owner's list (and a frame's destructor may start routines): walk a copy.
+  std::vector<RoutineEntry*> stopping = owned->second;
   ++depth_;
-  for (size_t i = 0; i < entries_.size(); ++i)
-    if (entries_[i]->owner == owner && !entries_[i]->cancelled) Finish(*entries_[i]);
+  for (RoutineEntry* entry : stopping)
+    if (!entry->cancelled) Finish(*entry);
   --depth_;
   if (depth_ == 0) Compact();
 }
 
 size_t RoutineScheduler::Count(ObjectId owner) {
-  if (!perOwner_.count(OwnerKey(owner))) return 0;
+  auto owned = perOwner_.find(OwnerKey(owner));
+  if (owned == perOwner_.end()) return 0;
   size_t count = 0;
-  for (RoutineEntry* e : entries_)
-    if (e->owner == owner && !e->cancelled && !e->done) ++count;
+  for (RoutineEntry* e : owned->second)
+    if (!e->cancelled && !e->done) ++count;
   return count;
 }
 
@@ -227,7 +240,15 @@ void RoutineScheduler::Clear() {
   ++depth_;
   for (RoutineEntry* e : entries_) Finish(*e);
   --depth_;
-  Compact();
+  dead_ = 0;
+  auto dead = [](RoutineEntry* e) {
+    if (e->cancelled && !e->top) {
+      delete e;
+      return true;
+    }
+    return false;
+  };
+  entries_.erase(std::remove_if(entries_.begin(), entries_.end(), dead), entries_.end());
   if (entries_.empty()) perOwner_.clear();
 }
 

@@ -134,7 +134,7 @@ class RoutineScheduler {
   static void StopAll(ObjectId owner);
   static bool IsRunning(RoutineHandle handle);
   static size_t Count(ObjectId owner);
-  static size_t Count() { return entries_.size(); }
+  static size_t Count() { return entries_.size() - dead_; }
 
   /// Called by the frame loop.
   static void ResumeFixed();
@@ -151,9 +151,11 @@ class RoutineScheduler {
   static void ResumeWhere(Ready ready);
 
   static std::vector<RoutineEntry*> entries_;
-  // Live routines per owner, so stopping an owner without any costs nothing (pooled objects
-  // are deactivated all the time).
-  static std::unordered_map<uint64_t, int> perOwner_;
+  // Live routines per owner in start order, so stopping an owner costs its own routines only
+  // (pooled objects are deactivated all the time).
+  static std::unordered_map<uint64_t, std::vector<RoutineEntry*>> perOwner_;
+  // Finished entries still in entries_; they are swept once they are a good share of the list.
+  static size_t dead_;
   static uint64_t nextId_;
   static int depth_;
 };

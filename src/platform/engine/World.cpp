@@ -20,6 +20,12 @@ Scene* World::activeScene_ = nullptr;
 Scene* World::persistentScene_ = nullptr;
 Scene* World::templateScene_ = nullptr;
 size_t World::deadComponents_ = 0;
+std::vector<std::pair<uint64_t, Component*>> World::updateList_;
+std::vector<Component*> World::pendingList_;
+uint64_t World::nextUpdateOrder_ = 1;
+bool World::passing_ = false;
+bool World::walkEveryComponent_ = false;
+bool World::compactWanted_ = false;
 bool World::quitting_ = false;
 bool World::inFrame_ = false;
 
@@ -117,7 +123,9 @@ void World::Adopt(std::unique_ptr<GameObject> object, Scene* scene) {
 
 void World::Register(Component* component) {
   component->updateSlot_ = components_.size();
+  component->updateOrder_ = nextUpdateOrder_++;
   components_.push_back(component);
+  List(component);
 }
 
 bool World::IsFindable(const Component* c, bool includeInactive) {
@@ -129,6 +137,7 @@ bool World::IsFindable(const Component* c, bool includeInactive) {
 
 void World::ActivateComponent(Component* c) {
   GameObject* go = c->gameObject_;
+  List(c);
   if (c->destroying_) return;
   if (!c->awoken_) {
     c->awoken_ = true;
@@ -368,6 +377,14 @@ void World::DestroyNow(GameObject* object) {
 }
 
 void World::ReleaseSlot(Component* component) {
+  if (component->listState_ == 1) {
+    auto at = std::lower_bound(updateList_.begin(), updateList_.end(), std::make_pair(component->updateOrder_, nullptr),
+                               [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (at != updateList_.end() && at->second == component) at->second = nullptr;
+  }
+  else if (component->listState_ == 2)
+    pendingList_[component->listSlot_] = nullptr;
+  component->listState_ = 0;
   size_t slot = component->updateSlot_;
   if (slot < components_.size() && components_[slot] == component) {
     components_[slot] = nullptr;
@@ -425,6 +442,105 @@ void World::ProcessDestroys() {
 
 // [SECTION] The loop
 
+namespace {
+// Components listed during a pass that come after the one being called; the pass calls them in
+// their creation turn, as a walk over every component would. Pairs of (creation rank, pending slot).
+std::vector<std::pair<uint64_t, size_t>> ahead;
+uint64_t cursor = 0;
+}  // namespace
+
+void World::List(Component* c) {
+  if (c->listState_ != 0) return;
+  c->listState_ = 2;
+  c->listSlot_ = pendingList_.size();
+  pendingList_.push_back(c);
+  if (passing_ && c->updateOrder_ > cursor) {
+    ahead.emplace_back(c->updateOrder_, c->listSlot_);
+    std::push_heap(ahead.begin(), ahead.end(), std::greater<>());
+  }
+}
+
+// Merges the newly listed components in (reading only the ranks of those already listed) and,
+// when enough of the list has gone inactive, drops those: linear in the list, which each pass
+// walks anyway.
+void World::RefreshUpdateList() {
+  if (pendingList_.empty() && !compactWanted_) return;
+  if (compactWanted_) {
+    auto gone = [](const std::pair<uint64_t, Component*>& entry) {
+      Component* c = entry.second;
+      if (!c) return true;
+      if (c->isActiveAndEnabled()) return false;
+      c->listState_ = 0;
+      return true;
+    };
+    updateList_.erase(std::remove_if(updateList_.begin(), updateList_.end(), gone), updateList_.end());
+    compactWanted_ = false;
+  }
+  size_t sorted = updateList_.size();
+  for (Component* c : pendingList_) {
+    if (!c) continue;
+    if (!c->isActiveAndEnabled()) {
+      c->listState_ = 0;
+      continue;
+    }
+    c->listState_ = 1;
+    updateList_.emplace_back(c->updateOrder_, c);
+  }
+  pendingList_.clear();
+  auto byOrder = [](const auto& a, const auto& b) { return a.first < b.first; };
+  std::sort(updateList_.begin() + static_cast<std::ptrdiff_t>(sorted), updateList_.end(), byOrder);
+  std::inplace_merge(updateList_.begin(), updateList_.begin() + static_cast<std::ptrdiff_t>(sorted), updateList_.end(),
+                     byOrder);
+}
+
+// Calls `call` on every started, active and enabled component in creation order, exactly as a
+// walk over every component checking each at its turn would.
+template <class Call>
+void World::UpdatePass(Call call) {
+  if (passing_ || walkEveryComponent_) {
+    // A pass inside a pass (a step run from a callback) walks everything; the outer pass owns the list.
+    for (size_t i = 0; i < components_.size(); ++i) {
+      Component* c = components_[i];
+      if (c && c->started_ && c->isActiveAndEnabled()) call(c);
+    }
+    return;
+  }
+  RefreshUpdateList();
+  passing_ = true;
+  ahead.clear();
+  cursor = 0;
+  size_t stale = 0;
+  size_t i = 0;
+  for (;;) {
+    while (i < updateList_.size() && !updateList_[i].second) {
+      ++i;
+      ++stale;
+    }
+    while (!ahead.empty() && !pendingList_[ahead.front().second]) {
+      std::pop_heap(ahead.begin(), ahead.end(), std::greater<>());
+      ahead.pop_back();
+    }
+    Component* c = nullptr;
+    if (!ahead.empty() && (i >= updateList_.size() || ahead.front().first < updateList_[i].first)) {
+      c = pendingList_[ahead.front().second];
+      std::pop_heap(ahead.begin(), ahead.end(), std::greater<>());
+      ahead.pop_back();
+    } else if (i < updateList_.size()) {
+      c = updateList_[i++].second;
+    } else {
+      break;
+    }
+    cursor = c->updateOrder_;
+    if (!c->isActiveAndEnabled())
+      ++stale;
+    else if (c->started_)
+      call(c);
+  }
+  passing_ = false;
+  ahead.clear();
+  if (stale > 16 && stale * 4 > updateList_.size()) compactWanted_ = true;
+}
+
 int World::AddHook(EPhase phase, int order, std::function<void()> run) {
   auto& hooks = Hooks();
   Hook hook{nextHookId++, phase, order, std::move(run)};
@@ -450,10 +566,7 @@ void World::FixedStep() {
   Time::fixedTime_ += Time::fixedDeltaTime_;
   ++Time::fixedStepCount_;
   Time::inFixedStep_ = true;
-  for (size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i];
-    if (c && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
-  }
+  UpdatePass([](Component* c) { c->FixedUpdate(); });
   RunHooks(EPhase::FixedStep);
   RoutineScheduler::ResumeFixed();
   Time::inFixedStep_ = false;
@@ -478,15 +591,9 @@ void World::Frame(double realDeltaSeconds) {
   while (Time::fixedTime_ + Time::fixedDeltaTime_ <= Time::time_ + 1e-9) FixedStep();
 
   FlushStarts();
-  for (size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i];
-    if (c && c->started_ && c->isActiveAndEnabled()) c->Update();
-  }
+  UpdatePass([](Component* c) { c->Update(); });
   RoutineScheduler::ResumeFrame();
-  for (size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i];
-    if (c && c->started_ && c->isActiveAndEnabled()) c->LateUpdate();
-  }
+  UpdatePass([](Component* c) { c->LateUpdate(); });
   RunHooks(EPhase::Render);
   RoutineScheduler::ResumeEndOfFrame();
   ProcessDestroys();
@@ -515,6 +622,10 @@ void World::Reset() {
   RoutineScheduler::Clear();
   objects_.clear();
   components_.clear();
+  updateList_.clear();
+  pendingList_.clear();
+  nextUpdateOrder_ = 1;
+  compactWanted_ = false;
   startQueue_.clear();
   destroyQueue_.clear();
   delayedDestroys_.clear();

@@ -29,6 +29,10 @@ class World {
   static int AddHook(EPhase phase, int order, std::function<void()> hook);
   static void RemoveHook(int id);
 
+  /// With `true`, the frame's passes walk every component and check each at its turn instead of
+  /// keeping a list of the active ones; both give the same calls (tests compare the two).
+  static void SetWalkEveryComponent(bool walk) { walkEveryComponent_ = walk; }
+
   /// Destroys every object and scene, clears routines, resets time: a new run (tests).
   static void Reset();
 
@@ -101,6 +105,10 @@ class World {
   static void DestroyNow(GameObject* object);
   static void DestroyComponentNow(Component* component);
   static void ReleaseSlot(Component* component);
+  static void List(Component* component);
+  static void RefreshUpdateList();
+  template <class Call>
+  static void UpdatePass(Call call);
   static void ProcessDestroys();
   static void SetSceneRecursive(GameObject* object, Scene* scene);
   static void RunHooks(EPhase phase);
@@ -119,6 +127,15 @@ class World {
   static Scene* persistentScene_;
   static Scene* templateScene_;
   static size_t deadComponents_;
+  // Components that may be active and enabled, in creation order; the frame's passes walk this
+  // instead of every component, so pooled and inactive objects cost nothing per frame.
+  // Pairs of (creation rank, component) so that merging in new entries reads no component.
+  static std::vector<std::pair<uint64_t, Component*>> updateList_;
+  static std::vector<Component*> pendingList_;  // listed since the last merge, unsorted
+  static uint64_t nextUpdateOrder_;
+  static bool passing_;
+  static bool walkEveryComponent_;
+  static bool compactWanted_;
   static bool quitting_;
   static bool inFrame_;
 };

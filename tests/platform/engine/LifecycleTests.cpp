@@ -201,3 +201,73 @@ TEST_F(EngineTest, ComponentsUpdateInCreationOrder) {
 }
 
 }  // namespace enginetest
+
+namespace enginetest {
+
+// Objects that switch each other on and off, disable, destroy and copy one another from inside
+// their own callbacks, before and after themselves in creation order: the list of active
+// components must call exactly what a walk over every component calls, in the same order.
+class Churner : public Component {
+  ENGINE_COMPONENT(Churner)
+ public:
+  std::vector<std::string>* out = nullptr;
+  std::vector<Ref<GameObject>>* others = nullptr;
+  uint32_t* seed = nullptr;
+  int id = 0;
+  uint32_t Next() {
+    *seed = *seed * 1664525u + 1013904223u;
+    return *seed >> 8;
+  }
+  void Act(const char* phase) {
+    out->push_back(std::string(phase) + std::to_string(id));
+    uint32_t roll = Next() % 16;
+    GameObject* target = (*others)[Next() % others->size()].Get();
+    if (!target || target == gameObject()) return;
+    if (roll < 4) {
+      target->SetActive(!target->activeSelf());
+    } else if (roll == 4) {
+      if (auto* c = target->GetComponent<Churner>()) c->SetEnabled(!c->enabled());
+    } else if (roll == 5 && others->size() < 200) {
+      GameObject* copy = Instantiate(target);
+      if (auto* c = copy->GetComponent<Churner>()) c->id = 1000 + static_cast<int>(others->size());
+      others->push_back(copy);
+    } else if (roll == 6) {
+      DestroyImmediate(target);
+    } else if (roll == 7) {
+      Destroy(target);
+    }
+  }
+  void FixedUpdate() override { Act("F"); }
+  void Update() override { Act("U"); }
+  void LateUpdate() override { Act("L"); }
+};
+
+TEST_F(EngineTest, TheActiveListCallsWhatAWalkOverEveryComponentCalls) {
+  auto play = [](bool walkEverything) {
+    World::Reset();
+    World::SetWalkEveryComponent(walkEverything);
+    std::vector<std::string> out;
+    std::vector<Ref<GameObject>> others;
+    uint32_t seed = 12345;
+    for (int i = 0; i < 120; ++i) {
+      GameObject* go = GameObject::Create("c" + std::to_string(i));
+      auto* c = go->AddComponent<Churner>();
+      c->out = &out;
+      c->others = &others;
+      c->seed = &seed;
+      c->id = i;
+      if (i % 3 == 0) go->SetActive(false);
+      others.push_back(go);
+    }
+    for (int frame = 0; frame < 60; ++frame) World::Frame(frame % 2 ? 0.03 : 0.015);
+    World::SetWalkEveryComponent(false);
+    World::Reset();
+    return out;
+  };
+  std::vector<std::string> walked = play(true);
+  std::vector<std::string> listed = play(false);
+  EXPECT_GT(walked.size(), 1000u);
+  EXPECT_EQ(listed, walked);
+}
+
+}  // namespace enginetest
