@@ -4,16 +4,16 @@
 //   Save2Tool print <case> | write <case> <file> | read <file>
 using System;
 using System.Collections.Generic;
-using System.Globalization;
 using System.IO;
-using System.Runtime.Serialization.Formatters.Binary;
-using System.Text;
 using static ToolText;
 // Inside the namespace, so that its CampaignState is this campaign's and not the first one's.
 namespace Tavro {
 
 public static class Save2Tool {
-  public static int Main(string[] args) { return ToolDriver.Run<CampaignStateList>("Save2Tool", args, Build, (output, list) => Print(output, list)); }
+  public static int Main(string[] args) {
+    return ToolDriver.Run<CampaignStateList>("Save2Tool", args, Build,
+                                  (output, list) => Print(output, list));
+  }
 
   // [SECTION] The samples; Save2Samples.h builds the same ones in C++.
   static CampaignStateList Build(string name) {

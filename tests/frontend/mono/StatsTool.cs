@@ -8,12 +8,13 @@ using System;
 using System.Collections.Generic;
 using System.Globalization;
 using System.IO;
-using System.Runtime.Serialization.Formatters.Binary;
-using System.Text;
 using static ToolText;
 
 public static class StatsTool {
-  public static int Main(string[] args) { return ToolDriver.Run<CampaignStats>("StatsTool", args, Build, (output, stats) => new Printer(output).Stats(stats)); }
+  public static int Main(string[] args) {
+    return ToolDriver.Run<CampaignStats>("StatsTool", args, Build,
+                                  (output, stats) => new Printer(output).Stats(stats));
+  }
 
   // [SECTION] The samples; StatsInteropTests.cpp builds the same ones in C++.
   static RoundStat Stat(string device, string nick, int killed, float accuracy, float time, int score) {

@@ -7,12 +7,13 @@ using System;
 using System.Collections.Generic;
 using System.Globalization;
 using System.IO;
-using System.Runtime.Serialization.Formatters.Binary;
-using System.Text;
 using static ToolText;
 
 public static class SaveTool {
-  public static int Main(string[] args) { return ToolDriver.Run<PlayerStateList>("SaveTool", args, Build, (output, list) => Print(list, output)); }
+  public static int Main(string[] args) {
+    return ToolDriver.Run<PlayerStateList>("SaveTool", args, Build,
+                                  (output, list) => Print(list, output));
+  }
 
   // [SECTION] The sample saves; NrbfMonoTests builds the same ones in C++.
   static PlayerStateList Build(string name) {
