@@ -22,26 +22,30 @@ spacetd_checked_test(spacetd_without_display_points_to_headless
 if(TARGET spacetd_window)
   # The window check drives a real window on a virtual X screen and looks at its screenshots.
   add_executable(window_check ${CMAKE_SOURCE_DIR}/tests/backend/window/WindowCheck.cpp
-                 ${CMAKE_SOURCE_DIR}/src/backend/gl/PngImage.cpp)
+                 ${CMAKE_SOURCE_DIR}/src/backend/gl/PngImage.cpp
+                 ${CMAKE_SOURCE_DIR}/tests/support/window/WindowRun.cpp)
   target_link_libraries(window_check PRIVATE platform_storage PNG::PNG GTest::gtest Threads::Threads)
   target_compile_definitions(window_check PRIVATE
     SPACETD_EXECUTABLE="$<TARGET_FILE:spacetd>"
     SPACETD_CHECK_SCRIPT="${CMAKE_SOURCE_DIR}/tests/backend/window/window-check.script"
     SPACETD_CHECK_FOLDER="${CMAKE_BINARY_DIR}/test-data/window-check")
   spacetd_target_defaults(window_check)
+  target_include_directories(window_check PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   add_dependencies(window_check spacetd spacetd_window)
   spacetd_checked_test(spacetd_window_check
     COMMAND xvfb-run -a -s "-screen 0 1280x720x24" $<TARGET_FILE:window_check> TIMEOUT 270)
 
   # The graphics settings in a real window: shadows, quality levels and bloom change the pictures.
   add_executable(graphics_check ${CMAKE_SOURCE_DIR}/tests/backend/window/GraphicsCheck.cpp
-                 ${CMAKE_SOURCE_DIR}/src/backend/gl/PngImage.cpp)
+                 ${CMAKE_SOURCE_DIR}/src/backend/gl/PngImage.cpp
+                 ${CMAKE_SOURCE_DIR}/tests/support/window/WindowRun.cpp)
   target_link_libraries(graphics_check PRIVATE platform_storage PNG::PNG GTest::gtest Threads::Threads)
   target_compile_definitions(graphics_check PRIVATE
     SPACETD_EXECUTABLE="$<TARGET_FILE:spacetd>"
     SPACETD_CHECK_SCRIPT="${CMAKE_SOURCE_DIR}/tests/backend/window/graphics-check.script"
     SPACETD_CHECK_FOLDER="${CMAKE_BINARY_DIR}/test-data/graphics-check")
   spacetd_target_defaults(graphics_check)
+  target_include_directories(graphics_check PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   add_dependencies(graphics_check spacetd spacetd_window)
   spacetd_checked_test(spacetd_window_graphics_check
     COMMAND xvfb-run -a -s "-screen 0 1280x720x24" $<TARGET_FILE:graphics_check> TIMEOUT 270)
@@ -49,12 +53,14 @@ if(TARGET spacetd_window)
   # The game's own scenes in the window: the battle and the enemy demonstration, judged by their
   # screenshots (a lit scene, the HUD buttons' colours, labels inside their buttons).
   add_executable(scene_check ${CMAKE_SOURCE_DIR}/tests/backend/window/SceneCheck.cpp
-                 ${CMAKE_SOURCE_DIR}/src/backend/gl/PngImage.cpp)
+                 ${CMAKE_SOURCE_DIR}/src/backend/gl/PngImage.cpp
+                 ${CMAKE_SOURCE_DIR}/tests/support/window/WindowRun.cpp)
   target_link_libraries(scene_check PRIVATE platform_storage PNG::PNG GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_definitions(scene_check PRIVATE
     SPACETD_EXECUTABLE="$<TARGET_FILE:spacetd>" SPACETD_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     SPACETD_CHECK_FOLDER="${CMAKE_BINARY_DIR}/test-data/scene-check")
   spacetd_target_defaults(scene_check)
+  target_include_directories(scene_check PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   add_dependencies(scene_check spacetd spacetd_window)
   foreach(suite Battle EnemyDemo)
     string(TOLOWER ${suite} lower)

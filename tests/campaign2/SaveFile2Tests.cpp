@@ -133,7 +133,7 @@ TEST(Save2RoundTripTest, EveryFieldSurvivesOurOwnWriteAndRead) {
 const MonoTool& MonoSave2Tool() {
   static const std::string sources = std::string(SPACETD_SOURCE_DIR) + "/tests/";
   static const MonoTool tool({sources + "frontend/mono/SaveClasses.cs", sources + "campaign2/mono/Save2Classes.cs",
-                              sources + "campaign2/mono/Save2Tool.cs"},
+                              sources + "campaign2/mono/Save2Tool.cs", sources + "support/mono/ToolDriver.cs"},
                              "SpaceTD");
   return tool;
 }

@@ -9,8 +9,9 @@ spacetd_checked_test(spacetd_headless_menu_path
 # The same path in a real window on a virtual X screen, with the mouse, checked on screenshots.
 if(TARGET spacetd_window)
   find_package(PNG REQUIRED)
-  add_executable(shot_check ${CMAKE_SOURCE_DIR}/tests/frontend/window/ShotCheck.cpp)
-  target_link_libraries(shot_check PRIVATE PNG::PNG)
+  add_executable(shot_check ${CMAKE_SOURCE_DIR}/tests/frontend/window/ShotCheck.cpp
+                 ${CMAKE_SOURCE_DIR}/src/backend/gl/PngImage.cpp)
+  target_link_libraries(shot_check PRIVATE platform_storage PNG::PNG)
   spacetd_target_defaults(shot_check)
   spacetd_checked_test(spacetd_window_menu_path
     COMMAND ${CMAKE_SOURCE_DIR}/tests/frontend/window/menu-window.sh $<TARGET_FILE:spacetd> $<TARGET_FILE:shot_check>

@@ -31,7 +31,9 @@ namespace {
 // the game writes.
 const MonoTool& MonoSaveTool() {
   static const std::string sources = std::string(SPACETD_SOURCE_DIR) + "/tests/frontend/mono/";
-  static const MonoTool tool({sources + "SaveClasses.cs", sources + "SaveTool.cs"}, "SpaceTD");
+  static const MonoTool tool({sources + "SaveClasses.cs", sources + "SaveTool.cs",
+                              std::string(SPACETD_SOURCE_DIR) + "/tests/support/mono/ToolDriver.cs"},
+                             "SpaceTD");
   return tool;
 }
 

@@ -18,7 +18,9 @@ namespace {
 // the game writes.
 const MonoTool& MonoStatsTool() {
   static const std::string sources = std::string(SPACETD_SOURCE_DIR) + "/tests/frontend/mono/";
-  static const MonoTool tool({sources + "StatsClasses.cs", sources + "StatsTool.cs"}, "SpaceTD");
+  static const MonoTool tool({sources + "StatsClasses.cs", sources + "StatsTool.cs",
+                              std::string(SPACETD_SOURCE_DIR) + "/tests/support/mono/ToolDriver.cs"},
+                             "SpaceTD");
   return tool;
 }
 

@@ -4,124 +4,74 @@
 // wider than the lowest, which draws a quarter of the particles; bloom 0 takes the glow away.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "backend/gl/PngImage.h"
+#include "support/window/WindowRun.h"
 
 namespace {
 
-struct ScreenRect {
-  int x = 0, y = 0, w = 0, h = 0;  // pixels from the bottom-left, as the game prints them
-};
-
-struct Rgb {
-  double r = 0, g = 0, b = 0;
-  double luminance() const { return 0.299 * r + 0.587 * g + 0.114 * b; }
-};
+using windowcheck::Pixel;
+using windowcheck::Rgb;
+using windowcheck::ScreenRect;
+using windowcheck::MeanLuminance;
 
 using Stats = std::map<std::string, double>;
 
 struct CheckRun {
-  int exitCode = -1;
-  std::string output;
-  std::map<std::string, ScreenRect> bounds;
+  windowcheck::WindowRun window;
   std::vector<Stats> stats;  // one per "stats" line, in order
-  std::map<std::string, backend::PngImage> pictures;
 };
 
-CheckRun& TheRun() {
-  static CheckRun run;
-  return run;
-}
+const char* const kPictures[] = {"ultra", "ultra-no-shadows", "ultra-plain", "very-low", "very-low-plain"};
 
-std::string Shell(const std::string& text) { return "'" + text + "'"; }
-
-void StartRun() {
-  CheckRun& run = TheRun();
-  const std::filesystem::path folder = SPACETD_CHECK_FOLDER;
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  const std::string command = "cd " + Shell(folder.string()) + " && LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy " +
-                              Shell(SPACETD_EXECUTABLE) + " --script " + Shell(SPACETD_CHECK_SCRIPT) + " --data-dir " +
-                              Shell((folder / "data").string()) + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return;
-  char buffer[4096];
-  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, n);
-  const int status = pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::istringstream lines(run.output);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream words(line);
-    std::string kind, name;
-    words >> kind >> name;
-    ScreenRect r;
-    if (kind == "bounds" && (words >> r.x >> r.y >> r.w >> r.h)) run.bounds[name] = r;
-    if (kind == "render" && name == "views") {
+const CheckRun& TheRun() {
+  static const CheckRun run = [] {
+    std::vector<std::string> files;
+    for (const char* picture : kPictures) files.push_back(std::string(picture) + ".png");
+    CheckRun result{windowcheck::RunInWindow(SPACETD_EXECUTABLE, SPACETD_CHECK_FOLDER, SPACETD_CHECK_SCRIPT, files), {}};
+    std::istringstream lines(result.window.output);
+    std::string line;
+    while (std::getline(lines, line)) {
+      std::istringstream words(line);
+      std::string kind, name;
+      if (!(words >> kind >> name) || kind != "render" || name != "views") continue;
       Stats stats;
       std::istringstream pairs(line.substr(std::string("render ").size()));
       std::string key;
       double value = 0;
       while (pairs >> key >> value) stats[key] = value;
-      run.stats.push_back(stats);
+      result.stats.push_back(stats);
     }
-  }
-  for (const char* picture : {"ultra", "ultra-no-shadows", "ultra-plain", "very-low", "very-low-plain"}) {
-    std::string error;
-    backend::PngImage::Load((folder / (std::string(picture) + ".png")).string(), run.pictures[picture], error);
-  }
+    return result;
+  }();
+  return run;
 }
 
 class GraphicsCheck : public ::testing::Test {
  protected:
   void SetUp() override {
     const CheckRun& run = TheRun();
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    for (const auto& [name, picture] : run.pictures) ASSERT_GT(picture.width, 0) << "no " << name << ".png\n" << run.output;
-    ASSERT_EQ(run.stats.size(), 3u) << run.output;
+    ASSERT_EQ(run.window.exitCode, 0) << run.window.output;
+    for (const char* name : kPictures) ASSERT_GT(Picture(name).width, 0) << "no " << name << ".png\n" << run.window.output;
+    ASSERT_EQ(run.stats.size(), 3u) << run.window.output;
   }
 
-  static const std::string& output() { return TheRun().output; }
-  static const backend::PngImage& Picture(const std::string& name) { return TheRun().pictures.at(name); }
+  static const std::string& output() { return TheRun().window.output; }
+  static const backend::PngImage& Picture(const std::string& name) { return TheRun().window.pictures.at(name + ".png"); }
   static const Stats& StatsOf(size_t index) { return TheRun().stats.at(index); }
 
-  static ScreenRect BoundsOf(const std::string& name) {
-    auto found = TheRun().bounds.find(name);
-    EXPECT_NE(found, TheRun().bounds.end()) << name << " was not printed\n" << output();
-    return found == TheRun().bounds.end() ? ScreenRect{} : found->second;
-  }
-
-  static Rgb Pixel(const backend::PngImage& image, int x, int yFromBottom) {
-    const int row = image.height - 1 - yFromBottom;
-    if (x < 0 || x >= image.width || row < 0 || row >= image.height) return {};
-    const uint8_t* p = &image.rgba[(static_cast<size_t>(row) * image.width + x) * 4];
-    return {p[0] / 255.0, p[1] / 255.0, p[2] / 255.0};
-  }
+  static ScreenRect BoundsOf(const std::string& name) { return windowcheck::RectOf(TheRun().window, "bounds " + name); }
 
   static void ForEach(const backend::PngImage& image, const ScreenRect& r, const std::function<void(int, int, const Rgb&)>& visit) {
     for (int y = r.y; y < r.y + r.h; ++y)
       for (int x = r.x; x < r.x + r.w; ++x) visit(x, y, Pixel(image, x, y));
-  }
-
-  static double MeanLuminance(const backend::PngImage& image, const ScreenRect& r) {
-    double sum = 0;
-    int count = 0;
-    ForEach(image, r, [&](int, int, const Rgb& c) {
-      sum += c.luminance();
-      ++count;
-    });
-    return count ? sum / count : 0.0;
   }
 
   // The rectangle grown (or shrunk, for negative margins) by `margin` pixels on every side.
@@ -226,6 +176,6 @@ TEST_F(GraphicsCheck, BloomGlowsRoundTheSphereWiderAtTheBestQualityAndNotAtAllAt
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  StartRun();
+  TheRun();
   return RUN_ALL_TESTS();
 }

@@ -4,70 +4,24 @@
 // Run with --gtest_filter=Battle.* or EnemyDemo.*: each suite plays its scene once.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "backend/gl/PngImage.h"
+#include "support/window/WindowRun.h"
 
 namespace {
 
-struct ScreenRect {
-  int x = 0, y = 0, w = 0, h = 0;  // pixels from the bottom-left, as the game prints them
-};
-
-struct Rgb {
-  double r = 0, g = 0, b = 0;
-  double luminance() const { return 0.299 * r + 0.587 * g + 0.114 * b; }
-  double lowest() const { return std::min({r, g, b}); }
-};
-
-std::ostream& operator<<(std::ostream& out, const Rgb& c) { return out << "(" << c.r << ", " << c.g << ", " << c.b << ")"; }
-
-struct SceneRun {
-  int exitCode = -1;
-  std::string output;
-  std::map<std::string, ScreenRect> rects;  // "rect Hud/Fire", "bounds Outpost/..."
-  std::map<std::string, backend::PngImage> pictures;
-};
-
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+using windowcheck::Pixel;
+using windowcheck::Rgb;
+using windowcheck::ScreenRect;
+using SceneRun = windowcheck::WindowRun;
 
 SceneRun Play(int scene, const std::string& script, const std::string& name, const std::vector<std::string>& pictures) {
-  SceneRun run;
-  const std::filesystem::path folder = std::filesystem::path(SPACETD_CHECK_FOLDER) / name;
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  const std::string command = "cd " + Quoted(folder.string()) + " && LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy " +
-                              Quoted(SPACETD_EXECUTABLE) + " --scene " + std::to_string(scene) + " --script " +
-                              Quoted(script) + " --data-dir " + Quoted((folder / "data").string()) + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, n);
-  const int status = pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::istringstream lines(run.output);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream words(line);
-    std::string kind, path;
-    ScreenRect r;
-    if ((words >> kind >> path >> r.x >> r.y >> r.w >> r.h) && (kind == "rect" || kind == "bounds"))
-      run.rects[kind + " " + path] = r;
-  }
-  for (const std::string& picture : pictures) {
-    std::string error;
-    backend::PngImage::Load((folder / picture).string(), run.pictures[picture], error);
-  }
-  return run;
+  return windowcheck::RunInWindow(SPACETD_EXECUTABLE, std::filesystem::path(SPACETD_CHECK_FOLDER) / name, script, pictures, scene);
 }
 
 class SceneCheck : public ::testing::Test {
@@ -82,18 +36,7 @@ class SceneCheck : public ::testing::Test {
     }
   }
 
-  static ScreenRect RectOf(const SceneRun& run, const std::string& key) {
-    auto found = run.rects.find(key);
-    EXPECT_NE(found, run.rects.end()) << key << " was not printed\n" << run.output;
-    return found == run.rects.end() ? ScreenRect{} : found->second;
-  }
-
-  static Rgb Pixel(const backend::PngImage& image, int x, int yFromBottom) {
-    const int row = image.height - 1 - yFromBottom;
-    if (x < 0 || x >= image.width || row < 0 || row >= image.height) return {};
-    const uint8_t* p = &image.rgba[(static_cast<size_t>(row) * image.width + x) * 4];
-    return {p[0] / 255.0, p[1] / 255.0, p[2] / 255.0};
-  }
+  static ScreenRect RectOf(const SceneRun& run, const std::string& key) { return windowcheck::RectOf(run, key); }
 
   // Visits every on-screen pixel of a part of the rectangle given as fractions of it (0..1 from
   // its bottom-left corner).

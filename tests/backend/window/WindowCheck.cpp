@@ -4,94 +4,42 @@
 // the particles and the bloom are on screen, and the sound device mixed the click.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
 #include <functional>
-#include <map>
 #include <sstream>
 #include <string>
 
-#include "backend/gl/PngImage.h"
+#include "support/window/WindowRun.h"
 
 namespace {
 
-struct ScreenRect {
-  int x = 0, y = 0, w = 0, h = 0;  // pixels from the bottom-left, as the game prints them
-};
+using windowcheck::Pixel;
+using windowcheck::Rgb;
+using windowcheck::ScreenRect;
 
-struct Rgb {
-  double r = 0, g = 0, b = 0;
-  double luminance() const { return 0.299 * r + 0.587 * g + 0.114 * b; }
-};
-
-struct CheckRun {
-  int exitCode = -1;
-  std::string output;
-  std::map<std::string, ScreenRect> rects;  // "rect Canvas/Panel/Fire", "bounds Cube"
-  backend::PngImage before, after;
-};
-
-CheckRun& TheRun() {
-  static CheckRun run;
+const windowcheck::WindowRun& TheRun() {
+  static const windowcheck::WindowRun run = windowcheck::RunInWindow(
+      SPACETD_EXECUTABLE, SPACETD_CHECK_FOLDER, SPACETD_CHECK_SCRIPT, {"before.png", "after.png"});
   return run;
-}
-
-std::string Shell(const std::string& text) { return "'" + text + "'"; }
-
-void StartRun() {
-  CheckRun& run = TheRun();
-  const std::filesystem::path folder = SPACETD_CHECK_FOLDER;
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  const std::string command = "cd " + Shell(folder.string()) + " && LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy " +
-                              Shell(SPACETD_EXECUTABLE) + " --script " + Shell(SPACETD_CHECK_SCRIPT) + " --data-dir " +
-                              Shell((folder / "data").string()) + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return;
-  char buffer[4096];
-  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, n);
-  const int status = pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::istringstream lines(run.output);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream words(line);
-    std::string kind, path;
-    ScreenRect r;
-    if ((words >> kind >> path >> r.x >> r.y >> r.w >> r.h) && (kind == "rect" || kind == "bounds"))
-      run.rects[kind + " " + path] = r;
-  }
-  std::string error;
-  backend::PngImage::Load((folder / "before.png").string(), run.before, error);
-  backend::PngImage::Load((folder / "after.png").string(), run.after, error);
 }
 
 class WindowCheck : public ::testing::Test {
  protected:
   void SetUp() override {
-    const CheckRun& run = TheRun();
+    const windowcheck::WindowRun& run = TheRun();
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    ASSERT_GT(run.before.width, 0) << "no before.png\n" << run.output;
-    ASSERT_GT(run.after.width, 0) << "no after.png\n" << run.output;
+    ASSERT_GT(run.pictures.at("before.png").width, 0) << "no before.png\n" << run.output;
+    ASSERT_GT(run.pictures.at("after.png").width, 0) << "no after.png\n" << run.output;
   }
 
-  static const CheckRun& result() { return TheRun(); }
+  struct Result {
+    const std::string& output;
+    const backend::PngImage& before;
+    const backend::PngImage& after;
+  };
+  static Result result() { return {TheRun().output, TheRun().pictures.at("before.png"), TheRun().pictures.at("after.png")}; }
 
-  static ScreenRect RectOf(const std::string& key) {
-    auto found = result().rects.find(key);
-    EXPECT_NE(found, result().rects.end()) << key << " was not printed\n" << result().output;
-    return found == result().rects.end() ? ScreenRect{} : found->second;
-  }
-
-  static Rgb Pixel(const backend::PngImage& image, int x, int yFromBottom) {
-    const int row = image.height - 1 - yFromBottom;
-    if (x < 0 || x >= image.width || row < 0 || row >= image.height) return {};
-    const uint8_t* p = &image.rgba[(static_cast<size_t>(row) * image.width + x) * 4];
-    return {p[0] / 255.0, p[1] / 255.0, p[2] / 255.0};
-  }
+  static ScreenRect RectOf(const std::string& key) { return windowcheck::RectOf(TheRun(), key); }
 
   // Visits every pixel of a part of the rectangle given as fractions of it (0..1 from its
   // bottom-left corner).
@@ -246,6 +194,6 @@ TEST_F(WindowCheck, ClickIsHeard) {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  StartRun();
+  TheRun();
   return RUN_ALL_TESTS();
 }

@@ -4,34 +4,15 @@
 //   Save2Tool print <case> | write <case> <file> | read <file>
 using System;
 using System.Collections.Generic;
-using System.Globalization;
 using System.IO;
-using System.Runtime.Serialization.Formatters.Binary;
-using System.Text;
+using static ToolText;
 // Inside the namespace, so that its CampaignState is this campaign's and not the first one's.
 namespace Tavro {
 
 public static class Save2Tool {
   public static int Main(string[] args) {
-    var output = new StreamWriter(Console.OpenStandardOutput(), new UTF8Encoding(false));
-    output.NewLine = "\n";
-    try {
-      if (args.Length == 2 && args[0] == "print") {
-        Print(output, Build(args[1]));
-      } else if (args.Length == 3 && args[0] == "write") {
-        using (var file = File.Create(args[2])) new BinaryFormatter().Serialize(file, Build(args[1]));
-      } else if (args.Length == 2 && args[0] == "read") {
-        using (var file = File.OpenRead(args[1])) Print(output, (CampaignStateList)new BinaryFormatter().Deserialize(file));
-      } else {
-        Console.Error.WriteLine("usage: Save2Tool print <case> | write <case> <file> | read <file>");
-        return 2;
-      }
-    } catch (Exception error) {
-      Console.Error.WriteLine(error);
-      return 1;
-    }
-    output.Flush();
-    return 0;
+    return ToolDriver.Run<CampaignStateList>("Save2Tool", args, Build,
+                                  (output, list) => Print(output, list));
   }
 
   // [SECTION] The samples; Save2Samples.h builds the same ones in C++.
@@ -91,9 +72,6 @@ public static class Save2Tool {
   }
 
   // [SECTION] Text form: every field, nulls as "null", floats round-trip.
-  static string Text(string text) { return text == null ? "null" : "\"" + text + "\""; }
-  static string Number(float value) { return value.ToString("R", CultureInfo.InvariantCulture); }
-  static string Flag(bool value) { return value ? "true" : "false"; }
 
   static void Print(TextWriter o, CampaignStateList list) {
     o.WriteLine("states=" + list.statesList.Count);

@@ -7,30 +7,12 @@ using System;
 using System.Collections.Generic;
 using System.Globalization;
 using System.IO;
-using System.Runtime.Serialization.Formatters.Binary;
-using System.Text;
+using static ToolText;
 
 public static class SaveTool {
   public static int Main(string[] args) {
-    var output = new StreamWriter(Console.OpenStandardOutput(), new UTF8Encoding(false));
-    output.NewLine = "\n";
-    try {
-      if (args.Length == 2 && args[0] == "print") {
-        new Printer(output).List(Build(args[1]));
-      } else if (args.Length == 3 && args[0] == "write") {
-        using (var file = File.Create(args[2])) new BinaryFormatter().Serialize(file, Build(args[1]));
-      } else if (args.Length == 2 && args[0] == "read") {
-        using (var file = File.OpenRead(args[1])) new Printer(output).List((PlayerStateList)new BinaryFormatter().Deserialize(file));
-      } else {
-        Console.Error.WriteLine("usage: SaveTool print <case> | write <case> <file> | read <file>");
-        return 2;
-      }
-    } catch (Exception error) {
-      Console.Error.WriteLine(error);
-      return 1;
-    }
-    output.Flush();
-    return 0;
+    return ToolDriver.Run<PlayerStateList>("SaveTool", args, Build,
+                                  (output, list) => new Printer(output).List(list));
   }
 
   // [SECTION] The sample lists; SaveSamples.h builds the same ones in C++.
@@ -117,9 +99,6 @@ public static class SaveTool {
 
     void Line(string path, string value) { output.WriteLine(path + "=" + value); }
 
-    static string Text(string text) { return text == null ? "null" : "\"" + text + "\""; }
-    static string Number(float value) { return value.ToString("R", CultureInfo.InvariantCulture); }
-    static string Flag(bool value) { return value ? "true" : "false"; }
 
     // True when the record was printed before (and says where); otherwise remembers it.
     bool Again(string path, object record) {

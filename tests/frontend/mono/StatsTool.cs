@@ -8,30 +8,12 @@ using System;
 using System.Collections.Generic;
 using System.Globalization;
 using System.IO;
-using System.Runtime.Serialization.Formatters.Binary;
-using System.Text;
+using static ToolText;
 
 public static class StatsTool {
   public static int Main(string[] args) {
-    var output = new StreamWriter(Console.OpenStandardOutput(), new UTF8Encoding(false));
-    output.NewLine = "\n";
-    try {
-      if (args.Length == 2 && args[0] == "print") {
-        new Printer(output).Stats(Build(args[1]));
-      } else if (args.Length == 3 && args[0] == "write") {
-        using (var file = File.Create(args[2])) new BinaryFormatter().Serialize(file, Build(args[1]));
-      } else if (args.Length == 2 && args[0] == "read") {
-        using (var file = File.OpenRead(args[1])) new Printer(output).Stats((CampaignStats)new BinaryFormatter().Deserialize(file));
-      } else {
-        Console.Error.WriteLine("usage: StatsTool print <case> | write <case> <file> | read <file>");
-        return 2;
-      }
-    } catch (Exception error) {
-      Console.Error.WriteLine(error);
-      return 1;
-    }
-    output.Flush();
-    return 0;
+    return ToolDriver.Run<CampaignStats>("StatsTool", args, Build,
+                                  (output, stats) => new Printer(output).Stats(stats));
   }
 
   // [SECTION] The samples; StatsInteropTests.cpp builds the same ones in C++.
@@ -73,8 +55,6 @@ public static class StatsTool {
     public Printer(TextWriter output) { this.output = output; }
 
     void Line(string path, string value) { output.WriteLine(path + "=" + value); }
-    static string Text(string text) { return text == null ? "null" : "\"" + text + "\""; }
-    static string Number(float value) { return value.ToString("R", CultureInfo.InvariantCulture); }
 
     public void Stats(CampaignStats stats) {
       Levels("levelList", stats.levelList);

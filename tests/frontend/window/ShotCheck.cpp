@@ -12,23 +12,22 @@
 #include <string>
 #include <vector>
 
+#include "backend/gl/PngImage.h"
+
 namespace {
 
 struct Image {
+  backend::PngImage png;
   int width = 0, height = 0;
-  std::vector<unsigned char> rgba;
-  const unsigned char* At(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
+  const unsigned char* At(int x, int y) const { return &png.rgba[(static_cast<size_t>(y) * width + x) * 4]; }
 };
 
 bool Read(const char* path, Image& image) {
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, path)) return false;
-  png.format = PNG_FORMAT_RGBA;
-  image.width = static_cast<int>(png.width);
-  image.height = static_cast<int>(png.height);
-  image.rgba.resize(PNG_IMAGE_SIZE(png));
-  return png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr) != 0;
+  std::string error;
+  if (!backend::PngImage::Load(path, image.png, error)) return false;
+  image.width = image.png.width;
+  image.height = image.png.height;
+  return true;
 }
 
 struct Box {

@@ -70,6 +70,7 @@ const SaveTool& Tool() {
       if (entry.path().extension() == ".cs") sources.push_back(entry.path());
     }
     std::sort(sources.begin(), sources.end());
+    sources.push_back(fs::path(SPACETD_SOURCE_DIR) / "tests/support/mono/ToolDriver.cs");
     std::error_code error;
     fs::file_time_type newest{};
     for (const fs::path& source : sources) newest = std::max(newest, fs::last_write_time(source));

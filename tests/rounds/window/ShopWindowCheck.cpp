@@ -4,135 +4,71 @@
 // every purchase, each purchase took its price, and each window is drawn with its list, preview,
 // popup, stat bars and tiles.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "backend/gl/PngImage.h"
+#include "support/window/WindowRun.h"
 
 namespace {
 
-struct ScreenRect {
-  int x = 0, y = 0, w = 0, h = 0;  // pixels from the bottom-left
-};
+using windowcheck::MeanLuminance;
+using windowcheck::Rgb;
+using windowcheck::ScreenRect;
+using windowcheck::Share;
 
-struct Rgb {
-  double r = 0, g = 0, b = 0;
-  double luminance() const { return 0.299 * r + 0.587 * g + 0.114 * b; }
-};
+const char* const kShots[] = {"shop", "replace", "upgrade", "inventory"};
 
 struct CheckRun {
-  int exitCode = -1;
-  std::string output;
-  std::map<std::string, ScreenRect> rects;
+  windowcheck::WindowRun window;
   std::vector<int> balances;                 // "economy: credits N"
   std::vector<int> captions;                 // "text Hud/Resources/Credits: N"
   std::map<std::string, std::string> texts;  // the other "text <path>: <value>" lines
-  std::map<std::string, backend::PngImage> shots;
 };
 
-CheckRun& TheRun() {
-  static CheckRun run;
-  return run;
-}
-
-std::string Shell(const std::string& text) { return "'" + text + "'"; }
-
-void StartRun() {
-  CheckRun& run = TheRun();
-  const std::filesystem::path folder = SPACETD_CHECK_FOLDER;
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  const std::string command = "cd " + Shell(folder.string()) + " && LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy " +
-                              Shell(SPACETD_EXECUTABLE) + " --scene 1 --script " + Shell(SPACETD_CHECK_SCRIPT) +
-                              " --data-dir " + Shell((folder / "data").string()) + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return;
-  char buffer[4096];
-  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, n);
-  const int status = pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::istringstream lines(run.output);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream words(line);
-    std::string kind, path;
-    ScreenRect r;
-    if (line.rfind("rect ", 0) == 0 && (words >> kind >> path >> r.x >> r.y >> r.w >> r.h)) run.rects[path] = r;
-    if (line.rfind("economy: credits ", 0) == 0) run.balances.push_back(std::stoi(line.substr(17)));
-    if (line.rfind("text ", 0) == 0) {
-      const size_t colon = line.find(": ");
-      if (colon == std::string::npos) continue;
-      const std::string where = line.substr(5, colon - 5), value = line.substr(colon + 2);
-      if (where == "Hud/Resources/Credits")
-        run.captions.push_back(std::stoi(value));
-      else
-        run.texts[where] = value;
+const CheckRun& TheRun() {
+  static const CheckRun run = [] {
+    std::vector<std::string> files;
+    for (const char* name : kShots) files.push_back(std::string(name) + ".png");
+    CheckRun result{windowcheck::RunInWindow(SPACETD_EXECUTABLE, SPACETD_CHECK_FOLDER, SPACETD_CHECK_SCRIPT, files, 1)};
+    std::istringstream lines(result.window.output);
+    std::string line;
+    while (std::getline(lines, line)) {
+      if (line.rfind("economy: credits ", 0) == 0) result.balances.push_back(std::stoi(line.substr(17)));
+      if (line.rfind("text ", 0) == 0) {
+        const size_t colon = line.find(": ");
+        if (colon == std::string::npos) continue;
+        const std::string where = line.substr(5, colon - 5), value = line.substr(colon + 2);
+        if (where == "Hud/Resources/Credits")
+          result.captions.push_back(std::stoi(value));
+        else
+          result.texts[where] = value;
+      }
     }
-  }
-  for (const char* name : {"shop", "replace", "upgrade", "inventory"}) {
-    std::string error;
-    backend::PngImage::Load((folder / (std::string(name) + ".png")).string(), run.shots[name], error);
-  }
+    return result;
+  }();
+  return run;
 }
 
 class ShopWindowCheck : public ::testing::Test {
  protected:
   void SetUp() override {
     const CheckRun& run = TheRun();
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    for (const auto& [name, image] : run.shots) ASSERT_GT(image.width, 0) << "no " << name << ".png\n" << run.output;
+    ASSERT_EQ(run.window.exitCode, 0) << run.window.output;
+    for (const char* name : kShots) ASSERT_GT(Shot(name).width, 0) << "no " << name << ".png\n" << run.window.output;
   }
 
   static const CheckRun& result() { return TheRun(); }
-  static const backend::PngImage& Shot(const std::string& name) { return result().shots.at(name); }
+  static const backend::PngImage& Shot(const std::string& name) { return result().window.pictures.at(name + ".png"); }
 
-  static ScreenRect RectOf(const std::string& path) {
-    auto found = result().rects.find(path);
-    EXPECT_NE(found, result().rects.end()) << path << " was not printed\n" << result().output;
-    return found == result().rects.end() ? ScreenRect{} : found->second;
-  }
+  static ScreenRect RectOf(const std::string& path) { return windowcheck::RectOf(result().window, "rect " + path); }
 
-  static Rgb Pixel(const backend::PngImage& image, int x, int yFromBottom) {
-    const int row = image.height - 1 - yFromBottom;
-    if (x < 0 || x >= image.width || row < 0 || row >= image.height) return {};
-    const uint8_t* p = &image.rgba[(static_cast<size_t>(row) * image.width + x) * 4];
-    return {p[0] / 255.0, p[1] / 255.0, p[2] / 255.0};
-  }
-
-  /// The share of the rectangle's pixels that pass the test.
   /// The inside of a preview frame, from its top and left edges.
   static ScreenRect FrameOf(const std::string& frame) {
     const ScreenRect top = RectOf(frame + "/Top"), left = RectOf(frame + "/Left");
     return {left.x + left.w, left.y, top.w - 2 * left.w, left.h};
-  }
-
-  static double Share(const backend::PngImage& image, const ScreenRect& r,
-                      const std::function<bool(const Rgb&)>& test) {
-    int passed = 0, count = 0;
-    for (int y = r.y; y < r.y + r.h; ++y)
-      for (int x = r.x; x < r.x + r.w; ++x) {
-        passed += test(Pixel(image, x, y)) ? 1 : 0;
-        ++count;
-      }
-    return count ? static_cast<double>(passed) / count : 0.0;
-  }
-
-  static double MeanLuminance(const backend::PngImage& image, const ScreenRect& r) {
-    double sum = 0;
-    int count = 0;
-    for (int y = r.y; y < r.y + r.h; ++y)
-      for (int x = r.x; x < r.x + r.w; ++x) {
-        sum += Pixel(image, x, y).luminance();
-        ++count;
-      }
-    return count ? sum / count : 0.0;
   }
 
   static bool Green(const Rgb& c) { return c.g > 0.45 && c.g > c.r * 1.6 && c.g > c.b * 1.4; }
@@ -144,8 +80,8 @@ class ShopWindowCheck : public ::testing::Test {
 TEST_F(ShopWindowCheck, TheCreditsCaptionShowsTheBalanceAfterEveryPurchase) {
   const std::vector<int>& balances = result().balances;
   const std::vector<int>& captions = result().captions;
-  ASSERT_EQ(balances.size(), 3u) << result().output;
-  EXPECT_EQ(captions, balances) << result().output;
+  ASSERT_EQ(balances.size(), 3u) << result().window.output;
+  EXPECT_EQ(captions, balances) << result().window.output;
   const int turret = std::stoi(result().texts.at("Hud/Shop/Details/Price"));
   const int damage =
       std::stoi(result().texts.at("Hud/Upgrade/StatsView/Stats/Viewport/Content/Damage per shot/Credits"));
@@ -156,7 +92,7 @@ TEST_F(ShopWindowCheck, TheCreditsCaptionShowsTheBalanceAfterEveryPurchase) {
                 .texts.at("Hud/Upgrade/StatsView/Stats/Viewport/Content/Damage per shot/Caption")
                 .rfind("Damage per shot: ", 0),
             0u);
-  EXPECT_NE(result().output.find("turret: Scattergun in slot 1,"), std::string::npos) << result().output;
+  EXPECT_NE(result().window.output.find("turret: Scattergun in slot 1,"), std::string::npos) << result().window.output;
 }
 
 TEST_F(ShopWindowCheck, TheShopShowsItsListTheChosenTurretAndItsBuyButton) {
@@ -204,6 +140,6 @@ TEST_F(ShopWindowCheck, TheInventoryShowsItsTilesAndTheChosenTurret) {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  StartRun();
+  TheRun();
   return RUN_ALL_TESTS();
 }
