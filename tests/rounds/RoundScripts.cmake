@@ -1,26 +1,22 @@
 # The round scripts played headless: a campaign round picked from the level select window, a
 # battle lost on purpose with Try again and Menu, and three adapting survival rounds.
-add_test(NAME spacetd_select_level_2_round_3
+spacetd_checked_test(spacetd_select_level_2_round_3
   COMMAND $<TARGET_FILE:spacetd> --headless --scene 1 --script ${CMAKE_SOURCE_DIR}/assets/Battle/SelectScript.txt
-          --data-dir ${CMAKE_BINARY_DIR}/test-data/select-script)
-set_tests_properties(spacetd_select_level_2_round_3 PROPERTIES
+          --data-dir ${CMAKE_BINARY_DIR}/test-data/select-script
   ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets"
-  PASS_REGULAR_EXPRESSION "round: level 2 \\(Level02\\), round 3 of 4, finished")
-add_test(NAME spacetd_defeat_try_again_and_menu
+  PASS "round: level 2 \\(Level02\\), round 3 of 4, finished")
+spacetd_checked_test(spacetd_defeat_try_again_and_menu
   COMMAND $<TARGET_FILE:spacetd> --headless --scene 1 --script ${CMAKE_SOURCE_DIR}/assets/Battle/DefeatScript.txt
-          --data-dir ${CMAKE_BINARY_DIR}/test-data/defeat-script)
-set_tests_properties(spacetd_defeat_try_again_and_menu PROPERTIES
+          --data-dir ${CMAKE_BINARY_DIR}/test-data/defeat-script
   ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets"
-  PASS_REGULAR_EXPRESSION "time scale 0, fixed step 0.02, defeat paused yes.*Outer Belt, Round #1.*scene Menu")
-add_test(NAME spacetd_survival_three_rounds
+  PASS "time scale 0, fixed step 0.02, defeat paused yes.*Outer Belt, Round #1.*scene Menu")
+spacetd_checked_test(spacetd_survival_three_rounds
   COMMAND $<TARGET_FILE:spacetd> --headless --scene 0 --script ${CMAKE_SOURCE_DIR}/assets/Battle/SurvivalScript.txt
-          --data-dir ${CMAKE_BINARY_DIR}/test-data/survival-script)
-set_tests_properties(spacetd_survival_three_rounds PROPERTIES
+          --data-dir ${CMAKE_BINARY_DIR}/test-data/survival-script
   ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets"
-  PASS_REGULAR_EXPRESSION "round 1: budget 12.00 .*round 2: .*round 3: ")
-add_test(NAME spacetd_house_advert_gold_buff
+  PASS "round 1: budget 12.00 .*round 2: .*round 3: ")
+spacetd_checked_test(spacetd_house_advert_gold_buff
   COMMAND $<TARGET_FILE:spacetd> --headless --scene 0 --script ${CMAKE_SOURCE_DIR}/assets/Battle/AdvertScript.txt
-          --data-dir ${CMAKE_BINARY_DIR}/test-data/advert-script)
-set_tests_properties(spacetd_house_advert_gold_buff PROPERTIES
+          --data-dir ${CMAKE_BINARY_DIR}/test-data/advert-script
   ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets"
-  PASS_REGULAR_EXPRESSION "GoldBuffActive: active=no.*GoldBuffActive: active=yes.*gold multiplier 2")
+  PASS "GoldBuffActive: active=no.*GoldBuffActive: active=yes.*gold multiplier 2")
