@@ -19,6 +19,14 @@ uint64_t OwnerKey(ObjectId id) { return (static_cast<uint64_t>(id.index) << 32) 
 uint64_t RoutineScheduler::nextId_ = 1;
 int RoutineScheduler::depth_ = 0;
 
+namespace {
+// Finished entries wait for a batch sweep; the ones still waiting when the program ends are freed
+// here (this object is made after the lists above, so it goes before them).
+struct SweepAtExit {
+  ~SweepAtExit() { RoutineScheduler::SweepFinished(); }
+} sweepAtExit;
+}  // namespace
+
 Routine& Routine::operator=(Routine&& other) noexcept {
   if (this != &other) {
     if (handle_) handle_.destroy();
@@ -157,6 +165,10 @@ void RoutineScheduler::Finish(RoutineEntry& entry) {
 void RoutineScheduler::Compact() {
   // Sweeping is linear in the list, so it waits until the dead make up a quarter of it.
   if (dead_ < 32 || dead_ * 4 < entries_.size()) return;
+  SweepFinished();
+}
+
+void RoutineScheduler::SweepFinished() {
   dead_ = 0;
   auto dead = [](RoutineEntry* e) {
     if (e->cancelled && !e->top) {

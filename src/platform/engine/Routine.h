@@ -141,6 +141,8 @@ class RoutineScheduler {
   static void ResumeFrame();
   static void ResumeEndOfFrame();
   static void Clear();
+  /// Frees the entries of finished routines now (the frame loop frees them in batches).
+  static void SweepFinished();
 
  private:
   static RoutineEntry* Find(uint64_t id);
