@@ -252,6 +252,10 @@ void RegisterWindowScriptCommands() {
                                           return e = "screenshot not taken: " + l.args[0], false;
                                         }});
   ScriptRunner::Register("click", {1, 1, "click <element path>", Click});
+  // For pop-ups that may or may not open (an unlock notice): clicks only a shown element.
+  ScriptRunner::Register("clickif", {1, 1, "clickif <element path>", [](const ScriptLine& l, ScriptContext& c, std::string& e) {
+                           return !engine::UITest::IsVisible(l.args[0]) || Click(l, c, e);
+                         }});
   ScriptRunner::Register("touch", {1, 1, "touch <element path>", Touch});
   ScriptRunner::Register("mousehold", {2, 2, "mousehold <element path> <seconds>", MouseHold});
   ScriptRunner::Register("mousedrag", {5, 5, "mousedrag <x0> <y0> <x1> <y1> <seconds>", MouseDrag});

@@ -31,6 +31,8 @@
 #include "platform/ui/UIRaycaster.h"
 #include "rounds/LevelLibrary.h"
 #include "rounds/LevelProfile.h"
+#include "rounds/NotifyWindow.h"
+#include "rounds/PlayerUI.h"
 #include "rounds/RoundStat.h"
 #include "rounds/TransitionWindow.h"
 #include "rounds/WaveSpawner.h"
@@ -523,8 +525,21 @@ void PlayerController::LoadTurrets(PlayerState& state) {
 }
 
 bool PlayerController::CheckAndNotify(bool justLoaded) {
-  (void)justLoaded;
-  return false;
+  PlayerUI* hud = PlayerUI::instance();
+  NotifyWindow* window = hud ? hud->notifyWindow.Get() : nullptr;
+  if (!window) return false;
+  window->ClearItems();
+  window->CheckSkins();
+  if (notifier) {
+    if (auto turrets = notifier->GetNewTurrets()) {
+      for (UpgradeTurret* turret : *turrets) window->AddTurret(*turret);
+      notifier->TurretsNotified(*turrets);
+    }
+  }
+  if (!window->HasItems()) return false;
+  window->JustLoaded = justLoaded;
+  window->gameObject()->SetActive(true);
+  return true;
 }
 
 void PlayerController::Restart() {

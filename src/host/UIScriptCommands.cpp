@@ -41,8 +41,19 @@ bool Number(const std::string& text, float& out, std::string& error) {
 
 // A point is either "x y" in screen pixels (origin bottom-left) or the path of a widget, whose
 // centre is used.
+bool IsNumber(const std::string& text) {
+  char* end = nullptr;
+  std::strtod(text.c_str(), &end);
+  return !text.empty() && *end == '\0';
+}
+
+// How many words the point at `first` takes: two for "x y", one for a widget path.
+size_t PointWords(const ScriptLine& line, size_t first) {
+  return line.args.size() >= first + 2 && IsNumber(line.args[first]) ? 2 : 1;
+}
+
 bool Point(const ScriptLine& line, size_t first, engine::Vector2& out, std::string& error) {
-  if (line.args.size() >= first + 2) {
+  if (PointWords(line, first) == 2) {
     float x, y;
     if (!Number(line.args[first], x, error) || !Number(line.args[first + 1], y, error)) return false;
     out = {x, y};
@@ -88,6 +99,14 @@ void RegisterUIScriptCommands() {
     engine::UITest::Click(at);
     return true;
   }});
+  ScriptRunner::Register("tapif", {1, 1, "tapif <widget path>", [](const ScriptLine& l, ScriptContext& c, std::string&) {
+    // For pop-ups that may or may not open (an unlock notice): taps only a shown widget.
+    if (!engine::UITest::IsVisible(l.args[0])) return true;
+    engine::UITest::pointerId = finger;
+    engine::UITest::Click(l.args[0]);
+    c.RunFrames(1);
+    return true;
+  }});
   ScriptRunner::Register("press", {1, 2, "press <widget path> | press <x> <y>", [](const ScriptLine& l, ScriptContext& c, std::string& e) {
     if (!Point(l, 0, pointer, e)) return false;
     engine::InputInjector::PointerDown(finger, pointer);
@@ -127,10 +146,15 @@ void RegisterUIScriptCommands() {
     finger = static_cast<int>(id);
     return true;
   }});
-  ScriptRunner::Register("drag", {3, 4, "drag <widget path> <dx> <dy> [frames]", [](const ScriptLine& l, ScriptContext&, std::string& e) {
+  ScriptRunner::Register("drag", {3, 5, "drag <widget path> | <x> <y> <dx> <dy> [frames]", [](const ScriptLine& l, ScriptContext&, std::string& e) {
+    const size_t at = PointWords(l, 0);
+    if (l.args.size() < at + 2 || l.args.size() > at + 3) {
+      e = "drag takes a widget path or x y, then dx dy and optional frames";
+      return false;
+    }
     float dx, dy, frames = 10;
-    if (!Number(l.args[1], dx, e) || !Number(l.args[2], dy, e)) return false;
-    if (l.args.size() > 3 && !Number(l.args[3], frames, e)) return false;
+    if (!Number(l.args[at], dx, e) || !Number(l.args[at + 1], dy, e)) return false;
+    if (l.args.size() > at + 2 && !Number(l.args[at + 2], frames, e)) return false;
     engine::Vector2 from;
     if (!Point(l, 0, from, e)) return false;
     engine::UITest::pointerId = finger;

@@ -50,7 +50,7 @@ class ResultsWindow : public engine::Component {
   bool refillHealth = true;
   engine::Ref<ZHealth> stationHealth;
   engine::Ref<engine::Image> imageConnecting, imageConnected;
-  std::string spriteUpdating, spriteFailed;
+  std::string spriteUpdating = "InlineSprites/ring", spriteFailed = "InlineSprites/no";
   engine::Color colorUpdating{1, 235.0f / 255.0f, 4.0f / 255.0f, 1};
   engine::Color colorFailed{1, 0, 0, 1};
 

@@ -176,9 +176,8 @@ ResultsWindow* BuildResults(engine::GameObject* root, WaveSpawner& spawner, Stat
   Place(connecting->gameObject(), {1, 1}, {-24, -24});
   connecting->raycastTarget = false;
   results->imageConnecting = connecting;
-  engine::Image* connected = engine::UIFactory::CreateImage(window, "Connected", {16, 16});
+  engine::Image* connected = engine::UIFactory::CreateImage(window, "Connected", {16, 16}, "InlineSprites/ok");
   Place(connected->gameObject(), {1, 1}, {-24, -24});
-  connected->color = engine::Color(0.3f, 1, 0.4f, 1);
   connected->raycastTarget = false;
   results->imageConnected = connected;
 

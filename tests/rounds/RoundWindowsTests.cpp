@@ -4,13 +4,17 @@
 #include <cmath>
 
 #include "RoundsFixture.h"
+#include "core/HalloweenFilter.h"
+#include "core/PlayerController.h"
 #include "core/Station.h"
+#include "frontend/Notifier.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
 #include "rounds/DefeatWindow.h"
 #include "rounds/DynamicSpawner.h"
 #include "rounds/LevelStatsManager.h"
 #include "rounds/LevelWindow.h"
+#include "rounds/NotifyWindow.h"
 #include "rounds/TransitionWindow.h"
 
 namespace spacetd::test {
@@ -255,6 +259,44 @@ TEST_F(DefeatWindowTest, TheErrorPopupShowsItsTextAndNothingWithoutAPopup) {
   context.RunFrames(1);
   EXPECT_EQ(ErrorWindow::instance(), nullptr);
   ErrorWindow::PopupError("nobody sees this");  // no popup: nothing happens
+}
+
+
+// The unlock notice after the level's start message: a turret unlocked for the first time gets
+// its tile once; a turret whose sale ended, or one already announced, gets none.
+class UnlockNoticeTest : public RoundsTest {
+ protected:
+  void TearDown() override {
+    HalloweenFilter::Today = nullptr;
+    RoundsTest::TearDown();
+  }
+  static bool NoticeShown() {
+    engine::GameObject* notice = engine::UIPath::Find("Hud/NewItems", true);
+    return notice && notice->activeInHierarchy();
+  }
+};
+
+TEST_F(UnlockNoticeTest, ANewlyUnlockedTurretIsAnnouncedOnceAfterTheStartMessage) {
+  for (const HalloweenFilter::Date today : {HalloweenFilter::Date{2027, 6, 1}, HalloweenFilter::Date{2028, 6, 1}}) {
+    SCOPED_TRACE(today.year);
+    PlayerController::notifier = Notifier::GetCopy(nullptr);
+    HalloweenFilter::Today = [today] { return today; };
+    Tap("Hud/Transition/Close");
+    const bool onSale = today.year < 2028;  // the limited turret is sold until 1 January 2028
+    ASSERT_EQ(NoticeShown(), onSale);
+    if (!onSale) continue;
+    std::vector<std::string> tiles;
+    engine::Transform* content = engine::UIPath::Find<NotifyWindow>("Hud/NewItems", true)->content->transform();
+    for (int i = 0; i < content->childCount(); ++i)
+      if (content->GetChild(i)->gameObject()->activeSelf()) tiles.push_back(content->GetChild(i)->gameObject()->name);
+    EXPECT_THAT(tiles, testing::ElementsAre("Iron Hammer"));
+    EXPECT_TRUE(PlayerController::notifier->HasTag("turret_Iron Hammer"));
+    Tap("Hud/NewItems/Close");
+    EXPECT_FALSE(NoticeShown());
+    EXPECT_FALSE(PlayerController::instance()->CheckAndNotify(false));  // told already
+    EXPECT_FALSE(NoticeShown());
+    engine::UIPath::Find("Hud/Transition", true)->SetActive(true);
+  }
 }
 
 }  // namespace

@@ -124,10 +124,13 @@ class RoundsTest : public CombatTest {
     ASSERT_TRUE(engine::UITest::Click(path)) << path;
     context.RunFrames(1);
   }
-  /// Closes the level's story message that opens with the scene.
+  /// Closes the level's story message that opens with the scene, and the unlock notice that may
+  /// follow it.
   void CloseStory() {
     if (engine::GameObject* story = engine::UIPath::Find("Hud/Transition", true); story && story->activeSelf())
       Tap("Hud/Transition/Close");
+    if (engine::GameObject* notice = engine::UIPath::Find("Hud/NewItems", true); notice && notice->activeSelf())
+      Tap("Hud/NewItems/Close");
   }
 
   FrameContext context;
