@@ -17,6 +17,7 @@
 #include "core/Station.h"
 #include "core/StationSetup.h"
 #include "frontend/CampaignState.h"
+#include "frontend/DarkLoader.h"
 #include "frontend/Notifier.h"
 #include "frontend/PlayerState.h"
 #include "frontend/RoundScores.h"
@@ -551,7 +552,7 @@ void PlayerController::Restart() {
   } else {
     SaveSystem::loadState = SaveSystem::lastState;
   }
-  engine::SceneManager::LoadScene(1);
+  DarkLoader::Fade(1, true, 0);
 }
 
 bool PlayerController::IsPointerOverUIObject(const engine::Vector2& screenPosition) {
