@@ -1,6 +1,9 @@
 // ShipPrefab.
 #include "enemies/ShipPrefab.h"
 
+#include "core/CursorProfile.h"
+#include "core/ObjectCursor.h"
+
 #include <algorithm>
 #include <map>
 
@@ -198,6 +201,9 @@ void ShipPrefab::Load(const engine::JsonReader& reader) {
 
   weapons.clear();
   for (const engine::JsonReader& weapon : reader.Array("weapons")) weapons.push_back(ReadWeapon(weapon));
+  cursorProfile = reader.String("cursor", cursorProfile);
+  if (!cursorProfile.empty() && !engine::Resources::Load<CursorProfile>(cursorProfile))
+    reader.Fail("cursor", "no cursor profile \"" + cursorProfile + "\"");
 }
 
 // [SECTION] Building the template
@@ -407,6 +413,7 @@ engine::GameObject* ShipPrefab::Build() const {
       visual->transform().SetLocalRotation(engine::Quat::Euler(modelRotation));
     }
   for (const ShipWeaponData& weapon : weapons) AddWeapon(root, weapon, prefix);
+  if (!cursorProfile.empty()) root->AddComponent<ObjectCursor>()->profile = engine::Resources::Load<CursorProfile>(cursorProfile);
   root->AddComponent<engine::Animator>()->SetController(engine::Resources::Load<engine::AnimatorController>(animatorPath));
   return root;
 }

@@ -106,6 +106,8 @@ class ShipPrefab : public engine::ScriptableObject {
   engine::Vector3 modelScale{1, 1, 1};
   engine::Vector3 modelRotation{0, 0, 0};
   std::vector<ShipWeaponData> weapons;
+  /// The cursor profile of the ship's target cursor; empty for none.
+  std::string cursorProfile = "Cursors/Enemy";
 
   /// The kill reward: the shared asset named, or the one written in place; none without.
   const BountyProfile* bounty() const;
