@@ -1,5 +1,6 @@
 // The battle scene, and the script commands that play it headless.
 #include "scenes/BattleScene.h"
+#include "scenes/WeaponCommands.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -350,6 +351,7 @@ void RegisterBattleCommands() {
   ScriptRunner::Register("fire", {1, 1, "fire on|off", Fire});
   ScriptRunner::Register("switch", {0, 0, "switch", SwitchTurret});
   ScriptRunner::Register("auto", {1, 1, "auto on|off", AutoTurrets});
+  RegisterWeaponCommands();
   ScriptRunner::Register("waitfor", {1, 2, "waitfor <widget path> [seconds]", WaitFor});
   ScriptRunner::Register("loadsave", {1, 1, "loadsave <save name>", LoadSave});
   struct Printer {
@@ -378,7 +380,7 @@ void PrintEconomy(std::ostream& out) {
       << ", score " << PlayerController::Scores << ", round credits " << PlayerController::RoundCredits
       << ", shots " << PlayerController::AmmoShots << ", hits " << PlayerController::AmmoHits << ", kills "
       << PlayerController::ShipsDestroyed << ", accuracy " << std::fixed << std::setprecision(2)
-      << PlayerController::Accuracy() << "\n";
+      << PlayerController::Accuracy() << ", laser hits " << PlayerController::LaserHits << "\n";
   out.unsetf(std::ios::floatfield);
 }
 
