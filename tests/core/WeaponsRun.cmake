@@ -17,3 +17,13 @@ spacetd_checked_test(spacetd_weapons_laser_round
 spacetd_checked_test(spacetd_weapons_rocket_round
   COMMAND ${weapons_RocketRound_command}
   PASS "Hud/Results shown at [0-9.]+ s\neconomy: [^\n]*shots [1-9][0-9]*, hits [1-9][0-9]*, kills [1-9][0-9]*,[^\n]*\nturret: Hydra in slot 1")
+
+# In a real window: the picture holds the ships' cursor frames and lead markers, an arrow on the
+# edge for the ship off screen, a laser beam and a rocket with its trail (effect draws).
+if(TARGET spacetd_window)
+  spacetd_checked_test(spacetd_window_weapons
+    COMMAND xvfb-run -a -s "-screen 0 1280x720x24" $<TARGET_FILE:spacetd> --scene 1
+            --script ${CMAKE_SOURCE_DIR}/tests/core/WeaponsWindow.txt --data-dir ${CMAKE_BINARY_DIR}/test-data/weapons-window
+    ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 270
+    PASS "effectDraws [2-9][^\n]*\neconomy: [^\n]*shots [1-9][0-9]*,[^\n]*laser hits 0\\.[0-9]*[1-9]")
+endif()
