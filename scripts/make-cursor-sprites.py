@@ -32,7 +32,7 @@ def png(path, size, inside):
 
 def frame(u, v):
     # Four corner brackets: thick L shapes, open in the middle of each side.
-    t, arm = 0.09, 0.3
+    t, arm = 0.07, 0.28
     du, dv = min(u, 1 - u), min(v, 1 - v)
     return (du < t and dv < arm) or (dv < t and du < arm)
 

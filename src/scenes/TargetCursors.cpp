@@ -21,12 +21,13 @@ engine::RectTransform* Layer(engine::GameObject& root, const char* name) {
   return layer;
 }
 
-engine::Image* Stretched(engine::GameObject* parent, const char* name, const char* sprite, float grow) {
+// An image over its parent's rectangle, reaching `margin` of the parent's size beyond each side.
+engine::Image* Stretched(engine::GameObject* parent, const char* name, const char* sprite, float margin) {
   engine::Image* image = engine::UIFactory::CreateImage(parent, name, {0, 0}, sprite);
   auto* rect = engine::RectTransform::Of(image->gameObject());
-  rect->SetAnchors({0, 0}, {1, 1});
+  rect->SetAnchors({-margin, -margin}, {1 + margin, 1 + margin});
   rect->SetAnchoredPosition({0, 0});
-  rect->SetSizeDelta({grow, grow});
+  rect->SetSizeDelta({0, 0});
   image->raycastTarget = false;
   return image;
 }
@@ -41,7 +42,7 @@ engine::GameObject* CursorTemplate() {
   frame->raycastTarget = false;
   auto* ui = rect->gameObject()->AddComponent<CursorUI>();
   ui->cursorImage = frame;
-  engine::Image* back = Stretched(rect->gameObject(), "Health", "cursor_ring", 14);
+  engine::Image* back = Stretched(rect->gameObject(), "Health", "cursor_ring", 0.3f);
   engine::Image* fill = Stretched(back->gameObject(), "Fill", "cursor_ring", 0);
   fill->type = engine::EImageType::Filled;
   fill->fillMethod = engine::EFillMethod::Radial360;
