@@ -1,19 +1,17 @@
 // ShipPrefab.
 #include "enemies/ShipPrefab.h"
 
-#include "core/CursorProfile.h"
-#include "core/ObjectCursor.h"
-
 #include <algorithm>
 #include <map>
 
+#include "core/CursorProfile.h"
+#include "core/ObjectCursor.h"
 #include "core/ZBullet.h"
 #include "core/ZPoolLifeTime.h"
 #include "core/ZRocket.h"
 #include "enemies/BotMultiWeapon.h"
 #include "enemies/BotRocketBurst.h"
 #include "enemies/BotRocketWeapon.h"
-#include "platform/render/TrailRenderer.h"
 #include "enemies/BotTurret.h"
 #include "enemies/BotTurretBurst.h"
 #include "enemies/BountyProfile.h"
@@ -28,6 +26,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/ModelLibrary.h"
+#include "platform/render/TrailRenderer.h"
 #include "core/AssetFields.h"
 #include "platform/storage/JsonReader.h"
 #include "platform/storage/Resources.h"
