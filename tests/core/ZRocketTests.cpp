@@ -5,6 +5,8 @@
 
 #include "CombatFixture.h"
 #include "core/CursorUI.h"
+#include "core/ZMultiRocket.h"
+#include "core/ZPoolLifeTime.h"
 #include "core/ZRocket.h"
 #include "core/ZWeaponRocket.h"
 
@@ -126,6 +128,28 @@ TEST_F(RocketTest, TheBlastFallsOffWithDistanceHitsEachBodyOnceAndSparesThePlaye
   float d = engine::Vec3::Magnitude(engine::Vector3(0.4f, 0, 0.15f));  // before the push moved it
   EXPECT_NEAR(near->MaxHealth() - near->CurrentHealth(), 100 * (1 - d / 0.8f), 1e-2);  // once, not three times
   EXPECT_FLOAT_EQ(station->CurrentHealth(), station->MaxHealth());
+}
+
+TEST_F(RocketTest, AClusterRocketBurstsEachOfItsPartsWithTheChosenExplosion) {
+  engine::GameObject* holder = engine::GameObject::Create("Booms");
+  holder->SetTag(ZBoozinga::kTag);
+  holder->SetActive(false);
+  auto* booms = holder->AddComponent<ZBoozinga>();
+  engine::GameObject* spikes = engine::GameObject::Create("Spikes");
+  spikes->SetActive(false);
+  spikes->AddComponent<ZPoolLifeTime>()->lifeTime = 1;
+  booms->smallSpikes = spikes;
+  holder->SetActive(true);
+  Body("Struck", {0, 0, 0.2f}, "Enemy");
+  engine::GameObject* shot = engine::GameObject::Create("Cluster");
+  shot->SetActive(false);
+  auto* cluster = shot->AddComponent<ZMultiRocket>();
+  cluster->smallExplosion = ESmallExplosion::spikes;
+  for (int i = 0; i < 3; ++i) cluster->rockets.push_back(&engine::GameObject::Create("Part", shot)->transform());
+  cluster->speed = 10;
+  shot->SetActive(true);
+  Steps(1);
+  EXPECT_EQ(booms->activations(), 3);
 }
 
 }  // namespace
