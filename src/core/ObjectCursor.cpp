@@ -81,6 +81,8 @@ void ObjectCursor::OnDestroy() {
 
 void ObjectCursor::OnEnable() {
   if (!profile || !initiated) return;
+  // A scene whose cursor manager came after the ship's first activation.
+  if (!manager) manager = CursorManager::GetInstance();
   CursorManager* m = manager.Get();
   if (!m) return;
   if (engine::GameObject* widget = m->GetNewCursor()) {
