@@ -60,7 +60,7 @@ bool Crosser(const ScriptLine& line, ScriptContext&, std::string& error) {
   body->mass = 1000;  // blasts barely move it
   body->velocity = {v[3], v[4], v[5]};
   auto* health = ship->AddComponent<ZHealth>();
-  health->maxHealth = 100000;
+  health->maxHealth = 1500;  // a ring that visibly empties, and a ship that outlives a short test
   health->destroyOnDeath = false;
   if (engine::GameObject* model = engine::ModelLibrary::Build("Fighter", ship)) model->transform().SetLocalScale({2.5f, 2.5f, 2.5f});
   ship->AddComponent<ObjectCursor>()->profile = engine::Resources::Load<CursorProfile>("Cursors/Enemy");
