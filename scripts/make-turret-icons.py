@@ -56,7 +56,9 @@ class Canvas:
 
 def turret_icon(asset):
     model, weapon = asset["model"], asset["weapon"]
-    glow = weapon["projectile"]["parts"][0].get("color", "#FFFFFF") if weapon["projectile"].get("parts") else "#FFFFFF"
+    shot = weapon.get("projectile", {})
+    # A laser glows in its beam's colour.
+    glow = shot["parts"][0].get("color", "#FFFFFF") if shot.get("parts") else weapon.get("beam", {}).get("color", "#FFFFFF")
     c = Canvas(SIZE * SS)
     c.circle(0.5, 0.5, 0.49, (20, 26, 38, 230))
     c.circle(0.5, 0.5, 0.49, hex_color(glow, 255), ring=0.025)

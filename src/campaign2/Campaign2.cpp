@@ -17,7 +17,7 @@
 #include "core/SfxManager.h"
 #include "core/UpgradeTurret.h"
 #include "core/ZWeapon.h"
-#include "core/stubs/PlayerStats.h"
+#include "core/PlayerStats.h"
 #include "frontend/PlayerState.h"
 #include "frontend/SettingsFlat.h"
 #include "leaderboards/DeviceIdentity.h"

@@ -6,7 +6,7 @@
 #include <map>
 #include <span>
 
-#include "core/stubs/PlayerStats.h"
+#include "core/PlayerStats.h"
 #include "frontend/SaveGraphReader.h"
 #include "frontend/SaveGraphWriter.h"
 #include "platform/engine/Log.h"

@@ -11,7 +11,7 @@
 #include "core/ZTurretSystem.h"
 #include "core/ZWeapon.h"
 #include "core/ZPoolerObjects.h"
-#include "core/stubs/PlayerStats.h"
+#include "core/PlayerStats.h"
 #include "platform/physics/Collider.h"
 
 namespace spacetd {

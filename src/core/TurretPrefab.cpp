@@ -14,11 +14,16 @@
 #include "core/ZPiercingBullet.h"
 #include "core/ZPoolLifeTime.h"
 #include "core/ZScaledBullet.h"
+#include "core/ZRocket.h"
+#include "core/ZWeaponLaser.h"
+#include "core/ZWeaponRocket.h"
 #include "core/ZWeaponShotgun.h"
 #include "platform/engine/Prefabs.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/ModelLibrary.h"
+#include "platform/render/TrailRenderer.h"
+#include "platform/render/VolumetricLine.h"
 #include "core/AssetFields.h"
 #include "platform/storage/JsonReader.h"
 
@@ -91,8 +96,9 @@ void TurretPrefab::Load(const engine::JsonReader& reader) {
 
   engine::JsonReader weapon = reader.RequiredObject("weapon");
   weaponClass = weapon.String("class", weaponClass);
-  if (weaponClass != "ZWeaponProjectile" && weaponClass != "ZWeaponShotgun")
-    weapon.Fail("class", "is not ZWeaponProjectile or ZWeaponShotgun");
+  const bool laser = weaponClass == "ZWeaponLaser", rocket = weaponClass == "ZWeaponRocket";
+  if (weaponClass != "ZWeaponProjectile" && weaponClass != "ZWeaponShotgun" && !laser && !rocket)
+    weapon.Fail("class", "is not ZWeaponProjectile, ZWeaponShotgun, ZWeaponLaser or ZWeaponRocket");
   heatCapacity = weapon.Float("heatCapacity", heatCapacity);
   heatPerShot = weapon.Float("heatPerShot", heatPerShot);
   heatRecoveryDelay = weapon.Float("heatRecoveryDelay", heatRecoveryDelay);
@@ -110,12 +116,42 @@ void TurretPrefab::Load(const engine::JsonReader& reader) {
   multiShots = weapon.Int("multiShots", multiShots);
   if (multiShots < 1) weapon.Fail("multiShots", "must be at least 1");
   shotSound = weapon.String("shotSound", shotSound);
+  torque = weapon.Float("torque", torque);
+  maxDistance = weapon.Float("maxDistance", maxDistance);
+  if (laser) {
+    if (!(maxDistance > 0)) weapon.Fail("maxDistance", "must be above 0");
+    engine::JsonReader beamData = weapon.RequiredObject("beam");
+    beamLayers = ReadLayers(beamData, "hitLayers", beamLayers);
+    beam.width = beamData.Float("width", beam.width);
+    if (beamData.Has("color")) beam.color = ReadColorField(beamData, "color");
+    ReadEffect(weapon, "muzzleFlash", muzzleFlash);
+    ReadEffect(weapon, "hitEffect", hitEffect);
+  } else {
+    ReadProjectile(weapon, rocket);
+  }
+  ReadModel(reader);
+}
 
+void TurretPrefab::ReadProjectile(const engine::JsonReader& weapon, bool rocket) {
   engine::JsonReader shot = weapon.RequiredObject("projectile");
-  projectile.className = shot.String("class", projectile.className);
+  projectile.className = shot.String("class", rocket ? "ZRocket" : projectile.className);
+  if (rocket != (projectile.className == "ZRocket")) shot.Fail("class", "a rocket launcher fires ZRocket, and only it");
   if (projectile.className != "ZBullet" && projectile.className != "ZPiercingBullet" &&
-      projectile.className != "ZScaledBullet")
-    shot.Fail("class", "is not ZBullet, ZPiercingBullet or ZScaledBullet");
+      projectile.className != "ZScaledBullet" && projectile.className != "ZRocket")
+    shot.Fail("class", "is not ZBullet, ZPiercingBullet, ZScaledBullet or ZRocket");
+  if (rocket) {
+    projectile.addExplosionImpulse = shot.Bool("addExplosionImpulse", projectile.addExplosionImpulse);
+    projectile.addExplosionDamage = shot.Bool("addExplosionDamage", projectile.addExplosionDamage);
+    projectile.mass = shot.Float("mass", projectile.mass);
+    projectile.impulsePowerFactor = shot.Float("impulsePowerFactor", projectile.impulsePowerFactor);
+    projectile.explosionRadiusFactor = shot.Float("explosionRadiusFactor", projectile.explosionRadiusFactor);
+    if (shot.Has("trail")) {
+      engine::JsonReader trail = shot.Object("trail");
+      projectile.trailTime = trail.Float("time", 0.6f);
+      projectile.trailWidth = trail.Float("width", projectile.trailWidth);
+      if (trail.Has("color")) projectile.trailColor = ReadColorField(trail, "color");
+    }
+  }
   projectile.hitLayer = ReadLayers(shot, "hitLayers", projectile.hitLayer);
   projectile.damageType = ReadDamageType(shot, "damageType");
   projectile.disableDelay = shot.Float("disableDelay", projectile.disableDelay);
@@ -123,7 +159,9 @@ void TurretPrefab::Load(const engine::JsonReader& reader) {
   projectile.parts = ReadParts(shot, "parts");
   ReadEffect(weapon, "muzzleFlash", muzzleFlash);
   ReadEffect(weapon, "hitEffect", hitEffect);
+}
 
+void TurretPrefab::ReadModel(const engine::JsonReader& reader) {
   engine::JsonReader model = reader.RequiredObject("model");
   headHeight = model.Float("headHeight", headHeight);
   pivotHeight = model.Float("pivotHeight", pivotHeight);
@@ -185,6 +223,16 @@ engine::GameObject* BuildEffect(const std::string& name, const EffectData& effec
   return root;
 }
 
+// The beam object of a laser: a glowing line whose ends the weapon sets in world space.
+engine::GameObject* BuildBeam(const std::string& name, const BeamData& data) {
+  engine::GameObject* root = engine::GameObject::Create(name);
+  auto* line = root->AddComponent<engine::VolumetricLine>();
+  line->lineWidth = data.width;
+  line->lineColor = data.color;
+  root->SetActive(false);
+  return root;
+}
+
 engine::GameObject* BuildProjectile(const std::string& name, const ProjectileData& data) {
   engine::GameObject* root = engine::GameObject::Create(name);
   ZBullet* bullet = nullptr;
@@ -194,6 +242,26 @@ engine::GameObject* BuildProjectile(const std::string& name, const ProjectileDat
     bullet = piercing;
   } else if (data.className == "ZScaledBullet") {
     bullet = root->AddComponent<ZScaledBullet>();
+  } else if (data.className == "ZRocket") {
+    auto* rocket = root->AddComponent<ZRocket>();
+    rocket->addExplosionImpulse = data.addExplosionImpulse;
+    rocket->addExplosionDamage = data.addExplosionDamage;
+    rocket->mass = data.mass;
+    rocket->impulsePowerFactor = data.impulsePowerFactor;
+    rocket->explosionRadiusFactor = data.explosionRadiusFactor;
+    if (data.trailTime > 0) {
+      engine::GameObject* exhaust = engine::GameObject::Create("Trail", root);
+      exhaust->transform().SetLocalPosition({0, 0, -0.3f});
+      auto* trail = exhaust->AddComponent<engine::TrailRenderer>();
+      trail->time = data.trailTime;
+      trail->startWidth = data.trailWidth;
+      trail->endWidth = 0;
+      trail->minVertexDistance = 0.1f;
+      engine::Color fade = data.trailColor;
+      fade.a = 0;
+      trail->SetColors(data.trailColor, fade);
+    }
+    bullet = rocket;
   } else {
     bullet = root->AddComponent<ZBullet>();
   }
@@ -206,6 +274,40 @@ engine::GameObject* BuildProjectile(const std::string& name, const ProjectileDat
 }
 
 }  // namespace
+
+ZWeapon* TurretPrefab::AddWeapon(engine::GameObject& root, const std::string& prefix) const {
+  if (weaponClass == "ZWeaponLaser") {
+    auto* laser = root.AddComponent<ZWeaponLaser>();
+    laser->maxDistance = maxDistance;
+    laser->hitLayer = beamLayers;
+    laser->bulletPrefab = BuildBeam(prefix + "Beam", beam);
+    return laser;
+  }
+  if (weaponClass == "ZWeaponRocket") {
+    auto* launcher = root.AddComponent<ZWeaponRocket>();
+    launcher->lifeTime = lifeTime;
+    launcher->velocity = velocity;
+    launcher->accuracy = accuracy;
+    launcher->torque = torque;
+    launcher->barrelDelayFactor = barrelDelayFactor;
+    launcher->bulletPrefab = BuildProjectile(prefix + "Projectile", projectile);
+    return launcher;
+  }
+  ZWeaponProjectile* gun = nullptr;
+  if (weaponClass == "ZWeaponShotgun") {
+    auto* shotgun = root.AddComponent<ZWeaponShotgun>();
+    shotgun->multiShots = multiShots;
+    gun = shotgun;
+  } else {
+    gun = root.AddComponent<ZWeaponProjectile>();
+  }
+  gun->lifeTime = lifeTime;
+  gun->velocity = velocity;
+  gun->accuracy = accuracy;
+  gun->barrelDelayFactor = barrelDelayFactor;
+  gun->bulletPrefab = BuildProjectile(prefix + "Projectile", projectile);
+  return gun;
+}
 
 engine::GameObject* TurretPrefab::Template() const {
   const std::string key = "TurretPrefabs/" + name;
@@ -238,14 +340,7 @@ engine::GameObject* TurretPrefab::Build() const {
     engine::GameObject* eye = engine::GameObject::Create("Eye", pivot);
     eye->transform().SetLocalPosition(fpsPoint);
 
-    ZWeaponProjectile* gun = nullptr;
-    if (weaponClass == "ZWeaponShotgun") {
-      auto* shotgun = root->AddComponent<ZWeaponShotgun>();
-      shotgun->multiShots = multiShots;
-      gun = shotgun;
-    } else {
-      gun = root->AddComponent<ZWeaponProjectile>();
-    }
+    ZWeapon* gun = AddWeapon(*root, prefix);
     for (size_t i = 0; i < barrels.size(); ++i) {
       engine::GameObject* barrel = engine::GameObject::Create("Gun " + std::to_string(i), pivot);
       barrel->transform().SetLocalPosition(barrels[i].position);
@@ -259,16 +354,11 @@ engine::GameObject* TurretPrefab::Build() const {
     gun->heatRecoveryDelay = heatRecoveryDelay;
     gun->overheatPenalty = overheatPenalty;
     gun->heatEffect = heatEffect;
-    gun->lifeTime = lifeTime;
-    gun->velocity = velocity;
-    gun->accuracy = accuracy;
-    gun->barrelDelayFactor = barrelDelayFactor;
     gun->damagePerHit = damagePerHit;
     gun->recoilDist = recoilDist;
     gun->recoilTime = recoilTime;
     gun->shotSoundClip = shotSound;
     gun->ApplyFireRate(fireRate);
-    gun->bulletPrefab = BuildProjectile(prefix + "Projectile", projectile);
     gun->shootPrefab = BuildEffect(prefix + "MuzzleFlash", muzzleFlash);
     gun->hitEffectPrefab = BuildEffect(prefix + "HitEffect", hitEffect);
 

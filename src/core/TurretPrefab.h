@@ -27,6 +27,17 @@ struct ProjectileData {
   float disableDelay = 0;
   float damageReduction = 0.33f;
   nlohmann::json parts = nlohmann::json::array();  ///< its model's parts
+  // Rockets (class ZRocket).
+  bool addExplosionImpulse = false, addExplosionDamage = false;
+  float mass = 10, impulsePowerFactor = 20, explosionRadiusFactor = 0.08f;
+  float trailTime = 0, trailWidth = 0.3f;  ///< a trail of 0 seconds draws none
+  engine::Color trailColor = engine::Color::white;
+};
+
+/// A laser's beam.
+struct BeamData {
+  float width = 0.3f;
+  engine::Color color = engine::Color::red;
 };
 
 /// A pooled effect that ends itself after its life.
@@ -66,12 +77,16 @@ class TurretPrefab : public engine::ScriptableObject {
   float maxAttackDist = 10, autoFindInterval = 1;
 
   // [SECTION] Weapon
-  std::string weaponClass = "ZWeaponProjectile";  ///< or ZWeaponShotgun
+  std::string weaponClass = "ZWeaponProjectile";  ///< or ZWeaponShotgun, ZWeaponLaser, ZWeaponRocket
   float heatCapacity = 100, heatPerShot = 5, heatRecoveryDelay = 1, overheatPenalty = 3;
   bool heatEffect = false;
   float lifeTime = 5, velocity = 10, fireRate = 1, accuracy = 5, barrelDelayFactor = 1;
   float damagePerHit = 0, recoilDist = 0, recoilTime = 0;
   int multiShots = 3;
+  float torque = 20;        ///< rockets: turning, degrees per second
+  float maxDistance = 50;   ///< lasers: beam length
+  uint32_t beamLayers = 1u | (1u << 8);
+  BeamData beam;
   std::string shotSound;
   ProjectileData projectile;
   EffectData muzzleFlash;
@@ -107,6 +122,10 @@ class TurretPrefab : public engine::ScriptableObject {
 
  private:
   engine::GameObject* Build() const;
+  void ReadProjectile(const engine::JsonReader& weapon, bool rocket);
+  void ReadModel(const engine::JsonReader& reader);
+  /// The weapon component of the asset's class, with its class's own fields set.
+  ZWeapon* AddWeapon(engine::GameObject& root, const std::string& prefix) const;
   /// The model animations the asset asks for, on the template's root and pitch part.
   void AddAnimations(engine::GameObject& root, engine::GameObject& pivot) const;
 };

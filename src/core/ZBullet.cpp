@@ -4,7 +4,7 @@
 #include "core/PlayerController.h"
 #include "core/ZHealth.h"
 #include "core/stubs/AmmoData.h"
-#include "core/stubs/PlayerStats.h"
+#include "core/PlayerStats.h"
 #include "platform/engine/Time.h"
 
 namespace spacetd {

@@ -5,7 +5,7 @@
 
 #include "core/PlayerController.h"
 #include "core/ZHealth.h"
-#include "core/stubs/PlayerStats.h"
+#include "core/PlayerStats.h"
 
 namespace spacetd {
 

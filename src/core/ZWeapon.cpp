@@ -10,7 +10,7 @@
 #include "core/UpgradeTurret.h"
 #include "core/ZHealth.h"
 #include "core/stubs/LobbyManager.h"
-#include "core/stubs/PlayerStats.h"
+#include "core/PlayerStats.h"
 #include "rounds/PlayerUI.h"
 #include "platform/engine/Time.h"
 

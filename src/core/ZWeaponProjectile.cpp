@@ -7,7 +7,7 @@
 #include "core/SfxManager.h"
 #include "core/ZBullet.h"
 #include "core/ZWeaponShotgun.h"
-#include "core/stubs/PlayerStats.h"
+#include "core/PlayerStats.h"
 #include "core/SoundManager.h"
 #include "platform/engine/Time.h"
 #include "platform/math/Random.h"

@@ -4,9 +4,14 @@
 #include <algorithm>
 #include <map>
 
+#include "core/CursorProfile.h"
+#include "core/ObjectCursor.h"
 #include "core/ZBullet.h"
 #include "core/ZPoolLifeTime.h"
+#include "core/ZRocket.h"
 #include "enemies/BotMultiWeapon.h"
+#include "enemies/BotRocketBurst.h"
+#include "enemies/BotRocketWeapon.h"
 #include "enemies/BotTurret.h"
 #include "enemies/BotTurretBurst.h"
 #include "enemies/BountyProfile.h"
@@ -21,6 +26,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/ModelLibrary.h"
+#include "platform/render/TrailRenderer.h"
 #include "core/AssetFields.h"
 #include "platform/storage/JsonReader.h"
 #include "platform/storage/Resources.h"
@@ -74,14 +80,14 @@ ShipColliderData ReadCollider(const engine::JsonReader& reader) {
   return data;
 }
 
-const std::vector<std::string> kWeaponClasses = {"BotWeapon", "BotMultiWeapon", "BotTurret", "BotTurretBurst",
-                                                 "SimpleBotTurret"};
+const std::vector<std::string> kWeaponClasses = {"BotWeapon",      "BotMultiWeapon",  "BotTurret",     "BotTurretBurst",
+                                                 "SimpleBotTurret", "BotRocketWeapon", "BotRocketBurst"};
 
 ShipWeaponData ReadWeapon(const engine::JsonReader& reader) {
   ShipWeaponData w;
   w.className = reader.String("class", w.className);
   if (std::find(kWeaponClasses.begin(), kWeaponClasses.end(), w.className) == kWeaponClasses.end())
-    reader.Fail("class", "is not BotWeapon, BotMultiWeapon, BotTurret, BotTurretBurst or SimpleBotTurret");
+    reader.Fail("class", "is not BotWeapon, BotMultiWeapon, BotTurret, BotTurretBurst, SimpleBotTurret, BotRocketWeapon or BotRocketBurst");
   w.name = reader.String("name", w.className);
   w.position = reader.Vec3("position", w.position);
   w.rotation = reader.Vec3("rotation", w.rotation);
@@ -103,6 +109,23 @@ ShipWeaponData ReadWeapon(const engine::JsonReader& reader) {
   w.projectile.damageType = ReadDamageType(shot, "damageType");
   w.projectile.scale = shot.Float("scale", w.projectile.scale);
   w.projectile.parts = ReadParts(shot, "parts");
+  w.turningSpeed = reader.Float("turningSpeed", w.turningSpeed);
+  w.projectile.rocket = w.className == "BotRocketWeapon" || w.className == "BotRocketBurst";
+  if (w.projectile.rocket) {
+    w.projectile.addExplosionImpulse = shot.Bool("addExplosionImpulse", w.projectile.addExplosionImpulse);
+    w.projectile.addExplosionDamage = shot.Bool("addExplosionDamage", w.projectile.addExplosionDamage);
+    w.projectile.mass = shot.Float("mass", w.projectile.mass);
+    w.projectile.impulsePowerFactor = shot.Float("impulsePowerFactor", w.projectile.impulsePowerFactor);
+    w.projectile.explosionRadiusFactor = shot.Float("explosionRadiusFactor", w.projectile.explosionRadiusFactor);
+    if (shot.Has("trail")) {
+      engine::JsonReader trail = shot.Object("trail");
+      w.projectile.trailTime = trail.Float("time", 0.6f);
+      w.projectile.trailWidth = trail.Float("width", w.projectile.trailWidth);
+      w.projectile.trailColor = trail.String("color", w.projectile.trailColor);
+      engine::Color check;
+      if (!engine::Color::FromHex(w.projectile.trailColor, check)) trail.Fail("color", "is not a #RRGGBB colour");
+    }
+  }
   if (reader.Has("hitEffect")) {
     engine::JsonReader effect = reader.Object("hitEffect");
     w.hitEffect.present = true;
@@ -198,6 +221,9 @@ void ShipPrefab::Load(const engine::JsonReader& reader) {
 
   weapons.clear();
   for (const engine::JsonReader& weapon : reader.Array("weapons")) weapons.push_back(ReadWeapon(weapon));
+  cursorProfile = reader.String("cursor", cursorProfile);
+  if (!cursorProfile.empty() && !engine::Resources::Load<CursorProfile>(cursorProfile))
+    reader.Fail("cursor", "no cursor profile \"" + cursorProfile + "\"");
 }
 
 // [SECTION] Building the template
@@ -209,10 +235,37 @@ void AddVisual(const std::string& modelName, const nlohmann::json& parts, engine
   engine::ModelLibrary::Build(modelName, parent);
 }
 
+void AddTrail(engine::GameObject* root, const ShipProjectileData& data) {
+  engine::GameObject* exhaust = engine::GameObject::Create("Trail", root);
+  exhaust->transform().SetLocalPosition({0, 0, -0.3f});
+  auto* trail = exhaust->AddComponent<engine::TrailRenderer>();
+  trail->time = data.trailTime;
+  trail->startWidth = data.trailWidth;
+  trail->endWidth = 0;
+  trail->minVertexDistance = 0.1f;
+  engine::Color color = engine::Color::white;
+  engine::Color::FromHex(data.trailColor, color);
+  engine::Color fade = color;
+  fade.a = 0;
+  trail->SetColors(color, fade);
+}
+
 engine::GameObject* BuildProjectile(const std::string& name, const ShipProjectileData& data) {
   engine::GameObject* root = engine::GameObject::Create(name);
   root->transform().SetLocalScale(engine::Vector3(data.scale));
-  auto* bullet = root->AddComponent<ZBullet>();
+  ZBullet* bullet = nullptr;
+  if (data.rocket) {
+    auto* rocket = root->AddComponent<ZRocket>();
+    rocket->addExplosionImpulse = data.addExplosionImpulse;
+    rocket->addExplosionDamage = data.addExplosionDamage;
+    rocket->mass = data.mass;
+    rocket->impulsePowerFactor = data.impulsePowerFactor;
+    rocket->explosionRadiusFactor = data.explosionRadiusFactor;
+    if (data.trailTime > 0) AddTrail(root, data);
+    bullet = rocket;
+  } else {
+    bullet = root->AddComponent<ZBullet>();
+  }
   bullet->hitLayer = data.hitLayer;
   bullet->damageType = data.damageType;
   AddVisual(name, data.parts, root);
@@ -293,9 +346,14 @@ void AddWeapon(engine::GameObject* root, const ShipWeaponData& w, const std::str
   engine::GameObject* holder = engine::GameObject::Create(w.name, root);
   holder->transform().SetLocalPosition(w.position);
   holder->transform().SetLocalRotation(engine::Quat::Euler(w.rotation));
-  bool turret = w.className == "BotTurret" || w.className == "BotTurretBurst" || w.className == "SimpleBotTurret";
+  bool turret = w.className == "BotTurret" || w.className == "BotTurretBurst" || w.className == "SimpleBotTurret" ||
+                w.className == "BotRocketBurst";
   if (!turret) {
-    if (w.className == "BotMultiWeapon") {
+    if (w.className == "BotRocketWeapon") {
+      auto* launcher = holder->AddComponent<BotRocketWeapon>();
+      launcher->turningSpeed = w.turningSpeed;
+      FillCommon(*launcher, w, prefix);
+    } else if (w.className == "BotMultiWeapon") {
       auto* gun = holder->AddComponent<BotMultiWeapon>();
       gun->bulletSpawns = MakeSpawns(holder, w.spawns);
       gun->barrelDelayFactor = w.barrelDelayFactor;
@@ -319,8 +377,15 @@ void AddWeapon(engine::GameObject* root, const ShipWeaponData& w, const std::str
     gun->turretBarrel = &barrel->transform();
     gun->ammoSpawn = spawns.empty() ? engine::Ref<engine::Transform>(&barrel->transform()) : spawns.front();
     FillCommon(*gun, w, prefix);
-  } else if (w.className == "BotTurretBurst") {
-    auto* gun = holder->AddComponent<BotTurretBurst>();
+  } else if (w.className == "BotTurretBurst" || w.className == "BotRocketBurst") {
+    BotTurretBurst* gun = nullptr;
+    if (w.className == "BotRocketBurst") {
+      auto* rockets = holder->AddComponent<BotRocketBurst>();
+      rockets->turningSpeed = w.turningSpeed;
+      gun = rockets;
+    } else {
+      gun = holder->AddComponent<BotTurretBurst>();
+    }
     gun->turretMode = w.turretMode;
     gun->maxUpAngle = w.maxUpAngle;
     gun->maxDownAngle = w.maxDownAngle;
@@ -407,6 +472,7 @@ engine::GameObject* ShipPrefab::Build() const {
       visual->transform().SetLocalRotation(engine::Quat::Euler(modelRotation));
     }
   for (const ShipWeaponData& weapon : weapons) AddWeapon(root, weapon, prefix);
+  if (!cursorProfile.empty()) root->AddComponent<ObjectCursor>()->profile = engine::Resources::Load<CursorProfile>(cursorProfile);
   root->AddComponent<engine::Animator>()->SetController(engine::Resources::Load<engine::AnimatorController>(animatorPath));
   return root;
 }

@@ -35,6 +35,12 @@ struct ShipProjectileData {
   EDamageType damageType = EDamageType::Hit;
   float scale = 1;
   nlohmann::json parts = nlohmann::json::array();
+  /// Rocket launchers fire homing rockets, with an optional blast and exhaust trail.
+  bool rocket = false;
+  bool addExplosionImpulse = false, addExplosionDamage = false;
+  float mass = 10, impulsePowerFactor = 20, explosionRadiusFactor = 0.08f;
+  float trailTime = 0, trailWidth = 0.3f;
+  std::string trailColor = "#FFFFFF";
 };
 
 struct ShipEffectData {
@@ -57,6 +63,7 @@ struct ShipWeaponData {
   /// Muzzles: in the weapon's frame for guns, in the barrel's frame for turrets.
   std::vector<engine::Vector3> spawns;
   float barrelDelayFactor = 1;
+  float turningSpeed = 90;  ///< rockets: degrees per second
   // Turrets.
   EBotTurretMode turretMode = EBotTurretMode::Automatic;
   float maxUpAngle = 45, maxDownAngle = 10;
@@ -106,6 +113,8 @@ class ShipPrefab : public engine::ScriptableObject {
   engine::Vector3 modelScale{1, 1, 1};
   engine::Vector3 modelRotation{0, 0, 0};
   std::vector<ShipWeaponData> weapons;
+  /// The cursor profile of the ship's target cursor; empty for none.
+  std::string cursorProfile = "Cursors/Enemy";
 
   /// The kill reward: the shared asset named, or the one written in place; none without.
   const BountyProfile* bounty() const;

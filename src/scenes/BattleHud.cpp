@@ -1,5 +1,6 @@
 // The battle scene's HUD and round windows.
 #include "scenes/BattleHud.h"
+#include "scenes/TargetCursors.h"
 #include "scenes/RoundWindows.h"
 
 #include <string>
@@ -216,6 +217,7 @@ void BuildBattleHud(PlayerController& hub, SmartCamera& camera, WaveSpawner& spa
 
   camera.playerCursor = BuildCursor(root);
   hud->playerCursor = camera.playerCursor->gameObject();
+  BuildTargetCursors(*root, *camera.playerCursor);
 
   engine::Button* fire = CaptionedButton(root, "Fire", &LanguageProfileGame::butFire, {220, 220}, engine::Color(0.85f, 0.25f, 0.2f, 0.6f));
   Place(fire->gameObject(), {1, 0}, {-170, 170});

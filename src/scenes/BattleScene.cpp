@@ -1,5 +1,6 @@
 // The battle scene, and the script commands that play it headless.
 #include "scenes/BattleScene.h"
+#include "scenes/WeaponCommands.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -18,7 +19,9 @@
 #include "core/UpgradeTurret.h"
 #include "core/ZTurretSystem.h"
 #include "core/ZWeapon.h"
-#include "core/stubs/CursorManager.h"
+#include "core/CursorManager.h"
+#include "core/CursorUI.h"
+#include "core/ObjectCursor.h"
 #include "leaderboards/DreamloScores.h"
 #include "core/stubs/EffectsManager.h"
 #include "enemies/EnemyAssets.h"
@@ -348,6 +351,7 @@ void RegisterBattleCommands() {
   ScriptRunner::Register("fire", {1, 1, "fire on|off", Fire});
   ScriptRunner::Register("switch", {0, 0, "switch", SwitchTurret});
   ScriptRunner::Register("auto", {1, 1, "auto on|off", AutoTurrets});
+  RegisterWeaponCommands();
   ScriptRunner::Register("waitfor", {1, 2, "waitfor <widget path> [seconds]", WaitFor});
   ScriptRunner::Register("loadsave", {1, 1, "loadsave <save name>", LoadSave});
   struct Printer {
@@ -376,7 +380,7 @@ void PrintEconomy(std::ostream& out) {
       << ", score " << PlayerController::Scores << ", round credits " << PlayerController::RoundCredits
       << ", shots " << PlayerController::AmmoShots << ", hits " << PlayerController::AmmoHits << ", kills "
       << PlayerController::ShipsDestroyed << ", accuracy " << std::fixed << std::setprecision(2)
-      << PlayerController::Accuracy() << "\n";
+      << PlayerController::Accuracy() << ", laser hits " << PlayerController::LaserHits << "\n";
   out.unsetf(std::ios::floatfield);
 }
 

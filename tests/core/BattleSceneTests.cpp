@@ -132,7 +132,7 @@ TEST_F(BattleSceneTest, SteeringWithAFingerMovesTheCursorByTheDrag) {
 TEST_F(BattleSceneTest, TheEconomyCommandPrintsTheCounters) {
   Run("economy\n");
   EXPECT_EQ(context.out.str(),
-            "economy: credits 0, crystals 0, score 0, round credits 0, shots 0, hits 0, kills 0, accuracy 0.00\n");
+            "economy: credits 0, crystals 0, score 0, round credits 0, shots 0, hits 0, kills 0, accuracy 0.00, laser hits 0.00\n");
 }
 
 }  // namespace

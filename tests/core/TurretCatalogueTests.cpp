@@ -12,7 +12,12 @@
 #include "core/TurretPrefab.h"
 #include "core/TurretSkin.h"
 #include "core/UpgradeTurret.h"
+#include "core/ZRocket.h"
+#include "core/ZWeaponLaser.h"
+#include "core/ZWeaponRocket.h"
 #include "core/ZWeaponShotgun.h"
+#include "platform/render/TrailRenderer.h"
+#include "platform/render/VolumetricLine.h"
 #include "platform/engine/Log.h"
 #include "platform/storage/Resources.h"
 
@@ -42,13 +47,19 @@ class CatalogueTest : public CombatTest {
 
 TEST_F(CatalogueTest, TheAuthoredTurretsLoadCheapestFirst) {
   TurretLibrary* catalogue = Load(SPACETD_SOURCE_DIR "/assets");
-  EXPECT_EQ(Names(*catalogue), (std::vector<std::string>{"Twin Blaster", "Ladybug", "Scattergun", "Crusher", "Ripper",
-                                                         "Digger", "Iron Hammer", "Devastator", "Exterminator", "MAC"}));
+  EXPECT_EQ(Names(*catalogue),
+            (std::vector<std::string>{"Twin Blaster", "Ladybug", "Scattergun", "Crusher", "Ripper", "Digger", "Hydra",
+                                      "Annihilator", "Iron Hammer", "Zeus", "Devastator", "Exterminator", "MAC"}));
   EXPECT_EQ(catalogue->GetTurretByName("Heavy turret Ripper"), catalogue->GetTurretByName("Ripper"));
   EXPECT_EQ(catalogue->GetTurretByName("Heavygun Ladys cricket"), catalogue->GetTurretByName("Ladybug"));
   EXPECT_EQ(catalogue->GetTurretByName("MAC Turret"), catalogue->GetTurretByName("MAC"));
   EXPECT_EQ(catalogue->GetTurretByCode('S'), catalogue->GetTurretByName("Scattergun"));
-  EXPECT_EQ(catalogue->GetTurretByName("Hydra"), nullptr);
+  EXPECT_EQ(catalogue->GetTurretByName("Heavy Missle Hydra"), catalogue->GetTurretByName("Hydra"));
+  EXPECT_EQ(catalogue->GetTurretByName("Heavy ion-beam Annihilator"), catalogue->GetTurretByName("Annihilator"));
+  EXPECT_EQ(catalogue->GetTurretByName("Torpedo Launcher Zeus"), catalogue->GetTurretByName("Zeus"));
+  EXPECT_EQ(catalogue->GetTurretByName("Hydra")->Weapon()->GetWeaponType(), EWeaponType::Rocket);
+  EXPECT_EQ(catalogue->GetTurretByName("Zeus")->Weapon()->bulletSpawns.size(), 4u);
+  EXPECT_EQ(catalogue->GetTurretByName("Annihilator")->Weapon()->GetWeaponType(), EWeaponType::Laser);
   EXPECT_EQ(catalogue->GetTurretByCode('?'), nullptr);
 }
 
@@ -97,7 +108,27 @@ TEST_F(CatalogueTest, EveryAuthoredTurretHasItsPartsAndAWorkingGun) {
                 tracking->dummyBarrelModel && tracking->fpsCamera)
         << name;
     turret->ApplyAll();
-    auto* gun = dynamic_cast<ZWeaponProjectile*>(turret->Weapon());
+    ZWeapon* weapon = turret->Weapon();
+    ASSERT_NE(weapon, nullptr) << name;
+    EXPECT_GT(weapon->damagePerHit, 0) << name;
+    EXPECT_GT(weapon->heatCapacity, weapon->heatPerShot) << name;
+    if (auto* laser = dynamic_cast<ZWeaponLaser*>(weapon)) {
+      // Damage and heat are per second; the beam needs its line.
+      EXPECT_TRUE(laser->bulletPrefab && laser->bulletPrefab->GetComponent<engine::VolumetricLine>()) << name;
+      EXPECT_TRUE(turret->DPS.isEnabled && turret->heatPerSecond.isEnabled) << name;
+      EXPECT_FALSE(tracking->predict()) << name;
+      continue;
+    }
+    if (auto* launcher = dynamic_cast<ZWeaponRocket*>(weapon)) {
+      EXPECT_GT(launcher->barrelFireDelay, 0) << name;
+      EXPECT_GT(launcher->torque, 0) << name;
+      auto* rocket = launcher->bulletPrefab ? launcher->bulletPrefab->GetComponent<ZRocket>() : nullptr;
+      ASSERT_NE(rocket, nullptr) << name;
+      EXPECT_TRUE(rocket->addExplosionDamage) << name;
+      EXPECT_NE(launcher->bulletPrefab->GetComponentInChildren<engine::TrailRenderer>(true), nullptr) << name;
+      continue;
+    }
+    auto* gun = dynamic_cast<ZWeaponProjectile*>(weapon);
     ASSERT_NE(gun, nullptr) << name;
     EXPECT_GT(gun->fireRate, 0) << name;
     EXPECT_GT(gun->barrelFireDelay, 0) << name;

@@ -143,8 +143,8 @@ TEST_F(FilterTest, NewTurretsAreAnnouncedOnceAndThenUsableInSurvival) {
   EXPECT_EQ(Names(notifier.GetNewTurrets()), std::vector<std::string>{"Iron Hammer"});
   WaveSpawner::maxLevelIndex = 2;
   auto fresh = notifier.GetNewTurrets();
-  EXPECT_EQ(Names(fresh), (std::vector<std::string>{"Crusher", "Ripper", "Digger", "Iron Hammer", "Devastator",
-                                                    "Exterminator", "MAC"}));
+  EXPECT_EQ(Names(fresh), (std::vector<std::string>{"Crusher", "Ripper", "Digger", "Hydra", "Annihilator", "Iron Hammer",
+                                                    "Zeus", "Devastator", "Exterminator", "MAC"}));
   notifier.TurretsNotified(*fresh);
   EXPECT_FALSE(notifier.GetNewTurrets().has_value());
   EXPECT_TRUE(notifier.HasTag("turret_Devastator"));

@@ -5,7 +5,7 @@
 #include "core/TrailCleaner.h"
 #include "core/ZPiercingBullet.h"
 #include "core/ZTargetBullet.h"
-#include "core/stubs/PlayerStats.h"
+#include "core/PlayerStats.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/TrailRenderer.h"
 

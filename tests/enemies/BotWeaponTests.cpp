@@ -5,7 +5,10 @@
 #include "core/ZBullet.h"
 #include "enemies/BotMultiWeapon.h"
 #include "enemies/BotTurret.h"
+#include "enemies/BotRocketBurst.h"
+#include "enemies/BotRocketWeapon.h"
 #include "enemies/BotTurretBurst.h"
+#include "core/ZRocket.h"
 
 namespace spacetd::test {
 namespace {
@@ -193,6 +196,40 @@ TEST_F(BotWeaponTest, ABurstDamagePerSecondSpreadsOverTheWholeCycle) {
   burst->baseDamage = ETurretBaseDamage::Custom;
   burst->gameObject()->parent()->SetActive(true);
   EXPECT_FLOAT_EQ(burst->damage, 27);
+}
+
+// A launcher uses the ship's rocket range and rocket damage; a rocket burst turret its gun damage.
+TEST_F(BotWeaponTest, RocketLaunchersTakeTheRocketValuesAndTheirRocketsHomeOnTheTarget) {
+  engine::Transform* target = MakePoint("Target", {0, 0, 120});
+  engine::GameObject* rocketTemplate = engine::GameObject::Create("EnemyRocket");
+  rocketTemplate->SetActive(false);
+  rocketTemplate->AddComponent<ZRocket>()->hitLayer = 1;
+  auto* launcher = Armed<BotRocketWeapon>(target, rocketTemplate);
+  launcher->turningSpeed = 45;
+  SpaceShip* ship = ShipOf(launcher);
+  ship->rocketDamage = {30, 0, false, 0};
+  ship->attackRocketDistance = 150;  // the target is beyond the gun range of 70
+  ship->gameObject()->SetActive(true);
+  EXPECT_FLOAT_EQ(launcher->damage, 30);
+  EXPECT_FLOAT_EQ(launcher->attackDistance, 150);
+  ASSERT_TRUE(launcher->ReadyToShoot());
+  launcher->Shoot();
+  ZRocket* rocket = launcher->rocket.Get();
+  ASSERT_NE(rocket, nullptr);
+  EXPECT_EQ(rocket->target.Get(), target);
+  EXPECT_FLOAT_EQ(rocket->torque, 45);
+  EXPECT_FLOAT_EQ(rocket->damage, 30);
+  EXPECT_EQ(rocket->DamageOwner, ship->shipType);
+
+  auto* burst = Armed<BotRocketBurst>(target, rocketTemplate);
+  burst->turretBarrel = Barrel(burst->gameObject());
+  burst->ammoSpawn = {burst->turretBarrel};
+  ShipOf(burst)->rocketDamage = {30, 0, false, 0};
+  burst->gameObject()->parent()->SetActive(true);
+  burst->Shoot();
+  ASSERT_NE(burst->rocket.Get(), nullptr);
+  EXPECT_FLOAT_EQ(burst->rocket->damage, 12);  // the ship's gun damage, not its rocket damage
+  EXPECT_EQ(burst->rocket->target.Get(), target);
 }
 
 TEST_F(BotWeaponTest, AManualTurretFiresOnlyWhileTheShipAllowsItAndKeepsItsPitchLimits) {
