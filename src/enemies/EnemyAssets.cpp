@@ -21,6 +21,7 @@
 #include "enemies/FlockUpAngle.h"
 #include "enemies/FlyBackBehaviour.h"
 #include "enemies/FlyPongBehaviour.h"
+#include "enemies/FlySideBehaviour.h"
 #include "enemies/HoldBehaviour.h"
 #include "enemies/RetireBehaviour.h"
 #include "enemies/RotateSideBehaviour.h"
@@ -40,6 +41,7 @@ void EnemyAssets::Register() {
   AssetRegistry::Register<ChaseBehaviour>("ChaseBehaviour");
   AssetRegistry::Register<FlyBackBehaviour>("FlyBackBehaviour");
   AssetRegistry::Register<RetireBehaviour>("RetireBehaviour");
+  AssetRegistry::Register<FlySideBehaviour>("FlySideBehaviour");
   AssetRegistry::Register<HoldBehaviour>("HoldBehaviour");
   AssetRegistry::Register<RotateSideBehaviour>("RotateSideBehaviour");
   AssetRegistry::Register<ChargeEnginesBehaviour>("ChargeEnginesBehaviour");

@@ -10,6 +10,7 @@
 #include "enemies/BotTurret.h"
 #include "enemies/BotTurretBurst.h"
 #include "enemies/BountyProfile.h"
+#include "enemies/CarrierShip.h"
 #include "enemies/ChargeEngines.h"
 #include "enemies/EnemyAssets.h"
 #include "enemies/FlockShip.h"
@@ -148,8 +149,8 @@ void ShipPrefab::Load(const engine::JsonReader& reader) {
   EnemyAssets::Register();
   shipName = reader.RequiredString("name");
   className = reader.String("class", className);
-  if (className != "SpaceShip" && className != "FlockShip" && className != "SuicideShip")
-    reader.Fail("class", "is not SpaceShip, FlockShip or SuicideShip");
+  if (className != "SpaceShip" && className != "FlockShip" && className != "SuicideShip" && className != "CarrierShip")
+    reader.Fail("class", "is not SpaceShip, FlockShip, SuicideShip or CarrierShip");
   shipType = ReadShipType(reader, "shipType");
   speedAtStart = reader.Bool("speedAtStart", speedAtStart);
   scores = reader.Int("scores", scores);
@@ -168,6 +169,22 @@ void ShipPrefab::Load(const engine::JsonReader& reader) {
   ReadLevelAttr(reader, "acceleration", acceleration);
   ReadLevelAttr(reader, "explosionDamage", explosionDamage);
   engineGlowParts = ReadParts(reader, "engineGlow");
+  ReadLevelAttr(reader, "shipLimit", shipLimit);
+  ReadLevelAttr(reader, "shipLaunchDelay", shipLaunchDelay);
+  useFlock = reader.Bool("useFlock", useFlock);
+  leftHangar = reader.Vec3("leftHangar", leftHangar);
+  rightHangar = reader.Vec3("rightHangar", rightHangar);
+  collisionDelay = reader.Float("collisionDelay", collisionDelay);
+  initLaunchDelay = reader.Float("initLaunchDelay", initLaunchDelay);
+  forceForward = reader.Float("forceForward", forceForward);
+  hangarShip = reader.String("hangarShip", "");
+  if (className == "CarrierShip") {
+    if (hangarShip.empty()) reader.Fail("hangarShip", "a carrier needs the ship asset it launches");
+    if (hangarShip == "Ships/" + reader.String("name", "")) reader.Fail("hangarShip", "a carrier cannot launch carriers of its own kind");
+    if (!engine::Resources::Load<ShipPrefab>(hangarShip)) reader.Fail("hangarShip", "no ship asset \"" + hangarShip + "\"");
+    // A launch delay of 0 would empty the hangar in one step.
+    if (!(shipLaunchDelay.value > 0)) reader.Fail("shipLaunchDelay", "needs a value above 0 seconds");
+  }
 
   bountyPath_.clear();
   ownBounty_.reset();
@@ -249,8 +266,26 @@ void AddCollider(engine::GameObject* root, const ShipColliderData& data) {
   collider->SetCenter(data.center);
 }
 
+CarrierShip* AddCarrier(engine::GameObject* root, const ShipPrefab& data) {
+  auto* carrier = root->AddComponent<CarrierShip>();
+  carrier->shipLimit = data.shipLimit;
+  carrier->shipLaunchDelay = data.shipLaunchDelay;
+  carrier->useFlock = data.useFlock;
+  carrier->collisionDelay = data.collisionDelay;
+  carrier->initLaunchDelay = data.initLaunchDelay;
+  carrier->hangarShipPrefab = ShipPrefab::TemplateOf(data.hangarShip);
+  engine::GameObject* left = engine::GameObject::Create("LeftHangar", root);
+  left->transform().SetLocalPosition(data.leftHangar);
+  carrier->leftHangar = &left->transform();
+  engine::GameObject* right = engine::GameObject::Create("RightHangar", root);
+  right->transform().SetLocalPosition(data.rightHangar);
+  carrier->rightHangar = &right->transform();
+  return carrier;
+}
+
 SpaceShip* AddShip(engine::GameObject* root, const ShipPrefab& data) {
   if (data.className == "FlockShip") return root->AddComponent<FlockShip>();
+  if (data.className == "CarrierShip") return AddCarrier(root, data);
   if (data.className != "SuicideShip") return root->AddComponent<SpaceShip>();
   auto* suicider = root->AddComponent<SuicideShip>();
   suicider->maxSpeed = data.maxSpeed;
@@ -407,6 +442,7 @@ engine::GameObject* ShipPrefab::Build() const {
       visual->transform().SetLocalRotation(engine::Quat::Euler(modelRotation));
     }
   for (const ShipWeaponData& weapon : weapons) AddWeapon(root, weapon, prefix);
+  if (forceForward > 0) root->AddComponent<ForceForward>()->speed = forceForward;
   root->AddComponent<engine::Animator>()->SetController(engine::Resources::Load<engine::AnimatorController>(animatorPath));
   return root;
 }

@@ -87,7 +87,7 @@ class ShipPrefab : public engine::ScriptableObject {
   static constexpr const char* kEnemyTag = "Enemy";
 
   std::string shipName;
-  std::string className = "SpaceShip";  ///< SpaceShip, FlockShip or SuicideShip
+  std::string className = "SpaceShip";  ///< SpaceShip, FlockShip, SuicideShip or CarrierShip
   EOwner shipType = EOwner::Fighter;
   bool speedAtStart = true;
   int scores = 10;
@@ -96,6 +96,15 @@ class ShipPrefab : public engine::ScriptableObject {
   // Suiciders.
   float maxSpeed = 100, chargeTime = 10;
   LevelAttr acceleration, explosionDamage;
+  // A carrier's hangars: the ship asset it launches ("Ships/Fighter"), how many per crossing
+  // and how often, by level.
+  LevelAttr shipLimit, shipLaunchDelay;
+  std::string hangarShip;
+  bool useFlock = false;
+  engine::Vector3 leftHangar{-3, 0, 0}, rightHangar{3, 0, 0};
+  float collisionDelay = 1, initLaunchDelay = 5;
+  /// Above 0: the ship is pushed forward this hard every physics step (ForceForward).
+  float forceForward = 0;
   nlohmann::json engineGlowParts = nlohmann::json::array();
 
   float mass = 1, drag = 1;

@@ -24,6 +24,7 @@
 #include "core/UpgradeTurret.h"
 #include "core/ZPoolerObjects.h"
 #include "core/ZTurretSystem.h"
+#include "enemies/CarrierShip.h"
 #include "enemies/EnemyAssets.h"
 #include "enemies/FlockGroup.h"
 #include "enemies/FlockManager.h"
@@ -55,7 +56,7 @@ namespace {
 
 const char* const kStation = "Stations/Outpost";
 const char* const kTurret = "Twin Blaster";
-const char* const kShipKinds[] = {"Fighter", "Frigate", "Cruiser"};
+const char* const kShipKinds[] = {"Fighter", "Frigate", "Cruiser", "Carrier"};
 constexpr int kStartCredits = 800;
 constexpr int kStartCrystals = 20;
 
@@ -70,7 +71,7 @@ struct Wave {
 // The opening waves; after the last the director keeps sending mixed assaults that grow.
 const Wave kOpening[] = {
     {2, "Fighter", 5, 0},  {10, "Frigate", 2, 0}, {22, "Fighter", 5, 1},
-    {30, "Cruiser", 1, 0}, {42, "Fighter", 6, 2}, {48, "Frigate", 2, 1},
+    {30, "Cruiser", 1, 0}, {36, "Carrier", 1, 0}, {42, "Fighter", 6, 2}, {48, "Frigate", 2, 1},
 };
 constexpr float kAssaultStart = 60;
 constexpr float kAssaultInterval = 9;
@@ -96,6 +97,8 @@ class EnemyDemoDirector : public engine::Component {
   int deathEvents = 0;
   int killsByTurrets = 0;
   int returnedToPool = 0;
+  int launchedSpawned = 0;
+  int launchedDown = 0;
   int wavesSent = 0;
   float damageTaken = 0;
   float regenerated = 0;
@@ -168,6 +171,7 @@ class EnemyDemoDirector : public engine::Component {
       Send({0, "Fighter", 5 + round, level});
       Send({0, "Frigate", 1 + round / 2, level});
       if (round % 2 == 1) Send({0, "Cruiser", 1 + round / 3, level});
+      if (round % 3 == 2) Send({0, "Carrier", 1, level});
       co_await engine::Wait::Seconds(kAssaultInterval);
     }
   }
@@ -223,6 +227,20 @@ class EnemyDemoDirector : public engine::Component {
       live_[i] = live_.back();
       live_.pop_back();
     }
+    // The ships the carriers launched live in the carriers' own pools.
+    for (CarrierShip* carrier : engine::World::FindObjectsOfType<CarrierShip>(true)) {
+      for (const engine::Ref<engine::GameObject>& launched : carrier->pooledShips) {
+        engine::GameObject* object = launched.Get();
+        if (!object) continue;
+        bool& flying = launchedFlying_[object];
+        if (object->activeSelf() && !flying) ++launchedSpawned;
+        if (!object->activeSelf() && flying) {
+          ++launchedDown;
+          ++returnedToPool;
+        }
+        flying = object->activeSelf();
+      }
+    }
   }
 
   // Regeneration heals one point at a time; a bigger rise is a hull upgrade's.
@@ -236,6 +254,7 @@ class EnemyDemoDirector : public engine::Component {
   }
 
   std::vector<engine::Ref<engine::GameObject>> live_;
+  std::map<engine::GameObject*, bool> launchedFlying_;
   engine::Subscription deathSubscription_ = 0;
   float lastHealth_ = 0;
 };
@@ -274,6 +293,7 @@ void PrintBattle(std::ostream& out) {
     out << ", " << kind << " " << entry.killed << "/" << entry.spawned << " down (pool "
         << (entry.pool ? entry.pool->list().size() : 0) << ")";
   }
+  out << ", launched " << director->launchedDown << "/" << director->launchedSpawned << " down";
   out << "\nbattle: ship-death events " << director->deathEvents << ", ships destroyed " << PlayerController::ShipsDestroyed
       << ", shot down by the turrets " << director->killsByTurrets << ", back in their pools " << director->returnedToPool << "\n";
   bool once = director->deathEvents == PlayerController::ShipsDestroyed && director->deathEvents == director->returnedToPool;
