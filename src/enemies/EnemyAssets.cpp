@@ -26,6 +26,7 @@
 #include "enemies/RetireBehaviour.h"
 #include "enemies/RotateSideBehaviour.h"
 #include "enemies/SuicideBehaviour.h"
+#include "enemies/ZazuBehaviours.h"
 #include "platform/storage/AssetRegistry.h"
 
 namespace spacetd {
@@ -46,6 +47,9 @@ void EnemyAssets::Register() {
   AssetRegistry::Register<RotateSideBehaviour>("RotateSideBehaviour");
   AssetRegistry::Register<ChargeEnginesBehaviour>("ChargeEnginesBehaviour");
   AssetRegistry::Register<SuicideBehaviour>("SuicideBehaviour");
+  AssetRegistry::Register<ZazuBossBehaviour>("ZazuBossBehaviour");
+  AssetRegistry::Register<ZazuRandomBehaviour>("ZazuRandomBehaviour");
+  AssetRegistry::Register<ZazuChargerBehaviour>("ZazuChargerBehaviour");
   // Flock steering profiles.
   AssetRegistry::Register<FlockAlignment>("FlockAlignment");
   AssetRegistry::Register<FlockAlignPlayerShip>("FlockAlignPlayerShip");

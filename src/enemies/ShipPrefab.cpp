@@ -14,6 +14,7 @@
 #include "enemies/ChargeEngines.h"
 #include "enemies/EnemyAssets.h"
 #include "enemies/FlockShip.h"
+#include "enemies/ShipPrefabParts.h"
 #include "enemies/SimpleBotTurret.h"
 #include "enemies/SuicideShip.h"
 #include "platform/anim/Animator.h"
@@ -75,14 +76,15 @@ ShipColliderData ReadCollider(const engine::JsonReader& reader) {
   return data;
 }
 
-const std::vector<std::string> kWeaponClasses = {"BotWeapon", "BotMultiWeapon", "BotTurret", "BotTurretBurst",
-                                                 "SimpleBotTurret"};
+const std::vector<std::string> kWeaponClasses = {"BotWeapon",       "BotMultiWeapon",  "BotTurret",      "BotTurretBurst",
+                                                 "SimpleBotTurret", "BotLaserWeapon", "BotLaser2Weapon", "BossLaserWeapon"};
 
 ShipWeaponData ReadWeapon(const engine::JsonReader& reader) {
   ShipWeaponData w;
   w.className = reader.String("class", w.className);
   if (std::find(kWeaponClasses.begin(), kWeaponClasses.end(), w.className) == kWeaponClasses.end())
-    reader.Fail("class", "is not BotWeapon, BotMultiWeapon, BotTurret, BotTurretBurst or SimpleBotTurret");
+    reader.Fail("class", "is not BotWeapon, BotMultiWeapon, BotTurret, BotTurretBurst, SimpleBotTurret, BotLaserWeapon, "
+                         "BotLaser2Weapon or BossLaserWeapon");
   w.name = reader.String("name", w.className);
   w.position = reader.Vec3("position", w.position);
   w.rotation = reader.Vec3("rotation", w.rotation);
@@ -140,6 +142,7 @@ ShipWeaponData ReadWeapon(const engine::JsonReader& reader) {
   w.randomDelay = reader.Float("randomDelay", w.randomDelay);
   w.headParts = ReadParts(reader, "head");
   w.barrelParts = ReadParts(reader, "barrel");
+  if (IsBeamClass(w.className)) ReadBeamData(reader, w.beam);
   return w;
 }
 
@@ -149,8 +152,9 @@ void ShipPrefab::Load(const engine::JsonReader& reader) {
   EnemyAssets::Register();
   shipName = reader.RequiredString("name");
   className = reader.String("class", className);
-  if (className != "SpaceShip" && className != "FlockShip" && className != "SuicideShip" && className != "CarrierShip")
-    reader.Fail("class", "is not SpaceShip, FlockShip, SuicideShip or CarrierShip");
+  if (className != "SpaceShip" && className != "FlockShip" && className != "SuicideShip" && className != "CarrierShip" &&
+      !IsCubeClass(className))
+    reader.Fail("class", "is not SpaceShip, FlockShip, SuicideShip, CarrierShip, ZazuShip, ZazuBoss, ZazuCharger or ZazuHealer");
   shipType = ReadShipType(reader, "shipType");
   speedAtStart = reader.Bool("speedAtStart", speedAtStart);
   scores = reader.Int("scores", scores);
@@ -177,6 +181,8 @@ void ShipPrefab::Load(const engine::JsonReader& reader) {
   collisionDelay = reader.Float("collisionDelay", collisionDelay);
   initLaunchDelay = reader.Float("initLaunchDelay", initLaunchDelay);
   forceForward = reader.Float("forceForward", forceForward);
+  cube = ShipCubeData{};
+  if (IsCubeClass(className)) ReadCubeData(reader, className, shipName, cube);
   hangarShip = reader.String("hangarShip", "");
   if (className == "CarrierShip") {
     if (hangarShip.empty()) reader.Fail("hangarShip", "a carrier needs the ship asset it launches");
@@ -286,6 +292,7 @@ CarrierShip* AddCarrier(engine::GameObject* root, const ShipPrefab& data) {
 SpaceShip* AddShip(engine::GameObject* root, const ShipPrefab& data) {
   if (data.className == "FlockShip") return root->AddComponent<FlockShip>();
   if (data.className == "CarrierShip") return AddCarrier(root, data);
+  if (IsCubeClass(data.className)) return AddCube(root, data);
   if (data.className != "SuicideShip") return root->AddComponent<SpaceShip>();
   auto* suicider = root->AddComponent<SuicideShip>();
   suicider->maxSpeed = data.maxSpeed;
@@ -329,6 +336,10 @@ void AddWeapon(engine::GameObject* root, const ShipWeaponData& w, const std::str
   holder->transform().SetLocalPosition(w.position);
   holder->transform().SetLocalRotation(engine::Quat::Euler(w.rotation));
   bool turret = w.className == "BotTurret" || w.className == "BotTurretBurst" || w.className == "SimpleBotTurret";
+  if (IsBeamClass(w.className)) {
+    AddBeamWeapon(holder, w, prefix);
+    return;
+  }
   if (!turret) {
     if (w.className == "BotMultiWeapon") {
       auto* gun = holder->AddComponent<BotMultiWeapon>();
@@ -437,7 +448,7 @@ engine::GameObject* ShipPrefab::Build() const {
   ship->maxHealth = hull.GetCurrentValue(0);
 
   if (!model.empty())
-    if (engine::GameObject* visual = engine::ModelLibrary::Build(model, root)) {
+    if (engine::GameObject* visual = engine::ModelLibrary::Build(model, ModelHolder(root))) {
       visual->transform().SetLocalScale(modelScale);
       visual->transform().SetLocalRotation(engine::Quat::Euler(modelRotation));
     }

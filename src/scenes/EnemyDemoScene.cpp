@@ -25,6 +25,7 @@
 #include "core/ZPoolerObjects.h"
 #include "core/ZTurretSystem.h"
 #include "enemies/CarrierShip.h"
+#include "enemies/ZazuShip.h"
 #include "enemies/EnemyAssets.h"
 #include "enemies/FlockGroup.h"
 #include "enemies/FlockManager.h"
@@ -56,7 +57,7 @@ namespace {
 
 const char* const kStation = "Stations/Outpost";
 const char* const kTurret = "Twin Blaster";
-const char* const kShipKinds[] = {"Fighter", "Frigate", "Cruiser", "Carrier"};
+const char* const kShipKinds[] = {"Fighter", "Frigate", "Cruiser", "Carrier", "Cube", "CubeSmall", "CubeBoss"};
 constexpr int kStartCredits = 800;
 constexpr int kStartCrystals = 20;
 
@@ -70,8 +71,9 @@ struct Wave {
 
 // The opening waves; after the last the director keeps sending mixed assaults that grow.
 const Wave kOpening[] = {
-    {2, "Fighter", 5, 0},  {10, "Frigate", 2, 0}, {22, "Fighter", 5, 1},
+    {2, "Fighter", 5, 0},  {10, "Frigate", 2, 0}, {22, "Fighter", 5, 1}, {26, "Cube", 2, 0},
     {30, "Cruiser", 1, 0}, {36, "Carrier", 1, 0}, {42, "Fighter", 6, 2}, {48, "Frigate", 2, 1},
+    {50, "CubeBoss", 1, 0},
 };
 constexpr float kAssaultStart = 60;
 constexpr float kAssaultInterval = 9;
@@ -85,11 +87,18 @@ struct ShipPool {
   int killed = 0;
 };
 
-class EnemyDemoDirector : public engine::Component {
+class EnemyDemoDirector : public ShipPoolSource {
   ENGINE_COMPONENT(EnemyDemoDirector)
  public:
   EnemyDemoDirector() = default;
-  EnemyDemoDirector(const EnemyDemoDirector& other) : engine::Component(other) {}
+  EnemyDemoDirector(const EnemyDemoDirector& other) : ShipPoolSource(other) {}
+
+  // The cubes' fragments come from the demo's own pools.
+  ZPoolerObjects* PoolFor(const engine::GameObject* shipTemplate) override {
+    for (auto& [kind, entry] : pools)
+      if (entry.pool && entry.pool->PooledObject() == shipTemplate) return entry.pool.get();
+    return nullptr;
+  }
 
   engine::Ref<Station> station;
 
@@ -99,6 +108,8 @@ class EnemyDemoDirector : public engine::Component {
   int returnedToPool = 0;
   int launchedSpawned = 0;
   int launchedDown = 0;
+  int helpersSpawned = 0;
+  int helpersDown = 0;
   int wavesSent = 0;
   float damageTaken = 0;
   float regenerated = 0;
@@ -209,38 +220,32 @@ class EnemyDemoDirector : public engine::Component {
       ship->SetLevel(wave.level);
       ship->Group = group;
       object->SetActive(true);
-      ++entry.spawned;
-      live_.push_back(object);
     }
   }
 
-  // A ship that has gone inactive went back to its pool: by its death, the only way out here.
+  // Every pooled ship, the cubes' fragments and the carriers' ships included: switched on is one
+  // more sent, switched off went back to its pool by its death, the only way out here.
   void CountReturns() {
-    for (size_t i = 0; i < live_.size();) {
-      engine::GameObject* object = live_[i].Get();
-      if (object && object->activeSelf()) {
-        ++i;
-        continue;
-      }
+    for (auto& [kind, entry] : pools) {
+      if (!entry.pool) continue;
+      for (const engine::Ref<engine::GameObject>& pooled : entry.pool->list())
+        if (engine::GameObject* object = pooled.Get()) Track(*object, entry.spawned, entry.killed);
+    }
+    for (CarrierShip* carrier : engine::World::FindObjectsOfType<CarrierShip>(true))
+      for (const engine::Ref<engine::GameObject>& launched : carrier->pooledShips)
+        if (engine::GameObject* object = launched.Get()) Track(*object, launchedSpawned, launchedDown);
+    for (ZazuBossChild* helper : engine::World::FindObjectsOfType<ZazuBossChild>(true))
+      Track(*helper->gameObject(), helpersSpawned, helpersDown);
+  }
+
+  void Track(engine::GameObject& object, int& spawned, int& down) {
+    bool& flying = flying_[&object];
+    if (object.activeSelf() && !flying) ++spawned;
+    if (!object.activeSelf() && flying) {
+      ++down;
       ++returnedToPool;
-      if (object) ++pools[object->name].killed;
-      live_[i] = live_.back();
-      live_.pop_back();
     }
-    // The ships the carriers launched live in the carriers' own pools.
-    for (CarrierShip* carrier : engine::World::FindObjectsOfType<CarrierShip>(true)) {
-      for (const engine::Ref<engine::GameObject>& launched : carrier->pooledShips) {
-        engine::GameObject* object = launched.Get();
-        if (!object) continue;
-        bool& flying = launchedFlying_[object];
-        if (object->activeSelf() && !flying) ++launchedSpawned;
-        if (!object->activeSelf() && flying) {
-          ++launchedDown;
-          ++returnedToPool;
-        }
-        flying = object->activeSelf();
-      }
-    }
+    flying = object.activeSelf();
   }
 
   // Regeneration heals one point at a time; a bigger rise is a hull upgrade's.
@@ -253,8 +258,7 @@ class EnemyDemoDirector : public engine::Component {
     lastHealth_ = now;
   }
 
-  std::vector<engine::Ref<engine::GameObject>> live_;
-  std::map<engine::GameObject*, bool> launchedFlying_;
+  std::map<const engine::GameObject*, bool> flying_;
   engine::Subscription deathSubscription_ = 0;
   float lastHealth_ = 0;
 };
@@ -293,7 +297,8 @@ void PrintBattle(std::ostream& out) {
     out << ", " << kind << " " << entry.killed << "/" << entry.spawned << " down (pool "
         << (entry.pool ? entry.pool->list().size() : 0) << ")";
   }
-  out << ", launched " << director->launchedDown << "/" << director->launchedSpawned << " down";
+  out << ", launched " << director->launchedDown << "/" << director->launchedSpawned << " down, boss helpers "
+      << director->helpersDown << "/" << director->helpersSpawned << " down";
   out << "\nbattle: ship-death events " << director->deathEvents << ", ships destroyed " << PlayerController::ShipsDestroyed
       << ", shot down by the turrets " << director->killsByTurrets << ", back in their pools " << director->returnedToPool << "\n";
   bool once = director->deathEvents == PlayerController::ShipsDestroyed && director->deathEvents == director->returnedToPool;
