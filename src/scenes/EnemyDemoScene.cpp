@@ -71,9 +71,9 @@ struct Wave {
 
 // The opening waves; after the last the director keeps sending mixed assaults that grow.
 const Wave kOpening[] = {
-    {2, "Fighter", 5, 0},  {10, "Frigate", 2, 0}, {22, "Fighter", 5, 1}, {26, "Cube", 2, 0},
-    {30, "Cruiser", 1, 0}, {36, "Carrier", 1, 0}, {42, "Fighter", 6, 2}, {48, "Frigate", 2, 1},
-    {50, "CubeBoss", 1, 0},
+    {2, "Fighter", 5, 0},  {10, "Frigate", 2, 0}, {22, "Fighter", 5, 1}, {30, "Cruiser", 1, 0},
+    {42, "Fighter", 6, 2}, {48, "Frigate", 2, 1}, {70, "Cube", 2, 0},     {74, "Carrier", 1, 0},
+    {78, "CubeBoss", 1, 0},
 };
 constexpr float kAssaultStart = 60;
 constexpr float kAssaultInterval = 9;
@@ -171,7 +171,9 @@ class EnemyDemoDirector : public ShipPoolSource {
 
  private:
   engine::Routine Run() {
+    StartRoutine(Newcomers());
     for (const Wave& wave : kOpening) {
+      if (wave.time >= kAssaultStart) break;
       co_await WaitUntil(wave.time);
       if (battleOver) co_return;
       Send(wave);
@@ -184,6 +186,16 @@ class EnemyDemoDirector : public ShipPoolSource {
       if (round % 2 == 1) Send({0, "Cruiser", 1 + round / 3, level});
       if (round % 3 == 2) Send({0, "Carrier", 1, level});
       co_await engine::Wait::Seconds(kAssaultInterval);
+    }
+  }
+
+  // The later kinds join the assault on their own clock.
+  engine::Routine Newcomers() {
+    for (const Wave& wave : kOpening) {
+      if (wave.time < kAssaultStart) continue;
+      co_await WaitUntil(wave.time);
+      if (battleOver) co_return;
+      Send(wave);
     }
   }
 
