@@ -13,6 +13,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/Renderer.h"
+#include "rounds/DynamicSpawner.h"
 #include "rounds/WaveSpawner.h"
 
 namespace spacetd {
@@ -21,7 +22,13 @@ namespace spacetd {
 
 ZPoolerObjects* ZazuShip::FindPool(const engine::GameObject* shipTemplate) {
   if (!shipTemplate) return nullptr;
-  if (WaveSpawner* spawner = WaveSpawner::Instance()) return spawner->GetPoolerByShip(shipTemplate);
+  // Survival keeps a pool per ship kind of its difficulty.
+  if (DynamicSpawner::IsSurvival())
+    if (DynamicSpawner* survival = DynamicSpawner::GetInstance())
+      for (const auto& wave : survival->wavesList)
+        if (wave->pooler && wave->pooler->PooledObject() == shipTemplate) return wave->pooler.get();
+  if (WaveSpawner* spawner = WaveSpawner::Instance())
+    if (ZPoolerObjects* pool = spawner->GetPoolerByShip(shipTemplate)) return pool;
   if (ShipPoolSource* source = engine::World::FindObjectOfType<ShipPoolSource>()) return source->PoolFor(shipTemplate);
   return nullptr;
 }
