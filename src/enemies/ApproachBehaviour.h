@@ -5,6 +5,8 @@
 
 namespace spacetd {
 
+class ZazuRotation;
+
 class ApproachBehaviour : public EnemyState<> {
   ENGINE_STATE_HANDLER(ApproachBehaviour)
  public:
@@ -17,10 +19,15 @@ class ApproachBehaviour : public EnemyState<> {
   engine::Quaternion qBack = engine::Quat::Identity;
   engine::Vector3 dir{0, 0, 0};
   float minDist = 0;
+  /// A cube's turning core, switched back on for the approach.
+  engine::Ref<ZazuRotation> zazuRotation;
 
   void OnStateEnter(engine::Animator& animator, const engine::AnimatorStateInfo& state) override;
   void OnStateUpdate(engine::Animator& animator, const engine::AnimatorStateInfo& state) override;
   void Load(const engine::JsonReader& reader) override;
+
+ protected:
+  void FirstEntry() override;
 };
 
 }  // namespace spacetd

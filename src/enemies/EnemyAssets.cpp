@@ -21,10 +21,12 @@
 #include "enemies/FlockUpAngle.h"
 #include "enemies/FlyBackBehaviour.h"
 #include "enemies/FlyPongBehaviour.h"
+#include "enemies/FlySideBehaviour.h"
 #include "enemies/HoldBehaviour.h"
 #include "enemies/RetireBehaviour.h"
 #include "enemies/RotateSideBehaviour.h"
 #include "enemies/SuicideBehaviour.h"
+#include "enemies/ZazuBehaviours.h"
 #include "platform/storage/AssetRegistry.h"
 
 namespace spacetd {
@@ -40,10 +42,14 @@ void EnemyAssets::Register() {
   AssetRegistry::Register<ChaseBehaviour>("ChaseBehaviour");
   AssetRegistry::Register<FlyBackBehaviour>("FlyBackBehaviour");
   AssetRegistry::Register<RetireBehaviour>("RetireBehaviour");
+  AssetRegistry::Register<FlySideBehaviour>("FlySideBehaviour");
   AssetRegistry::Register<HoldBehaviour>("HoldBehaviour");
   AssetRegistry::Register<RotateSideBehaviour>("RotateSideBehaviour");
   AssetRegistry::Register<ChargeEnginesBehaviour>("ChargeEnginesBehaviour");
   AssetRegistry::Register<SuicideBehaviour>("SuicideBehaviour");
+  AssetRegistry::Register<ZazuBossBehaviour>("ZazuBossBehaviour");
+  AssetRegistry::Register<ZazuRandomBehaviour>("ZazuRandomBehaviour");
+  AssetRegistry::Register<ZazuChargerBehaviour>("ZazuChargerBehaviour");
   // Flock steering profiles.
   AssetRegistry::Register<FlockAlignment>("FlockAlignment");
   AssetRegistry::Register<FlockAlignPlayerShip>("FlockAlignPlayerShip");

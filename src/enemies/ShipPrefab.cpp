@@ -15,9 +15,11 @@
 #include "enemies/BotTurret.h"
 #include "enemies/BotTurretBurst.h"
 #include "enemies/BountyProfile.h"
+#include "enemies/CarrierShip.h"
 #include "enemies/ChargeEngines.h"
 #include "enemies/EnemyAssets.h"
 #include "enemies/FlockShip.h"
+#include "enemies/ShipPrefabParts.h"
 #include "enemies/SimpleBotTurret.h"
 #include "enemies/SuicideShip.h"
 #include "platform/anim/Animator.h"
@@ -80,14 +82,16 @@ ShipColliderData ReadCollider(const engine::JsonReader& reader) {
   return data;
 }
 
-const std::vector<std::string> kWeaponClasses = {"BotWeapon",      "BotMultiWeapon",  "BotTurret",     "BotTurretBurst",
-                                                 "SimpleBotTurret", "BotRocketWeapon", "BotRocketBurst"};
+const std::vector<std::string> kWeaponClasses = {"BotWeapon",       "BotMultiWeapon", "BotTurret",       "BotTurretBurst",
+                                                 "SimpleBotTurret", "BotRocketWeapon", "BotRocketBurst", "BotLaserWeapon",
+                                                 "BotLaser2Weapon", "BossLaserWeapon"};
 
 ShipWeaponData ReadWeapon(const engine::JsonReader& reader) {
   ShipWeaponData w;
   w.className = reader.String("class", w.className);
   if (std::find(kWeaponClasses.begin(), kWeaponClasses.end(), w.className) == kWeaponClasses.end())
-    reader.Fail("class", "is not BotWeapon, BotMultiWeapon, BotTurret, BotTurretBurst, SimpleBotTurret, BotRocketWeapon or BotRocketBurst");
+    reader.Fail("class", "is not BotWeapon, BotMultiWeapon, BotTurret, BotTurretBurst, SimpleBotTurret, BotRocketWeapon, "
+                         "BotRocketBurst, BotLaserWeapon, BotLaser2Weapon or BossLaserWeapon");
   w.name = reader.String("name", w.className);
   w.position = reader.Vec3("position", w.position);
   w.rotation = reader.Vec3("rotation", w.rotation);
@@ -162,6 +166,7 @@ ShipWeaponData ReadWeapon(const engine::JsonReader& reader) {
   w.randomDelay = reader.Float("randomDelay", w.randomDelay);
   w.headParts = ReadParts(reader, "head");
   w.barrelParts = ReadParts(reader, "barrel");
+  if (IsBeamClass(w.className)) ReadBeamData(reader, w.beam);
   return w;
 }
 
@@ -171,8 +176,9 @@ void ShipPrefab::Load(const engine::JsonReader& reader) {
   EnemyAssets::Register();
   shipName = reader.RequiredString("name");
   className = reader.String("class", className);
-  if (className != "SpaceShip" && className != "FlockShip" && className != "SuicideShip")
-    reader.Fail("class", "is not SpaceShip, FlockShip or SuicideShip");
+  if (className != "SpaceShip" && className != "FlockShip" && className != "SuicideShip" && className != "CarrierShip" &&
+      !IsCubeClass(className))
+    reader.Fail("class", "is not SpaceShip, FlockShip, SuicideShip, CarrierShip, ZazuShip, ZazuBoss, ZazuCharger or ZazuHealer");
   shipType = ReadShipType(reader, "shipType");
   speedAtStart = reader.Bool("speedAtStart", speedAtStart);
   scores = reader.Int("scores", scores);
@@ -191,6 +197,24 @@ void ShipPrefab::Load(const engine::JsonReader& reader) {
   ReadLevelAttr(reader, "acceleration", acceleration);
   ReadLevelAttr(reader, "explosionDamage", explosionDamage);
   engineGlowParts = ReadParts(reader, "engineGlow");
+  ReadLevelAttr(reader, "shipLimit", shipLimit);
+  ReadLevelAttr(reader, "shipLaunchDelay", shipLaunchDelay);
+  useFlock = reader.Bool("useFlock", useFlock);
+  leftHangar = reader.Vec3("leftHangar", leftHangar);
+  rightHangar = reader.Vec3("rightHangar", rightHangar);
+  collisionDelay = reader.Float("collisionDelay", collisionDelay);
+  initLaunchDelay = reader.Float("initLaunchDelay", initLaunchDelay);
+  forceForward = reader.Float("forceForward", forceForward);
+  cube = ShipCubeData{};
+  if (IsCubeClass(className)) ReadCubeData(reader, className, shipName, cube);
+  hangarShip = reader.String("hangarShip", "");
+  if (className == "CarrierShip") {
+    if (hangarShip.empty()) reader.Fail("hangarShip", "a carrier needs the ship asset it launches");
+    if (hangarShip == "Ships/" + reader.String("name", "")) reader.Fail("hangarShip", "a carrier cannot launch carriers of its own kind");
+    if (!engine::Resources::Load<ShipPrefab>(hangarShip)) reader.Fail("hangarShip", "no ship asset \"" + hangarShip + "\"");
+    // A launch delay of 0 would empty the hangar in one step.
+    if (!(shipLaunchDelay.value > 0)) reader.Fail("shipLaunchDelay", "needs a value above 0 seconds");
+  }
 
   bountyPath_.clear();
   ownBounty_.reset();
@@ -302,8 +326,27 @@ void AddCollider(engine::GameObject* root, const ShipColliderData& data) {
   collider->SetCenter(data.center);
 }
 
+CarrierShip* AddCarrier(engine::GameObject* root, const ShipPrefab& data) {
+  auto* carrier = root->AddComponent<CarrierShip>();
+  carrier->shipLimit = data.shipLimit;
+  carrier->shipLaunchDelay = data.shipLaunchDelay;
+  carrier->useFlock = data.useFlock;
+  carrier->collisionDelay = data.collisionDelay;
+  carrier->initLaunchDelay = data.initLaunchDelay;
+  carrier->hangarShipPrefab = ShipPrefab::TemplateOf(data.hangarShip);
+  engine::GameObject* left = engine::GameObject::Create("LeftHangar", root);
+  left->transform().SetLocalPosition(data.leftHangar);
+  carrier->leftHangar = &left->transform();
+  engine::GameObject* right = engine::GameObject::Create("RightHangar", root);
+  right->transform().SetLocalPosition(data.rightHangar);
+  carrier->rightHangar = &right->transform();
+  return carrier;
+}
+
 SpaceShip* AddShip(engine::GameObject* root, const ShipPrefab& data) {
   if (data.className == "FlockShip") return root->AddComponent<FlockShip>();
+  if (data.className == "CarrierShip") return AddCarrier(root, data);
+  if (IsCubeClass(data.className)) return AddCube(root, data);
   if (data.className != "SuicideShip") return root->AddComponent<SpaceShip>();
   auto* suicider = root->AddComponent<SuicideShip>();
   suicider->maxSpeed = data.maxSpeed;
@@ -348,6 +391,10 @@ void AddWeapon(engine::GameObject* root, const ShipWeaponData& w, const std::str
   holder->transform().SetLocalRotation(engine::Quat::Euler(w.rotation));
   bool turret = w.className == "BotTurret" || w.className == "BotTurretBurst" || w.className == "SimpleBotTurret" ||
                 w.className == "BotRocketBurst";
+  if (IsBeamClass(w.className)) {
+    AddBeamWeapon(holder, w, prefix);
+    return;
+  }
   if (!turret) {
     if (w.className == "BotRocketWeapon") {
       auto* launcher = holder->AddComponent<BotRocketWeapon>();
@@ -467,12 +514,13 @@ engine::GameObject* ShipPrefab::Build() const {
   ship->maxHealth = hull.GetCurrentValue(0);
 
   if (!model.empty())
-    if (engine::GameObject* visual = engine::ModelLibrary::Build(model, root)) {
+    if (engine::GameObject* visual = engine::ModelLibrary::Build(model, ModelHolder(root))) {
       visual->transform().SetLocalScale(modelScale);
       visual->transform().SetLocalRotation(engine::Quat::Euler(modelRotation));
     }
   for (const ShipWeaponData& weapon : weapons) AddWeapon(root, weapon, prefix);
   if (!cursorProfile.empty()) root->AddComponent<ObjectCursor>()->profile = engine::Resources::Load<CursorProfile>(cursorProfile);
+  if (forceForward > 0) root->AddComponent<ForceForward>()->speed = forceForward;
   root->AddComponent<engine::Animator>()->SetController(engine::Resources::Load<engine::AnimatorController>(animatorPath));
   return root;
 }

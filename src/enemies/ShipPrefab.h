@@ -18,6 +18,7 @@
 #include "core/EOwner.h"
 #include "enemies/BotWeapon.h"
 #include "enemies/LevelAttr.h"
+#include "platform/math/Color.h"
 #include "platform/storage/ScriptableObject.h"
 
 namespace engine {
@@ -49,6 +50,18 @@ struct ShipEffectData {
   nlohmann::json parts = nlohmann::json::array();
 };
 
+/// A beam weapon's own data: the line it draws and its rhythm.
+struct ShipBeamData {
+  float laserWidth = 1, initFireDelay = 1;
+  bool hasCharging = false;
+  float chargeTime = 1, chargePosition = 3;
+  float minAttackTime = 2, maxAttackTime = 3, minCooldown = 2, maxCooldown = 4;
+  float attackTime = 5, laserTime = 4;
+  engine::Color color{1, 0.3f, 0.2f, 1};
+  float width = 0.4f;
+  nlohmann::json chargeParts = nlohmann::json::array();
+};
+
 struct ShipWeaponData {
   std::string className = "BotWeapon";
   std::string name = "Weapon";
@@ -77,6 +90,25 @@ struct ShipWeaponData {
   float reloadDelay = 5, randomDelay = 4;
   nlohmann::json headParts = nlohmann::json::array();
   nlohmann::json barrelParts = nlohmann::json::array();
+  ShipBeamData beam;
+};
+
+/// A cube's own data: how it splits, its turning core and, for the boss, its shield, chargers
+/// and healers; for the boss's children, their lines and healing.
+struct ShipCubeData {
+  std::string childShip;  ///< the ship asset of its fragments; empty: it does not split
+  int inlineAmount = 2;
+  bool hasCore = false;
+  float rotationTime = 1, minRotDelay = 2, maxRotDelay = 4;
+  int childsLimit = 4;
+  nlohmann::json shieldParts = nlohmann::json::array();
+  std::string chargerShip, healerShip;
+  int chargerAmount = 6, healerAmount = 6;
+  float minHpActivator = 0.2f;
+  float spawnRadius = 20, shieldRadius = 20;
+  engine::Color lineColor{0.4f, 0.8f, 1, 1};
+  LevelAttr healPerSec;
+  nlohmann::json healEffectParts = nlohmann::json::array();
 };
 
 struct ShipColliderData {
@@ -94,7 +126,7 @@ class ShipPrefab : public engine::ScriptableObject {
   static constexpr const char* kEnemyTag = "Enemy";
 
   std::string shipName;
-  std::string className = "SpaceShip";  ///< SpaceShip, FlockShip or SuicideShip
+  std::string className = "SpaceShip";  ///< SpaceShip, FlockShip, SuicideShip, CarrierShip or a cube class
   EOwner shipType = EOwner::Fighter;
   bool speedAtStart = true;
   int scores = 10;
@@ -103,6 +135,16 @@ class ShipPrefab : public engine::ScriptableObject {
   // Suiciders.
   float maxSpeed = 100, chargeTime = 10;
   LevelAttr acceleration, explosionDamage;
+  // A carrier's hangars: the ship asset it launches ("Ships/Fighter"), how many per crossing
+  // and how often, by level.
+  LevelAttr shipLimit, shipLaunchDelay;
+  std::string hangarShip;
+  bool useFlock = false;
+  engine::Vector3 leftHangar{-3, 0, 0}, rightHangar{3, 0, 0};
+  float collisionDelay = 1, initLaunchDelay = 5;
+  /// Above 0: the ship is pushed forward this hard every physics step (ForceForward).
+  float forceForward = 0;
+  ShipCubeData cube;
   nlohmann::json engineGlowParts = nlohmann::json::array();
 
   float mass = 1, drag = 1;

@@ -24,6 +24,8 @@
 #include "core/UpgradeTurret.h"
 #include "core/ZPoolerObjects.h"
 #include "core/ZTurretSystem.h"
+#include "enemies/CarrierShip.h"
+#include "enemies/ZazuShip.h"
 #include "enemies/EnemyAssets.h"
 #include "enemies/FlockGroup.h"
 #include "enemies/FlockManager.h"
@@ -55,7 +57,7 @@ namespace {
 
 const char* const kStation = "Stations/Outpost";
 const char* const kTurret = "Twin Blaster";
-const char* const kShipKinds[] = {"Fighter", "Frigate", "Cruiser"};
+const char* const kShipKinds[] = {"Fighter", "Frigate", "Cruiser", "Carrier", "Cube", "CubeSmall", "CubeBoss"};
 constexpr int kStartCredits = 800;
 constexpr int kStartCrystals = 20;
 
@@ -69,8 +71,9 @@ struct Wave {
 
 // The opening waves; after the last the director keeps sending mixed assaults that grow.
 const Wave kOpening[] = {
-    {2, "Fighter", 5, 0},  {10, "Frigate", 2, 0}, {22, "Fighter", 5, 1},
-    {30, "Cruiser", 1, 0}, {42, "Fighter", 6, 2}, {48, "Frigate", 2, 1},
+    {2, "Fighter", 5, 0},  {10, "Frigate", 2, 0}, {22, "Fighter", 5, 1}, {30, "Cruiser", 1, 0},
+    {42, "Fighter", 6, 2}, {48, "Frigate", 2, 1}, {70, "Cube", 2, 0},     {74, "Carrier", 1, 0},
+    {78, "CubeBoss", 1, 0},
 };
 constexpr float kAssaultStart = 60;
 constexpr float kAssaultInterval = 9;
@@ -84,11 +87,18 @@ struct ShipPool {
   int killed = 0;
 };
 
-class EnemyDemoDirector : public engine::Component {
+class EnemyDemoDirector : public ShipPoolSource {
   ENGINE_COMPONENT(EnemyDemoDirector)
  public:
   EnemyDemoDirector() = default;
-  EnemyDemoDirector(const EnemyDemoDirector& other) : engine::Component(other) {}
+  EnemyDemoDirector(const EnemyDemoDirector& other) : ShipPoolSource(other) {}
+
+  // The cubes' fragments come from the demo's own pools.
+  ZPoolerObjects* PoolFor(const engine::GameObject* shipTemplate) override {
+    for (auto& [kind, entry] : pools)
+      if (entry.pool && entry.pool->PooledObject() == shipTemplate) return entry.pool.get();
+    return nullptr;
+  }
 
   engine::Ref<Station> station;
 
@@ -96,6 +106,10 @@ class EnemyDemoDirector : public engine::Component {
   int deathEvents = 0;
   int killsByTurrets = 0;
   int returnedToPool = 0;
+  int launchedSpawned = 0;
+  int launchedDown = 0;
+  int helpersSpawned = 0;
+  int helpersDown = 0;
   int wavesSent = 0;
   float damageTaken = 0;
   float regenerated = 0;
@@ -157,7 +171,9 @@ class EnemyDemoDirector : public engine::Component {
 
  private:
   engine::Routine Run() {
+    StartRoutine(Newcomers());
     for (const Wave& wave : kOpening) {
+      if (wave.time >= kAssaultStart) break;
       co_await WaitUntil(wave.time);
       if (battleOver) co_return;
       Send(wave);
@@ -168,7 +184,18 @@ class EnemyDemoDirector : public engine::Component {
       Send({0, "Fighter", 5 + round, level});
       Send({0, "Frigate", 1 + round / 2, level});
       if (round % 2 == 1) Send({0, "Cruiser", 1 + round / 3, level});
+      if (round % 3 == 2) Send({0, "Carrier", 1, level});
       co_await engine::Wait::Seconds(kAssaultInterval);
+    }
+  }
+
+  // The later kinds join the assault on their own clock.
+  engine::Routine Newcomers() {
+    for (const Wave& wave : kOpening) {
+      if (wave.time < kAssaultStart) continue;
+      co_await WaitUntil(wave.time);
+      if (battleOver) co_return;
+      Send(wave);
     }
   }
 
@@ -205,24 +232,32 @@ class EnemyDemoDirector : public engine::Component {
       ship->SetLevel(wave.level);
       ship->Group = group;
       object->SetActive(true);
-      ++entry.spawned;
-      live_.push_back(object);
     }
   }
 
-  // A ship that has gone inactive went back to its pool: by its death, the only way out here.
+  // Every pooled ship, the cubes' fragments and the carriers' ships included: switched on is one
+  // more sent, switched off went back to its pool by its death, the only way out here.
   void CountReturns() {
-    for (size_t i = 0; i < live_.size();) {
-      engine::GameObject* object = live_[i].Get();
-      if (object && object->activeSelf()) {
-        ++i;
-        continue;
-      }
-      ++returnedToPool;
-      if (object) ++pools[object->name].killed;
-      live_[i] = live_.back();
-      live_.pop_back();
+    for (auto& [kind, entry] : pools) {
+      if (!entry.pool) continue;
+      for (const engine::Ref<engine::GameObject>& pooled : entry.pool->list())
+        if (engine::GameObject* object = pooled.Get()) Track(*object, entry.spawned, entry.killed);
     }
+    for (CarrierShip* carrier : engine::World::FindObjectsOfType<CarrierShip>(true))
+      for (const engine::Ref<engine::GameObject>& launched : carrier->pooledShips)
+        if (engine::GameObject* object = launched.Get()) Track(*object, launchedSpawned, launchedDown);
+    for (ZazuBossChild* helper : engine::World::FindObjectsOfType<ZazuBossChild>(true))
+      Track(*helper->gameObject(), helpersSpawned, helpersDown);
+  }
+
+  void Track(engine::GameObject& object, int& spawned, int& down) {
+    bool& flying = flying_[&object];
+    if (object.activeSelf() && !flying) ++spawned;
+    if (!object.activeSelf() && flying) {
+      ++down;
+      ++returnedToPool;
+    }
+    flying = object.activeSelf();
   }
 
   // Regeneration heals one point at a time; a bigger rise is a hull upgrade's.
@@ -235,7 +270,7 @@ class EnemyDemoDirector : public engine::Component {
     lastHealth_ = now;
   }
 
-  std::vector<engine::Ref<engine::GameObject>> live_;
+  std::map<const engine::GameObject*, bool> flying_;
   engine::Subscription deathSubscription_ = 0;
   float lastHealth_ = 0;
 };
@@ -274,6 +309,8 @@ void PrintBattle(std::ostream& out) {
     out << ", " << kind << " " << entry.killed << "/" << entry.spawned << " down (pool "
         << (entry.pool ? entry.pool->list().size() : 0) << ")";
   }
+  out << ", launched " << director->launchedDown << "/" << director->launchedSpawned << " down, boss helpers "
+      << director->helpersDown << "/" << director->helpersSpawned << " down";
   out << "\nbattle: ship-death events " << director->deathEvents << ", ships destroyed " << PlayerController::ShipsDestroyed
       << ", shot down by the turrets " << director->killsByTurrets << ", back in their pools " << director->returnedToPool << "\n";
   bool once = director->deathEvents == PlayerController::ShipsDestroyed && director->deathEvents == director->returnedToPool;

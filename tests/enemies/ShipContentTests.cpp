@@ -32,7 +32,11 @@ TEST_F(ShipContentTest, EveryShipBuildsAPooledTemplateReadyToFight) {
   };
   const Case cases[] = {{"Ships/Fighter", EOwner::Fighter, "Flock"},
                         {"Ships/Frigate", EOwner::Frigate, "Approach"},
-                        {"Ships/Cruiser", EOwner::Cruiser, "Approach"}};
+                        {"Ships/Cruiser", EOwner::Cruiser, "Approach"},
+                        {"Ships/Carrier", EOwner::Carrier, "Approach"},
+                        {"Ships/CubeSmall", EOwner::Fighter, "Approach"},
+                        {"Ships/Cube", EOwner::Frigate, "Approach"},
+                        {"Ships/CubeBoss", EOwner::Boss, "Approach"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     engine::GameObject* shipTemplate = ShipPrefab::TemplateOf(c.path);

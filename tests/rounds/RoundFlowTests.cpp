@@ -162,7 +162,7 @@ TEST_F(RoundFlowTest, PastTheLastLevelTheCaptionSaysTheCampaignIsOverAndNoRoundS
   EXPECT_EQ(engine::UITest::TextOf("Hud/RoundMessage/Text"), LanguageManager::GameTexts().txtEnd);
   engine::LogCapture log;
   Tap("Hud/Start");
-  EXPECT_TRUE(log.Contains("Reached last level 3"));
+  EXPECT_TRUE(log.Contains("Reached last level " + std::to_string(LevelLibrary::GetInstance()->Count())));
   EXPECT_EQ(WaveSpawner::RoundState, ERoundState::New);
   EXPECT_TRUE(Shown("Hud/Start"));
 }
