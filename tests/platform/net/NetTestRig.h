@@ -230,12 +230,15 @@ class NetRig {
   }
 
   void Track(RawPeer& raw) { raws_.push_back(&raw); }
+  /// A link pumped with the rest.
+  void Track(LossyLink& link) { links_.push_back(&link); }
 
   void PumpOnce() {
     server_.Service(0);
     for (auto& extra : extra_) extra->Service(0);
     for (auto& peer : peers_) peer->client->Service();
     for (RawPeer* raw : raws_) raw->Service();
+    for (LossyLink* link : links_) link->Service();
   }
 
   /// Pumps until `done` holds; false after `timeoutMs`.
@@ -310,6 +313,7 @@ class NetRig {
   bool started_ = false;
   std::vector<std::unique_ptr<TestPeer>> peers_;
   std::vector<RawPeer*> raws_;
+  std::vector<LossyLink*> links_;
 };
 
 }  // namespace engine::nettest
