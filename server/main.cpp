@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -82,14 +83,20 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, OnSignal);
   std::signal(SIGUSR1, OnReportSignal);
 
+  // Every thread logs through this, one whole line at a time.
+  std::mutex logMutex;
+  settings.log = [&logMutex](const std::string& line) {
+    std::lock_guard lock(logMutex);
+    std::cout << line << std::endl;
+  };
   engine::netserver::RoomService service;
   if (!service.Start(settings, threads)) return 1;
-  std::cout << "serving on " << threads << " thread" << (threads == 1 ? "" : "s") << std::endl;
+  settings.log("serving on " + std::to_string(threads) + " thread" + (threads == 1 ? "" : "s"));
   while (!gStop) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (gReport) {
       gReport = 0;
-      std::cout << service.Report() << std::endl;
+      settings.log(service.Report());
     }
   }
   service.Stop();

@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <unordered_map>
 
@@ -92,7 +93,14 @@ struct RoomServer::Impl final : ServerContext {
 
   explicit Impl(RoomServerSettings s) : settings(std::move(s)) {
     if (!settings.clock) settings.clock = SteadySeconds;
-    if (!settings.log) settings.log = [](const std::string& line) { std::cout << line << std::endl; };
+    if (!settings.log) {
+      // Servers on several threads share standard output: one whole line at a time.
+      settings.log = [](const std::string& line) {
+        static std::mutex mutex;
+        std::lock_guard lock(mutex);
+        std::cout << line << std::endl;
+      };
+    }
     if (settings.maxConnections <= 0) settings.maxConnections = settings.maxUsers * 2 + 16;
     directory = settings.directory ? settings.directory : std::make_shared<RoomDirectory>();
   }
@@ -806,7 +814,15 @@ void RoomServer::Stop() {
     s.transport.DisconnectNow(peer, static_cast<uint32_t>(wire::EDisconnectCode::ServerShutdown));
   }
   s.Log(s.Counters().Format());
-  for (auto& [key, room] : s.rooms) s.directory->RemoveRoom(key);
+  for (auto& [key, room] : s.rooms) {
+    if (room->shownInLobby) {
+      wire::RoomListEntry removed;
+      removed.name = room->Name();
+      removed.flags = wire::kRoomRemoved;
+      s.directory->PublishListing(room->Version(), std::move(removed));
+    }
+    s.directory->RemoveRoom(key);
+  }
   for (auto& [peer, session] : s.sessions) s.directory->RemoveConnection(session.host);
   s.sessions.clear();
   s.rooms.clear();
