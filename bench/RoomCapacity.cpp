@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -502,6 +503,8 @@ struct LevelResult {
   double seconds = 0.0;
   /// CPU time over wall time: 1.0 is one core.
   double serverCpu = 0.0;
+  /// The busiest server thread's share of a core: what bounds one thread's rooms.
+  double busiestThreadCpu = 0.0;
   double benchCpu = 0.0;
   /// The slowest pump thread's mean pass.
   double slowestPumpMs = 0.0;
@@ -517,8 +520,9 @@ double OwnCpuSeconds() {
 }
 
 void PrintHeader() {
-  std::printf("\n%6s %7s %10s %9s %7s %7s %7s %9s %10s %11s %9s %9s\n", "rooms", "clients", "relayed/s", "delivered",
-              "p50 ms", "p99 ms", "max ms", "ships p99", "server cpu", "server drop", "bench cpu", "pump pass");
+  std::printf("\n%6s %7s %10s %9s %7s %7s %7s %9s %10s %11s %11s %9s %9s\n", "rooms", "clients", "relayed/s",
+              "delivered", "p50 ms", "p99 ms", "max ms", "ships p99", "server cpu", "busiest thr", "server drop",
+              "bench cpu", "pump pass");
   std::fflush(stdout);
 }
 
@@ -528,10 +532,11 @@ void PrintLevel(const LevelResult& r, const BenchOptions& options) {
   double delivered = s.sent == 0 ? 0.0
                                  : 100.0 * static_cast<double>(s.received) /
                                        (static_cast<double>(kPlayersPerRoom - 1) * static_cast<double>(s.sent));
-  std::printf("%6d %7d %10.0f %8.1f%% %7.2f %7.2f %7.2f %9.2f %9.0f%% %11llu %8.0f%% %6.2f ms\n", r.rooms,
+  std::printf("%6d %7d %10.0f %8.1f%% %7.2f %7.2f %7.2f %9.2f %9.0f%% %10.0f%% %11llu %8.0f%% %6.2f ms\n", r.rooms,
               r.rooms * kPlayersPerRoom, perSecond, delivered, s.latency.PercentileMs(0.50),
               s.latency.PercentileMs(0.99), s.latency.MaxMs(), s.shipLists.PercentileMs(0.99), r.serverCpu * 100.0,
-              static_cast<unsigned long long>(r.serverDrops), r.benchCpu * 100.0, r.slowestPumpMs);
+              r.busiestThreadCpu * 100.0, static_cast<unsigned long long>(r.serverDrops), r.benchCpu * 100.0,
+              r.slowestPumpMs);
   // Passes much slower than asked for mean the bench (or the machine) adds its own delay.
   if (r.slowestPumpMs > 2.0 * options.minPassUs / 1000.0) {
     std::printf("       ^ pump passes fell behind: this level's latency includes the bench's own delay\n");
@@ -632,6 +637,7 @@ class Ramp {
     for (auto& pump : pumps_) pump->TakeWindow();
     auto start = Clock::now();
     double cpuBefore = server_.CpuSeconds();
+    std::map<long, double> threadsBefore = server_.ThreadCpuSeconds();
     uint64_t dropsBefore = Drops();
     double ownCpuBefore = OwnCpuSeconds();
     std::this_thread::sleep_for(std::chrono::duration<double>(options_.holdSeconds));
@@ -644,6 +650,10 @@ class Ramp {
     }
     result.seconds = SecondsSince(start);
     result.serverCpu = (server_.CpuSeconds() - cpuBefore) / result.seconds;
+    for (const auto& [tid, seconds] : server_.ThreadCpuSeconds()) {
+      double before = threadsBefore.count(tid) ? threadsBefore[tid] : 0.0;
+      result.busiestThreadCpu = std::max(result.busiestThreadCpu, (seconds - before) / result.seconds);
+    }
     result.benchCpu = (OwnCpuSeconds() - ownCpuBefore) / result.seconds;
     result.serverDrops = Drops() - dropsBefore;
     return result;
@@ -673,6 +683,7 @@ struct RunResult {
   int bestRooms = 0;
   double p99AtBest = 0.0;
   double cpuAtBest = 0.0;
+  double busiestAtBest = 0.0;
   /// p99 at 500 rooms, -1 when that level was not reached.
   double p99At500 = -1.0;
   std::string stopped;
@@ -713,6 +724,7 @@ RunResult RunServer(const BenchOptions& options, const std::string& path, int th
   if (const LevelResult* best = ramp.Level(run.bestRooms)) {
     run.p99AtBest = best->stats.latency.PercentileMs(0.99);
     run.cpuAtBest = best->serverCpu;
+    run.busiestAtBest = best->busiestThreadCpu;
   }
   if (const LevelResult* at500 = ramp.Level(500)) run.p99At500 = at500->stats.latency.PercentileMs(0.99);
   run.overBelow = ramp.OverBoundBelowBest();
@@ -751,8 +763,8 @@ int main(int argc, char** argv) {
   for (int threads : options.serverThreads) runs.push_back(RunServer(options, path, threads, fileLimit));
 
   std::printf("\nside by side (bound p99 < %.2f ms; load average now %s):\n", options.boundMs, LoadAverage().c_str());
-  std::printf("%14s %12s %12s %12s %14s  %s\n", "server threads", "most rooms", "p99 there", "server cpu",
-              "p99 @500 rooms", "notes");
+  std::printf("%14s %12s %12s %12s %12s %14s  %s\n", "server threads", "most rooms", "p99 there", "server cpu",
+              "busiest thr", "p99 @500 rooms", "notes");
   for (const RunResult& run : runs) {
     char at500[32];
     if (run.p99At500 < 0) {
@@ -763,8 +775,8 @@ int main(int argc, char** argv) {
     std::string notes = run.stopped.empty() ? std::string("ran every level") : "stopped: " + run.stopped;
     if (!run.overBelow.empty()) notes += "; over the bound below it: " + run.overBelow;
     if (notes.size() > 90) notes = notes.substr(0, 87) + "...";
-    std::printf("%14d %12d %9.2f ms %11.0f%% %14s  %s\n", run.serverThreads, run.bestRooms, run.p99AtBest,
-                run.cpuAtBest * 100.0, at500, notes.c_str());
+    std::printf("%14d %12d %9.2f ms %11.0f%% %11.0f%% %14s  %s\n", run.serverThreads, run.bestRooms, run.p99AtBest,
+                run.cpuAtBest * 100.0, run.busiestAtBest * 100.0, at500, notes.c_str());
   }
   bool met = std::any_of(runs.begin(), runs.end(),
                          [&](const RunResult& r) { return r.p99At500 >= 0 && r.p99At500 < options.boundMs * 0.6; });

@@ -13,7 +13,9 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -88,7 +90,24 @@ class SpawnedServer {
   /// User plus system CPU seconds the server has used so far (0 once it is gone).
   double CpuSeconds() const {
     if (pid_ <= 0) return 0.0;
-    std::ifstream file("/proc/" + std::to_string(pid_) + "/stat");
+    return StatCpuSeconds("/proc/" + std::to_string(pid_) + "/stat");
+  }
+
+  /// The same for each of the server's threads, by thread id.
+  std::map<long, double> ThreadCpuSeconds() const {
+    std::map<long, double> threads;
+    if (pid_ <= 0) return threads;
+    std::error_code error;
+    std::string tasks = "/proc/" + std::to_string(pid_) + "/task";
+    for (const auto& entry : std::filesystem::directory_iterator(tasks, error)) {
+      long tid = std::strtol(entry.path().filename().c_str(), nullptr, 10);
+      threads[tid] = StatCpuSeconds(entry.path().string() + "/stat");
+    }
+    return threads;
+  }
+
+  static double StatCpuSeconds(const std::string& path) {
+    std::ifstream file(path);
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     // The command name may hold spaces; the fields after it start at state (field 3).
     size_t close = text.rfind(')');

@@ -22,7 +22,8 @@ void PrintUsage() {
   std::cout << "usage: spacetd-server [--port N] [--max-users N] [--bind ADDR] [--threads N]\n"
                "  --port N       UDP port to serve (default 5055; 0 picks a free one)\n"
                "  --max-rooms N  rooms across the server (default 1000)\n"
-               "  --per-address N  connections and rooms one address may hold (default 64 and 16;\n"
+               "  --per-address N  connections, rooms and unfinished handshakes one address may hold\n"
+               "                 (default 64, 16 and 8;\n"
                "                 for load tests, whose clients all share one address)\n"
                "  --threads N    server threads (default: one per core); rooms are spread over them,\n"
                "                 the first on --port, the others on the ports after it\n"
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
     } else if (arg == "--per-address" && hasValue && ParseInt(argv[i + 1], 1, 100000, value)) {
       settings.maxConnectionsPerAddress = static_cast<int>(value);
       settings.maxRoomsPerAddress = static_cast<int>(value);
+      settings.maxHalfOpenPerAddress = static_cast<int>(value);
       ++i;
     } else if (arg == "--max-rooms" && hasValue && ParseInt(argv[i + 1], 1, 100000, value)) {
       settings.maxRooms = static_cast<int>(value);
