@@ -116,6 +116,10 @@ struct NetClient::Impl {
   /// A Redirect is being followed: the state stays JoiningRoom while the new connection greets.
   bool redirecting = false;
   int redirects = 0;
+  /// The lobby left behind with the old connection is joined again on the new one (it stays
+  /// joined if the request fails there), without a second OnJoinedLobby.
+  bool lobbyAfterRedirect = false;
+  bool quietLobbyJoin = false;
 
   std::vector<Probe> probes;
   std::vector<RegionPing> regionPings;
@@ -234,6 +238,7 @@ struct NetClient::Impl {
     serverHost = host;
     serverPort = m.port;
     redirecting = true;
+    lobbyAfterRedirect = inLobby;
     connectStarted = Now();
     serverPeer = transport.Connect(host, m.port);
     if (serverPeer == 0) {
@@ -420,6 +425,7 @@ struct NetClient::Impl {
     serverPeer = 0;
     greeted = false;
     redirecting = false;
+    quietLobbyJoin = false;
     probes.clear();
     inbox.clear();
     inLobby = false;
@@ -643,6 +649,7 @@ struct NetClient::Impl {
     AddTimeSample(m.echoClientTime, m.serverTime);
     if (redirecting) {
       redirecting = false;
+      if (lobbyAfterRedirect && SendMsg(wire::JoinLobbyMsg{})) quietLobbyJoin = true;
       SendBytes(roomRequest);
       return;
     }
@@ -662,6 +669,12 @@ struct NetClient::Impl {
   void OnLobbyJoined(std::span<const uint8_t> packet) {
     wire::LobbyJoinedMsg m;
     if (!wire::Decode(packet, m)) return Dropped("lobby joined");
+    if (quietLobbyJoin) {
+      // The full list that follows replaces the rooms listed so far.
+      quietLobbyJoin = false;
+      inLobby = true;
+      return;
+    }
     inLobby = true;
     lobbyRooms.clear();
     roomList.clear();

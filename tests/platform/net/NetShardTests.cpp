@@ -58,6 +58,26 @@ TEST(NetShardTest, RoomsSpreadAndPlayersFollowTheirRoomWithCallsStreamsAndLobby)
   ASSERT_TRUE(rig.PumpUntil([&] { return c->InRoom() && c->CurrentRoom()->name == "First"; }));
   ASSERT_TRUE(rig.PumpUntil([&] { return a.rec->entered.size() == 1; }));
 
+  // A lobby member whose join fails on the room's server is still in the lobby there, and its
+  // list still follows every server's rooms.
+  RoomOptions tiny;
+  tiny.name = "Tiny";
+  tiny.maxPlayers = 1;
+  TestPeer& filler = rig.AddClient("Filler");
+  ASSERT_FALSE(rig.Host(filler).empty());
+  EXPECT_EQ(RoomsOn(rig, 0), 1) << "each server holds one now";
+  TestPeer& loner = rig.AddClient("Loner");
+  ASSERT_EQ(rig.Host(loner, tiny), "Tiny");
+  ASSERT_EQ(rig.Server(0).HasRoom("8", "Tiny"), false);
+  ASSERT_TRUE(rig.PumpUntil([&] { return watcher->RoomList().size() == 4; }));
+  ASSERT_TRUE(watcher->JoinRoom("Tiny"));
+  ASSERT_TRUE(rig.PumpUntil([&] { return watcher.rec->joinFailCode != 0; }));
+  EXPECT_EQ(watcher.rec->joinFailCode, NetError::RoomFull);
+  EXPECT_TRUE(watcher->InLobby());
+  EXPECT_EQ(watcher.rec->joinedLobby, 1);
+  ASSERT_TRUE(loner->LeaveRoom());
+  ASSERT_TRUE(rig.PumpUntil([&] { return watcher->RoomList().size() == 3; }, 5000));
+
   // A room's name is the region's: taken on one server, taken on all.
   TestPeer& d = rig.AddClient("D");
   ASSERT_TRUE(rig.Connect(d) && d->CreateRoom(first));
