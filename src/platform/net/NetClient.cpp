@@ -232,9 +232,7 @@ struct NetClient::Impl {
     transport.DisconnectNow(serverPeer, static_cast<uint32_t>(wire::EDisconnectCode::ByClient));
     inbox.clear();
     greeted = false;
-    timeSamples.clear();
-    timeSampleCount = 0;
-    lastTimePing = -1e9;
+    // The servers of one region address share one clock: the time samples stay good.
     serverHost = host;
     serverPort = m.port;
     redirecting = true;
