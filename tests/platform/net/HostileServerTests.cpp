@@ -198,6 +198,8 @@ class HostileServer : public ::testing::TestWithParam<int> {
   /// The honest room kept playing through the attack (since the last check), and plays on
   /// for `seconds` more with the attackers still connected.
   void ExpectHonestRoomPlayedOn(double seconds) {
+    // A second at least: over shorter windows a busy machine's scheduling alone moves the counts.
+    seconds = std::max(seconds, 1.0);
     HonestRoom::Window during = honest_.Take();
     EXPECT_LT(during.p95Ms, 20.0) << "their latency stayed low during the attack";
     PumpUntil([] { return false; }, static_cast<int>(seconds * 1000));
