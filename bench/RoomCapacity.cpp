@@ -1,8 +1,9 @@
 // How many rooms one spacetd-server process holds: four-player rooms streaming turret records and
-// the master's ship list, stepped up until the relay's p99 latency passes its bound.
+// the master's ship list, stepped up until the relay's p99 latency passes its bound; once for each
+// server thread count asked for, the results side by side at the end.
 //
 //   bench_RoomCapacity [--levels 25,50,100] [--hold S] [--warmup S] [--bound-ms MS] [--threads N]
-//                      [--pass-us US] [--server PATH]
+//                      [--pass-us US] [--server PATH] [--server-threads 1,2,4]
 // Build the spacetd-server target too: the bench starts the real program on a free loopback port.
 #include <sys/resource.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -366,7 +368,9 @@ class Pump {
 
 struct BenchOptions {
   /// 1000 rooms is the server's room limit; 4000 players stay under ENet's 4095 peers.
-  std::vector<int> levels = {25, 50, 100, 200, 300, 400, 500, 600, 700, 800, 900, 1000};
+  std::vector<int> levels = {25, 50, 100, 200, 300, 400, 500, 600, 700, 800, 900, 1000, 1200, 1400, 1600};
+  /// The server's threads for each run.
+  std::vector<int> serverThreads = {1, 2, 4};
   double holdSeconds = 4.0;
   double warmupSeconds = 1.0;
   double boundMs = 5.0;
@@ -381,17 +385,17 @@ struct BenchOptions {
 void PrintUsage() {
   std::printf(
       "usage: bench_RoomCapacity [--levels 25,50,...] [--hold S] [--warmup S] [--bound-ms MS] [--threads N]\n"
-      "                          [--pass-us US] [--server PATH]\n");
+      "                          [--pass-us US] [--server PATH] [--server-threads 1,2,4]\n");
 }
 
-bool ParseLevels(const std::string& text, std::vector<int>& out) {
+bool ParseLevels(const std::string& text, std::vector<int>& out, int most = 4000) {
   out.clear();
   std::stringstream in(text);
   std::string item;
   while (std::getline(in, item, ',')) {
     char* end = nullptr;
     long rooms = std::strtol(item.c_str(), &end, 10);
-    if (end == item.c_str() || *end != '\0' || rooms <= 0 || rooms > 1000) return false;
+    if (end == item.c_str() || *end != '\0' || rooms <= 0 || rooms > most) return false;
     out.push_back(static_cast<int>(rooms));
   }
   std::sort(out.begin(), out.end());
@@ -419,6 +423,8 @@ bool ParseOptions(int argc, char** argv, BenchOptions& options) {
       options.threads = static_cast<int>(number);
     } else if (arg == "--pass-us" && isNumber && number <= 100000) {
       options.minPassUs = static_cast<int>(number);
+    } else if (arg == "--server-threads") {
+      if (!ParseLevels(value, options.serverThreads, 256)) return false;
     } else if (arg == "--server") {
       options.serverPath = value;
     } else {
@@ -497,6 +503,8 @@ struct LevelResult {
   double seconds = 0.0;
   /// CPU time over wall time: 1.0 is one core.
   double serverCpu = 0.0;
+  /// The busiest server thread's share of a core: what bounds one thread's rooms.
+  double busiestThreadCpu = 0.0;
   double benchCpu = 0.0;
   /// The slowest pump thread's mean pass.
   double slowestPumpMs = 0.0;
@@ -512,8 +520,9 @@ double OwnCpuSeconds() {
 }
 
 void PrintHeader() {
-  std::printf("\n%6s %7s %10s %9s %7s %7s %7s %9s %10s %11s %9s %9s\n", "rooms", "clients", "relayed/s", "delivered",
-              "p50 ms", "p99 ms", "max ms", "ships p99", "server cpu", "server drop", "bench cpu", "pump pass");
+  std::printf("\n%6s %7s %10s %9s %7s %7s %7s %9s %10s %11s %11s %9s %9s\n", "rooms", "clients", "relayed/s",
+              "delivered", "p50 ms", "p99 ms", "max ms", "ships p99", "server cpu", "busiest thr", "server drop",
+              "bench cpu", "pump pass");
   std::fflush(stdout);
 }
 
@@ -523,10 +532,11 @@ void PrintLevel(const LevelResult& r, const BenchOptions& options) {
   double delivered = s.sent == 0 ? 0.0
                                  : 100.0 * static_cast<double>(s.received) /
                                        (static_cast<double>(kPlayersPerRoom - 1) * static_cast<double>(s.sent));
-  std::printf("%6d %7d %10.0f %8.1f%% %7.2f %7.2f %7.2f %9.2f %9.0f%% %11llu %8.0f%% %6.2f ms\n", r.rooms,
+  std::printf("%6d %7d %10.0f %8.1f%% %7.2f %7.2f %7.2f %9.2f %9.0f%% %10.0f%% %11llu %8.0f%% %6.2f ms\n", r.rooms,
               r.rooms * kPlayersPerRoom, perSecond, delivered, s.latency.PercentileMs(0.50),
               s.latency.PercentileMs(0.99), s.latency.MaxMs(), s.shipLists.PercentileMs(0.99), r.serverCpu * 100.0,
-              static_cast<unsigned long long>(r.serverDrops), r.benchCpu * 100.0, r.slowestPumpMs);
+              r.busiestThreadCpu * 100.0, static_cast<unsigned long long>(r.serverDrops), r.benchCpu * 100.0,
+              r.slowestPumpMs);
   // Passes much slower than asked for mean the bench (or the machine) adds its own delay.
   if (r.slowestPumpMs > 2.0 * options.minPassUs / 1000.0) {
     std::printf("       ^ pump passes fell behind: this level's latency includes the bench's own delay\n");
@@ -536,10 +546,10 @@ void PrintLevel(const LevelResult& r, const BenchOptions& options) {
 
 class Ramp {
  public:
-  Ramp(const BenchOptions& options, SpawnedServer& server, uint16_t port, long fileLimit)
-      : options_(options), server_(server), port_(port), fileLimit_(fileLimit) {
+  Ramp(const BenchOptions& options, SpawnedServer& server, std::vector<uint16_t> ports, long fileLimit)
+      : options_(options), server_(server), ports_(std::move(ports)), fileLimit_(fileLimit) {
     std::chrono::microseconds minPass(options.minPassUs);
-    for (int i = 0; i < PumpThreads(options); ++i) pumps_.push_back(std::make_unique<Pump>(port, minPass));
+    for (int i = 0; i < PumpThreads(options); ++i) pumps_.push_back(std::make_unique<Pump>(ports_.front(), minPass));
   }
 
   /// Runs every level until one fails; returns why it stopped early (empty if it did not).
@@ -554,6 +564,7 @@ class Ramp {
       if (std::string why = OpenRooms(rooms); !why.empty()) return why;
       LevelResult result = Measure(rooms);
       PrintLevel(result, options_);
+      results_.push_back(result);
       if (std::string why = Failures(); !why.empty()) return "players dropped during the level: " + why;
       double p99 = result.stats.latency.PercentileMs(0.99);
       if (p99 < options_.boundMs) {
@@ -567,6 +578,13 @@ class Ramp {
   }
 
   int BestRooms() const { return bestRooms_; }
+  /// The level with that many rooms, if it was measured.
+  const LevelResult* Level(int rooms) const {
+    for (const LevelResult& r : results_) {
+      if (r.rooms == rooms) return &r;
+    }
+    return nullptr;
+  }
 
   /// Smaller levels than BestRooms() that went over the bound (a busy machine does that).
   std::string OverBoundBelowBest() const {
@@ -619,7 +637,8 @@ class Ramp {
     for (auto& pump : pumps_) pump->TakeWindow();
     auto start = Clock::now();
     double cpuBefore = server_.CpuSeconds();
-    uint64_t dropsBefore = ReceiveDrops(port_);
+    std::map<long, double> threadsBefore = server_.ThreadCpuSeconds();
+    uint64_t dropsBefore = Drops();
     double ownCpuBefore = OwnCpuSeconds();
     std::this_thread::sleep_for(std::chrono::duration<double>(options_.holdSeconds));
     LevelResult result;
@@ -631,20 +650,86 @@ class Ramp {
     }
     result.seconds = SecondsSince(start);
     result.serverCpu = (server_.CpuSeconds() - cpuBefore) / result.seconds;
+    for (const auto& [tid, seconds] : server_.ThreadCpuSeconds()) {
+      double before = threadsBefore.count(tid) ? threadsBefore[tid] : 0.0;
+      result.busiestThreadCpu = std::max(result.busiestThreadCpu, (seconds - before) / result.seconds);
+    }
     result.benchCpu = (OwnCpuSeconds() - ownCpuBefore) / result.seconds;
-    result.serverDrops = ReceiveDrops(port_) - dropsBefore;
+    result.serverDrops = Drops() - dropsBefore;
     return result;
+  }
+
+  uint64_t Drops() const {
+    uint64_t drops = 0;
+    for (uint16_t port : ports_) drops += ReceiveDrops(port);
+    return drops;
   }
 
   const BenchOptions& options_;
   SpawnedServer& server_;
-  uint16_t port_ = 0;
+  std::vector<uint16_t> ports_;
   long fileLimit_ = 0;
   std::vector<std::unique_ptr<Pump>> pumps_;
+  std::vector<LevelResult> results_;
   int openRooms_ = 0;
   int bestRooms_ = 0;
   std::vector<std::pair<int, double>> overBound_;
 };
+
+
+/// One server run's outcome, for the table at the end.
+struct RunResult {
+  int serverThreads = 0;
+  int bestRooms = 0;
+  double p99AtBest = 0.0;
+  double cpuAtBest = 0.0;
+  double busiestAtBest = 0.0;
+  /// p99 at 500 rooms, -1 when that level was not reached.
+  double p99At500 = -1.0;
+  std::string stopped;
+  std::string overBelow;
+};
+
+RunResult RunServer(const BenchOptions& options, const std::string& path, int threads, long fileLimit) {
+  RunResult run;
+  run.serverThreads = threads;
+  // Room for the top level's players; the server's connection cap follows from it.
+  int maxUsers = options.levels.back() * kPlayersPerRoom;
+  SpawnedServer server;
+  if (!server.Start(path, {"--port", "0", "--bind", "127.0.0.1", "--max-users", std::to_string(maxUsers),
+                           "--max-rooms", std::to_string(std::max(options.levels.back(), 1000)),
+                           // Every client of the bench comes from the loopback address.
+                           "--per-address", std::to_string(maxUsers + 16), "--threads",
+                           std::to_string(threads)})) {
+    run.stopped = "could not start " + path;
+    return run;
+  }
+  uint16_t port = server.WaitForPort(5000);
+  for (int waited = 0; port != 0 && static_cast<int>(server.Ports().size()) < threads && waited < 5000; waited += 10) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::vector<uint16_t> ports = server.Ports();
+  if (port == 0 || ports.empty()) {
+    run.stopped = path + " did not start listening:\n" + server.Tail();
+    return run;
+  }
+  std::printf("\n== server with %d thread%s (pid %d) on 127.0.0.1:%u; load average %s\n", threads,
+              threads == 1 ? "" : "s", static_cast<int>(server.Pid()), port, LoadAverage().c_str());
+  Ramp ramp(options, server, ports, fileLimit);
+  run.stopped = ramp.Run();
+  ramp.Stop();
+  server.Stop();
+  if (!run.stopped.empty()) std::printf("stopped early: %s\n", run.stopped.c_str());
+  run.bestRooms = ramp.BestRooms();
+  if (const LevelResult* best = ramp.Level(run.bestRooms)) {
+    run.p99AtBest = best->stats.latency.PercentileMs(0.99);
+    run.cpuAtBest = best->serverCpu;
+    run.busiestAtBest = best->busiestThreadCpu;
+  }
+  if (const LevelResult* at500 = ramp.Level(500)) run.p99At500 = at500->stats.latency.PercentileMs(0.99);
+  run.overBelow = ramp.OverBoundBelowBest();
+  return run;
+}
 
 }  // namespace
 
@@ -660,21 +745,7 @@ int main(int argc, char** argv) {
     std::printf("no server at %s (build the spacetd-server target, or pass --server PATH)\n", path.c_str());
     return 1;
   }
-
-  // Room for the top level's players; the server's connection cap follows from it.
-  int maxUsers = options.levels.back() * kPlayersPerRoom;
-  SpawnedServer server;
-  if (!server.Start(path, {"--port", "0", "--bind", "127.0.0.1", "--max-users", std::to_string(maxUsers)})) {
-    std::printf("could not start %s\n", path.c_str());
-    return 1;
-  }
-  uint16_t port = server.WaitForPort(5000);
-  if (port == 0) {
-    std::printf("%s did not start listening:\n%s\n", path.c_str(), server.Tail().c_str());
-    return 1;
-  }
-
-  std::printf("server: %s (pid %d) on 127.0.0.1:%u\n", path.c_str(), static_cast<int>(server.Pid()), port);
+  std::printf("server: %s\n", path.c_str());
   std::printf(
       "rooms of %d players; each streams a %zu-byte turret record at %d Hz, the master also a %zu-byte ship "
       "list; %d relayed messages per room per second\n",
@@ -688,20 +759,28 @@ int main(int argc, char** argv) {
       "latency: the owner writing a message to another player receiving it: the server's relay, both "
       "loopback hops and up to one pump pass of waiting at the receiver\n");
 
-  Ramp ramp(options, server, port, fileLimit);
-  std::string stopped = ramp.Run();
-  ramp.Stop();
-  server.Stop();
+  std::vector<RunResult> runs;
+  for (int threads : options.serverThreads) runs.push_back(RunServer(options, path, threads, fileLimit));
 
-  if (!stopped.empty()) std::printf("stopped early: %s\n", stopped.c_str());
-  int best = ramp.BestRooms();
-  if (best == 0) {
-    std::printf("no level had p99 under %.2f ms\n", options.boundMs);
-  } else {
-    std::printf("largest room count with p99 under %.2f ms: %d rooms (%d clients); goal 500 rooms: %s\n",
-                options.boundMs, best, best * kPlayersPerRoom, best >= 500 ? "met" : "not met");
-    std::string below = ramp.OverBoundBelowBest();
-    if (!below.empty()) std::printf("but over the bound below it: %s\n", below.c_str());
+  std::printf("\nside by side (bound p99 < %.2f ms; load average now %s):\n", options.boundMs, LoadAverage().c_str());
+  std::printf("%14s %12s %12s %12s %12s %14s  %s\n", "server threads", "most rooms", "p99 there", "server cpu",
+              "busiest thr", "p99 @500 rooms", "notes");
+  for (const RunResult& run : runs) {
+    char at500[32];
+    if (run.p99At500 < 0) {
+      std::snprintf(at500, sizeof(at500), "not reached");
+    } else {
+      std::snprintf(at500, sizeof(at500), "%.2f ms", run.p99At500);
+    }
+    std::string notes = run.stopped.empty() ? std::string("ran every level") : "stopped: " + run.stopped;
+    if (!run.overBelow.empty()) notes += "; over the bound below it: " + run.overBelow;
+    if (notes.size() > 90) notes = notes.substr(0, 87) + "...";
+    std::printf("%14d %12d %9.2f ms %11.0f%% %11.0f%% %14s  %s\n", run.serverThreads, run.bestRooms, run.p99AtBest,
+                run.cpuAtBest * 100.0, run.busiestAtBest * 100.0, at500, notes.c_str());
   }
+  bool met = std::any_of(runs.begin(), runs.end(),
+                         [&](const RunResult& r) { return r.p99At500 >= 0 && r.p99At500 < options.boundMs * 0.6; });
+  std::printf("goal 500 rooms of %d at p99 under %.2f ms with margin (under %.2f ms): %s\n", kPlayersPerRoom,
+              options.boundMs, options.boundMs * 0.6, met ? "met" : "not met");
   return 0;
 }

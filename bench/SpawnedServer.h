@@ -13,7 +13,9 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -69,6 +71,12 @@ class SpawnedServer {
     return port_;
   }
 
+  /// Every port the server listens on, the region's first.
+  std::vector<uint16_t> Ports() {
+    std::lock_guard lock(mutex_);
+    return ports_;
+  }
+
   bool Alive() {
     if (pid_ <= 0) return false;
     int status = 0;
@@ -82,7 +90,24 @@ class SpawnedServer {
   /// User plus system CPU seconds the server has used so far (0 once it is gone).
   double CpuSeconds() const {
     if (pid_ <= 0) return 0.0;
-    std::ifstream file("/proc/" + std::to_string(pid_) + "/stat");
+    return StatCpuSeconds("/proc/" + std::to_string(pid_) + "/stat");
+  }
+
+  /// The same for each of the server's threads, by thread id.
+  std::map<long, double> ThreadCpuSeconds() const {
+    std::map<long, double> threads;
+    if (pid_ <= 0) return threads;
+    std::error_code error;
+    std::string tasks = "/proc/" + std::to_string(pid_) + "/task";
+    for (const auto& entry : std::filesystem::directory_iterator(tasks, error)) {
+      long tid = std::strtol(entry.path().filename().c_str(), nullptr, 10);
+      threads[tid] = StatCpuSeconds(entry.path().string() + "/stat");
+    }
+    return threads;
+  }
+
+  static double StatCpuSeconds(const std::string& path) {
+    std::ifstream file(path);
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     // The command name may hold spaces; the fields after it start at state (field 3).
     size_t close = text.rfind(')');
@@ -135,7 +160,14 @@ class SpawnedServer {
       if (n <= 0) break;
       std::lock_guard lock(mutex_);
       tail_.append(buffer, static_cast<size_t>(n));
-      if (port_ == 0) FindPort();
+      for (ssize_t i = 0; i < n; ++i) {
+        if (buffer[i] != '\n') {
+          if (line_.size() < 1024) line_.push_back(buffer[i]);
+          continue;
+        }
+        FindPort(line_);
+        line_.clear();
+      }
       if (tail_.size() > 2 * kTailBytes) tail_.erase(0, tail_.size() - kTailBytes);
     }
     std::lock_guard lock(mutex_);
@@ -143,18 +175,19 @@ class SpawnedServer {
     changed_.notify_all();
   }
 
-  void FindPort() {
+  /// Every "listening on ADDR:PORT" line: the first is the region's port, the others the ports of
+  /// the server's further threads.
+  void FindPort(const std::string& text) {
     const std::string marker = "listening on ";
-    size_t at = tail_.find(marker);
+    size_t at = text.find(marker);
     if (at == std::string::npos) return;
-    size_t end = tail_.find('\n', at);
-    if (end == std::string::npos) return;
-    std::string line = tail_.substr(at + marker.size(), end - at - marker.size());
+    std::string line = text.substr(at + marker.size());
     size_t colon = line.rfind(':');
     if (colon == std::string::npos) return;
     long port = std::strtol(line.c_str() + colon + 1, nullptr, 10);
     if (port <= 0 || port > 65535) return;
-    port_ = static_cast<uint16_t>(port);
+    if (port_ == 0) port_ = static_cast<uint16_t>(port);
+    ports_.push_back(static_cast<uint16_t>(port));
     changed_.notify_all();
   }
 
@@ -165,6 +198,8 @@ class SpawnedServer {
   std::condition_variable changed_;
   std::string tail_;
   uint16_t port_ = 0;
+  std::vector<uint16_t> ports_;
+  std::string line_;
   bool ended_ = false;
 };
 

@@ -1,11 +1,14 @@
 // spacetd-server: the room server of the game's multiplayer, on one UDP port until SIGINT/SIGTERM.
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <mutex>
 #include <string>
+#include <thread>
 
-#include "platform/net/server/RoomServer.h"
+#include "platform/net/server/RoomService.h"
 
 namespace {
 
@@ -16,8 +19,15 @@ void OnSignal(int) { gStop = 1; }
 void OnReportSignal(int) { gReport = 1; }
 
 void PrintUsage() {
-  std::cout << "usage: spacetd-server [--port N] [--max-users N] [--bind ADDR]\n"
+  std::cout << "usage: spacetd-server [--port N] [--max-users N] [--bind ADDR] [--threads N]\n"
                "  --port N       UDP port to serve (default 5055; 0 picks a free one)\n"
+               "  --max-rooms N  rooms across the server (default 1000)\n"
+               "  --per-address N  connections, rooms and unfinished handshakes one address may hold\n"
+               "                 (default 64, 16 and 8;\n"
+               "                 for load tests, whose clients all share one address)\n"
+               "  --threads N    server threads (default: one per core); rooms are spread over them,\n"
+               "                 the first on --port, the others on the ports after it\n"
+               "  --advertise H  the host name clients are sent to for rooms (default: the one they used)\n"
                "  --max-users N  players in rooms across the server (default 500)\n"
                "  --bind ADDR    IPv4 address to bind (default 0.0.0.0)\n"
                "SIGUSR1 prints the counters; they are printed at exit too.\n";
@@ -35,6 +45,7 @@ bool ParseInt(const char* text, long low, long high, long& out) {
 
 int main(int argc, char** argv) {
   engine::netserver::RoomServerSettings settings;
+  int threads = engine::netserver::RoomService::DefaultThreads();
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     bool hasValue = i + 1 < argc;
@@ -48,6 +59,19 @@ int main(int argc, char** argv) {
     } else if (arg == "--max-users" && hasValue && ParseInt(argv[i + 1], 1, 100000, value)) {
       settings.maxUsers = static_cast<int>(value);
       ++i;
+    } else if (arg == "--per-address" && hasValue && ParseInt(argv[i + 1], 1, 100000, value)) {
+      settings.maxConnectionsPerAddress = static_cast<int>(value);
+      settings.maxRoomsPerAddress = static_cast<int>(value);
+      settings.maxHalfOpenPerAddress = static_cast<int>(value);
+      ++i;
+    } else if (arg == "--max-rooms" && hasValue && ParseInt(argv[i + 1], 1, 100000, value)) {
+      settings.maxRooms = static_cast<int>(value);
+      ++i;
+    } else if (arg == "--threads" && hasValue && ParseInt(argv[i + 1], 1, 256, value)) {
+      threads = static_cast<int>(value);
+      ++i;
+    } else if (arg == "--advertise" && hasValue) {
+      settings.advertisedHost = argv[++i];
     } else if (arg == "--bind" && hasValue) {
       settings.bindAddress = argv[++i];
     } else {
@@ -61,15 +85,22 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, OnSignal);
   std::signal(SIGUSR1, OnReportSignal);
 
-  engine::netserver::RoomServer server(settings);
-  if (!server.Start()) return 1;
+  // Every thread logs through this, one whole line at a time.
+  std::mutex logMutex;
+  settings.log = [&logMutex](const std::string& line) {
+    std::lock_guard lock(logMutex);
+    std::cout << line << std::endl;
+  };
+  engine::netserver::RoomService service;
+  if (!service.Start(settings, threads)) return 1;
+  settings.log("serving on " + std::to_string(threads) + " thread" + (threads == 1 ? "" : "s"));
   while (!gStop) {
-    server.Service(20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (gReport) {
       gReport = 0;
-      std::cout << server.Report() << std::endl;
+      settings.log(service.Report());
     }
   }
-  server.Stop();
+  service.Stop();
   return 0;
 }

@@ -111,6 +111,15 @@ struct NetClient::Impl {
   double lastServiced = 0.0;
   bool greeted = false;
   EAfterWelcome afterWelcome = EAfterWelcome::Report;
+  /// The last create or join request, sent again to the server a Redirect names.
+  std::vector<uint8_t> roomRequest;
+  /// A Redirect is being followed: the state stays JoiningRoom while the new connection greets.
+  bool redirecting = false;
+  int redirects = 0;
+  /// The lobby left behind with the old connection is joined again on the new one (it stays
+  /// joined if the request fails there), without a second OnJoinedLobby.
+  bool lobbyAfterRedirect = false;
+  bool quietLobbyJoin = false;
 
   std::vector<Probe> probes;
   std::vector<RegionPing> regionPings;
@@ -191,11 +200,49 @@ struct NetClient::Impl {
 
   template <class T>
   bool SendMsg(const T& message, ETransportDelivery delivery = ETransportDelivery::Reliable) {
+    return SendBytes(wire::Encode(message), delivery);
+  }
+
+  bool SendBytes(std::span<const uint8_t> bytes, ETransportDelivery delivery = ETransportDelivery::Reliable) {
     if (offline || serverPeer == 0) return false;
-    if (transport.Send(serverPeer, delivery, wire::Encode(message))) return true;
+    if (transport.Send(serverPeer, delivery, bytes)) return true;
     Log("the transport refused a packet");
     Later([this] { LoseConnection(EDisconnectCause::Exception); });
     return false;
+  }
+
+  /// Sends a create or join and keeps it, in case the server sends us to another one.
+  template <class T>
+  bool SendRoomRequest(const T& message) {
+    roomRequest = wire::Encode(message);
+    redirects = 0;
+    return SendBytes(roomRequest);
+  }
+
+  /// The room lives on another server of the region: the connection moves there and the same
+  /// request is made again. Listeners see only the request's usual outcome.
+  void OnRedirect(std::span<const uint8_t> packet) {
+    wire::RedirectMsg m;
+    if (!wire::Decode(packet, m)) return Dropped("redirect");
+    if (state != ENetClientState::JoiningRoom || redirecting || roomRequest.empty()) return;
+    // Servers never send a client round in circles; a broken one must not keep it moving.
+    if (++redirects > 3) return LoseConnection(EDisconnectCause::DisconnectByServerLogic);
+    std::string host = m.host.empty() ? serverHost : m.host;
+    Log("room is on " + host + ":" + std::to_string(m.port));
+    transport.DisconnectNow(serverPeer, static_cast<uint32_t>(wire::EDisconnectCode::ByClient));
+    inbox.clear();
+    greeted = false;
+    // The servers of one region address share one clock: the time samples stay good.
+    serverHost = host;
+    serverPort = m.port;
+    redirecting = true;
+    lobbyAfterRedirect = inLobby;
+    connectStarted = Now();
+    serverPeer = transport.Connect(host, m.port);
+    if (serverPeer == 0) {
+      Log("cannot connect to " + host + ":" + std::to_string(m.port));
+      Later([this] { LoseConnection(EDisconnectCause::ExceptionOnConnect); });
+    }
   }
 
   // [SECTION] Connection
@@ -356,7 +403,8 @@ struct NetClient::Impl {
 
   void SendHello() {
     lastHeard = Now();
-    SendMsg(wire::HelloMsg{wire::kProtocolVersion, settings.gameVersion, Now()});
+    uint8_t features = wire::kHelloFollowsRedirects | (redirecting ? wire::kHelloRedirected : 0);
+    SendMsg(wire::HelloMsg{wire::kProtocolVersion, settings.gameVersion, Now(), features});
   }
 
   /// Closes the transport and reports the cause; the room is kept for a rejoin, its views too.
@@ -374,6 +422,8 @@ struct NetClient::Impl {
   void ResetConnection() {
     serverPeer = 0;
     greeted = false;
+    redirecting = false;
+    quietLobbyJoin = false;
     probes.clear();
     inbox.clear();
     inLobby = false;
@@ -452,7 +502,7 @@ struct NetClient::Impl {
       if (Probe* probe = FindProbe(peer)) SendProbePing(*probe);
       return;
     }
-    if (peer == serverPeer && state == ENetClientState::Connecting) SendHello();
+    if (peer == serverPeer && (state == ENetClientState::Connecting || redirecting)) SendHello();
   }
 
   void OnTransportDisconnected(uint32_t peer, uint32_t code) {
@@ -544,6 +594,8 @@ struct NetClient::Impl {
         return OnRoomList(packet);
       case EOp::JoinedRoom:
         return OnJoinedRoom(packet);
+      case EOp::Redirect:
+        return OnRedirect(packet);
       case EOp::JoinFailed:
         return OnJoinFailed(packet);
       case EOp::LeftRoom:
@@ -589,10 +641,16 @@ struct NetClient::Impl {
   void OnWelcome(std::span<const uint8_t> packet) {
     wire::WelcomeMsg m;
     if (!wire::Decode(packet, m)) return Dropped("welcome");
-    if (state != ENetClientState::Connecting || greeted) return;
+    if ((state != ENetClientState::Connecting && !redirecting) || greeted) return;
     if (m.protocol != wire::kProtocolVersion) return LoseConnection(EDisconnectCause::ProtocolMismatch);
     greeted = true;
     AddTimeSample(m.echoClientTime, m.serverTime);
+    if (redirecting) {
+      redirecting = false;
+      if (lobbyAfterRedirect && SendMsg(wire::JoinLobbyMsg{})) quietLobbyJoin = true;
+      SendBytes(roomRequest);
+      return;
+    }
     state = ENetClientState::ConnectedToMaster;
     if (afterWelcome == EAfterWelcome::Rejoin) {
       wire::JoinRoomMsg join;
@@ -600,7 +658,7 @@ struct NetClient::Impl {
       join.nickName = outsidePlayer.nickName;
       join.rejoinActor = rejoinActor;
       join.rejoinKey = rejoinKey;
-      if (SendMsg(join)) state = ENetClientState::JoiningRoom;
+      if (SendRoomRequest(join)) state = ENetClientState::JoiningRoom;
       return;
     }
     Emit([](NetListener& l) { l.OnConnectedToMaster(); });
@@ -609,6 +667,12 @@ struct NetClient::Impl {
   void OnLobbyJoined(std::span<const uint8_t> packet) {
     wire::LobbyJoinedMsg m;
     if (!wire::Decode(packet, m)) return Dropped("lobby joined");
+    if (quietLobbyJoin) {
+      // The full list that follows replaces the rooms listed so far.
+      quietLobbyJoin = false;
+      inLobby = true;
+      return;
+    }
     inLobby = true;
     lobbyRooms.clear();
     roomList.clear();
@@ -1009,7 +1073,8 @@ struct NetClient::Impl {
       if (ProbesDone() || (now - probeStarted) * 1000.0 >= settings.regionPingTimeoutMs) FinishProbes();
       return;
     }
-    if (state == ENetClientState::Connecting && (now - connectStarted) * 1000.0 >= settings.connectTimeoutMs) {
+    if ((state == ENetClientState::Connecting || redirecting) &&
+        (now - connectStarted) * 1000.0 >= settings.connectTimeoutMs) {
       Log("no answer from " + serverHost + ":" + std::to_string(serverPort));
       return LoseConnection(EDisconnectCause::ExceptionOnConnect);
     }
@@ -1198,7 +1263,7 @@ bool NetClient::CreateRoom(const RoomOptions& options) {
     s.EnterLocalRoom(options.name, options, true);
     return true;
   }
-  if (!s.SendMsg(request)) return false;
+  if (!s.SendRoomRequest(request)) return false;
   s.state = ENetClientState::JoiningRoom;
   return true;
 }
@@ -1215,7 +1280,7 @@ bool NetClient::JoinRoom(std::string_view name) {
     s.EnterLocalRoom(request.name, RoomOptions{}, false);
     return true;
   }
-  if (!s.SendMsg(request)) return false;
+  if (!s.SendRoomRequest(request)) return false;
   s.state = ENetClientState::JoiningRoom;
   return true;
 }

@@ -4,9 +4,11 @@
 #include <enet/enet.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <random>
 #include <unordered_map>
 
 namespace engine {
@@ -259,6 +261,151 @@ std::string NetTransport::PeerAddress(uint32_t peerId) const {
   char ip[64] = {};
   if (enet_address_get_host_ip(&peer->address, ip, sizeof(ip)) != 0) return "?";
   return std::string(ip) + ":" + std::to_string(peer->address.port);
+}
+
+// [SECTION] LossyLink
+
+struct LossyLink::Impl {
+  struct Client {
+    ENetAddress address{};
+    ENetSocket upstream = ENET_SOCKET_NULL;
+  };
+  struct Held {
+    double due = 0.0;
+    ENetSocket via = ENET_SOCKET_NULL;
+    ENetAddress to{};
+    std::vector<uint8_t> bytes;
+  };
+
+  ENetSocket front = ENET_SOCKET_NULL;
+  ENetAddress target{};
+  LinkFaults faults;
+  std::mt19937_64 random;
+  std::vector<Client> clients;
+  std::vector<Held> held;
+  Counts counts;
+
+  static double Now() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+  }
+  double Draw() { return std::uniform_real_distribution<double>(0.0, 1.0)(random); }
+  double Delay() { return Draw() * std::max<uint32_t>(faults.maxDelayMs, 1) / 1000.0; }
+
+  static ENetSocket OpenSocket(const ENetAddress* bindTo) {
+    ENetSocket socket = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
+    if (socket == ENET_SOCKET_NULL) return socket;
+    enet_socket_set_option(socket, ENET_SOCKOPT_NONBLOCK, 1);
+    if (enet_socket_bind(socket, bindTo) != 0) {
+      enet_socket_destroy(socket);
+      return ENET_SOCKET_NULL;
+    }
+    return socket;
+  }
+
+  static void SendNow(ENetSocket via, const ENetAddress& to, std::span<const uint8_t> bytes) {
+    ENetBuffer buffer;
+    buffer.data = const_cast<uint8_t*>(bytes.data());
+    buffer.dataLength = bytes.size();
+    enet_socket_send(via, &to, &buffer, 1);
+  }
+
+  void Pass(ENetSocket via, const ENetAddress& to, std::span<const uint8_t> bytes) {
+    if (Draw() < faults.loss) {
+      ++counts.dropped;
+      return;
+    }
+    if (Draw() < faults.reorder) {
+      ++counts.reordered;
+      held.push_back(Held{Now() + Delay(), via, to, {bytes.begin(), bytes.end()}});
+      return;
+    }
+    ++counts.passed;
+    SendNow(via, to, bytes);
+    if (Draw() < faults.duplicate) {
+      ++counts.duplicated;
+      held.push_back(Held{Now() + Delay(), via, to, {bytes.begin(), bytes.end()}});
+    }
+  }
+
+  Client* ClientFor(const ENetAddress& from) {
+    for (Client& client : clients) {
+      if (client.address.host == from.host && client.address.port == from.port) return &client;
+    }
+    ENetAddress any{};
+    any.host = ENET_HOST_ANY;
+    any.port = 0;
+    ENetSocket upstream = OpenSocket(&any);
+    if (upstream == ENET_SOCKET_NULL) return nullptr;
+    clients.push_back(Client{from, upstream});
+    return &clients.back();
+  }
+
+  void Close() {
+    for (Client& client : clients) enet_socket_destroy(client.upstream);
+    clients.clear();
+    held.clear();
+    if (front != ENET_SOCKET_NULL) enet_socket_destroy(front);
+    front = ENET_SOCKET_NULL;
+  }
+};
+
+LossyLink::LossyLink() : impl_(std::make_unique<Impl>()) { InitialiseEnetOnce(); }
+
+LossyLink::~LossyLink() { Stop(); }
+
+bool LossyLink::Start(const std::string& targetHost, uint16_t targetPort, const LinkFaults& faults) {
+  Stop();
+  Impl& s = *impl_;
+  if (enet_address_set_host(&s.target, targetHost.c_str()) != 0) return false;
+  s.target.port = targetPort;
+  ENetAddress local{};
+  enet_address_set_host_ip(&local, "127.0.0.1");
+  local.port = 0;
+  s.front = Impl::OpenSocket(&local);
+  SetFaults(faults);
+  return s.front != ENET_SOCKET_NULL;
+}
+
+void LossyLink::Stop() { impl_->Close(); }
+
+uint16_t LossyLink::Port() const {
+  ENetAddress address{};
+  if (impl_->front == ENET_SOCKET_NULL || enet_socket_get_address(impl_->front, &address) != 0) return 0;
+  return address.port;
+}
+
+void LossyLink::SetFaults(const LinkFaults& faults) {
+  impl_->faults = faults;
+  impl_->random.seed(faults.seed);
+}
+
+const LossyLink::Counts& LossyLink::Stats() const { return impl_->counts; }
+
+void LossyLink::Service() {
+  Impl& s = *impl_;
+  if (s.front == ENET_SOCKET_NULL) return;
+  std::vector<uint8_t> data(64 * 1024);
+  ENetBuffer buffer;
+  buffer.data = data.data();
+  buffer.dataLength = data.size();
+  ENetAddress from{};
+  int got = 0;
+  // Bounded, so a flood on the link cannot keep the test's loop here.
+  for (int i = 0; i < 10000 && (got = enet_socket_receive(s.front, &from, &buffer, 1)) > 0; ++i) {
+    if (Impl::Client* client = s.ClientFor(from)) {
+      s.Pass(client->upstream, s.target, std::span<const uint8_t>(data.data(), static_cast<size_t>(got)));
+    }
+  }
+  for (size_t c = 0; c < s.clients.size(); ++c) {
+    for (int i = 0; i < 10000 && (got = enet_socket_receive(s.clients[c].upstream, &from, &buffer, 1)) > 0; ++i) {
+      s.Pass(s.front, s.clients[c].address, std::span<const uint8_t>(data.data(), static_cast<size_t>(got)));
+    }
+  }
+  double now = Impl::Now();
+  auto due = std::stable_partition(s.held.begin(), s.held.end(), [&](const Impl::Held& h) { return h.due > now; });
+  for (auto it = due; it != s.held.end(); ++it) Impl::SendNow(it->via, it->to, it->bytes);
+  s.held.erase(due, s.held.end());
 }
 
 }  // namespace engine

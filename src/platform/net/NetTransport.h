@@ -73,4 +73,48 @@ class NetTransport {
   std::unique_ptr<Impl> impl_;
 };
 
+/// What a LossyLink does to each datagram, either way. Rates are chances from 0 to 1.
+struct LinkFaults {
+  double loss = 0.0;
+  /// Held back for up to maxDelayMs, so datagrams sent after it overtake it.
+  double reorder = 0.0;
+  /// Sent now and once more after up to maxDelayMs.
+  double duplicate = 0.0;
+  uint32_t maxDelayMs = 30;
+  /// One seed, one sequence of faults for the same traffic.
+  uint64_t seed = 1;
+};
+
+/// A UDP relay for tests: connect to Port() instead of the target and every datagram passes
+/// through with the faults applied. Each client address gets its own socket toward the target,
+/// so the target still sees one peer per client. Pumped by Service() from the test's loop.
+class LossyLink {
+ public:
+  struct Counts {
+    uint64_t passed = 0;
+    uint64_t dropped = 0;
+    uint64_t reordered = 0;
+    uint64_t duplicated = 0;
+  };
+
+  LossyLink();
+  ~LossyLink();
+  LossyLink(const LossyLink&) = delete;
+  LossyLink& operator=(const LossyLink&) = delete;
+
+  /// Binds a free loopback port toward `targetHost:targetPort`.
+  bool Start(const std::string& targetHost, uint16_t targetPort, const LinkFaults& faults);
+  void Stop();
+  uint16_t Port() const;
+  /// Relays what arrived and sends what fell due.
+  void Service();
+  /// Changes the faults from now on (a clean link for set-up, a bad one for the test).
+  void SetFaults(const LinkFaults& faults);
+  const Counts& Stats() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
 }  // namespace engine

@@ -306,11 +306,15 @@ void Write(WireWriter& w, const HelloMsg& m) {
   w.U16(m.protocol);
   w.Str(m.gameVersion);
   w.F64(m.clientTime);
+  if (m.features != 0) w.U8(m.features);
 }
 void Read(WireReader& r, HelloMsg& m) {
   m.protocol = r.U16();
   m.gameVersion = r.Str(kMaxVersionLength);
   m.clientTime = r.FiniteF64();
+  // Written only when some bit is set, so a zero byte is an extension, not a feature set.
+  m.features = 0;
+  if (r.Remaining() > 0 && (m.features = r.U8()) == 0) r.Fail();
 }
 
 void Write(WireWriter& w, const TimePingMsg& m) { w.F64(m.clientTime); }
@@ -546,6 +550,18 @@ void Read(WireReader& r, JoinFailedMsg& m) {
   m.wasCreate = r.U8();
   m.code = r.I32();
   m.message = r.Str(kMaxMessageLength);
+}
+
+void Write(WireWriter& w, const RedirectMsg& m) {
+  w.U8(m.wasCreate);
+  w.Str(m.host);
+  w.U16(m.port);
+}
+void Read(WireReader& r, RedirectMsg& m) {
+  m.wasCreate = r.U8();
+  m.host = r.Str(kMaxHostLength);
+  m.port = r.U16();
+  if (m.wasCreate > 1 || m.port == 0) r.Fail();
 }
 
 void Write(WireWriter&, const LeftRoomMsg&) {}

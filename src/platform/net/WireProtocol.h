@@ -28,6 +28,7 @@ inline constexpr uint8_t kChannelCount = 2;
 
 // Field limits both sides enforce when reading.
 inline constexpr uint32_t kMaxVersionLength = 32;
+inline constexpr uint32_t kMaxHostLength = 253;
 inline constexpr uint32_t kMaxNickLength = 64;
 inline constexpr uint32_t kMaxRoomNameLength = 64;
 inline constexpr uint32_t kMaxKeyLength = 64;
@@ -86,6 +87,8 @@ enum class EOp : uint8_t {
   LevelLoad = 0x93,
   RequestRefused = 0x94,
   StreamBatch = 0x95,
+  /// The room asked for lives on another server of the region: connect there and ask again.
+  Redirect = 0x96,
 };
 
 /// The data word of a transport disconnect, saying why the server closed the connection.
@@ -141,11 +144,18 @@ bool ValidKey(const std::string& key);
 
 // [SECTION] Client to server
 
+// Hello feature bits (an optional trailing byte; clients without it get neither).
+/// The client follows Redirect to another server of the region.
+inline constexpr uint8_t kHelloFollowsRedirects = 1 << 0;
+/// The client came here by a Redirect: its next room is made here, not sent on again.
+inline constexpr uint8_t kHelloRedirected = 1 << 1;
+
 struct HelloMsg {
   static constexpr EOp kOp = EOp::Hello;
   uint16_t protocol = kProtocolVersion;
   std::string gameVersion;
   double clientTime = 0.0;
+  uint8_t features = 0;
 };
 
 struct TimePingMsg {
@@ -332,6 +342,15 @@ struct JoinFailedMsg {
   std::string message;
 };
 
+/// Answer to CreateRoom or JoinRoom from a client that follows redirects. An empty host means
+/// the host the client already uses.
+struct RedirectMsg {
+  static constexpr EOp kOp = EOp::Redirect;
+  uint8_t wasCreate = 0;
+  std::string host;
+  uint16_t port = 0;
+};
+
 struct LeftRoomMsg {
   static constexpr EOp kOp = EOp::LeftRoom;
 };
@@ -463,6 +482,7 @@ SPACETD_WIRE_MESSAGE(RoomListMsg)
 SPACETD_WIRE_MESSAGE(JoinedRoomMsg)
 SPACETD_WIRE_MESSAGE(JoinFailedMsg)
 SPACETD_WIRE_MESSAGE(LeftRoomMsg)
+SPACETD_WIRE_MESSAGE(RedirectMsg)
 SPACETD_WIRE_MESSAGE(PlayerJoinedMsg)
 SPACETD_WIRE_MESSAGE(PlayerLeftMsg)
 SPACETD_WIRE_MESSAGE(MasterChangedMsg)

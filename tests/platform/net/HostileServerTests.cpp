@@ -180,12 +180,14 @@ class HonestRoom : public NetListener {
   bool guestDropped_ = false;
 };
 
-class HostileServer : public ::testing::Test {
+/// Run on one server thread (the bounded work per service call keeps the honest room going) and
+/// on two (the honest room's server is not the one the attacks land on).
+class HostileServer : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
     const std::string path = SPACETD_BINARY_DIR "/spacetd-server";
     if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is not built";
-    ASSERT_TRUE(server_.Start(path, {}));
+    ASSERT_TRUE(server_.Start(path, {"--threads", std::to_string(GetParam())}));
     std::string port = server_.WaitFor(std::regex("listening on 127\\.0\\.0\\.1:(\\d+)"), 5000);
     ASSERT_FALSE(port.empty()) << server_.Output();
     port_ = static_cast<uint16_t>(std::stoi(port));
@@ -196,6 +198,8 @@ class HostileServer : public ::testing::Test {
   /// The honest room kept playing through the attack (since the last check), and plays on
   /// for `seconds` more with the attackers still connected.
   void ExpectHonestRoomPlayedOn(double seconds) {
+    // A second at least: over shorter windows a busy machine's scheduling alone moves the counts.
+    seconds = std::max(seconds, 1.0);
     HonestRoom::Window during = honest_.Take();
     EXPECT_LT(during.p95Ms, 20.0) << "their latency stayed low during the attack";
     PumpUntil([] { return false; }, static_cast<int>(seconds * 1000));
@@ -268,7 +272,7 @@ class HostileServer : public ::testing::Test {
   std::vector<NetClient*> clients_;
 };
 
-TEST_F(HostileServer, HonestMasterStreamingFortyObjectsIsNotKicked) {
+TEST_P(HostileServer, HonestMasterStreamingFortyObjectsIsNotKicked) {
   // Before stream updates had their own budget this master was kicked within 4 to 8 seconds.
   ExpectHonestRoomPlayedOn(9.0);
   std::string counters = server_.Counters();
@@ -278,7 +282,7 @@ TEST_F(HostileServer, HonestMasterStreamingFortyObjectsIsNotKicked) {
   EXPECT_LT(Counter(counters, "messages"), 1200u) << counters;
 }
 
-TEST_F(HostileServer, ACallBufferHogGetsItsShareOnlyAndItsCallsGoWhenItLeaves) {
+TEST_P(HostileServer, ACallBufferHogGetsItsShareOnlyAndItsCallsGoWhenItLeaves) {
   Recorder hogRec;
   NetClient& hog = Client("Hog", hogRec);
   ASSERT_TRUE(hog.ConnectToRegion("local") && PumpUntil([&] { return hog.IsConnectedAndReady(); }));
@@ -316,7 +320,7 @@ TEST_F(HostileServer, ACallBufferHogGetsItsShareOnlyAndItsCallsGoWhenItLeaves) {
   ExpectHonestRoomPlayedOn(1.0);
 }
 
-TEST_F(HostileServer, CreateAndLeaveLoopsCannotFillTheServer) {
+TEST_P(HostileServer, CreateAndLeaveLoopsCannotFillTheServer) {
   RawPeer& raw = Greeted();
   // Rooms that outlive their creator, half of them keeping its place for a rejoin.
   for (int i = 0; i < 200; ++i) {
@@ -336,7 +340,7 @@ TEST_F(HostileServer, CreateAndLeaveLoopsCannotFillTheServer) {
   ExpectHonestRoomPlayedOn(0.5);
 }
 
-TEST_F(HostileServer, AConnectionFloodFromOneAddressIsCappedAndPassesWhenItEnds) {
+TEST_P(HostileServer, AConnectionFloodFromOneAddressIsCappedAndPassesWhenItEnds) {
   for (int i = 0; i < 100; ++i) {
     raws_.push_back(std::make_unique<RawPeer>());
     raws_.back()->Connect(port_);
@@ -357,7 +361,7 @@ TEST_F(HostileServer, AConnectionFloodFromOneAddressIsCappedAndPassesWhenItEnds)
   EXPECT_TRUE(NewcomerJoinsHonestRoom());
 }
 
-TEST_F(HostileServer, HandshakesThatNeverCompleteDoNotHoldTheSlots) {
+TEST_P(HostileServer, HandshakesThatNeverCompleteDoNotHoldTheSlots) {
   // Connection requests that are sent once and never answered: the transport is not serviced again.
   std::vector<std::unique_ptr<NetTransport>> halfOpen;
   for (int i = 0; i < 40; ++i) {
@@ -376,7 +380,7 @@ TEST_F(HostileServer, HandshakesThatNeverCompleteDoNotHoldTheSlots) {
   ExpectHonestRoomPlayedOn(0.5);
 }
 
-TEST_F(HostileServer, JoinAndLeaveCyclesNeverUseUpARoomsPlayerNumbers) {
+TEST_P(HostileServer, JoinAndLeaveCyclesNeverUseUpARoomsPlayerNumbers) {
   RawPeer& owner = Greeted();
   wire::CreateRoomMsg create;
   create.name = "Cycle";
@@ -414,7 +418,36 @@ TEST_F(HostileServer, JoinAndLeaveCyclesNeverUseUpARoomsPlayerNumbers) {
   ExpectHonestRoomPlayedOn(0.5);
 }
 
-TEST_F(HostileServer, LobbyListsStaySmallAndLobbyFloodsAreRefused) {
+TEST_P(HostileServer, ABurstOfJoinsAndLeavesInOneGoDoesNotHoldUpAnotherRoom) {
+  RawPeer& owner = Greeted();
+  wire::CreateRoomMsg create;
+  create.name = "Burst";
+  owner.Send(wire::Encode(create));
+  ASSERT_TRUE(PumpUntil([&] { return !owner.Of(wire::EOp::JoinedRoom).empty(); }));
+  std::vector<RawPeer*> cyclers;
+  for (int c = 0; c < 8; ++c) cyclers.push_back(&Greeted());
+  honest_.Take();
+  // About 4,500 messages sent at once, each connection within its burst allowance.
+  wire::JoinRoomMsg join;
+  join.name = "Burst";
+  auto joinBytes = wire::Encode(join);
+  auto leaveBytes = wire::Encode(wire::LeaveRoomMsg{0});
+  for (RawPeer* raw : cyclers) {
+    for (int i = 0; i < 280; ++i) {
+      raw->Send(joinBytes);
+      raw->Send(leaveBytes);
+    }
+  }
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        return std::all_of(cyclers.begin(), cyclers.end(),
+                           [](RawPeer* raw) { return raw->Of(wire::EOp::LeftRoom).size() >= 280; });
+      },
+      15000));
+  ExpectHonestRoomPlayedOn(0.5);
+}
+
+TEST_P(HostileServer, LobbyListsStaySmallAndLobbyFloodsAreRefused) {
   RawPeer& raw = Greeted();
   wire::CreateRoomMsg big;
   big.name = "Big";
@@ -454,6 +487,8 @@ TEST_F(HostileServer, LobbyListsStaySmallAndLobbyFloodsAreRefused) {
   EXPECT_LE(raw.Of(wire::EOp::LobbyJoined).size(), 15u);
   ExpectHonestRoomPlayedOn(1.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Threads, HostileServer, ::testing::Values(1, 2));
 
 }  // namespace
 }  // namespace engine::nettest

@@ -13,6 +13,7 @@
 #include "platform/net/NetClient.h"
 #include "platform/net/NetTransport.h"
 #include "platform/net/WireProtocol.h"
+#include "platform/net/server/RoomDirectory.h"
 #include "platform/net/server/RoomServer.h"
 
 namespace engine::nettest {
@@ -194,12 +195,21 @@ struct RawPeer {
 
 class NetRig {
  public:
-  explicit NetRig(netserver::RoomServerSettings settings = {}) : server_(Prepare(std::move(settings))) {
+  /// `servers` > 1: that many servers behind the region's one address, sharing a directory;
+  /// clients connect to the first.
+  explicit NetRig(netserver::RoomServerSettings settings = {}, int servers = 1)
+      : server_(Prepare(settings, servers)) {
     started_ = server_.Start();
+    for (int i = 1; i < servers; ++i) {
+      extra_.push_back(std::make_unique<netserver::RoomServer>(Prepare(settings, servers)));
+      started_ = extra_.back()->Start() && started_;
+    }
   }
 
   bool Started() const { return started_; }
   netserver::RoomServer& Server() { return server_; }
+  /// Server `i` of the region (0: the one clients connect to).
+  netserver::RoomServer& Server(size_t i) { return i == 0 ? server_ : *extra_.at(i - 1); }
   uint16_t Port() const { return server_.Port(); }
 
   /// A client whose region table holds "local" -> this server.
@@ -220,11 +230,15 @@ class NetRig {
   }
 
   void Track(RawPeer& raw) { raws_.push_back(&raw); }
+  /// A link pumped with the rest.
+  void Track(LossyLink& link) { links_.push_back(&link); }
 
   void PumpOnce() {
     server_.Service(0);
+    for (auto& extra : extra_) extra->Service(0);
     for (auto& peer : peers_) peer->client->Service();
     for (RawPeer* raw : raws_) raw->Service();
+    for (LossyLink* link : links_) link->Service();
   }
 
   /// Pumps until `done` holds; false after `timeoutMs`.
@@ -281,7 +295,11 @@ class NetRig {
   }
 
  private:
-  static netserver::RoomServerSettings Prepare(netserver::RoomServerSettings settings) {
+  netserver::RoomServerSettings Prepare(netserver::RoomServerSettings settings, int servers) {
+    if (servers > 1) {
+      if (!directory_) directory_ = std::make_shared<netserver::RoomDirectory>();
+      settings.directory = directory_;
+    }
     settings.bindAddress = "127.0.0.1";
     settings.port = 0;
     settings.lobbyUpdateSeconds = 0.05;
@@ -289,10 +307,13 @@ class NetRig {
     return settings;
   }
 
+  std::shared_ptr<netserver::RoomDirectory> directory_;
   netserver::RoomServer server_;
+  std::vector<std::unique_ptr<netserver::RoomServer>> extra_;
   bool started_ = false;
   std::vector<std::unique_ptr<TestPeer>> peers_;
   std::vector<RawPeer*> raws_;
+  std::vector<LossyLink*> links_;
 };
 
 }  // namespace engine::nettest

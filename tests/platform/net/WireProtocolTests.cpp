@@ -248,6 +248,7 @@ std::vector<std::vector<uint8_t>> SamplePackets() {
       Encode(StreamBatchReqMsg{{StreamReqMsg{1000001, 9, 2.0, payload}, StreamReqMsg{1000002, 4, 2.5, {}}}}),
       Encode(StreamBatchMsg{{StreamMsg{1, 1000001, 2, 3, 1.0, payload}, StreamMsg{1, 1000002, 2, 4, 1.0, payload}}}),
       Encode(RequestRefusedMsg{static_cast<uint8_t>(EOp::RpcReq), 1000001, "Upg"}),
+      Encode(RedirectMsg{1, "game2.example", 5057}),
   };
 }
 
@@ -264,7 +265,8 @@ int DecodeAny(std::span<const uint8_t> packet) {
          DecodesAs<StreamReqMsg>(packet) + DecodesAs<JoinedRoomMsg>(packet) + DecodesAs<RoomListMsg>(packet) +
          DecodesAs<InstantiateMsg>(packet) + DecodesAs<RpcMsg>(packet) + DecodesAs<StreamMsg>(packet) +
          DecodesAs<PlayerJoinedMsg>(packet) + DecodesAs<PlayerPropsChangedMsg>(packet) +
-         DecodesAs<StreamBatchReqMsg>(packet) + DecodesAs<StreamBatchMsg>(packet) + DecodesAs<RequestRefusedMsg>(packet);
+         DecodesAs<StreamBatchReqMsg>(packet) + DecodesAs<StreamBatchMsg>(packet) + DecodesAs<RequestRefusedMsg>(packet) +
+         DecodesAs<RedirectMsg>(packet);
 }
 
 template <class T>
@@ -290,7 +292,7 @@ int ReencodesTheSame(std::span<const uint8_t> packet) {
          ReencodesAs<InstantiateMsg>(packet) + ReencodesAs<RpcMsg>(packet) + ReencodesAs<StreamMsg>(packet) +
          ReencodesAs<PlayerJoinedMsg>(packet) + ReencodesAs<PlayerPropsChangedMsg>(packet) +
          ReencodesAs<StreamBatchReqMsg>(packet) + ReencodesAs<StreamBatchMsg>(packet) +
-         ReencodesAs<RequestRefusedMsg>(packet);
+         ReencodesAs<RequestRefusedMsg>(packet) + ReencodesAs<RedirectMsg>(packet);
 }
 
 TEST(WireMessages, EverySampleDecodesWholeAndNoPrefixOrExtensionDoes) {
@@ -303,6 +305,18 @@ TEST(WireMessages, EverySampleDecodesWholeAndNoPrefixOrExtensionDoes) {
     longer.push_back(0);
     EXPECT_EQ(DecodeAny(longer), 0) << "opcode " << int(packet[0]) << " with a trailing byte";
   }
+}
+
+TEST(WireMessages, AGreetingCarriesItsFeatureBitsOnlyWhenItHasSome) {
+  HelloMsg plain{kProtocolVersion, "8", 1.0};
+  HelloMsg featured{kProtocolVersion, "8", 1.0, kHelloFollowsRedirects | kHelloRedirected};
+  // An older client's greeting, without the byte, still reads (with no features).
+  EXPECT_EQ(Encode(featured).size(), Encode(plain).size() + 1);
+  HelloMsg read;
+  ASSERT_TRUE(Decode(Encode(featured), read));
+  EXPECT_EQ(read.features, featured.features);
+  ASSERT_TRUE(Decode(Encode(plain), read));
+  EXPECT_EQ(read.features, 0);
 }
 
 auto JoinedRoomFields(const JoinedRoomMsg& m) {

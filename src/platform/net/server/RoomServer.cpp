@@ -2,15 +2,18 @@
 #include "platform/net/server/RoomServer.h"
 
 #include <chrono>
+#include <deque>
 #include <iostream>
 #include <limits>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <unordered_map>
 
 #include "platform/net/NetTransport.h"
 #include "platform/net/WireProtocol.h"
+#include "platform/net/server/RoomDirectory.h"
 #include "platform/net/server/ServerContext.h"
 #include "platform/net/server/ServerRoom.h"
 #include "platform/net/server/TokenBucket.h"
@@ -39,6 +42,8 @@ struct Session {
   std::string address;
   std::string host;
   bool greeted = false;
+  /// The greeting's feature bits (wire::kHello...).
+  uint8_t features = 0;
   std::string version;
   bool inLobby = false;
   ServerRoom* room = nullptr;
@@ -72,19 +77,32 @@ struct RoomServer::Impl final : ServerContext {
   double nextSweep = 0.0;
   std::unordered_map<uint32_t, Session> sessions;
   std::map<std::string, std::unique_ptr<ServerRoom>> rooms;
-  /// Rooms gone from a version's lobby since the last push.
-  std::map<std::string, std::vector<std::string>> removedFromLobby;
   uint32_t roomSerial = 0;
-  /// The whole room list of each version as encoded parts, rebuilt only after a change.
-  std::map<std::string, std::vector<std::vector<uint8_t>>> roomListCache;
+  /// Shared with the region's other servers; this server's index there (0: the front).
+  std::shared_ptr<RoomDirectory> directory;
+  int index = 0;
+  /// Players or kept places changed since the directory last heard of them.
+  bool tallyDirty = true;
+  /// Transport events polled but not yet handled, by connection, served in turns.
+  std::unordered_map<uint32_t, std::deque<TransportEvent>> backlog;
+  std::deque<uint32_t> turns;
+  size_t backlogSize = 0;
   /// Unreliable stream updates waiting for the end of the service tick, by peer.
   std::unordered_map<uint32_t, std::vector<std::shared_ptr<const std::vector<uint8_t>>>> pendingStreams;
   std::mt19937_64 random{std::random_device{}()};
 
   explicit Impl(RoomServerSettings s) : settings(std::move(s)) {
     if (!settings.clock) settings.clock = SteadySeconds;
-    if (!settings.log) settings.log = [](const std::string& line) { std::cout << line << std::endl; };
+    if (!settings.log) {
+      // Servers on several threads share standard output: one whole line at a time.
+      settings.log = [](const std::string& line) {
+        static std::mutex mutex;
+        std::lock_guard lock(mutex);
+        std::cout << line << std::endl;
+      };
+    }
     if (settings.maxConnections <= 0) settings.maxConnections = settings.maxUsers * 2 + 16;
+    directory = settings.directory ? settings.directory : std::make_shared<RoomDirectory>();
   }
 
   // [SECTION] ServerContext
@@ -155,6 +173,17 @@ struct RoomServer::Impl final : ServerContext {
     return users;
   }
 
+  /// Players across the region: this server's now, the others' as last published.
+  int RegionUserCount() const { return UserCount() + directory->UsersElsewhere(index); }
+
+  void PublishTally() {
+    if (!tallyDirty) return;
+    tallyDirty = false;
+    std::map<std::string, int> kept;
+    for (const auto& [key, room] : rooms) room->CountKeptPlaces(kept);
+    directory->PublishTally(index, UserCount(), std::move(kept));
+  }
+
   ServerRoom* FindRoom(const std::string& version, const std::string& name) {
     auto it = rooms.find(RoomKey(version, name));
     return it == rooms.end() ? nullptr : it->second.get();
@@ -166,15 +195,9 @@ struct RoomServer::Impl final : ServerContext {
     double now = Now();
     std::string address = transport.PeerAddress(peer);
     std::string host = HostOf(address);
-    if (static_cast<int>(sessions.size()) >= settings.maxConnections) {
-      Refuse("connections", address);
-      transport.DisconnectNow(peer, static_cast<uint32_t>(wire::EDisconnectCode::ServerFull));
-      return;
-    }
-    int fromHost = 0;
-    for (const auto& [id, other] : sessions) fromHost += other.host == host ? 1 : 0;
-    if (fromHost >= settings.maxConnectionsPerAddress) {
-      Refuse("connections per address", address);
+    bool perAddress = false;
+    if (!directory->AddConnection(host, settings.maxConnections, settings.maxConnectionsPerAddress, perAddress)) {
+      Refuse(perAddress ? "connections per address" : "connections", address);
       transport.DisconnectNow(peer, static_cast<uint32_t>(wire::EDisconnectCode::ServerFull));
       return;
     }
@@ -195,7 +218,15 @@ struct RoomServer::Impl final : ServerContext {
   }
 
   /// A connection or a room membership changed, which may bring a deadline forward.
-  void TimersChanged() { nextSweep = 0.0; }
+  void TimersChanged() {
+    nextSweep = 0.0;
+    tallyDirty = true;
+  }
+
+  void EraseSession(std::unordered_map<uint32_t, Session>::iterator it) {
+    directory->RemoveConnection(it->second.host);
+    sessions.erase(it);
+  }
 
   void OnDisconnected(uint32_t peer) {
     auto it = sessions.find(peer);
@@ -205,7 +236,7 @@ struct RoomServer::Impl final : ServerContext {
       Log("actor " + std::to_string(session.actor) + " dropped from room " + session.room->Name());
       LeaveRoom(session, true);
     }
-    sessions.erase(it);
+    EraseSession(it);
     TimersChanged();
   }
 
@@ -214,7 +245,7 @@ struct RoomServer::Impl final : ServerContext {
     auto it = sessions.find(peer);
     if (it == sessions.end()) return;
     if (it->second.room) LeaveRoom(it->second, keepPlace);
-    sessions.erase(it);
+    EraseSession(it);
     transport.DisconnectNow(peer, static_cast<uint32_t>(code));
     TimersChanged();
   }
@@ -222,7 +253,7 @@ struct RoomServer::Impl final : ServerContext {
   /// The session's actor leaves its room; a place is kept only while its address has places to spare.
   void LeaveRoom(Session& s, bool keepPlace) {
     if (keepPlace) {
-      int kept = 0;
+      int kept = directory->KeptElsewhere(index, s.host);
       for (const auto& [key, room] : rooms) kept += room->KeptPlacesOf(s.host);
       if (kept >= settings.maxKeptPlacesPerAddress) {
         Refuse("kept places per address", s.address + " in " + s.room->Name());
@@ -425,6 +456,7 @@ struct RoomServer::Impl final : ServerContext {
     }
     if (!Read(packet, m) || m.gameVersion.empty()) return EVerdict::Malformed;
     s.greeted = true;
+    s.features = m.features;
     s.version = m.gameVersion;
     SendMsg(s.peer, wire::WelcomeMsg{wire::kProtocolVersion, Now(), m.clientTime});
     return EVerdict::Done;
@@ -440,36 +472,17 @@ struct RoomServer::Impl final : ServerContext {
     }
     s.inLobby = true;
     SendMsg(s.peer, wire::LobbyJoinedMsg{});
-    for (const auto& part : RoomListParts(s.version)) transport.Send(s.peer, ETransportDelivery::Reliable, part);
+    auto parts = directory->ListParts(s.version, settings.roomListPartBytes);
+    for (const auto& part : *parts) transport.Send(s.peer, ETransportDelivery::Reliable, part);
     return EVerdict::Done;
   }
 
-  /// The version's whole list: the first part replaces the client's list, the others add to it.
-  const std::vector<std::vector<uint8_t>>& RoomListParts(const std::string& version) {
-    auto cached = roomListCache.find(version);
-    if (cached != roomListCache.end()) return cached->second;
-    std::vector<std::vector<uint8_t>> parts;
-    wire::RoomListMsg list;
-    list.full = 1;
-    size_t bytes = 0;
-    size_t total = 0;
-    for (const auto& [key, room] : rooms) {
-      if (room->Version() != version || !room->shownInLobby || total >= wire::kMaxRoomsPerList) continue;
-      wire::RoomListEntry entry = room->ListEntry();
-      size_t entryBytes = entry.name.size() + 16;
-      for (const auto& [k, v] : entry.props) entryBytes += k.size() + v.size() + 2;
-      if (!list.rooms.empty() && bytes + entryBytes > settings.roomListPartBytes) {
-        parts.push_back(wire::Encode(list));
-        list.full = 0;
-        list.rooms.clear();
-        bytes = 0;
-      }
-      list.rooms.push_back(std::move(entry));
-      bytes += entryBytes;
-      ++total;
-    }
-    if (parts.empty() || !list.rooms.empty()) parts.push_back(wire::Encode(list));
-    return roomListCache.emplace(version, std::move(parts)).first->second;
+  /// Clients that follow redirects are sent to the server that holds (or should hold) the room.
+  bool FollowsRedirects(const Session& s) const { return (s.features & wire::kHelloFollowsRedirects) != 0; }
+
+  void Redirect(Session& s, bool create, int server) {
+    RoomDirectory::Address address = directory->AddressOf(server);
+    SendMsg(s.peer, wire::RedirectMsg{static_cast<uint8_t>(create ? 1 : 0), address.host, address.port});
   }
 
   EVerdict OnLeaveLobby(Session& s, std::span<const uint8_t> packet) {
@@ -488,7 +501,7 @@ struct RoomServer::Impl final : ServerContext {
     for (;;) {
       char name[16];
       std::snprintf(name, sizeof(name), "R%08X", static_cast<unsigned>(random() & 0xFFFFFFFFu));
-      if (!FindRoom(version, name)) return name;
+      if (directory->ServerOf(RoomKey(version, name)) < 0) return name;
     }
   }
 
@@ -503,23 +516,40 @@ struct RoomServer::Impl final : ServerContext {
       JoinFailed(s, true, NetError::InvalidRequest, "room options over the server's limits");
       return EVerdict::Refused;
     }
-    if (!m.name.empty() && FindRoom(s.version, m.name)) {
+    if (!m.name.empty() && directory->ServerOf(RoomKey(s.version, m.name)) >= 0) {
       JoinFailed(s, true, NetError::RoomNameTaken, "a room with that name exists");
       return EVerdict::Done;
     }
-    if (static_cast<int>(rooms.size()) >= settings.maxRooms || UserCount() >= settings.maxUsers) {
+    if (RegionUserCount() >= settings.maxUsers) {
       Refuse("server full", s.address);
       JoinFailed(s, true, NetError::MaxUsersReached, "the server is full");
       return EVerdict::Done;
     }
-    int fromHost = 0;
-    for (const auto& [key, room] : rooms) fromHost += room->CreatorHost() == s.host ? 1 : 0;
-    if (fromHost >= settings.maxRoomsPerAddress) {
-      Refuse("rooms per address", s.address);
-      JoinFailed(s, true, NetError::MaxUsersReached, "too many rooms from this address");
-      return EVerdict::Done;
+    // A client that arrived by a redirect makes its room here, so it is never sent round again.
+    if (FollowsRedirects(s) && !(s.features & wire::kHelloRedirected)) {
+      int target = directory->LeastLoaded();
+      if (target != index) {
+        Redirect(s, true, target);
+        return EVerdict::Done;
+      }
     }
     std::string name = m.name.empty() ? NewRoomName(s.version) : m.name;
+    switch (directory->AddRoom(RoomKey(s.version, name), index, s.host, settings.maxRooms,
+                               settings.maxRoomsPerAddress)) {
+      case RoomDirectory::EAddRoom::Added:
+        break;
+      case RoomDirectory::EAddRoom::NameTaken:
+        JoinFailed(s, true, NetError::RoomNameTaken, "a room with that name exists");
+        return EVerdict::Done;
+      case RoomDirectory::EAddRoom::ServerFull:
+        Refuse("server full", s.address);
+        JoinFailed(s, true, NetError::MaxUsersReached, "the server is full");
+        return EVerdict::Done;
+      case RoomDirectory::EAddRoom::PerAddress:
+        Refuse("rooms per address", s.address);
+        JoinFailed(s, true, NetError::MaxUsersReached, "too many rooms from this address");
+        return EVerdict::Done;
+    }
     auto room =
         std::make_unique<ServerRoom>(*this, s.version, name, static_cast<uint8_t>(++roomSerial), m, s.host);
     ServerRoom* created = room.get();
@@ -544,7 +574,13 @@ struct RoomServer::Impl final : ServerContext {
     }
     ServerRoom* room = FindRoom(s.version, m.name);
     if (!room) {
-      JoinFailed(s, false, NetError::RoomNotFound, "no room with that name");
+      int server = directory->ServerOf(RoomKey(s.version, m.name));
+      if (server >= 0 && server != index && FollowsRedirects(s)) {
+        Redirect(s, false, server);
+        return EVerdict::Done;
+      }
+      JoinFailed(s, false, NetError::RoomNotFound,
+                 server >= 0 ? "the room is on another server of the region" : "no room with that name");
       return EVerdict::Done;
     }
     if (m.rejoinActor != 0) return Rejoin(s, *room, m);
@@ -556,7 +592,7 @@ struct RoomServer::Impl final : ServerContext {
       JoinFailed(s, false, code, code == NetError::RoomClosed ? "the room is closed" : "the room is full");
       return EVerdict::Done;
     }
-    if (UserCount() >= settings.maxUsers) {
+    if (RegionUserCount() >= settings.maxUsers) {
       Refuse("server full", s.address);
       JoinFailed(s, false, NetError::MaxUsersReached, "the server is full");
       return EVerdict::Done;
@@ -623,8 +659,14 @@ struct RoomServer::Impl final : ServerContext {
         continue;
       }
       Log("room " + room.Name() + " closed");
-      if (room.shownInLobby) removedFromLobby[room.Version()].push_back(room.Name());
-      roomListCache.erase(room.Version());
+      if (room.shownInLobby) {
+        wire::RoomListEntry removed;
+        removed.name = room.Name();
+        removed.flags = wire::kRoomRemoved;
+        directory->PublishListing(room.Version(), std::move(removed));
+      }
+      directory->RemoveRoom(it->first);
+      tallyDirty = true;
       it = rooms.erase(it);
     }
     std::vector<uint32_t> silent;
@@ -643,8 +685,9 @@ struct RoomServer::Impl final : ServerContext {
     for (uint32_t peer : silent) Close(peer, wire::EDisconnectCode::Idle, true);
   }
 
+  /// Publishes this server's changed rooms, then sends every server's changes to this server's
+  /// lobby members.
   void PushLobbyChanges() {
-    std::map<std::string, wire::RoomListMsg> changes = PendingRemovals();
     for (auto& [key, room] : rooms) {
       if (!room->TakeLobbyDirty()) continue;
       bool listed = room->Listed();
@@ -652,60 +695,92 @@ struct RoomServer::Impl final : ServerContext {
       wire::RoomListEntry entry = room->ListEntry();
       if (!listed) entry.flags |= wire::kRoomRemoved;
       room->shownInLobby = listed;
-      changes[room->Version()].rooms.push_back(std::move(entry));
+      directory->PublishListing(room->Version(), std::move(entry));
     }
-    for (auto& [version, list] : changes) {
-      roomListCache.erase(version);
+    for (auto& [version, entries] : directory->TakeChanges(index)) {
       std::vector<uint32_t> peers;
       for (const auto& [peer, session] : sessions) {
         if (session.inLobby && session.version == version) peers.push_back(peer);
       }
+      if (peers.empty()) continue;
       // Changes go out in parts too, so a burst of new rooms never makes one packet too big to send.
-      wire::RoomListMsg part;
-      size_t bytes = 0;
-      for (wire::RoomListEntry& entry : list.rooms) {
-        size_t entryBytes = entry.name.size() + 16;
-        for (const auto& [k, v] : entry.props) entryBytes += k.size() + v.size() + 2;
-        if (!part.rooms.empty() && bytes + entryBytes > settings.roomListPartBytes) {
-          transport.SendToMany(peers, ETransportDelivery::Reliable, wire::Encode(part));
-          part.rooms.clear();
-          bytes = 0;
-        }
-        part.rooms.push_back(std::move(entry));
-        bytes += entryBytes;
+      for (const auto& part : EncodeRoomListParts(std::move(entries), false, settings.roomListPartBytes)) {
+        transport.SendToMany(peers, ETransportDelivery::Reliable, part);
       }
-      if (!part.rooms.empty()) transport.SendToMany(peers, ETransportDelivery::Reliable, wire::Encode(part));
     }
   }
 
-  /// The counters, one line, for the operator.
-  std::string Report() const {
-    size_t bufferBytes = 0;
-    for (const auto& [key, room] : rooms) bufferBytes += room->CacheBytes();
-    std::string line = "counters: rooms " + std::to_string(rooms.size()) + ", peers " +
-                       std::to_string(sessions.size()) + ", users " + std::to_string(UserCount()) +
-                       ", messages " + std::to_string(stats.packetsIn) + ", buffer bytes " +
-                       std::to_string(bufferBytes) + ", malformed " + std::to_string(stats.malformed) +
-                       ", oversized " + std::to_string(stats.oversized) + ", rate limited " +
-                       std::to_string(stats.rateLimited) + ", streams throttled " +
-                       std::to_string(stats.streamsThrottled) + ", refused " + std::to_string(stats.refused) +
-                       ", kicked " + std::to_string(stats.kicked);
-    for (const auto& [kind, count] : stats.refusedBy) line += ", refused " + kind + " " + std::to_string(count);
-    return line;
+  ServerCounters Counters() const {
+    ServerCounters counters;
+    counters.rooms = rooms.size();
+    counters.peers = sessions.size();
+    counters.users = UserCount();
+    for (const auto& [key, room] : rooms) counters.bufferBytes += room->CacheBytes();
+    counters.stats = stats;
+    return counters;
   }
 
-  std::map<std::string, wire::RoomListMsg> PendingRemovals() {
-    std::map<std::string, wire::RoomListMsg> changes;
-    for (auto& [version, names] : removedFromLobby) {
-      for (std::string& name : names) {
-        wire::RoomListEntry entry;
-        entry.name = std::move(name);
-        entry.flags = wire::kRoomRemoved;
-        changes[version].rooms.push_back(std::move(entry));
+  // [SECTION] Service
+
+  /// Takes what the transport has into the per-connection backlog.
+  void PollBacklog(uint32_t waitMs) {
+    TransportEvent event;
+    // Bounded, so a flood cannot grow the backlog without end; the rest waits in the socket.
+    while (backlogSize < 20000 && transport.Poll(event, waitMs)) {
+      waitMs = 0;
+      auto& queue = backlog[event.peer];
+      if (queue.empty()) turns.push_back(event.peer);
+      queue.push_back(std::move(event));
+      ++backlogSize;
+    }
+  }
+
+  void Handle(TransportEvent& event) {
+    switch (event.kind) {
+      case TransportEvent::EKind::Connected:
+        OnConnected(event.peer);
+        break;
+      case TransportEvent::EKind::Disconnected:
+        OnDisconnected(event.peer);
+        break;
+      case TransportEvent::EKind::Received:
+        OnReceived(event.peer, event.channel, event.bytes);
+        break;
+    }
+  }
+
+  /// Serves the backlog a few packets per connection per turn; every slice of work the streams
+  /// and replies gathered so far go out, so a busy connection delays the others by a slice at most.
+  void ServeBacklog() {
+    double start = settings.clock();
+    double sliceStart = start;
+    size_t perTurn = static_cast<size_t>(std::max(settings.packetsPerTurn, 1));
+    while (!turns.empty()) {
+      uint32_t peer = turns.front();
+      turns.pop_front();
+      auto it = backlog.find(peer);
+      if (it == backlog.end()) continue;
+      for (size_t n = 0; n < perTurn && !it->second.empty(); ++n) {
+        TransportEvent event = std::move(it->second.front());
+        it->second.pop_front();
+        --backlogSize;
+        Handle(event);
+      }
+      if (it->second.empty()) {
+        backlog.erase(it);
+      } else {
+        turns.push_back(peer);
+      }
+      double now = settings.clock();
+      if (now - sliceStart >= settings.serviceSliceSeconds) {
+        FlushStreams();
+        transport.Flush();
+        sliceStart = now;
+        // The timers and the socket get their turn too; what is left waits for the next call.
+        if (now - start >= settings.serviceSliceSeconds * 8) break;
+        PollBacklog(0);
       }
     }
-    removedFromLobby.clear();
-    return changes;
   }
 };
 
@@ -723,7 +798,8 @@ bool RoomServer::Start() {
     s.Log("cannot listen on " + s.settings.bindAddress + ":" + std::to_string(s.settings.port));
     return false;
   }
-  s.startClock = s.settings.clock();
+  s.startClock = s.directory->StartClock(s.settings.clock());
+  s.index = s.directory->AddServer(RoomDirectory::Address{s.settings.advertisedHost, s.transport.LocalPort()});
   s.lastLobbyPush = 0.0;
   s.nextSweep = 0.0;
   s.running = true;
@@ -737,9 +813,22 @@ void RoomServer::Stop() {
   for (auto& [peer, session] : s.sessions) {
     s.transport.DisconnectNow(peer, static_cast<uint32_t>(wire::EDisconnectCode::ServerShutdown));
   }
-  s.Log(s.Report());
+  s.Log(s.Counters().Format());
+  for (auto& [key, room] : s.rooms) {
+    if (room->shownInLobby) {
+      wire::RoomListEntry removed;
+      removed.name = room->Name();
+      removed.flags = wire::kRoomRemoved;
+      s.directory->PublishListing(room->Version(), std::move(removed));
+    }
+    s.directory->RemoveRoom(key);
+  }
+  for (auto& [peer, session] : s.sessions) s.directory->RemoveConnection(session.host);
   s.sessions.clear();
   s.rooms.clear();
+  s.backlog.clear();
+  s.turns.clear();
+  s.backlogSize = 0;
   s.transport.Flush();
   s.transport.Close();
   s.running = false;
@@ -749,30 +838,49 @@ void RoomServer::Stop() {
 void RoomServer::Service(uint32_t waitMs) {
   Impl& s = *impl_;
   if (!s.running) return;
-  TransportEvent event;
-  // Bounded, so a flood cannot keep the timers from running.
-  for (int handled = 0; handled < 20000 && s.transport.Poll(event, handled == 0 ? waitMs : 0); ++handled) {
-    switch (event.kind) {
-      case TransportEvent::EKind::Connected:
-        s.OnConnected(event.peer);
-        break;
-      case TransportEvent::EKind::Disconnected:
-        s.OnDisconnected(event.peer);
-        break;
-      case TransportEvent::EKind::Received:
-        s.OnReceived(event.peer, event.channel, event.bytes);
-        break;
-    }
-  }
+  // Work left from the last call goes first, without waiting.
+  s.PollBacklog(s.backlogSize > 0 ? 0 : waitMs);
+  s.ServeBacklog();
   s.RunTimers();
   s.FlushStreams();
+  s.PublishTally();
   s.transport.Flush();
 }
 
 uint16_t RoomServer::Port() const { return impl_->transport.LocalPort(); }
 double RoomServer::ServerTime() const { return impl_->Now(); }
 const RoomServerStats& RoomServer::Stats() const { return impl_->stats; }
-std::string RoomServer::Report() const { return impl_->Report(); }
+std::string RoomServer::Report() const { return impl_->Counters().Format(); }
+ServerCounters RoomServer::Counters() const { return impl_->Counters(); }
+
+ServerCounters& ServerCounters::operator+=(const ServerCounters& other) {
+  rooms += other.rooms;
+  peers += other.peers;
+  users += other.users;
+  bufferBytes += other.bufferBytes;
+  stats.packetsIn += other.stats.packetsIn;
+  stats.malformed += other.stats.malformed;
+  stats.oversized += other.stats.oversized;
+  stats.rateLimited += other.stats.rateLimited;
+  stats.refused += other.stats.refused;
+  stats.staleStreams += other.stats.staleStreams;
+  stats.kicked += other.stats.kicked;
+  stats.streamsThrottled += other.stats.streamsThrottled;
+  for (const auto& [kind, count] : other.stats.refusedBy) stats.refusedBy[kind] += count;
+  return *this;
+}
+
+std::string ServerCounters::Format() const {
+  std::string line = "counters: rooms " + std::to_string(rooms) + ", peers " + std::to_string(peers) + ", users " +
+                     std::to_string(users) + ", messages " + std::to_string(stats.packetsIn) + ", buffer bytes " +
+                     std::to_string(bufferBytes) + ", malformed " + std::to_string(stats.malformed) +
+                     ", oversized " + std::to_string(stats.oversized) + ", rate limited " +
+                     std::to_string(stats.rateLimited) + ", streams throttled " +
+                     std::to_string(stats.streamsThrottled) + ", refused " + std::to_string(stats.refused) +
+                     ", kicked " + std::to_string(stats.kicked);
+  for (const auto& [kind, count] : stats.refusedBy) line += ", refused " + kind + " " + std::to_string(count);
+  return line;
+}
 size_t RoomServer::RoomCount() const { return impl_->rooms.size(); }
 size_t RoomServer::ConnectionCount() const { return impl_->sessions.size(); }
 int RoomServer::UserCount() const { return impl_->UserCount(); }

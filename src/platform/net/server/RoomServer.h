@@ -9,6 +9,19 @@
 
 namespace engine::netserver {
 
+/// What the operator reads: sizes now and the counters since start, summable over servers.
+struct ServerCounters {
+  size_t rooms = 0;
+  size_t peers = 0;
+  int users = 0;
+  size_t bufferBytes = 0;
+  RoomServerStats stats;
+
+  ServerCounters& operator+=(const ServerCounters& other);
+  /// One line: rooms, peers, messages, refusals by kind, buffered bytes.
+  std::string Format() const;
+};
+
 /// Runs on the thread that calls Service(); tests run it beside clients in one loop, the
 /// spacetd-server program in its own.
 class RoomServer {
@@ -30,6 +43,7 @@ class RoomServer {
   const RoomServerStats& Stats() const;
   /// One line of counters: rooms, peers, messages, refusals by kind, buffered bytes.
   std::string Report() const;
+  ServerCounters Counters() const;
   size_t RoomCount() const;
   size_t ConnectionCount() const;
   /// Players in rooms, inactive ones included (what maxUsers limits).

@@ -5,9 +5,12 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace engine::netserver {
+
+class RoomDirectory;
 
 struct RoomServerSettings {
   std::string bindAddress = "0.0.0.0";
@@ -81,6 +84,17 @@ struct RoomServerSettings {
   /// The transport gives up on a silent peer after this (it then counts as dropped).
   uint32_t peerTimeoutMinMs = 5000;
   uint32_t peerTimeoutMaxMs = 15000;
+
+  /// Work one Service call does before it sends what is ready and goes on; connections are served
+  /// in turns of a few packets each, so one connection's burst never holds up the others' traffic.
+  double serviceSliceSeconds = 0.002;
+  int packetsPerTurn = 8;
+
+  /// Shared with the other servers behind the same region address (rooms, lobby, lobby-wide
+  /// limits); none: this server is the whole region.
+  std::shared_ptr<RoomDirectory> directory;
+  /// The host clients are sent to for rooms on this server; empty: the host they already use.
+  std::string advertisedHost;
 
   /// Monotonic seconds; default: the steady clock. Server time counts from Start().
   std::function<double()> clock;

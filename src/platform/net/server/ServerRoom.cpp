@@ -120,6 +120,12 @@ int ServerRoom::KeptPlacesOf(const std::string& host) const {
   return kept;
 }
 
+void ServerRoom::CountKeptPlaces(std::map<std::string, int>& byHost) const {
+  for (const auto& [number, actor] : actors_) {
+    if (actor.peer == 0) ++byHost[actor.host];
+  }
+}
+
 size_t ServerRoom::CacheShareBytes() const {
   return context_.Settings().maxCacheBytesPerRoom / static_cast<size_t>(std::max(maxPlayers_, 1));
 }

@@ -30,6 +30,8 @@ class ServerRoom {
   const std::string& CreatorHost() const { return creatorHost_; }
   /// Inactive places kept for players who came from `host`.
   int KeptPlacesOf(const std::string& host) const;
+  /// Adds this room's kept places to `byHost`, by the address they came from.
+  void CountKeptPlaces(std::map<std::string, int>& byHost) const;
   size_t CacheBytes() const { return cacheBytes_; }
   /// Buffered bytes and events one player may hold in the cache: its share of the room's.
   size_t CacheShareBytes() const;
