@@ -510,7 +510,7 @@ void Compare() {
 
   const tavro::CampaignStateList& list2 = Saves2();
   const std::vector<uint8_t>& bytes2 = SaveBytes2();
-  bool roundTrip2 = tavro::CampaignStateList::Parse(bytes2).ToBytes() == bytes2;
+  bool roundTrip2 = tavro::CampaignStateList::Parse(bytes2).ToBytes() == bytes2 && list2.ToBytesThroughGraph() == bytes2;
   CompareFile("saves2.bin", bytes2, roundTrip2, [&] { benchmark::DoNotOptimize(list2.ToBytes().data()); },
               [&] { benchmark::DoNotOptimize(tavro::CampaignStateList::Parse(bytes2).statesList.data()); });
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "campaign2/CampaignState.h"
+#include "platform/serial/NrbfValue.h"
 
 namespace spacetd::tavro {
 
@@ -25,6 +26,10 @@ class CampaignStateList {
   /// The file's bytes (MS-NRBF), and the list back from them; Parse throws engine::NrbfError.
   std::vector<uint8_t> ToBytes() const;
   static CampaignStateList Parse(const std::vector<uint8_t>& bytes);
+  /// The list as a general object graph, and the bytes NrbfWriter makes of it: the same bytes as
+  /// ToBytes, which writes the records directly (the tests hold the two together).
+  engine::NrbfValue ToGraph() const;
+  std::vector<uint8_t> ToBytesThroughGraph() const;
 };
 
 }  // namespace spacetd::tavro

@@ -126,6 +126,27 @@ TEST(Save2RoundTripTest, EveryFieldSurvivesOurOwnWriteAndRead) {
   EXPECT_EQ(Save2Printer::Print(back), Save2Printer::Print(sample));
 }
 
+// The record writer and the general object model make the same bytes: shared colours, one turret
+// record met twice, null records, lists and list entries, and the empty list.
+TEST(Save2RoundTripTest, TheRecordWriterMatchesTheGeneralWriterByteForByte) {
+  tavro::CampaignStateList empty;
+  EXPECT_EQ(empty.ToBytes(), empty.ToBytesThroughGraph());
+  tavro::CampaignStateList list = SampleList2("full");
+  tavro::CampaignStatePtr odd = SampleManual();
+  TurretState2Ptr twice = SampleTurret("Twin", 3, std::vector<int>{});
+  twice->emissionColor = odd->modulesState->mainColor;
+  odd->inventory = std::vector<TurretState2Ptr>{twice, nullptr, twice, nullptr, nullptr};
+  (*odd->modulesState->modules)[0]->listTurrets = std::nullopt;
+  odd->modulesState->modules->push_back(nullptr);
+  odd->stats = nullptr;
+  odd->PowerState = nullptr;
+  odd->name = std::nullopt;
+  list.statesList.push_back(odd);
+  list.statesList.push_back(nullptr);
+  list.statesList.push_back(SampleAuto());
+  EXPECT_EQ(list.ToBytes(), list.ToBytesThroughGraph());
+}
+
 // [SECTION] With .NET
 
 // Named after the game's library, so BinaryFormatter finds the classes under the library name
