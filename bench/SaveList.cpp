@@ -338,6 +338,16 @@ void BM_ReadSaveList2(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadSaveList2)->Unit(benchmark::kMicrosecond);
 
+void BM_ReadSaveList2ThroughGraph(benchmark::State& state) {
+  const std::vector<uint8_t>& bytes = SaveBytes2();
+  for (auto _ : state) {
+    tavro::CampaignStateList list = tavro::CampaignStateList::ParseThroughGraph(bytes);
+    benchmark::DoNotOptimize(list.statesList.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_ReadSaveList2ThroughGraph)->Unit(benchmark::kMicrosecond);
+
 // [SECTION] The comparison with Mono
 
 // Both sides time alike: a warm-up, then batches of about kBatchSeconds each; the median batch

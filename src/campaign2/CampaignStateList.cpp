@@ -16,6 +16,7 @@
 #include "platform/serial/NrbfObject.h"
 #include "platform/serial/NrbfReader.h"
 #include "platform/serial/NrbfStreamWriter.h"
+#include "platform/serial/NrbfRecordStream.h"
 #include "platform/serial/AddressTable.h"
 #include "platform/serial/NrbfWriter.h"
 #include "platform/storage/AtomicFile.h"
@@ -627,6 +628,266 @@ class GraphReader {
   SaveGraphReader saves_;
 };
 
+// [SECTION] Reading records straight from the stream, when every class is laid out as the
+// record writer lays it out; the general reader above decides anything else. Records the
+// general reader shares (turrets and colours) are shared here; the others have one owner.
+
+enum Layout2 : int {
+  kRootClass,
+  kStateClass,
+  kTurretClass,
+  kColorClass,
+  kModuleClass,
+  kModulesClass,
+  kStatsClass,
+  kPowerClass,
+  kSpawnerClass,
+  kStateList,
+  kTurretList,
+  kModuleList,
+  kIntList,
+};
+
+enum Kind2 : engine::NrbfRecordStream::Kind {
+  kTurret = engine::NrbfRecordStream::kRootKind + 1,
+  kColor,
+  kState,
+  kModule,
+  kModules,
+  kStats,
+  kPower,
+  kSpawner,
+  kListState,
+  kListTurret,
+  kListModule,
+  kListInt,
+  kItemsState,
+  kItemsTurret,
+  kItemsModule,
+  kItemsInt,
+  kColorStore,
+};
+
+const std::vector<engine::NrbfRecordStream::KnownClass>& KnownClasses2() {
+  static const std::vector<engine::NrbfRecordStream::KnownClass> known{
+      {kRootClass, &RootClass()},
+      {kStateClass, &StateClass()},
+      {kTurretClass, &TurretClass()},
+      {kColorClass, &ColorClass()},
+      {kModuleClass, &ModuleClass()},
+      {kModulesClass, &ModulesClass()},
+      {kStatsClass, &StatsClass()},
+      {kPowerClass, &PowerClass()},
+      {kSpawnerClass, &SpawnerClass()},
+      {kStateList, &ListKind<CampaignStatePtr>().Info()},
+      {kTurretList, &ListKind<TurretState2Ptr>().Info()},
+      {kModuleList, &ListKind<std::shared_ptr<ModuleState>>().Info()},
+      {kIntList, &ListKind<int>().Info()},
+  };
+  return known;
+}
+
+class RecordReader : public engine::NrbfRecordStream {
+ public:
+  explicit RecordReader(std::span<const uint8_t> bytes) : NrbfRecordStream(bytes, KnownClasses2()) {}
+
+  CampaignStateList Read() {
+    Run();
+    // The general reader leaves out missing saves and missing modules.
+    for (std::shared_ptr<ModulesState>* ship : ships_) {
+      if (*ship && (*ship)->modules) std::erase((*ship)->modules.value(), nullptr);
+    }
+    CampaignStateList list;
+    if (states_) {
+      for (CampaignStatePtr& state : *states_)
+        if (state) list.statesList.push_back(std::move(state));
+    }
+    return list;
+  }
+
+ private:
+  using Unusual = engine::NrbfUnusual;
+
+  bool Fits(Kind kind, int layout) const override {
+    switch (kind) {
+      case kRootKind: return layout == kRootClass;
+      case kTurret: return layout == kTurretClass;
+      case kColor: return layout == kColorClass;
+      case kState: return layout == kStateClass;
+      case kModule: return layout == kModuleClass;
+      case kModules: return layout == kModulesClass;
+      case kStats: return layout == kStatsClass;
+      case kPower: return layout == kPowerClass;
+      case kSpawner: return layout == kSpawnerClass;
+      default: return kind >= kListState && kind <= kListInt && layout == kStateList + (kind - kListState);
+    }
+  }
+  bool IsShared(Kind kind) const override { return kind == kTurret || kind == kColor; }
+
+  void Assign(Kind kind, void* dest, const std::shared_ptr<void>& record) override {
+    switch (kind) {
+      case kTurret: *static_cast<TurretState2Ptr*>(dest) = std::static_pointer_cast<TurretState2>(record); break;
+      case kColor: *static_cast<SerializableColorPtr*>(dest) = std::static_pointer_cast<SerializableColor>(record); break;
+      case kState: *static_cast<CampaignStatePtr*>(dest) = std::static_pointer_cast<CampaignState>(record); break;
+      case kModule:
+        *static_cast<std::shared_ptr<ModuleState>*>(dest) = std::static_pointer_cast<ModuleState>(record);
+        break;
+      case kModules:
+        *static_cast<std::shared_ptr<ModulesState>*>(dest) = std::static_pointer_cast<ModulesState>(record);
+        break;
+      case kStats:
+        *static_cast<std::shared_ptr<PlayerStatsState>*>(dest) = std::static_pointer_cast<PlayerStatsState>(record);
+        break;
+      case kPower: *static_cast<std::shared_ptr<PowerState>*>(dest) = std::static_pointer_cast<PowerState>(record); break;
+      case kSpawner:
+        *static_cast<std::shared_ptr<SpawnerState>*>(dest) = std::static_pointer_cast<SpawnerState>(record);
+        break;
+      default: break;
+    }
+  }
+
+  std::shared_ptr<void> ReadObject(int32_t id, Kind, int layout) override {
+    switch (layout) {
+      case kRootClass: List(kListState, states_); return nullptr;
+      case kStateClass: return ReadState();
+      case kTurretClass: return ReadTurret();
+      case kColorClass: {
+        auto color = std::make_shared<SerializableColor>();
+        if (!Ref(kColorStore, &color->colorStore)) throw Unusual{};
+        return color;
+      }
+      case kModuleClass: {
+        auto m = std::make_shared<ModuleState>();
+        m->name = Text();
+        m->isDamaged = Bool();
+        m->health = Float();
+        m->hullLevel = Int();
+        List(kListTurret, m->listTurrets);
+        return m;
+      }
+      case kModulesClass: {
+        auto s = std::make_shared<ModulesState>();
+        s->maxModules = Int();
+        Record(kColor, s->mainColor);
+        Record(kColor, s->secondaryColor);
+        List(kListModule, s->modules);
+        return s;
+      }
+      case kStatsClass: {
+        auto s = std::make_shared<PlayerStatsState>();
+        s->nickName = Text();
+        s->shots = Int();
+        s->ammoHits = Int();
+        s->laserHits = Float();
+        s->kills = Int();
+        s->damageDealt = Float();
+        return s;
+      }
+      case kPowerClass: {
+        auto s = std::make_shared<PowerState>();
+        s->damageValue = Float();
+        s->repairValue = Float();
+        s->coolingValue = Float();
+        s->level = Int();
+        return s;
+      }
+      case kSpawnerClass: {
+        auto s = std::make_shared<SpawnerState>();
+        s->healthFactor = Float();
+        s->damageFactor = Float();
+        s->adjustLevel = Int();
+        return s;
+      }
+      default: ReadList(id, static_cast<Kind>(kItemsState + (layout - kStateList))); return nullptr;
+    }
+  }
+
+  std::shared_ptr<void> ReadState() {
+    auto s = std::make_shared<CampaignState>();
+    Record(kStats, s->stats);
+    List(kListTurret, s->inventory);
+    Record(kPower, s->PowerState);
+    Record(kSpawner, s->SpawnerState);
+    Record(kModules, s->modulesState);
+    s->name = Text();
+    s->nickName = Text();
+    s->dateTime = Text();
+    s->credits = Int();
+    s->crystals = Int();
+    s->scores = Int();
+    s->level = Int();
+    s->round = Int();
+    s->firstVersion = Text();
+    s->currentVersion = Text();
+    s->autoSave = Bool();
+    s->roundFinished = Bool();
+    // Filled once the ship arrives; its null modules are dropped at the end.
+    ships_.push_back(&s->modulesState);
+    return s;
+  }
+
+  std::shared_ptr<void> ReadTurret() {
+    auto t = std::make_shared<TurretState2>();
+    List(kListInt, t->priorities);
+    t->isEnabled = Bool();
+    t->turretName = Text();
+    t->lvlAccuracy = Int();
+    t->lvlDamage = Int();
+    t->lvlDPS = Int();
+    t->lvlAmmoSpeed = Int();
+    t->lvlAmmoTurningSpeed = Int();
+    t->lvlRotateSpeed = Int();
+    t->lvlFireRate = Int();
+    t->lvlHeatCapacity = Int();
+    t->lvlHeatPerShot = Int();
+    t->lvlHeatPerSecond = Int();
+    t->skinName = Text();
+    t->useColor = Bool();
+    Record(kColor, t->skinColor);
+    Record(kColor, t->emissionColor);
+    t->slotId = Int();
+    return t;
+  }
+
+  void ReadClassArray(Kind kind, std::string_view element, int32_t length, ListFill& fill) override {
+    auto expect = [&](const NrbfMemberType& type) {
+      if (element != type.className) throw Unusual{};
+    };
+    switch (kind) {
+      case kItemsState:
+        expect(ListKind<CampaignStatePtr>().ElementType());
+        return RecordItems<CampaignState>(length, fill, kState);
+      case kItemsTurret:
+        expect(ListKind<TurretState2Ptr>().ElementType());
+        return RecordItems<TurretState2>(length, fill, kTurret);
+      case kItemsModule:
+        expect(ListKind<std::shared_ptr<ModuleState>>().ElementType());
+        return RecordItems<ModuleState>(length, fill, kModule);
+      default: throw Unusual{};
+    }
+  }
+
+  void ReadPrimitiveArray(Kind kind, engine::ENrbfPrimitive code, int32_t length, void* dest) override {
+    if (kind == kColorStore && code == engine::ENrbfPrimitive::Single && length == 4) {
+      for (float& value : *static_cast<std::array<float, 4>*>(dest)) value = Float();
+    } else if (kind == kItemsInt && code == engine::ENrbfPrimitive::Int32) {
+      auto& fill = *static_cast<ListFill*>(dest);
+      if (fill.size > length) throw Unusual{};
+      std::vector<int>& items =
+          static_cast<std::optional<std::vector<int>>*>(fill.target)->emplace(static_cast<size_t>(fill.size));
+      for (int32_t i = 0; i < length; ++i) {
+        int value = Int();
+        if (i < fill.size) items[static_cast<size_t>(i)] = value;
+      }
+    } else {
+      throw Unusual{};
+    }
+  }
+
+  std::optional<std::vector<CampaignStatePtr>> states_;
+  std::vector<std::shared_ptr<ModulesState>*> ships_;
+};
+
 }  // namespace
 
 std::vector<uint8_t> CampaignStateList::ToBytes() const { return RecordWriter().Run(*this); }
@@ -642,6 +903,15 @@ std::vector<uint8_t> CampaignStateList::ToBytesThroughGraph() const {
 }
 
 CampaignStateList CampaignStateList::Parse(const std::vector<uint8_t>& bytes) {
+  try {
+    return RecordReader(std::span(bytes.data(), bytes.size())).Read();
+  } catch (const engine::NrbfUnusual&) {
+    // Not laid out as we write it, or damaged: the general reader decides.
+  }
+  return ParseThroughGraph(bytes);
+}
+
+CampaignStateList CampaignStateList::ParseThroughGraph(const std::vector<uint8_t>& bytes) {
   engine::NrbfReader reader;
   std::optional<NrbfValue> root = reader.Read(std::span(bytes.data(), bytes.size()));
   if (!root) throw NrbfError(reader.Error());
