@@ -2,11 +2,13 @@
 // weapons against the station, their projectiles flying and hitting it. The ships are the authored
 // templates from their pools; the station shrugs the hits off so the fight goes on. The flock
 // fighters run at 75 to 1,200 ships (or the counts given as arguments, e.g. `bench_EnemyFleet 75
-// 2400`); the table's per_ship column shows the curve. Goals: 300 ships under 2 ms and 1,200
+// 2400`); the table's per_ship column shows the curve. Bigger fleets come from a bigger box, at the
+// 300-ship fleet's density. Goals: 300 ships under 2 ms and 1,200
 // flock ships under 2 ms a step on one core; the cost per ship at 1,200 within 1.3x of the cost
 // at 75.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -66,6 +68,9 @@ class Fleet {
       point->transform().SetPosition(at);
       LobbyManager::EnemyTargets.push_back(&point->transform());
     }
+    // The attack comes from a box that grows with the fleet, so every size meets the density of
+    // the 300-ship fleet, as a growing battle spreads out.
+    spread_ = std::cbrt(static_cast<float>(mix.fighters + mix.frigates + mix.cruisers) / 300.0f);
     Spawn("Ships/Fighter", mix.fighters, true);
     Spawn("Ships/Frigate", mix.frigates, false);
     Spawn("Ships/Cruiser", mix.cruisers, false);
@@ -101,8 +106,8 @@ class Fleet {
     for (int i = 0; i < count; ++i) {
       if (flocks && i % kFlockSize == 0) group = FlockManager::GetInstance()->GetNewGroup();
       engine::GameObject* object = pool.GetPooledObject();
-      engine::Vector3 at(engine::Random::Range(-150.0f, 150.0f), engine::Random::Range(0.0f, 60.0f),
-                         engine::Random::Range(200.0f, 320.0f));
+      engine::Vector3 at(engine::Random::Range(-150.0f, 150.0f) * spread_, engine::Random::Range(0.0f, 60.0f) * spread_,
+                         200.0f + engine::Random::Range(0.0f, 120.0f) * spread_);
       object->transform().SetPositionAndRotation(at, engine::Quat::LookRotation(-at));
       auto* ship = object->GetComponent<SpaceShip>();
       ship->SetLevel(i % 4);
@@ -112,6 +117,7 @@ class Fleet {
   }
 
   Station* station_ = nullptr;
+  float spread_ = 1;
   std::vector<std::unique_ptr<ZPoolerObjects>> pools_;
 };
 

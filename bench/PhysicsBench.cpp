@@ -1,6 +1,9 @@
 // Collision world benchmark: one fixed step of a busy battle (1,000 moving colliders, their
 // contacts, 5,000 short projectile rays), and the same rays through Bullet's own world query.
 // Goals: our rays within 1.5x of Bullet's rayTest, the whole step under 2 ms on one core.
+// The summary then runs the step at 250 to 4,000 colliders (or the counts given as arguments,
+// e.g. `bench_PhysicsBench 500 8000`), five rays per collider, in a volume that grows with the
+// count so that every size has the same density, and prints the cost per collider.
 #include <benchmark/benchmark.h>
 #include <btBulletCollisionCommon.h>
 
@@ -9,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -26,10 +30,12 @@ using engine::RaycastHit;
 using engine::Vector3;
 
 constexpr int kColliders = 1000;
-constexpr int kRays = 5000;
+constexpr int kRaysPerCollider = 5;
+constexpr int kRays = kColliders * kRaysPerCollider;
 constexpr float kRayLength = 3.0f;
 constexpr float kFixedStep = 0.02f;
-// The battle volume: wide in x, shallow in y, deep in z, as enemies come in from far z.
+// The battle volume of 1,000 colliders: wide in x, shallow in y, deep in z, as enemies come in
+// from far z. Other counts scale it to the same density.
 const Vector3 kVolumeMin(-40.0f, -10.0f, 0.0f);
 const Vector3 kVolumeMax(40.0f, 10.0f, 120.0f);
 
@@ -46,9 +52,7 @@ class SceneRandom {
     return static_cast<float>(z >> 8) / static_cast<float>(1u << 24);
   }
   float Range(float lo, float hi) { return lo + (hi - lo) * Next(); }
-  Vector3 InVolume() {
-    return {Range(kVolumeMin.x, kVolumeMax.x), Range(kVolumeMin.y, kVolumeMax.y), Range(kVolumeMin.z, kVolumeMax.z)};
-  }
+  Vector3 InVolume(const Vector3& lo, const Vector3& hi) { return {Range(lo.x, hi.x), Range(lo.y, hi.y), Range(lo.z, hi.z)}; }
   Vector3 Direction() {
     const float z = Range(-1.0f, 1.0f);
     const float angle = Range(0.0f, 6.2831853f);
@@ -84,10 +88,15 @@ struct BattleScene {
   std::vector<ColliderId> ids;
   std::vector<Ray> rays;
   std::vector<ContactEvent> events;
+  Vector3 volumeMin;
+  Vector3 volumeMax;
 
-  BattleScene() {
+  explicit BattleScene(int colliders = kColliders) {
+    float scale = std::cbrt(static_cast<float>(colliders) / kColliders);
+    volumeMin = kVolumeMin * scale;
+    volumeMax = kVolumeMax * scale;
     SceneRandom random(20240611u);
-    for (int i = 0; i < kColliders; ++i) {
+    for (int i = 0; i < colliders; ++i) {
       Mover mover;
       if (i % 2 == 0) {
         mover.desc.shape = EShape::Sphere;
@@ -98,13 +107,15 @@ struct BattleScene {
       }
       mover.desc.layer = i % 4 == 3 ? 9 : 8;
       mover.desc.userData = static_cast<uint64_t>(i);
-      mover.position = random.InVolume();
+      mover.position = random.InVolume(volumeMin, volumeMax);
       mover.velocity = random.Direction() * random.Range(2.0f, 10.0f);
       mover.rotation = random.Rotation();
       movers.push_back(mover);
       ids.push_back(world.Add(mover.desc, mover.position, mover.rotation));
     }
-    for (int i = 0; i < kRays; ++i) rays.push_back({random.InVolume(), random.Direction()});
+    for (int i = 0; i < colliders * kRaysPerCollider; ++i) {
+      rays.push_back({random.InVolume(volumeMin, volumeMax), random.Direction()});
+    }
     events.reserve(4096);
   }
 
@@ -112,7 +123,7 @@ struct BattleScene {
     for (Mover& mover : movers) {
       mover.position += mover.velocity * kFixedStep;
       for (int axis = 0; axis < 3; ++axis) {
-        if (mover.position[axis] < kVolumeMin[axis] || mover.position[axis] > kVolumeMax[axis]) {
+        if (mover.position[axis] < volumeMin[axis] || mover.position[axis] > volumeMax[axis]) {
           mover.velocity[axis] = -mover.velocity[axis];
         }
       }
@@ -303,13 +314,47 @@ void PrintSummary() {
   PrintAgreement(scene, bullet);
 }
 
+// The step at each count, median of repeated steps after a warm-up.
+void PrintCurve(const std::vector<int>& counts) {
+  std::printf("\n| colliders (%d rays each) |", kRaysPerCollider);
+  for (int count : counts) std::printf(" %d |", count);
+  std::printf("\n|---|");
+  for (size_t i = 0; i < counts.size(); ++i) std::printf("---|");
+  std::vector<double> steps;
+  for (int count : counts) {
+    BattleScene scene(count);
+    for (int i = 0; i < 20; ++i) scene.Step();
+    steps.push_back(MedianSeconds(51, [&] { benchmark::DoNotOptimize(scene.Step()); }) * 1e6);
+  }
+  std::printf("\n| us per step |");
+  for (double step : steps) std::printf(" %.0f |", step);
+  std::printf("\n| us per collider |");
+  for (size_t i = 0; i < counts.size(); ++i) std::printf(" %.3f |", steps[i] / counts[i]);
+  std::printf("\n[physics] per collider at %d is %.2fx the cost at %d\n", counts.back(),
+              (steps.back() / counts.back()) / (steps.front() / counts.front()), counts.front());
+}
+
 }  // namespace
 
+// Counts given on the command line (plain numbers) replace the curve's default collider counts.
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  std::vector<int> counts;
+  std::vector<char*> rest;
+  for (int i = 0; i < argc; ++i) {
+    char* end = nullptr;
+    long value = i > 0 ? std::strtol(argv[i], &end, 10) : 0;
+    if (i > 0 && end && *end == '\0' && value > 0 && value <= 1000000)
+      counts.push_back(static_cast<int>(value));
+    else
+      rest.push_back(argv[i]);
+  }
+  if (counts.empty()) counts = {250, 500, 1000, 2000, 4000};
+  int restCount = static_cast<int>(rest.size());
+  benchmark::Initialize(&restCount, rest.data());
+  if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   PrintSummary();
+  PrintCurve(counts);
   return 0;
 }

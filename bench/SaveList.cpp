@@ -30,8 +30,9 @@ using namespace spacetd;
 namespace fs = std::filesystem;
 
 constexpr int kSaveCount = 200;
-// What the comparison asks of our codec against BinaryFormatter, in both directions.
-constexpr double kWantedSpeedUp = 5.0;
+// What the comparison asks of our codec against BinaryFormatter, per direction.
+constexpr double kWantedWriteSpeedUp = 20.0;
+constexpr double kWantedReadSpeedUp = 8.0;
 
 // [SECTION] The save list
 
@@ -251,12 +252,7 @@ tavro::CampaignStateList SaveList2() {
 
 std::vector<uint8_t> Encode(const PlayerStateList& list) { return SaveGraphWriter::Write(list); }
 
-PlayerStateList Decode(std::span<const uint8_t> bytes) {
-  engine::NrbfReader reader;
-  std::optional<engine::NrbfValue> root = reader.Read(bytes);
-  if (!root) throw std::runtime_error("cannot read the saves: " + reader.Error());
-  return SaveGraphReader().List(*root);
-}
+PlayerStateList Decode(std::span<const uint8_t> bytes) { return PlayerStateList::Parse(bytes); }
 
 const PlayerStateList& Saves() {
   static const PlayerStateList list = SaveList();
@@ -288,6 +284,19 @@ void BM_ReadSaveList(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadSaveList)->Unit(benchmark::kMicrosecond);
 
+// The general path the streaming reader stands in for: the object graph, then the records from it.
+void BM_ReadSaveListThroughGraph(benchmark::State& state) {
+  const std::vector<uint8_t>& bytes = SaveBytes();
+  for (auto _ : state) {
+    engine::NrbfReader reader;
+    std::optional<engine::NrbfValue> root = reader.Read(bytes);
+    PlayerStateList list = SaveGraphReader().List(*root);
+    benchmark::DoNotOptimize(list.stateList.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_ReadSaveListThroughGraph)->Unit(benchmark::kMicrosecond);
+
 const tavro::CampaignStateList& Saves2() {
   static const tavro::CampaignStateList list = SaveList2();
   return list;
@@ -308,6 +317,17 @@ void BM_WriteSaveList2(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteSaveList2)->Unit(benchmark::kMicrosecond);
 
+// The general path the record writer stands in for: the object graph, then NrbfWriter.
+void BM_WriteSaveList2ThroughGraph(benchmark::State& state) {
+  const tavro::CampaignStateList& list = Saves2();
+  for (auto _ : state) {
+    std::vector<uint8_t> bytes = list.ToBytesThroughGraph();
+    benchmark::DoNotOptimize(bytes.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * SaveBytes2().size()));
+}
+BENCHMARK(BM_WriteSaveList2ThroughGraph)->Unit(benchmark::kMicrosecond);
+
 void BM_ReadSaveList2(benchmark::State& state) {
   const std::vector<uint8_t>& bytes = SaveBytes2();
   for (auto _ : state) {
@@ -317,6 +337,16 @@ void BM_ReadSaveList2(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_ReadSaveList2)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadSaveList2ThroughGraph(benchmark::State& state) {
+  const std::vector<uint8_t>& bytes = SaveBytes2();
+  for (auto _ : state) {
+    tavro::CampaignStateList list = tavro::CampaignStateList::ParseThroughGraph(bytes);
+    benchmark::DoNotOptimize(list.statesList.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_ReadSaveList2ThroughGraph)->Unit(benchmark::kMicrosecond);
 
 // [SECTION] The comparison with Mono
 
@@ -453,12 +483,12 @@ class MonoBench {
   std::string report_;
 };
 
-void PrintRow(const char* what, double ours, std::optional<double> mono) {
+void PrintRow(const char* what, double ours, std::optional<double> mono, double wanted) {
   std::printf("  %-6s ours %9.1f us", what, ours);
   if (mono) {
     double ratio = *mono / ours;
     std::printf("   mono %9.1f us   %4.1fx faster %s", *mono, ratio,
-                ratio >= kWantedSpeedUp ? "(goal met)" : "(below the 5x goal)");
+                ratio >= wanted ? "(goal met)" : "(below the goal)");
   }
   std::printf("\n");
 }
@@ -491,11 +521,13 @@ void CompareFile(const char* fileName, const std::vector<uint8_t>& bytes, bool r
   std::printf("%s", mono.Report().c_str());
   std::printf("median of %d rounds, per operation on the whole list:\n", kRounds);
   bool compared = writeRatios.size() == static_cast<size_t>(kRounds);
-  PrintRow("write", Median(ourWrites), compared ? std::optional(Median(monoWrites)) : std::nullopt);
-  PrintRow("read", Median(ourReads), compared ? std::optional(Median(monoReads)) : std::nullopt);
+  PrintRow("write", Median(ourWrites), compared ? std::optional(Median(monoWrites)) : std::nullopt, kWantedWriteSpeedUp);
+  PrintRow("read", Median(ourReads), compared ? std::optional(Median(monoReads)) : std::nullopt, kWantedReadSpeedUp);
   if (compared) {
-    std::printf("  median ratio of the rounds: write %.1fx, read %.1fx faster than Mono (goal %.0fx)\n",
-                Median(writeRatios), Median(readRatios), kWantedSpeedUp);
+    std::printf("  median ratio of the rounds: write %.1fx, read %.1fx faster than Mono (goals %.0fx, %.0fx)\n",
+                Median(writeRatios), Median(readRatios), kWantedWriteSpeedUp, kWantedReadSpeedUp);
+    std::printf("  lowest round: write %.1fx, read %.1fx\n", *std::min_element(writeRatios.begin(), writeRatios.end()),
+                *std::min_element(readRatios.begin(), readRatios.end()));
   }
 }
 
@@ -510,7 +542,7 @@ void Compare() {
 
   const tavro::CampaignStateList& list2 = Saves2();
   const std::vector<uint8_t>& bytes2 = SaveBytes2();
-  bool roundTrip2 = tavro::CampaignStateList::Parse(bytes2).ToBytes() == bytes2;
+  bool roundTrip2 = tavro::CampaignStateList::Parse(bytes2).ToBytes() == bytes2 && list2.ToBytesThroughGraph() == bytes2;
   CompareFile("saves2.bin", bytes2, roundTrip2, [&] { benchmark::DoNotOptimize(list2.ToBytes().data()); },
               [&] { benchmark::DoNotOptimize(tavro::CampaignStateList::Parse(bytes2).statesList.data()); });
 }

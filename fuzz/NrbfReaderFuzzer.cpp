@@ -17,6 +17,7 @@
 #include "campaign2/Save2Samples.h"
 #include "frontend/SaveGraphReader.h"
 #include "frontend/SaveGraphWriter.h"
+#include "frontend/SaveStreamReader.h"
 #include "frontend/SaveSamples.h"
 #include "platform/engine/Log.h"
 #include "platform/serial/NrbfError.h"
@@ -113,6 +114,35 @@ void CheckSaveList2(std::span<const uint8_t> bytes) {
   if (reread.ToBytes() != written) Fail("a rewritten second-campaign list changes when written again");
 }
 
+// The record readers read straight into the records what the general readers read from the graph,
+// and refuse (by handing over to them) whatever the general readers refuse.
+void CheckRecordReaders(std::span<const uint8_t> bytes, const std::optional<engine::NrbfValue>& root) {
+  std::string general;
+  std::string streamed;
+  try {
+    if (!root) throw engine::NrbfError("no graph");
+    general = spacetd::test::SavePrinter::Print(spacetd::SaveGraphReader().List(*root));
+  } catch (const engine::NrbfError&) {
+    general = "refused";
+  }
+  std::optional<spacetd::PlayerStateList> list = spacetd::SaveStreamReader::TryRead(bytes);
+  streamed = list ? spacetd::test::SavePrinter::Print(*list) : general;
+  if (streamed != general) Fail("the save list's record reader reads otherwise than the general reader");
+
+  Bytes copy(bytes.begin(), bytes.end());
+  try {
+    general = spacetd::test::Save2Printer::Print(spacetd::tavro::CampaignStateList::ParseThroughGraph(copy));
+  } catch (const engine::NrbfError&) {
+    general = "refused";
+  }
+  try {
+    streamed = spacetd::test::Save2Printer::Print(spacetd::tavro::CampaignStateList::Parse(copy));
+  } catch (const engine::NrbfError&) {
+    streamed = "refused";
+  }
+  if (streamed != general) Fail("the second-campaign record reader reads otherwise than the general reader");
+}
+
 std::string FileBytes(const std::filesystem::path& path) {
   std::optional<std::string> bytes = engine::AtomicFile::Read(path.string());
   if (!bytes) Fail("cannot read back " + path.string());
@@ -164,6 +194,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::span<const uint8_t> bytes(data, size);
   std::optional<engine::NrbfValue> root = ReadGraph(bytes);
+  CheckRecordReaders(bytes, root);
   if (!root) return 0;
   CheckGraphRoundTrip(*root);
   CheckSaveList(*root);

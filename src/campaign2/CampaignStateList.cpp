@@ -15,6 +15,9 @@
 #include "platform/serial/NrbfList.h"
 #include "platform/serial/NrbfObject.h"
 #include "platform/serial/NrbfReader.h"
+#include "platform/serial/NrbfStreamWriter.h"
+#include "platform/serial/NrbfRecordStream.h"
+#include "platform/serial/AddressTable.h"
 #include "platform/serial/NrbfWriter.h"
 #include "platform/storage/AtomicFile.h"
 
@@ -184,6 +187,334 @@ class GraphBuilder {
   std::map<const void*, NrbfValue> colors_;
 };
 
+// [SECTION] Writing records straight to the stream, in the layout NrbfWriter gives the graph
+// above: the root first, then every object in the order first met, each written whole. Colours
+// are shared as there; every other record is its own object wherever it is met.
+
+engine::NrbfClassInfo TavroClass(const char* className, std::vector<std::pair<const char*, NrbfMemberType>> members) {
+  engine::NrbfClassInfo info;
+  info.className = className;
+  info.libraryName = kSaveLibrary;
+  for (auto& [name, type] : members) {
+    info.memberNames.emplace_back(name);
+    info.memberTypes.push_back(std::move(type));
+  }
+  return info;
+}
+
+const engine::NrbfClassInfo& RootClass() {
+  static const engine::NrbfClassInfo info =
+      TavroClass("Tavro.CampaignStateList", {{"statesList", ListType(ClassType("Tavro.CampaignState"))}});
+  return info;
+}
+
+const engine::NrbfClassInfo& StateClass() {
+  static const engine::NrbfClassInfo info = TavroClass(
+      "Tavro.CampaignState", {{"stats", ClassType("Tavro.PlayerStatsState")},
+                              {"inventory", ListType(ClassType("TurretState2"))},
+                              {"PowerState", ClassType("Tavro.PowerState")},
+                              {"SpawnerState", ClassType("Tavro.SpawnerState")},
+                              {"modulesState", ClassType("Tavro.ModulesState")},
+                              {"name", TextType()},
+                              {"nickName", TextType()},
+                              {"dateTime", TextType()},
+                              {"credits", IntType()},
+                              {"crystals", IntType()},
+                              {"scores", IntType()},
+                              {"level", IntType()},
+                              {"round", IntType()},
+                              {"firstVersion", TextType()},
+                              {"currentVersion", TextType()},
+                              {"autoSave", BoolType()},
+                              {"roundFinished", BoolType()}});
+  return info;
+}
+
+const engine::NrbfClassInfo& TurretClass() {
+  static const engine::NrbfClassInfo info = TavroClass("TurretState2", {{"priorities", ListType(IntType())},
+                                                                        {"isEnabled", BoolType()},
+                                                                        {"turretName", TextType()},
+                                                                        {"lvlAccuracy", IntType()},
+                                                                        {"lvlDamage", IntType()},
+                                                                        {"lvlDPS", IntType()},
+                                                                        {"lvlAmmoSpeed", IntType()},
+                                                                        {"lvlAmmoTurningSpeed", IntType()},
+                                                                        {"lvlRotateSpeed", IntType()},
+                                                                        {"lvlFireRate", IntType()},
+                                                                        {"lvlHeatCapacity", IntType()},
+                                                                        {"lvlHeatPerShot", IntType()},
+                                                                        {"lvlHeatPerSecond", IntType()},
+                                                                        {"skinName", TextType()},
+                                                                        {"useColor", BoolType()},
+                                                                        {"skinColor", ClassType("SerializableColor")},
+                                                                        {"emissionColor", ClassType("SerializableColor")},
+                                                                        {"slotId", IntType()}});
+  return info;
+}
+
+const engine::NrbfClassInfo& ColorClass() {
+  static const engine::NrbfClassInfo info =
+      TavroClass("SerializableColor", {{"colorStore", NrbfMemberType::PrimitiveArray(engine::ENrbfPrimitive::Single)}});
+  return info;
+}
+
+const engine::NrbfClassInfo& ModuleClass() {
+  static const engine::NrbfClassInfo info = TavroClass("Tavro.ModuleState", {{"name", TextType()},
+                                                                             {"isDamaged", BoolType()},
+                                                                             {"health", FloatType()},
+                                                                             {"hullLevel", IntType()},
+                                                                             {"listTurrets", ListType(ClassType("TurretState2"))}});
+  return info;
+}
+
+const engine::NrbfClassInfo& ModulesClass() {
+  static const engine::NrbfClassInfo info =
+      TavroClass("Tavro.ModulesState", {{"maxModules", IntType()},
+                                        {"mainColor", ClassType("SerializableColor")},
+                                        {"secondaryColor", ClassType("SerializableColor")},
+                                        {"modules", ListType(ClassType("Tavro.ModuleState"))}});
+  return info;
+}
+
+const engine::NrbfClassInfo& StatsClass() {
+  static const engine::NrbfClassInfo info = TavroClass("Tavro.PlayerStatsState", {{"nickName", TextType()},
+                                                                                  {"shots", IntType()},
+                                                                                  {"ammoHits", IntType()},
+                                                                                  {"laserHits", FloatType()},
+                                                                                  {"kills", IntType()},
+                                                                                  {"damageDealt", FloatType()}});
+  return info;
+}
+
+const engine::NrbfClassInfo& PowerClass() {
+  static const engine::NrbfClassInfo info = TavroClass("Tavro.PowerState", {{"damageValue", FloatType()},
+                                                                            {"repairValue", FloatType()},
+                                                                            {"coolingValue", FloatType()},
+                                                                            {"level", IntType()}});
+  return info;
+}
+
+const engine::NrbfClassInfo& SpawnerClass() {
+  static const engine::NrbfClassInfo info = TavroClass(
+      "Tavro.SpawnerState", {{"healthFactor", FloatType()}, {"damageFactor", FloatType()}, {"adjustLevel", IntType()}});
+  return info;
+}
+
+// The List<T> of each element type the file holds.
+template <class T>
+const NrbfList& ListKind();
+template <>
+const NrbfList& ListKind<TurretState2Ptr>() {
+  static const NrbfList list(ClassType("TurretState2"));
+  return list;
+}
+template <>
+const NrbfList& ListKind<std::shared_ptr<ModuleState>>() {
+  static const NrbfList list(ClassType("Tavro.ModuleState"));
+  return list;
+}
+template <>
+const NrbfList& ListKind<CampaignStatePtr>() {
+  static const NrbfList list(ClassType("Tavro.CampaignState"));
+  return list;
+}
+template <>
+const NrbfList& ListKind<int>() {
+  static const NrbfList list(IntType());
+  return list;
+}
+
+class RecordWriter {
+ public:
+  std::vector<uint8_t> Run(const CampaignStateList& list) {
+    pending_.push_back(Pending{&Call<CampaignStateList, &RecordWriter::WriteRoot>, &list, stream_.NewId()});
+    for (size_t next = 0; next < pending_.size(); ++next) {
+      Pending object = pending_[next];
+      object.write(*this, object.what, object.id);
+    }
+    return stream_.Finish();
+  }
+
+ private:
+  using WriteFn = void (*)(RecordWriter&, const void*, int32_t);
+  struct Pending {
+    WriteFn write;
+    const void* what;
+    int32_t id;
+  };
+
+  template <class T, void (RecordWriter::*Write)(const T&, int32_t)>
+  static void Call(RecordWriter& writer, const void* what, int32_t id) {
+    (writer.*Write)(*static_cast<const T*>(what), id);
+  }
+  // A reference to an object of its own, written later.
+  template <class T, void (RecordWriter::*Write)(const T&, int32_t)>
+  void Later(const T& what) {
+    int32_t id = stream_.NewId();
+    pending_.push_back(Pending{&Call<T, Write>, &what, id});
+    stream_.Reference(id);
+  }
+  template <class T, void (RecordWriter::*Write)(const T&, int32_t)>
+  void Object(const std::shared_ptr<T>& record) {
+    if (!record) return stream_.Null();
+    Later<T, Write>(*record);
+  }
+
+  void Int(int value) { stream_.Out().WriteI32(value); }
+  void Float(float value) { stream_.Out().WriteF32(value); }
+  void Bool(bool value) { stream_.Out().WriteBool(value); }
+  void Member(const NullableString& text) {
+    if (!text) return stream_.Null();
+    stream_.String(*text);
+  }
+  void Member(const TurretState2Ptr& turret) { Object<TurretState2, &RecordWriter::WriteTurret>(turret); }
+  void Member(const std::shared_ptr<ModuleState>& module) { Object<ModuleState, &RecordWriter::WriteModule>(module); }
+  void Member(const CampaignStatePtr& state) { Object<CampaignState, &RecordWriter::WriteState>(state); }
+  void Member(const SerializableColorPtr& color) {
+    if (!color) return stream_.Null();
+    auto [id, isNew] = colors_.Insert(color.get());
+    if (isNew) {
+      *id = stream_.NewId();
+      pending_.push_back(Pending{&Call<SerializableColor, &RecordWriter::WriteColor>, color.get(), *id});
+    }
+    stream_.Reference(*id);
+  }
+  template <class T>
+  void List(const std::optional<std::vector<T>>& items) {
+    if (!items) return stream_.Null();
+    Later<std::vector<T>, &RecordWriter::WriteList<T>>(*items);
+  }
+
+  void WriteRoot(const CampaignStateList& list, int32_t id) {
+    stream_.Object(RootClass(), id);
+    Later<std::vector<CampaignStatePtr>, &RecordWriter::WriteList<CampaignStatePtr>>(list.statesList);
+  }
+
+  // A List<T>: its _items array as .NET grows it, then _size and _version.
+  template <class T>
+  void WriteList(const std::vector<T>& items, int32_t id) {
+    if (items.size() > INT32_MAX) throw NrbfError("List has more items than .NET allows");
+    stream_.Object(ListKind<T>().Info(), id);
+    Later<std::vector<T>, &RecordWriter::WriteItems<T>>(items);
+    Int(static_cast<int32_t>(items.size()));
+    Int(static_cast<int32_t>(items.size()));
+  }
+
+  template <class T>
+  void WriteItems(const std::vector<T>& items, int32_t id) {
+    std::array<int32_t, 1> capacity{NrbfList::GrownCapacity(items.size())};
+    size_t spare = static_cast<size_t>(capacity[0]) - items.size();
+    stream_.Array(id, ListKind<T>().ElementType(), capacity);
+    if constexpr (std::is_same_v<T, int>) {
+      for (int value : items) Int(value);
+      for (size_t i = 0; i < spare; ++i) Int(0);
+    } else {
+      size_t nulls = 0;
+      for (const T& item : items) {
+        if (!item) {
+          nulls++;
+          continue;
+        }
+        stream_.Nulls(nulls);
+        nulls = 0;
+        Member(item);
+      }
+      stream_.Nulls(nulls + spare);
+    }
+  }
+
+  void WriteState(const CampaignState& s, int32_t id) {
+    stream_.Object(StateClass(), id);
+    Object<PlayerStatsState, &RecordWriter::WriteStats>(s.stats);
+    List(s.inventory);
+    Object<PowerState, &RecordWriter::WritePower>(s.PowerState);
+    Object<SpawnerState, &RecordWriter::WriteSpawner>(s.SpawnerState);
+    Object<ModulesState, &RecordWriter::WriteModules>(s.modulesState);
+    Member(s.name);
+    Member(s.nickName);
+    Member(s.dateTime);
+    Int(s.credits);
+    Int(s.crystals);
+    Int(s.scores);
+    Int(s.level);
+    Int(s.round);
+    Member(s.firstVersion);
+    Member(s.currentVersion);
+    Bool(s.autoSave);
+    Bool(s.roundFinished);
+  }
+
+  void WriteTurret(const TurretState2& t, int32_t id) {
+    stream_.Object(TurretClass(), id);
+    List(t.priorities);
+    Bool(t.isEnabled);
+    Member(t.turretName);
+    for (int level : t.Levels()) Int(level);
+    Member(t.skinName);
+    Bool(t.useColor);
+    Member(t.skinColor);
+    Member(t.emissionColor);
+    Int(t.slotId);
+  }
+
+  void WriteColor(const SerializableColor& color, int32_t id) {
+    stream_.Object(ColorClass(), id);
+    Later<SerializableColor, &RecordWriter::WriteColorStore>(color);
+  }
+
+  void WriteColorStore(const SerializableColor& color, int32_t id) {
+    std::array<int32_t, 1> length{static_cast<int32_t>(color.colorStore.size())};
+    stream_.Array(id, FloatType(), length);
+    for (float value : color.colorStore) Float(value);
+  }
+
+  void WriteModule(const ModuleState& m, int32_t id) {
+    stream_.Object(ModuleClass(), id);
+    Member(m.name);
+    Bool(m.isDamaged);
+    Float(m.health);
+    Int(m.hullLevel);
+    List(m.listTurrets);
+  }
+
+  void WriteModules(const ModulesState& s, int32_t id) {
+    stream_.Object(ModulesClass(), id);
+    Int(s.maxModules);
+    Member(s.mainColor);
+    Member(s.secondaryColor);
+    List(s.modules);
+  }
+
+  void WriteStats(const PlayerStatsState& s, int32_t id) {
+    stream_.Object(StatsClass(), id);
+    Member(s.nickName);
+    Int(s.shots);
+    Int(s.ammoHits);
+    Float(s.laserHits);
+    Int(s.kills);
+    Float(s.damageDealt);
+  }
+
+  void WritePower(const PowerState& s, int32_t id) {
+    stream_.Object(PowerClass(), id);
+    Float(s.damageValue);
+    Float(s.repairValue);
+    Float(s.coolingValue);
+    Int(s.level);
+  }
+
+  void WriteSpawner(const SpawnerState& s, int32_t id) {
+    stream_.Object(SpawnerClass(), id);
+    Float(s.healthFactor);
+    Float(s.damageFactor);
+    Int(s.adjustLevel);
+  }
+
+  engine::NrbfStreamWriter stream_;
+  engine::AddressTable<int32_t> colors_;
+  std::vector<Pending> pending_;
+};
+
 // [SECTION] Reading: only the save classes, by name; every member must be there with its type.
 
 void Expect(const NrbfObject& object, const char* className) {
@@ -297,11 +628,274 @@ class GraphReader {
   SaveGraphReader saves_;
 };
 
+// [SECTION] Reading records straight from the stream, when every class is laid out as the
+// record writer lays it out; the general reader above decides anything else. Records the
+// general reader shares (turrets and colours) are shared here; the others have one owner.
+
+enum Layout2 : int {
+  kRootClass,
+  kStateClass,
+  kTurretClass,
+  kColorClass,
+  kModuleClass,
+  kModulesClass,
+  kStatsClass,
+  kPowerClass,
+  kSpawnerClass,
+  kStateList,
+  kTurretList,
+  kModuleList,
+  kIntList,
+};
+
+enum Kind2 : engine::NrbfRecordStream::Kind {
+  kTurret = engine::NrbfRecordStream::kRootKind + 1,
+  kColor,
+  kState,
+  kModule,
+  kModules,
+  kStats,
+  kPower,
+  kSpawner,
+  kListState,
+  kListTurret,
+  kListModule,
+  kListInt,
+  kItemsState,
+  kItemsTurret,
+  kItemsModule,
+  kItemsInt,
+  kColorStore,
+};
+
+const std::vector<engine::NrbfRecordStream::KnownClass>& KnownClasses2() {
+  static const std::vector<engine::NrbfRecordStream::KnownClass> known{
+      {kRootClass, &RootClass()},
+      {kStateClass, &StateClass()},
+      {kTurretClass, &TurretClass()},
+      {kColorClass, &ColorClass()},
+      {kModuleClass, &ModuleClass()},
+      {kModulesClass, &ModulesClass()},
+      {kStatsClass, &StatsClass()},
+      {kPowerClass, &PowerClass()},
+      {kSpawnerClass, &SpawnerClass()},
+      {kStateList, &ListKind<CampaignStatePtr>().Info()},
+      {kTurretList, &ListKind<TurretState2Ptr>().Info()},
+      {kModuleList, &ListKind<std::shared_ptr<ModuleState>>().Info()},
+      {kIntList, &ListKind<int>().Info()},
+  };
+  return known;
+}
+
+class RecordReader : public engine::NrbfRecordStream {
+ public:
+  explicit RecordReader(std::span<const uint8_t> bytes) : NrbfRecordStream(bytes, KnownClasses2()) {}
+
+  CampaignStateList Read() {
+    Run();
+    // The general reader leaves out missing saves and missing modules.
+    for (std::shared_ptr<ModulesState>* ship : ships_) {
+      if (*ship && (*ship)->modules) std::erase((*ship)->modules.value(), nullptr);
+    }
+    CampaignStateList list;
+    if (states_) {
+      for (CampaignStatePtr& state : *states_)
+        if (state) list.statesList.push_back(std::move(state));
+    }
+    return list;
+  }
+
+ private:
+  using Unusual = engine::NrbfUnusual;
+
+  bool Fits(Kind kind, int layout) const override {
+    switch (kind) {
+      case kRootKind: return layout == kRootClass;
+      case kTurret: return layout == kTurretClass;
+      case kColor: return layout == kColorClass;
+      case kState: return layout == kStateClass;
+      case kModule: return layout == kModuleClass;
+      case kModules: return layout == kModulesClass;
+      case kStats: return layout == kStatsClass;
+      case kPower: return layout == kPowerClass;
+      case kSpawner: return layout == kSpawnerClass;
+      default: return kind >= kListState && kind <= kListInt && layout == kStateList + (kind - kListState);
+    }
+  }
+  bool IsShared(Kind kind) const override { return kind == kTurret || kind == kColor; }
+
+  void Assign(Kind kind, void* dest, const std::shared_ptr<void>& record) override {
+    switch (kind) {
+      case kTurret: *static_cast<TurretState2Ptr*>(dest) = std::static_pointer_cast<TurretState2>(record); break;
+      case kColor: *static_cast<SerializableColorPtr*>(dest) = std::static_pointer_cast<SerializableColor>(record); break;
+      case kState: *static_cast<CampaignStatePtr*>(dest) = std::static_pointer_cast<CampaignState>(record); break;
+      case kModule:
+        *static_cast<std::shared_ptr<ModuleState>*>(dest) = std::static_pointer_cast<ModuleState>(record);
+        break;
+      case kModules:
+        *static_cast<std::shared_ptr<ModulesState>*>(dest) = std::static_pointer_cast<ModulesState>(record);
+        break;
+      case kStats:
+        *static_cast<std::shared_ptr<PlayerStatsState>*>(dest) = std::static_pointer_cast<PlayerStatsState>(record);
+        break;
+      case kPower: *static_cast<std::shared_ptr<PowerState>*>(dest) = std::static_pointer_cast<PowerState>(record); break;
+      case kSpawner:
+        *static_cast<std::shared_ptr<SpawnerState>*>(dest) = std::static_pointer_cast<SpawnerState>(record);
+        break;
+      default: break;
+    }
+  }
+
+  std::shared_ptr<void> ReadObject(int32_t id, Kind, int layout) override {
+    switch (layout) {
+      case kRootClass: List(kListState, states_); return nullptr;
+      case kStateClass: return ReadState();
+      case kTurretClass: return ReadTurret();
+      case kColorClass: {
+        auto color = std::make_shared<SerializableColor>();
+        if (!Ref(kColorStore, &color->colorStore)) throw Unusual{};
+        return color;
+      }
+      case kModuleClass: {
+        auto m = std::make_shared<ModuleState>();
+        m->name = Text();
+        m->isDamaged = Bool();
+        m->health = Float();
+        m->hullLevel = Int();
+        List(kListTurret, m->listTurrets);
+        return m;
+      }
+      case kModulesClass: {
+        auto s = std::make_shared<ModulesState>();
+        s->maxModules = Int();
+        Record(kColor, s->mainColor);
+        Record(kColor, s->secondaryColor);
+        List(kListModule, s->modules);
+        return s;
+      }
+      case kStatsClass: {
+        auto s = std::make_shared<PlayerStatsState>();
+        s->nickName = Text();
+        s->shots = Int();
+        s->ammoHits = Int();
+        s->laserHits = Float();
+        s->kills = Int();
+        s->damageDealt = Float();
+        return s;
+      }
+      case kPowerClass: {
+        auto s = std::make_shared<PowerState>();
+        s->damageValue = Float();
+        s->repairValue = Float();
+        s->coolingValue = Float();
+        s->level = Int();
+        return s;
+      }
+      case kSpawnerClass: {
+        auto s = std::make_shared<SpawnerState>();
+        s->healthFactor = Float();
+        s->damageFactor = Float();
+        s->adjustLevel = Int();
+        return s;
+      }
+      default: ReadList(id, static_cast<Kind>(kItemsState + (layout - kStateList))); return nullptr;
+    }
+  }
+
+  std::shared_ptr<void> ReadState() {
+    auto s = std::make_shared<CampaignState>();
+    Record(kStats, s->stats);
+    List(kListTurret, s->inventory);
+    Record(kPower, s->PowerState);
+    Record(kSpawner, s->SpawnerState);
+    Record(kModules, s->modulesState);
+    s->name = Text();
+    s->nickName = Text();
+    s->dateTime = Text();
+    s->credits = Int();
+    s->crystals = Int();
+    s->scores = Int();
+    s->level = Int();
+    s->round = Int();
+    s->firstVersion = Text();
+    s->currentVersion = Text();
+    s->autoSave = Bool();
+    s->roundFinished = Bool();
+    // Filled once the ship arrives; its null modules are dropped at the end.
+    ships_.push_back(&s->modulesState);
+    return s;
+  }
+
+  std::shared_ptr<void> ReadTurret() {
+    auto t = std::make_shared<TurretState2>();
+    List(kListInt, t->priorities);
+    t->isEnabled = Bool();
+    t->turretName = Text();
+    t->lvlAccuracy = Int();
+    t->lvlDamage = Int();
+    t->lvlDPS = Int();
+    t->lvlAmmoSpeed = Int();
+    t->lvlAmmoTurningSpeed = Int();
+    t->lvlRotateSpeed = Int();
+    t->lvlFireRate = Int();
+    t->lvlHeatCapacity = Int();
+    t->lvlHeatPerShot = Int();
+    t->lvlHeatPerSecond = Int();
+    t->skinName = Text();
+    t->useColor = Bool();
+    Record(kColor, t->skinColor);
+    Record(kColor, t->emissionColor);
+    t->slotId = Int();
+    return t;
+  }
+
+  void ReadClassArray(Kind kind, std::string_view element, int32_t length, ListFill& fill) override {
+    auto expect = [&](const NrbfMemberType& type) {
+      if (element != type.className) throw Unusual{};
+    };
+    switch (kind) {
+      case kItemsState:
+        expect(ListKind<CampaignStatePtr>().ElementType());
+        return RecordItems<CampaignState>(length, fill, kState);
+      case kItemsTurret:
+        expect(ListKind<TurretState2Ptr>().ElementType());
+        return RecordItems<TurretState2>(length, fill, kTurret);
+      case kItemsModule:
+        expect(ListKind<std::shared_ptr<ModuleState>>().ElementType());
+        return RecordItems<ModuleState>(length, fill, kModule);
+      default: throw Unusual{};
+    }
+  }
+
+  void ReadPrimitiveArray(Kind kind, engine::ENrbfPrimitive code, int32_t length, void* dest) override {
+    if (kind == kColorStore && code == engine::ENrbfPrimitive::Single && length == 4) {
+      for (float& value : *static_cast<std::array<float, 4>*>(dest)) value = Float();
+    } else if (kind == kItemsInt && code == engine::ENrbfPrimitive::Int32) {
+      auto& fill = *static_cast<ListFill*>(dest);
+      if (fill.size > length) throw Unusual{};
+      std::vector<int>& items =
+          static_cast<std::optional<std::vector<int>>*>(fill.target)->emplace(static_cast<size_t>(fill.size));
+      for (int32_t i = 0; i < length; ++i) {
+        int value = Int();
+        if (i < fill.size) items[static_cast<size_t>(i)] = value;
+      }
+    } else {
+      throw Unusual{};
+    }
+  }
+
+  std::optional<std::vector<CampaignStatePtr>> states_;
+  std::vector<std::shared_ptr<ModulesState>*> ships_;
+};
+
 }  // namespace
 
-std::vector<uint8_t> CampaignStateList::ToBytes() const {
-  GraphBuilder builder;
-  NrbfValue root = builder.Root(*this);
+std::vector<uint8_t> CampaignStateList::ToBytes() const { return RecordWriter().Run(*this); }
+
+engine::NrbfValue CampaignStateList::ToGraph() const { return GraphBuilder().Root(*this); }
+
+std::vector<uint8_t> CampaignStateList::ToBytesThroughGraph() const {
+  NrbfValue root = ToGraph();
   engine::NrbfWriter writer;
   std::optional<std::vector<uint8_t>> bytes = writer.Write(root);
   if (!bytes) throw NrbfError("the save list cannot be written: " + writer.Error());
@@ -309,6 +903,15 @@ std::vector<uint8_t> CampaignStateList::ToBytes() const {
 }
 
 CampaignStateList CampaignStateList::Parse(const std::vector<uint8_t>& bytes) {
+  try {
+    return RecordReader(std::span(bytes.data(), bytes.size())).Read();
+  } catch (const engine::NrbfUnusual&) {
+    // Not laid out as we write it, or damaged: the general reader decides.
+  }
+  return ParseThroughGraph(bytes);
+}
+
+CampaignStateList CampaignStateList::ParseThroughGraph(const std::vector<uint8_t>& bytes) {
   engine::NrbfReader reader;
   std::optional<NrbfValue> root = reader.Read(std::span(bytes.data(), bytes.size()));
   if (!root) throw NrbfError(reader.Error());

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "campaign2/CampaignState.h"
+#include "platform/serial/NrbfValue.h"
 
 namespace spacetd::tavro {
 
@@ -23,8 +24,15 @@ class CampaignStateList {
   bool SaveToFile(const std::string& path, std::string* error = nullptr) const;
 
   /// The file's bytes (MS-NRBF), and the list back from them; Parse throws engine::NrbfError.
+  /// Both go record by record; Parse hands whatever is not laid out as ToBytes lays it out (or
+  /// is damaged) to ParseThroughGraph, which reads the general object graph and decides.
   std::vector<uint8_t> ToBytes() const;
   static CampaignStateList Parse(const std::vector<uint8_t>& bytes);
+  static CampaignStateList ParseThroughGraph(const std::vector<uint8_t>& bytes);
+  /// The list as a general object graph, and the bytes NrbfWriter makes of it: the same bytes as
+  /// ToBytes, which writes the records directly (the tests hold the two together).
+  engine::NrbfValue ToGraph() const;
+  std::vector<uint8_t> ToBytesThroughGraph() const;
 };
 
 }  // namespace spacetd::tavro

@@ -8,6 +8,7 @@
 
 #include "frontend/SaveGraphReader.h"
 #include "frontend/SaveGraphWriter.h"
+#include "frontend/SaveStreamReader.h"
 #include "platform/engine/Log.h"
 #include "platform/serial/NrbfError.h"
 #include "platform/serial/NrbfReader.h"
@@ -17,13 +18,9 @@ namespace spacetd {
 namespace {
 
 // Why the bytes are not a save list, or nothing when they are one.
-std::optional<std::string> Parse(const std::string& bytes, PlayerStateList& list) {
-  engine::NrbfReader reader;
-  std::optional<engine::NrbfValue> root =
-      reader.Read(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-  if (!root) return reader.Error();
+std::optional<std::string> ParseFile(const std::string& bytes, PlayerStateList& list) {
   try {
-    list = SaveGraphReader().List(*root);
+    list = PlayerStateList::Parse(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
   } catch (const engine::NrbfError& error) {
     return std::string(error.what());
   }
@@ -32,13 +29,21 @@ std::optional<std::string> Parse(const std::string& bytes, PlayerStateList& list
 
 }  // namespace
 
+PlayerStateList PlayerStateList::Parse(std::span<const uint8_t> bytes) {
+  if (std::optional<PlayerStateList> list = SaveStreamReader::TryRead(bytes)) return std::move(*list);
+  engine::NrbfReader reader;
+  std::optional<engine::NrbfValue> root = reader.Read(bytes);
+  if (!root) throw engine::NrbfError(reader.Error());
+  return SaveGraphReader().List(*root);
+}
+
 PlayerStateList PlayerStateList::LoadFromFile(const std::string& path) {
   std::string readError;
   std::optional<std::string> bytes = engine::AtomicFile::Read(path, &readError);
   PlayerStateList list;
   std::optional<std::string> problem;
   if (bytes) {
-    problem = Parse(*bytes, list);
+    problem = ParseFile(*bytes, list);
     if (!problem) return list;
   } else {
     // Something there that cannot be read is kept aside like a damaged file; only nothing is no saves.

@@ -1,5 +1,7 @@
 // PlayerStateList: every save game of the first campaign and survival, as kept in "saves.bin".
 #pragma once
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,10 @@ class PlayerStateList {
   /// Replaces the file with this list, atomically: on failure the old file stays whole, `error`
   /// says why and the result is false.
   bool SaveToFile(const std::string& path, std::string* error = nullptr) const;
+
+  /// The list the bytes hold: read straight into the records when they are laid out as our writer
+  /// lays them out, else through the general object graph. Throws engine::NrbfError naming the fault.
+  static PlayerStateList Parse(std::span<const uint8_t> bytes);
 };
 
 }  // namespace spacetd

@@ -216,6 +216,20 @@ const NrbfClassInfo& TaskClass() {
 
 }  // namespace
 
+const NrbfClassInfo* SaveClassDescription(std::string_view className) {
+  static const std::array<const NrbfClassInfo*, 17> classes{
+      &PlayerStateListClass(),          &PlayerStateClass(),           &TurretStateClass(),
+      &TurretState2Class(),             &ColorClass(),                 &NotifierClass(),
+      &SpawnerDataClass(),              &CampaignClass(),              &ScoresClass(),
+      &TaskClass(),                     &ListOf<PlayerStatePtr>().Info(), &ListOf<TurretStatePtr>().Info(),
+      &ListOf<CampaignStatePtr>().Info(), &ListOf<RoundScoresPtr>().Info(), &ListOf<TaskStatePtr>().Info(),
+      &ListOf<NullableString>().Info(), &ListOf<int>().Info()};
+  for (const NrbfClassInfo* info : classes) {
+    if (info->className == className) return info;
+  }
+  return nullptr;
+}
+
 NrbfValue SaveGraphWriter::Text(const NullableString& text) { return text ? NrbfValue(*text) : NrbfValue(); }
 
 std::vector<uint8_t> SaveGraphWriter::Write(const PlayerStateList& list) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "frontend/PlayerStateList.h"
@@ -19,6 +20,10 @@ inline constexpr const char* kSaveLibrary = "SpaceTD, Version=0.0.0.0, Culture=n
 
 /// A class of the save library, as members and lists declare it.
 engine::NrbfMemberType SaveClassType(const char* className);
+
+/// The description the writer gives a class of "saves.bin" (a save class or one of its Lists), or
+/// nullptr for any other name.
+const engine::NrbfClassInfo* SaveClassDescription(std::string_view className);
 
 /// Writes the records straight to MS-NRBF, in the layout NrbfWriter gives the same graph (so
 /// .NET reads them back into its classes), without building the graph: a save list of two

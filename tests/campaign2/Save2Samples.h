@@ -156,6 +156,10 @@ class Save2Printer {
     }
     o << p << "=" << turrets->size() << "\n";
     for (size_t i = 0; i < turrets->size(); ++i) {
+      if (!(*turrets)[i]) {
+        o << p << "[" << i << "]=null\n";
+        continue;
+      }
       const TurretState2& t = *(*turrets)[i];
       std::string prios = "null";
       if (t.priorities) {

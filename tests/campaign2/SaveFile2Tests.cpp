@@ -7,6 +7,7 @@
 #include "Campaign2Fixture.h"
 #include "Save2Samples.h"
 #include "frontend/PlayerStateList.h"
+#include "platform/serial/NrbfError.h"
 #include "support/MonoTool.h"
 
 namespace spacetd::test {
@@ -124,6 +125,65 @@ TEST(Save2RoundTripTest, EveryFieldSurvivesOurOwnWriteAndRead) {
   tavro::CampaignStateList sample = SampleList2("full");
   tavro::CampaignStateList back = tavro::CampaignStateList::Parse(sample.ToBytes());
   EXPECT_EQ(Save2Printer::Print(back), Save2Printer::Print(sample));
+}
+
+// The record writer and the general object model make the same bytes: shared colours, one turret
+// record met twice, null records, lists and list entries, and the empty list.
+TEST(Save2RoundTripTest, TheRecordWriterMatchesTheGeneralWriterByteForByte) {
+  tavro::CampaignStateList empty;
+  EXPECT_EQ(empty.ToBytes(), empty.ToBytesThroughGraph());
+  tavro::CampaignStateList list = SampleList2("full");
+  tavro::CampaignStatePtr odd = SampleManual();
+  TurretState2Ptr twice = SampleTurret("Twin", 3, std::vector<int>{});
+  twice->emissionColor = odd->modulesState->mainColor;
+  odd->inventory = std::vector<TurretState2Ptr>{twice, nullptr, twice, nullptr, nullptr};
+  (*odd->modulesState->modules)[0]->listTurrets = std::nullopt;
+  odd->modulesState->modules->push_back(nullptr);
+  odd->stats = nullptr;
+  odd->PowerState = nullptr;
+  odd->name = std::nullopt;
+  list.statesList.push_back(odd);
+  list.statesList.push_back(nullptr);
+  list.statesList.push_back(SampleAuto());
+  EXPECT_EQ(list.ToBytes(), list.ToBytesThroughGraph());
+}
+
+std::string Read2(const std::vector<uint8_t>& bytes, bool throughGraph) {
+  try {
+    return Save2Printer::Print(throughGraph ? tavro::CampaignStateList::ParseThroughGraph(bytes)
+                                            : tavro::CampaignStateList::Parse(bytes));
+  } catch (const engine::NrbfError& error) {
+    return std::string("error: ") + error.what();
+  }
+}
+
+// The record reader reads what the general reader reads, on our files and on every copy of one
+// with a byte changed (the record reader hands what it does not take to the general reader).
+TEST(Save2RoundTripTest, TheRecordReaderReadsAsTheGeneralReaderDoes) {
+  tavro::CampaignStateList list = SampleList2("full");
+  tavro::CampaignStatePtr odd = SampleManual();
+  TurretState2Ptr twice = SampleTurret("Twin", 3, std::vector<int>{});
+  odd->inventory = std::vector<TurretState2Ptr>{twice, SampleTurret("Other", 1, std::nullopt), twice};
+  odd->modulesState->modules->push_back(nullptr);
+  odd->stats = nullptr;
+  list.statesList.push_back(odd);
+  list.statesList.push_back(nullptr);
+  std::vector<uint8_t> bytes = list.ToBytes();
+  EXPECT_EQ(Read2(bytes, false), Read2(bytes, true));
+  tavro::CampaignStateList back = tavro::CampaignStateList::Parse(bytes);
+  ASSERT_EQ(back.statesList.size(), 3u);
+  // Colours are shared records in the file; turrets are written once per place.
+  EXPECT_NE((*back.statesList[2]->inventory)[0], (*back.statesList[2]->inventory)[2]);
+  EXPECT_EQ(back.statesList[0]->modulesState->mainColor.get(), (*back.statesList[0]->inventory)[0]->skinColor.get());
+  tavro::CampaignStateList general = tavro::CampaignStateList::ParseThroughGraph(bytes);
+  EXPECT_EQ(general.statesList[0]->modulesState->mainColor.get(), (*general.statesList[0]->inventory)[0]->skinColor.get());
+
+  std::vector<uint8_t> sample = SampleList2("full").ToBytes();
+  for (size_t at = 0; at < sample.size(); ++at) {
+    std::vector<uint8_t> damaged = sample;
+    damaged[at] ^= at % 2 ? 0x01 : 0x80;
+    ASSERT_EQ(Read2(damaged, false), Read2(damaged, true)) << "byte " << at;
+  }
 }
 
 // [SECTION] With .NET

@@ -8,6 +8,7 @@
 #include "SaveSamples.h"
 #include "frontend/SaveGraphReader.h"
 #include "frontend/SaveGraphWriter.h"
+#include "frontend/SaveStreamReader.h"
 #include "platform/serial/NrbfList.h"
 #include "platform/serial/NrbfObject.h"
 #include "platform/serial/NrbfReader.h"
@@ -117,6 +118,91 @@ TEST_F(SaveFileTest, SavesAreLaidOutAsTheGeneralWriterLaysOutTheirGraph) {
   std::string direct = Encode(list);
   EXPECT_EQ(Encode(Decode(direct)), direct);
   EXPECT_EQ(SavePrinter::Print(SaveGraphReader().List(Decode(direct))), SavePrinter::Print(list));
+}
+
+NrbfValue WithMember(const std::string& member, const engine::NrbfMemberType& type, NrbfValue value);
+
+// What the general reader makes of the bytes, in the printed form, or its error.
+std::string ThroughGraph(const std::string& bytes) {
+  engine::NrbfReader reader;
+  auto root = reader.Read(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  try {
+    if (!root) throw engine::NrbfError(reader.Error());
+    return SavePrinter::Print(SaveGraphReader().List(*root));
+  } catch (const engine::NrbfError& error) {
+    return std::string("error: ") + error.what();
+  }
+}
+
+std::string Parsed(const std::string& bytes) {
+  try {
+    return SavePrinter::Print(PlayerStateList::Parse(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())));
+  } catch (const engine::NrbfError& error) {
+    return std::string("error: ") + error.what();
+  }
+}
+
+std::optional<PlayerStateList> Streamed(const std::string& bytes) {
+  return SaveStreamReader::TryRead(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+}
+
+// Our files are read straight into the records, with what the general reader makes of them:
+// shared records stay shared, null entries, lists and texts stay null, the second campaign's
+// turret keeps its class.
+TEST_F(SaveFileTest, TheStreamingReaderReadsOurFilesAsTheGeneralReaderDoes) {
+  PlayerStateList list = SampleList("full");
+  auto second = std::make_shared<TurretState2>();
+  second->priorities = std::vector<int>{3, 1, 2, 4, 5};
+  second->skinColor = (*list.stateList[0]->listTurrets)[0]->skinColor;
+  PlayerStatePtr extra = SingleSample();
+  extra->name = std::nullopt;
+  extra->notifier->SetListTags(std::vector<NullableString>{std::nullopt, "event_Start", "event_Start"});
+  extra->inventory = std::vector<TurretStatePtr>{second, nullptr, nullptr, (*list.stateList[0]->inventory)[0], nullptr};
+  extra->campaignStates = list.stateList[0]->campaignStates;
+  extra->tasks = std::nullopt;
+  list.stateList.push_back(extra);
+  list.stateList.push_back(nullptr);
+  list.stateList.push_back(list.stateList[1]);
+
+  for (const PlayerStateList& sample : {list, SampleList("single"), SampleList("empty")}) {
+    std::string bytes = Encode(sample);
+    std::optional<PlayerStateList> streamed = Streamed(bytes);
+    ASSERT_TRUE(streamed);
+    EXPECT_EQ(SavePrinter::Print(*streamed), ThroughGraph(bytes));
+  }
+  std::optional<PlayerStateList> streamed = Streamed(Encode(list));
+  ASSERT_EQ(streamed->stateList.size(), 4u);
+  EXPECT_EQ(streamed->stateList[1], streamed->stateList[3]);
+  EXPECT_TRUE(std::dynamic_pointer_cast<TurretState2>((*streamed->stateList[2]->inventory)[0]));
+}
+
+// Anything else goes to the general reader, which decides: another member order it reads by
+// name, files that are not save lists it refuses with its message. A good file with a byte
+// changed anywhere reads as the general reader reads it.
+TEST_F(SaveFileTest, WhatTheStreamingReaderDoesNotTakeTheGeneralReaderDecides) {
+  NrbfObjectPtr good = Decode(Encode(SampleList("single"))).AsObject()->GetObjectList("stateList")[0];
+  auto reordered = NrbfObject::Make("PlayerState", kSaveLibrary);
+  for (size_t i = good->MemberCount(); i-- > 0;) reordered->Add(good->MemberName(i), good->MemberType(i), good->Value(i));
+  auto root = NrbfObject::Make("PlayerStateList", kSaveLibrary);
+  root->Add("stateList", engine::NrbfList::MemberType(SaveClassType("PlayerState")),
+            engine::NrbfList::Make(SaveClassType("PlayerState"), {NrbfValue(reordered)}));
+  std::string otherOrder = Encode(NrbfValue(root));
+  EXPECT_FALSE(Streamed(otherOrder));
+  EXPECT_EQ(Parsed(otherOrder), SavePrinter::Print(SampleList("single")));
+
+  std::string floatCredits = Encode(WithMember("credits", engine::NrbfMemberType::PrimitiveOf<float>(), NrbfValue(1.5f)));
+  EXPECT_FALSE(Streamed(floatCredits));
+  EXPECT_EQ(Parsed(floatCredits), ThroughGraph(floatCredits));
+  EXPECT_TRUE(Parsed(floatCredits).starts_with("error: "));
+
+  // (EveryTruncationOfAGoodFileIsUnreadable cuts it short.)
+  std::string full = Encode(SampleList("full"));
+  for (size_t at = 0; at < full.size(); ++at) {
+    uint8_t change = at % 2 ? 0x01 : 0x80;
+    std::string damaged = full;
+    damaged[at] = static_cast<char>(static_cast<uint8_t>(damaged[at]) ^ change);
+    ASSERT_EQ(Parsed(damaged), ThroughGraph(damaged)) << "byte " << at << " changed by " << int(change);
+  }
 }
 
 TEST_F(SaveFileTest, TheSecondCampaignsTurretKeepsItsClassAndPriorities) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/engine/Object.h"
@@ -20,6 +21,7 @@ struct Collision;
  public:                                                                                          \
   std::unique_ptr<::engine::Component> Clone() const override { return std::make_unique<Type>(*this); } \
   const char* TypeName() const override { return #Type; }                                        \
+  uint8_t FrameCalls() const override { return ::engine::FrameCallsOf<Type>(); }                \
                                                                                                   \
  private:
 
@@ -33,6 +35,16 @@ class Component : public Object {
 
   virtual std::unique_ptr<Component> Clone() const = 0;
   virtual const char* TypeName() const = 0;
+  /// Which of FixedUpdate, Update and LateUpdate the class declares (EFrameCall bits): the frame
+  /// loop calls only those. ENGINE_COMPONENT fills it in; a class without it gets them all.
+  virtual uint8_t FrameCalls() const { return kEveryFrameCall; }
+
+  enum EFrameCall : uint8_t {
+    kFixedUpdateCall = 1,
+    kUpdateCall = 2,
+    kLateUpdateCall = 4,
+    kEveryFrameCall = 7,
+  };
 
   GameObject* gameObject() const { return gameObject_; }
   Transform* transform() const;
@@ -99,6 +111,22 @@ class Component : public Object {
   uint64_t updateOrder_ = 0;  // creation rank, the list's sort key
   size_t listSlot_ = 0;
   uint8_t listState_ = 0;  // 0 off the list, 1 in the sorted list, 2 waiting to be merged in
+  static constexpr uint8_t kFrameCallsUnknown = 0xFF;
+  uint8_t frameCalls_ = kFrameCallsUnknown;  // FrameCalls(), asked when first listed
 };
+
+// Whether a class (or a base below Component) declares the callback: only then does &T::Name
+// name another class's member. An overloaded or inaccessible name counts as declared.
+#define ENGINE_INHERITS_FRAME_CALL(T, Name) \
+  requires { requires std::is_same_v<decltype(&T::Name), void (::engine::Component::*)()>; }
+
+template <class T>
+constexpr uint8_t FrameCallsOf() {
+  uint8_t calls = 0;
+  if constexpr (!ENGINE_INHERITS_FRAME_CALL(T, FixedUpdate)) calls |= Component::kFixedUpdateCall;
+  if constexpr (!ENGINE_INHERITS_FRAME_CALL(T, Update)) calls |= Component::kUpdateCall;
+  if constexpr (!ENGINE_INHERITS_FRAME_CALL(T, LateUpdate)) calls |= Component::kLateUpdateCall;
+  return calls;
+}
 
 }  // namespace engine

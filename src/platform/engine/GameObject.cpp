@@ -1,6 +1,8 @@
 // GameObject: creation, activation and look-ups.
 #include "platform/engine/GameObject.h"
 
+#include "platform/engine/StructureVersion.h"
+
 #include "platform/engine/World.h"
 
 namespace engine {
@@ -53,6 +55,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> component) {
   Component* raw = component.get();
   raw->gameObject_ = this;
   components_.push_back(std::move(component));
+  StructureVersion::Changed();
   World::Register(raw);
   if (activeInHierarchy_) World::ActivateComponent(raw);
   return raw;

@@ -1,6 +1,8 @@
 // Transform: poses and the hierarchy.
 #include "platform/engine/Transform.h"
 
+#include "platform/engine/StructureVersion.h"
+
 #include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -185,6 +187,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     scene->roots_.erase(std::remove(scene->roots_.begin(), scene->roots_.end(), owner_), scene->roots_.end());
   }
   parent_ = newParentObject;
+  StructureVersion::Changed();
   Scene* scene = newParentObject ? newParentObject->scene_ : owner_->scene_;
   if (newParentObject)
     newParentObject->transform_.children_.push_back(owner_);

@@ -1,6 +1,8 @@
 // World: object store, lifecycle rules, copies, destruction and the frame loop.
 #include "platform/engine/World.h"
 
+#include "platform/engine/StructureVersion.h"
+
 #include <algorithm>
 #include <map>
 
@@ -206,6 +208,7 @@ void CollectTree(const GameObject* root, std::vector<const GameObject*>& out) {
 }  // namespace
 
 GameObject* World::CloneTree(const GameObject* original) {
+  StructureVersion::Changed();
   std::vector<const GameObject*> sources;
   CollectTree(original, sources);
   CloneScope scope;
@@ -296,6 +299,7 @@ void World::QueueDestroy(Object* target, bool& destroying, float delay) {
     return;
   }
   destroying = true;
+  StructureVersion::Changed();
   destroyQueue_.push_back(target->GetId());
 }
 
@@ -340,8 +344,10 @@ void CallOnDestroy(GameObject* object) {
 void World::DestroyNow(GameObject* object) {
   // Disable callbacks first (parents before children), then destroy callbacks, then free.
   object->destroying_ = false;
+  StructureVersion::Changed();
   if (object->activeInHierarchy_) Deactivate(object);
   object->destroying_ = true;
+  StructureVersion::Changed();
   CallOnDestroy(object);
   Transform& t = object->transform_;
   if (t.parent_) {
@@ -395,8 +401,10 @@ void World::ReleaseSlot(Component* component) {
 void World::DestroyComponentNow(Component* component) {
   GameObject* go = component->gameObject_;
   component->destroying_ = false;
+  StructureVersion::Changed();
   DeactivateComponent(component);
   component->destroying_ = true;
+  StructureVersion::Changed();
   if (component->awoken_) component->OnDestroy();
   RoutineScheduler::StopAll(component->GetId());
   ReleaseSlot(component);
@@ -406,6 +414,7 @@ void World::DestroyComponentNow(Component* component) {
       list.erase(it);
       break;
     }
+  StructureVersion::Changed();
 }
 
 void World::ProcessDestroys() {
@@ -451,6 +460,9 @@ uint64_t cursor = 0;
 
 void World::List(Component* c) {
   if (c->listState_ != 0) return;
+  // A component that declares no per-frame callback has nothing for the passes to call.
+  if (c->frameCalls_ == Component::kFrameCallsUnknown) c->frameCalls_ = c->FrameCalls();
+  if (c->frameCalls_ == 0) return;
   c->listState_ = 2;
   c->listSlot_ = pendingList_.size();
   pendingList_.push_back(c);
@@ -496,7 +508,7 @@ void World::RefreshUpdateList() {
 // Calls `call` on every started, active and enabled component in creation order, exactly as a
 // walk over every component checking each at its turn would.
 template <class Call>
-void World::UpdatePass(Call call) {
+void World::UpdatePass(uint8_t frameCall, Call call) {
   if (passing_ || walkEveryComponent_) {
     // A pass inside a pass (a step run from a callback) walks everything; the outer pass owns the list.
     for (size_t i = 0; i < components_.size(); ++i) {
@@ -531,6 +543,8 @@ void World::UpdatePass(Call call) {
       break;
     }
     cursor = c->updateOrder_;
+    if (!(c->frameCalls_ & frameCall))
+      continue;  // the callback is Component's empty one
     if (!c->isActiveAndEnabled())
       ++stale;
     else if (c->started_)
@@ -566,7 +580,7 @@ void World::FixedStep() {
   Time::fixedTime_ += Time::fixedDeltaTime_;
   ++Time::fixedStepCount_;
   Time::inFixedStep_ = true;
-  UpdatePass([](Component* c) { c->FixedUpdate(); });
+  UpdatePass(Component::kFixedUpdateCall, [](Component* c) { c->FixedUpdate(); });
   RunHooks(EPhase::FixedStep);
   RoutineScheduler::ResumeFixed();
   Time::inFixedStep_ = false;
@@ -591,9 +605,9 @@ void World::Frame(double realDeltaSeconds) {
   while (Time::fixedTime_ + Time::fixedDeltaTime_ <= Time::time_ + 1e-9) FixedStep();
 
   FlushStarts();
-  UpdatePass([](Component* c) { c->Update(); });
+  UpdatePass(Component::kUpdateCall, [](Component* c) { c->Update(); });
   RoutineScheduler::ResumeFrame();
-  UpdatePass([](Component* c) { c->LateUpdate(); });
+  UpdatePass(Component::kLateUpdateCall, [](Component* c) { c->LateUpdate(); });
   RunHooks(EPhase::Render);
   RoutineScheduler::ResumeEndOfFrame();
   ProcessDestroys();
@@ -616,6 +630,7 @@ void World::Quit() {
 }
 
 void World::Reset() {
+  StructureVersion::Changed();
   quitting_ = true;
   for (auto& scene : scenes_)
     while (!scene->roots_.empty()) DestroyNow(scene->roots_.back());

@@ -108,7 +108,7 @@ class World {
   static void List(Component* component);
   static void RefreshUpdateList();
   template <class Call>
-  static void UpdatePass(Call call);
+  static void UpdatePass(uint8_t frameCall, Call call);
   static void ProcessDestroys();
   static void SetSceneRecursive(GameObject* object, Scene* scene);
   static void RunHooks(EPhase phase);

@@ -1,6 +1,8 @@
 // Colliders and their place in the collision world.
 #include "platform/physics/Collider.h"
 
+#include "platform/engine/StructureVersion.h"
+
 #include <algorithm>
 
 #include "platform/physics/Physics.h"
@@ -17,7 +19,14 @@ Collider* Collider::FromUserData(uint64_t userData) {
   return dynamic_cast<Collider*>(ObjectRegistry::Resolve(id));
 }
 
-Rigidbody* Collider::attachedRigidbody() const { return gameObject()->GetComponentInParent<Rigidbody>(true); }
+Rigidbody* Collider::attachedRigidbody() const {
+  uint64_t now = StructureVersion::Current();
+  if (body_.version != now) {
+    body_.body = gameObject()->GetComponentInParent<Rigidbody>(true);
+    body_.version = now;
+  }
+  return body_.body;
+}
 
 void Collider::SetTrigger(bool value) {
   isTrigger_ = value;

@@ -43,6 +43,19 @@ class Collider : public Component {
   ColliderId id_;
   int syncedLayer_ = -1;
   uint64_t syncedGroup_ = 0;
+  // The body attachedRigidbody found, while the hierarchy's StructureVersion stays the same; a
+  // copy looks its own up.
+  struct BodyCache {
+    Rigidbody* body = nullptr;
+    uint64_t version = 0;
+    BodyCache() = default;
+    BodyCache(const BodyCache&) {}
+    BodyCache& operator=(const BodyCache&) {
+      version = 0;
+      return *this;
+    }
+  };
+  mutable BodyCache body_;
 };
 
 class SphereCollider : public Collider {

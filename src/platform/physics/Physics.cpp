@@ -2,6 +2,7 @@
 #include "platform/physics/Physics.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/engine/Time.h"
 #include "platform/engine/World.h"
@@ -22,10 +23,11 @@ std::vector<Rigidbody*>& BodyList() {
   static std::vector<Rigidbody*> list;
   return list;
 }
+// Things enabled last (shots) leave first, so the search starts at the end.
 template <class T>
 void Erase(std::vector<T*>& list, T* item) {
-  auto it = std::find(list.begin(), list.end(), item);
-  if (it != list.end()) list.erase(it);
+  auto it = std::find(list.rbegin(), list.rend(), item);
+  if (it != list.rend()) list.erase(std::next(it).base());
 }
 }  // namespace
 

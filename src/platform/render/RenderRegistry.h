@@ -6,6 +6,8 @@
 // handed to the backend. Templates and inactive objects are never listed.
 #pragma once
 #include <algorithm>
+#include <iterator>
+#include <unordered_set>
 #include <vector>
 
 namespace engine {
@@ -16,31 +18,37 @@ class RenderRegistry {
   /// Animation: the enabled ones, in the order they were enabled.
   template <class T>
   static const std::vector<T*>& All() {
-    return Items<T>();
+    return Items<T>().items;
   }
   template <class T>
   static void Add(T* item) {
-    auto& items = Items<T>();
-    if (std::find(items.begin(), items.end(), item) == items.end()) items.push_back(item);
+    auto& list = Items<T>();
+    if (list.members.insert(item).second) list.items.push_back(item);
   }
+  // Things enabled last (shots, effects) leave first, so the search starts at the end.
   template <class T>
   static void Remove(T* item) {
-    auto& items = Items<T>();
-    auto found = std::find(items.begin(), items.end(), item);
-    if (found != items.end()) items.erase(found);
+    auto& list = Items<T>();
+    if (list.members.erase(item) == 0) return;
+    auto found = std::find(list.items.rbegin(), list.items.rend(), item);
+    list.items.erase(std::next(found).base());
   }
   template <class T>
   static bool Contains(const T* item) {
-    const auto& items = Items<T>();
-    return std::find(items.begin(), items.end(), item) != items.end();
+    return Items<T>().members.count(const_cast<T*>(item)) > 0;
   }
 
  private:
+  template <class T>
+  struct List {
+    std::vector<T*> items;            // in enable order
+    std::unordered_set<T*> members;  // the same, for look-ups
+  };
   // Never freed: components destroyed during shutdown still remove themselves safely.
   template <class T>
-  static std::vector<T*>& Items() {
-    static auto* items = new std::vector<T*>();
-    return *items;
+  static List<T>& Items() {
+    static auto* list = new List<T>();
+    return *list;
   }
 };
 

@@ -200,6 +200,39 @@ TEST_F(EngineTest, ComponentsUpdateInCreationOrder) {
   EXPECT_EQ(order, (std::vector<std::string>{"1", "2", "3"}));
 }
 
+// The frame passes call only what a class declares, itself or through a base below Component;
+// a name it overloads counts as declared.
+TEST_F(EngineTest, OnlyThePerFrameCallbacksAClassDeclaresAreCalled) {
+  struct Late : Component {
+    ENGINE_COMPONENT(Late)
+   public:
+    std::vector<std::string>* out = nullptr;
+    void LateUpdate() override { out->push_back("late " + gameObject()->name); }
+  };
+  struct LateChild : Late {
+    ENGINE_COMPONENT(LateChild)
+  };
+  struct Overloaded : Component {
+    ENGINE_COMPONENT(Overloaded)
+   public:
+    std::vector<std::string>* out = nullptr;
+    void Update() override { out->push_back("update " + gameObject()->name); }
+    void Update(int) {}
+  };
+  static_assert(FrameCallsOf<Holder>() == 0);
+  static_assert(FrameCallsOf<Late>() == Component::kLateUpdateCall);
+  static_assert(FrameCallsOf<LateChild>() == Component::kLateUpdateCall);
+  static_assert((FrameCallsOf<Overloaded>() & Component::kUpdateCall) != 0);
+
+  std::vector<std::string> out;
+  GameObject::Create("quiet")->AddComponent<Holder>();
+  GameObject::Create("a")->AddComponent<LateChild>()->out = &out;
+  GameObject::Create("b")->AddComponent<Overloaded>()->out = &out;
+  GameObject::Create("c")->AddComponent<Late>()->out = &out;
+  World::Frame(0.02);
+  EXPECT_EQ(out, (std::vector<std::string>{"update b", "late a", "late c"}));
+}
+
 }  // namespace enginetest
 
 namespace enginetest {

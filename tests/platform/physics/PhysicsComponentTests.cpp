@@ -122,4 +122,28 @@ TEST_F(PhysicsTest, DragPushAndExplosionRules) {
   EXPECT_GT(body->velocity.z, 0);
 }
 
+// The body a collider reports follows bodies added and destroyed and the collider's moves to
+// other parents, and a copy reports its own.
+TEST_F(PhysicsTest, TheAttachedBodyFollowsTheHierarchy) {
+  GameObject* first = GameObject::Create("First");
+  GameObject* second = GameObject::Create("Second");
+  SphereCollider* part = Sphere("Part", {0, 0, 0}, 1, 0, first);
+  EXPECT_EQ(part->attachedRigidbody(), nullptr);
+  auto* body = first->AddComponent<Rigidbody>();
+  EXPECT_EQ(part->attachedRigidbody(), body);
+  part->transform()->SetParent(&second->transform());
+  EXPECT_EQ(part->attachedRigidbody(), nullptr);
+  auto* other = second->AddComponent<Rigidbody>();
+  EXPECT_EQ(part->attachedRigidbody(), other);
+
+  GameObject* copy = Instantiate(second);
+  auto* copiedPart = copy->transform().GetChild(0)->gameObject()->GetComponent<SphereCollider>();
+  EXPECT_EQ(copiedPart->attachedRigidbody(), copy->GetComponent<Rigidbody>());
+  Destroy(other);
+  EXPECT_EQ(part->attachedRigidbody(), nullptr);
+  World::Frame(0.02);
+  EXPECT_EQ(part->attachedRigidbody(), nullptr);
+  EXPECT_EQ(copiedPart->attachedRigidbody(), copy->GetComponent<Rigidbody>());
+}
+
 }  // namespace
