@@ -273,7 +273,7 @@ void C2ShipProfile::Init(C2Profile& chapter) {
   if (!model) return;
   model->InitPrefab();
   innerPrefab = model->gameObject();
-  pooler = std::make_unique<ZPoolerObjects>(innerPrefab, 0);
+  pooler = std::make_unique<ZPoolerObjects>(innerPrefab.Get(), 0);
 }
 
 void C2ShipProfile::Destroy() {
@@ -281,10 +281,10 @@ void C2ShipProfile::Destroy() {
     pooler->Clear();
     pooler.reset();
   }
-  if (innerPrefab) {
-    if (auto* exploder = innerPrefab->GetComponent<SmartShipExploder>())
-      if (exploder->shipPrefab) engine::DestroyImmediate(exploder->shipPrefab);
-    engine::DestroyImmediate(innerPrefab);
+  if (engine::GameObject* model = innerPrefab.Get()) {
+    if (auto* exploder = model->GetComponent<SmartShipExploder>())
+      if (engine::GameObject* wreck = exploder->shipPrefab.Get()) engine::DestroyImmediate(wreck);
+    engine::DestroyImmediate(model);
   }
   innerPrefab = nullptr;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "campaign2/SmartSpawner.h"
+#include "platform/engine/GameObject.h"
 #include "core/EOwner.h"
 #include "platform/math/Color.h"
 #include "platform/math/Random.h"
@@ -57,7 +58,7 @@ class C2ShipProfile {
 
   // Run-time.
   C2Profile* profile = nullptr;
-  engine::GameObject* innerPrefab = nullptr;
+  engine::Ref<engine::GameObject> innerPrefab;
   std::unique_ptr<ZPoolerObjects> pooler;
   int shipsAmount = 0;
   SmartShipList* listShips = nullptr;

@@ -116,10 +116,10 @@ engine::Routine SmartExplosion::AnimateLifetime() {
 // [SECTION] The ship side
 
 void SmartShipExploder::OnDisable() {
-  if (isApplicationQuitting || !shipPrefab) return;
+  if (isApplicationQuitting || !shipPrefab.Get()) return;
   auto* ship = GetComponent<SpaceShip>();
   if (!ship || ship->scale() > 0) return;
-  ZPoolerObjects* pool = PoolOf(shipPrefab, 0);
+  ZPoolerObjects* pool = PoolOf(shipPrefab.Get(), 0);
   engine::GameObject* wreck = pool ? pool->GetPooledObject() : nullptr;
   auto* explosion = wreck ? wreck->GetComponent<SmartExplosion>() : nullptr;
   if (!explosion) return;

@@ -58,7 +58,7 @@ class SmartShipExploder : public engine::Component {
   ENGINE_COMPONENT(SmartShipExploder)
  public:
   /// The wreck template; all copies of a model share it, so all wrecks of a kind share a pool.
-  engine::GameObject* shipPrefab = nullptr;
+  engine::Ref<engine::GameObject> shipPrefab;
   static inline bool isApplicationQuitting = false;
   /// Wrecks made by this ship (read by tests).
   int wrecks = 0;

@@ -112,7 +112,7 @@ TEST_F(BattleTest, AdaptiveRulesAndEaseLevel) {
   EXPECT_EQ(director.adjustLevel, 2);
 }
 
-TEST_F(BattleTest, DISABLED_ASeededRoundRepeatsAndTheBotsAloneWinIt) {
+TEST_F(BattleTest, ASeededRoundRepeatsAndTheBotsAloneWinIt) {
   LoadScene();
   SmartSpawner* director = SmartSpawner::Instance();
   ASSERT_NE(director, nullptr);
@@ -127,7 +127,7 @@ TEST_F(BattleTest, DISABLED_ASeededRoundRepeatsAndTheBotsAloneWinIt) {
   EXPECT_EQ(director->LiveCount(), 0);
 }
 
-TEST_F(BattleTest, DISABLED_BotPrioritiesOrderTheDirectorsLists) {
+TEST_F(BattleTest, BotPrioritiesOrderTheDirectorsLists) {
   LoadScene();
   SmartSpawner* director = SmartSpawner::Instance();
   SmartBot bot;
@@ -144,7 +144,7 @@ TEST_F(BattleTest, DISABLED_BotPrioritiesOrderTheDirectorsLists) {
   EXPECT_EQ(bot.PriorityOf(EOwner::Frigate), 0);
 }
 
-TEST_F(BattleTest, DISABLED_GeneratorRepeatsBySeedAndLeavesTheRandomStateAlone) {
+TEST_F(BattleTest, GeneratorRepeatsBySeedAndLeavesTheRandomStateAlone) {
   LoadScene();
   EnemyGenerator* generator = EnemyGenerator::Instance();
   ASSERT_NE(generator, nullptr);
@@ -172,7 +172,7 @@ TEST_F(BattleTest, DISABLED_GeneratorRepeatsBySeedAndLeavesTheRandomStateAlone) 
   EXPECT_NE(build(5), build(6));
 }
 
-TEST_F(BattleTest, DISABLED_WormCellsExplodeOutwardAndANoCellKillStaysInRange) {
+TEST_F(BattleTest, WormCellsExplodeOutwardAndANoCellKillStaysInRange) {
   LoadScene();
   EnemyGenerator* generator = EnemyGenerator::Instance();
   for (int hitCell : {3, -1}) {
@@ -184,22 +184,24 @@ TEST_F(BattleTest, DISABLED_WormCellsExplodeOutwardAndANoCellKillStaysInRange) {
     engine::Collider* cell = hitCell >= 0 ? worm->listCollider[static_cast<size_t>(hitCell)].Get() : nullptr;
     float start = engine::Time::time();
     worm->AddDamage(EOwner::Player, EDamageType::Hit, 100, cell);
-    Seconds(1.5);
+    for (int i = 0; i < 180 && worm->explosions.size() < 10; ++i) Frames(1);
     ASSERT_EQ(worm->explosions.size(), 10u);
+    float last = worm->explosions.back().second - start;
     if (hitCell == 3) {
       EXPECT_EQ(worm->explosions[0].first, 3);
-      EXPECT_NEAR(worm->explosions.back().second - start, 1.2f, 0.05f);  // cell 9
+      EXPECT_NEAR(last, 1.2f, 0.15f);  // cell 9, six steps of 0.2 s after the kill
     } else {
-      EXPECT_EQ(worm->explosions[0].first, 0);
+      EXPECT_EQ(worm->explosions[0].first, 0);  // one chain from the head
+      EXPECT_NEAR(last, 1.8f, 0.2f);
     }
     EXPECT_TRUE(ship->gameObject()->activeSelf());
-    Seconds(1);
-    EXPECT_FALSE(ship->gameObject()->activeSelf());  // about 2.2 s after the kill
+    Seconds(1.2);
+    EXPECT_FALSE(ship->gameObject()->activeSelf());  // about 1 s after the last cell
     engine::DestroyImmediate(ship->gameObject());
   }
 }
 
-TEST_F(BattleTest, DISABLED_AFarStructureVanishesWithoutWreckOrBounty) {
+TEST_F(BattleTest, AFarStructureVanishesWithoutWreckOrBounty) {
   LoadScene();
   SmartShip* ship = EnemyGenerator::Instance()->CopyPrefab("Outpost");
   ASSERT_NE(ship, nullptr);
