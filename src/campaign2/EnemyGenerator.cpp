@@ -302,7 +302,7 @@ void EnemyGenerator::LoadPrefabs(const engine::JsonReader& reader) {
       }
       (void)cellParts;
       engine::GameObject* ray = engine::GameObject::Create("Raycaster", ship->gameObject());
-      ray->transform().SetLocalPosition({0, 0, radius});
+      ray->transform().SetLocalPosition({0, 0, radius + 0.4f});
       worm->raycaster = &ray->transform();
       worm->raycastDistance = entry.Float("raycastDistance", 2);
       worm->raycastMask = static_cast<uint32_t>(entry.Int("raycastMask", -1));

@@ -4,7 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "campaign2/AsteroidSpawner.h"
 #include "campaign2/C2Profile.h"
+#include "campaign2/Hyperdrive.h"
+#include "campaign2/SmartAvoider.h"
+#include "campaign2/SpaceProfile.h"
+#include "platform/engine/World.h"
 #include "campaign2/EnemyGenerator.h"
 #include "campaign2/ModuleController.h"
 #include "campaign2/SmartShip.h"
@@ -19,6 +24,24 @@ SmartSpawner* BuildCampaign2Battle(engine::GameObject& hub) {
   engine::GameObject* generatorObject = engine::GameObject::Create("EnemyGenerator");
   auto* generator = generatorObject->AddComponent<EnemyGenerator>();
   if (generator->InitInstance()) generator->Init();
+  SpaceProfiles::Register();
+  BaseSpaceProfile::Scene.environment = engine::GameObject::Find("Environment");
+  BaseSpaceProfile::Scene.sun = engine::GameObject::Find("Sun");
+  if (auto* ship = engine::World::FindObjectOfType<ModuleController>(true)) {
+    ship->gameObject()->AddComponent<SmartAvoider>();
+    // The asteroid field drifts around the ship outside the warp.
+    engine::GameObject* field = engine::GameObject::Create("Asteroids");
+    field->SetActive(false);
+    auto* asteroids = field->AddComponent<AsteroidSpawner>();
+    asteroids->playerTransform = ship->transform();
+    if (asteroids->LoadTemplates()) {
+      engine::Ref<engine::GameObject> fieldRef = field;
+      Hyperdrive::OnHyperFlash.Subscribe([fieldRef](bool inWarp) {
+        if (engine::GameObject* own = fieldRef.Get()) own->SetActive(!inWarp);
+      }, field);
+      field->SetActive(true);
+    }
+  }
   auto* director = hub.AddComponent<SmartSpawner>();
   // The adaptive tables: a ship kept healthy and a fast kill rate make new ships tougher; a
   // battered ship and a slow kill rate make them weaker.
