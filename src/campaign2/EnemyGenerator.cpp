@@ -75,8 +75,9 @@ void EnemyModule::GetSlots() {
   });
 }
 
+// Templates sit under an inactive holder: their renderers count when they are switched on themselves.
 void EnemyModule::ApplyMaterial(const std::shared_ptr<engine::Material>& material) {
-  for (engine::MeshRenderer* renderer : GetComponentsInChildren<engine::MeshRenderer>())
+  for (engine::MeshRenderer* renderer : GetComponentsInChildren<engine::MeshRenderer>(true))
     if (!StartsWith(renderer->gameObject()->name, kAccent)) renderer->SetSharedMaterial(material);
 }
 
@@ -259,6 +260,7 @@ bool EnemyGenerator::InitInstance() {
   }
   engine::JsonReader wreck = reader.RequiredObject("wreck");
   explosionTemplate = engine::GameObject::Create("Wreck", templates_);
+  explosionTemplate->SetActive(false);  // copies wake when a wreck is first used, with its modules
   auto* explosion = explosionTemplate->AddComponent<SmartExplosion>();
   explosion->lifetime = wreck.Float("lifetime", 3);
   explosion->moduleExplosion = BuildEffect(templates_, "ModuleExplosion", wreck.Json().value("moduleExplosion", nlohmann::json::array()), 1.2f);
@@ -336,7 +338,7 @@ void EnemyGenerator::Init() {
       module->CanRandom = true;
       module->GetSlots();
       module->ApplyMaterial(myMaterial);
-      for (engine::MeshRenderer* renderer : module->GetComponentsInChildren<engine::MeshRenderer>())
+      for (engine::MeshRenderer* renderer : module->GetComponentsInChildren<engine::MeshRenderer>(true))
         if (StartsWith(renderer->gameObject()->name, kAccent)) renderer->SetSharedMaterial(accentMaterial);
     }
   for (const TurretsProfile& profile : turretsProfiles)

@@ -208,6 +208,9 @@ void SpaceFogProfile::Load(const engine::JsonReader& reader) {
   maxColorS = reader.Float("maxColorS", maxColorS);
   minColorV = reader.Float("minColorV", minColorV);
   maxColorV = reader.Float("maxColorV", maxColorV);
+  fogStart = reader.Float("fogStart", fogStart);
+  fogEnd = reader.Float("fogEnd", fogEnd);
+  if (!(fogEnd > fogStart)) reader.Fail("fogEnd", "must lie beyond fogStart");
 }
 
 void SpaceFogProfile::GenerateFogColor(const engine::Color& light) {
@@ -227,7 +230,13 @@ void SpaceFogProfile::Initialize(int seed) {
   engine::RenderSettings::fogColor = fogColor;
 }
 
-void SpaceFogProfile::ApplyFogSettings(bool inWarp) { engine::RenderSettings::fog = !inWarp; }
+// A thin haze: it tints the far scenery and leaves the fight around the ship clear.
+void SpaceFogProfile::ApplyFogSettings(bool inWarp) {
+  engine::RenderSettings::fog = !inWarp;
+  engine::RenderSettings::fogMode = engine::EFogMode::Linear;
+  engine::RenderSettings::fogStartDistance = fogStart;
+  engine::RenderSettings::fogEndDistance = fogEnd;
+}
 
 void SpaceFogProfile::Apply(bool inWarp) {
   SpaceProfile::Apply(inWarp);

@@ -107,6 +107,7 @@ class SpaceFogProfile : public SpaceProfile {
   float randomizeFromLightH = 0.2f;
   float minColorS = 0.3f, maxColorS = 0.6f, minColorV = 0.1f, maxColorV = 0.25f;
   engine::Color fogColor{0, 0, 0, 1}, lightColor{0, 0, 0, 1};
+  float fogStart = 400, fogEnd = 4000;
 
   void Initialize(int seed) override;
   void Apply(bool inWarp) override;

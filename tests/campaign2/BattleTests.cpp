@@ -5,6 +5,7 @@
 
 #include "campaign2/BotPriority.h"
 #include "core/PlayerController.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/engine/Time.h"
 #include "campaign2/C2Profile.h"
 #include "campaign2/EnemyGenerator.h"
@@ -213,6 +214,43 @@ TEST_F(BattleTest, AFarStructureVanishesWithoutWreckOrBounty) {
   EXPECT_EQ(PlayerController::RoundCredits, credits);
   EXPECT_EQ(ship->GetComponent<SmartShipExploder>()->wrecks, 0);
   EXPECT_EQ(ship->target.Get(), nullptr);  // cleared when switched off
+}
+
+}  // namespace
+}  // namespace spacetd::test
+
+namespace spacetd::test {
+namespace {
+
+TEST_F(BattleTest, ADeadShipLeavesOneDissolvingWreckAndALiveOneNone) {
+  LoadScene();
+  SmartSpawner* director = SmartSpawner::Instance();
+  ASSERT_NE(director->campaign, nullptr);
+  C2ShipProfile& kind = director->campaign->listShips.front();
+  for (bool kill : {false, true}) {
+    kind.shipsAmount = 1;
+    SmartShip* ship = kind.SpawnShip(10, 1);
+    ASSERT_NE(ship, nullptr);
+    ship->gameObject()->SetActive(true);
+    if (kill)
+      ship->AddDamage(EOwner::Player, EDamageType::Hit, 1e6f, nullptr);
+    else
+      ship->gameObject()->SetActive(false);
+    EXPECT_EQ(ship->GetComponent<SmartShipExploder>()->wrecks, kill ? 1 : 0);
+  }
+  auto* wreck = engine::World::FindObjectOfType<SmartExplosion>();
+  ASSERT_NE(wreck, nullptr);
+  Seconds(0.5);
+  EXPECT_NEAR(wreck->SliceAmount(), 0.5f, 0.06f);
+  for (const auto& module : wreck->listModules)
+    for (engine::MeshRenderer* renderer : module->GetComponentsInChildren<engine::MeshRenderer>())
+      if (!renderer->GetComponentInParent<SmartLifetime>()) {
+        EXPECT_EQ(renderer->sharedMaterial(), wreck->myMaterial);
+      }
+  Seconds(0.3);
+  EXPECT_FLOAT_EQ(wreck->SliceAmount(), 1);
+  Seconds(2.4);
+  EXPECT_FALSE(wreck->gameObject()->activeSelf());
 }
 
 }  // namespace
