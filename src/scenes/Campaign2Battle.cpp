@@ -136,7 +136,7 @@ bool ShowWorm(const ScriptLine&, ScriptContext& context, std::string& error) {
   if (!worm) return error = "no worm template", false;
   worm->SetLevel(1);
   worm->SetHull(100000);
-  engine::Vector3 at = ship->transform()->position() + engine::Vector3(25, 30, 10);
+  engine::Vector3 at = ship->transform()->position() + engine::Vector3(12, 16, 4);
   worm->transform()->SetPositionAndRotation(at, engine::Quat::LookRotation(ship->transform()->position() - at));
   worm->gameObject()->SetActive(true);
   Staged().emplace_back(worm->gameObject());

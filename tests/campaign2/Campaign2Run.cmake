@@ -23,3 +23,13 @@ if(TARGET spacetd_window)
     ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 300
     PASS "Hud/Flash shown at [0-9.]+ s\n.*campaign: battle, chapter 0 [^\n]*\nship: [^\n]*alive turrets 4,.*screenshots taken")
 endif()
+
+# The battle's pieces in a window: the generated models of two chapters, the seeded sky with its
+# asteroids, a dissolving wreck and a worm clinging to the ship, each caught in a screenshot.
+if(TARGET spacetd_window)
+  set(CAMPAIGN2_BATTLE_DIR ${CMAKE_BINARY_DIR}/test-data/campaign2-battle-window)
+  spacetd_checked_test(spacetd_window_campaign2_battle
+    COMMAND sh -c "rm -rf '${CAMPAIGN2_BATTLE_DIR}' && mkdir -p '${CAMPAIGN2_BATTLE_DIR}' && cd '${CAMPAIGN2_BATTLE_DIR}' && xvfb-run -a -s '-screen 0 1280x720x24' '$<TARGET_FILE:spacetd>' --scene 3 --script '${CMAKE_SOURCE_DIR}/tests/campaign2/Campaign2BattleWindow.txt' --data-dir '${CAMPAIGN2_BATTLE_DIR}/data' && test -s c2-models-chapter1.png && test -s c2-models-chapter2.png && test -s c2-sky.png && test -s c2-wreck.png && test -s c2-worm.png && echo screenshots taken"
+    ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 300
+    PASS "models of Frontier: 2 kinds[^\n]*\nmodels of Deep Drift: 3 kinds.*worm: clinging and firing.*screenshots taken")
+endif()
