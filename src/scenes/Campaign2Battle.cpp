@@ -26,16 +26,17 @@ namespace spacetd {
 
 void KeepCampaign2BattleCommands();
 
-SmartSpawner* BuildCampaign2Battle(engine::GameObject& hub) {
+SmartSpawner* BuildCampaign2Battle(engine::GameObject& hub, engine::GameObject& shipObject, engine::GameObject& sun,
+                                   engine::GameObject& environment) {
   KeepCampaign2BattleCommands();
   Campaign2Assets::Register();
   engine::GameObject* generatorObject = engine::GameObject::Create("EnemyGenerator");
   auto* generator = generatorObject->AddComponent<EnemyGenerator>();
   if (generator->InitInstance()) generator->Init();
   SpaceProfiles::Register();
-  BaseSpaceProfile::Scene.environment = engine::GameObject::Find("Environment");
-  BaseSpaceProfile::Scene.sun = engine::GameObject::Find("Sun");
-  if (auto* ship = engine::World::FindObjectOfType<ModuleController>(true)) {
+  BaseSpaceProfile::Scene.environment = &environment;
+  BaseSpaceProfile::Scene.sun = &sun;
+  if (auto* ship = shipObject.GetComponent<ModuleController>()) {
     ship->gameObject()->AddComponent<SmartAvoider>();
     // The asteroid field drifts around the ship outside the warp.
     engine::GameObject* field = engine::GameObject::Create("Asteroids");
@@ -65,6 +66,9 @@ void PrintCampaign2Battle(std::ostream& out) {
   out << "wave: " << director->waveCounter << " waves, spawned " << director->spawnedShips << ", live "
       << director->LiveCount() << ", points left " << (chapter ? std::lround(chapter->RoundPoints) : 0) << ", health factor "
       << std::lround(director->healthFactor * 1000) / 1000.0 << ", ease " << director->adjustLevel << "\n";
+  if (ModuleController* ship = ModuleController::Instance())
+    if (auto* mover = ship->GetComponent<SmartAvoider>())
+      out << "cruise: " << (mover->stopped ? "stopped" : "speed " + std::to_string(std::lround(mover->locSpeed))) << "\n";
 }
 
 }  // namespace spacetd

@@ -736,7 +736,7 @@ void BuildCampaign2Scene() {
   campaign->ship = shipObject->GetComponent<ModuleController>();
   campaign->powerWidget = power;
   campaign->repairWidget = repair;
-  campaign->roundDirector = BuildCampaign2Battle(*hubObject);
+  campaign->roundDirector = BuildCampaign2Battle(*hubObject, *shipObject, *sun, *environment);
   campaign->resultsWindow = waves;
   campaign->defeatWindow = defeat;
   campaign->environment = environment;

@@ -6,6 +6,11 @@
 #include "campaign2/BotPriority.h"
 #include "core/PlayerController.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/anim/Animator.h"
+#include "platform/physics/Physics.h"
+#include "campaign2/TurretSpot.h"
+#include "core/UpgradeTurret.h"
+#include "campaign2/ShipModule.h"
 #include "platform/engine/Time.h"
 #include "campaign2/C2Profile.h"
 #include "campaign2/EnemyGenerator.h"
@@ -251,6 +256,104 @@ TEST_F(BattleTest, ADeadShipLeavesOneDissolvingWreckAndALiveOneNone) {
   EXPECT_FLOAT_EQ(wreck->SliceAmount(), 1);
   Seconds(2.4);
   EXPECT_FALSE(wreck->gameObject()->activeSelf());
+}
+
+}  // namespace
+}  // namespace spacetd::test
+
+namespace spacetd::test {
+namespace {
+
+// A live enemy of the chapter's first kind, held still at a point.
+SmartShip* EnemyAt(const engine::Vector3& at) {
+  C2ShipProfile& kind = SmartSpawner::Instance()->campaign->listShips.front();
+  kind.shipsAmount = 1;
+  SmartShip* ship = kind.SpawnShip(1000, 0);
+  ship->InitSpawner(SmartSpawner::Instance());
+  if (auto* animator = ship->GetComponent<engine::Animator>()) animator->SetEnabled(false);
+  ship->transform()->SetPosition(at);
+  ship->gameObject()->SetActive(true);
+  return ship;
+}
+
+SmartBot* FirstBot() {
+  for (ShipModule* module : ModuleController::Instance()->Modules())
+    for (const auto& spot : module->listSpots)
+      if (spot && spot->turret)
+        if (auto* bot = spot->turret->GetComponent<SmartBot>()) return bot;
+  return nullptr;
+}
+
+TEST_F(BattleTest, ALeftSpotNeverTargetsTheRightSide) {
+  LoadScene();
+  SmartBot* bot = FirstBot();
+  ASSERT_NE(bot, nullptr);
+  TurretSpot* spot = bot->GetComponentInParent<TurretSpot>();
+  spot->targetSide = EEnemySide::Left;
+  engine::Transform& hull = *Ship().transform();
+  SmartShip* right = EnemyAt(hull.position() + hull.right() * 80.0f);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(bot->GetPriorityTarget(), nullptr);
+  SmartShip* left = EnemyAt(hull.position() - hull.right() * 80.0f);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(bot->GetPriorityTarget(), left);
+  spot->targetSide = EEnemySide::None;
+  std::set<SmartShip*> any;
+  for (int i = 0; i < 40; ++i) any.insert(bot->GetPriorityTarget());
+  EXPECT_EQ(any, (std::set<SmartShip*>{left, right}));
+}
+
+TEST_F(BattleTest, TheFourthBlockedRayChoosesAgain) {
+  LoadScene();
+  SmartBot* bot = FirstBot();
+  ASSERT_NE(bot, nullptr);
+  bot->GetComponentInParent<TurretSpot>()->targetSide = EEnemySide::None;
+  engine::Transform* barrel = bot->transform();
+  SmartShip* enemy = EnemyAt(barrel->position() + engine::Vector3(0, 60, 0));
+  // A wall on layer 11 between the barrel and the enemy.
+  engine::GameObject* wall = engine::GameObject::Create("Wall");
+  wall->SetLayer(11);
+  wall->AddComponent<engine::BoxCollider>()->SetSize({40, 1, 40});
+  wall->transform().SetPosition(barrel->position() + engine::Vector3(0, 30, 0));
+  engine::Physics::SyncTransforms();
+  bot->targetShip = enemy;
+  bot->GoToAim();
+  for (int ray = 1; ray <= 3; ++ray) {
+    EXPECT_FALSE(bot->CheckSeeTarget());
+    EXPECT_EQ(bot->raycastCounter, ray);
+    EXPECT_EQ(bot->status, BotStatus::Aiming);
+  }
+  enemy->gameObject()->SetActive(false);  // nothing left to choose: the fourth ray sends it idle
+  EXPECT_FALSE(bot->CheckSeeTarget());
+  EXPECT_EQ(bot->raycastCounter, 0);
+  EXPECT_EQ(bot->status, BotStatus::Idle);
+  engine::DestroyImmediate(wall);
+}
+
+TEST_F(BattleTest, ABetterFrigateReplacesAFighterWithinTheRescan) {
+  LoadScene();
+  SmartBot* bot = FirstBot();
+  ASSERT_NE(bot, nullptr);
+  bot->GetComponentInParent<TurretSpot>()->targetSide = EEnemySide::None;
+  SmartSpawner* director = SmartSpawner::Instance();
+  C2Profile* chapter = director->campaign;
+  ASSERT_GE(chapter->listShips.size(), 2u);
+  SmartShip* fighter = EnemyAt(Ship().transform()->position() + engine::Vector3(0, 60, 0));
+  ASSERT_EQ(fighter->shipType, EOwner::Fighter);
+  bot->targetShip = fighter;
+  bot->GoToAim();
+  EXPECT_TRUE(bot->scanFighterRunning);
+  C2ShipProfile& frigates = chapter->listShips[1];
+  frigates.shipsAmount = 1;
+  SmartShip* frigate = frigates.SpawnShip(1000, 0);
+  frigate->InitSpawner(director);
+  if (auto* animator = frigate->GetComponent<engine::Animator>()) animator->SetEnabled(false);
+  frigate->transform()->SetPosition(Ship().transform()->position() + engine::Vector3(0, 70, 20));
+  frigate->gameObject()->SetActive(true);
+  float start = engine::Time::time();
+  while (bot->targetShip.Get() != frigate && engine::Time::time() - start < 8) Frames(1);
+  float taken = engine::Time::time() - start;
+  EXPECT_EQ(bot->targetShip.Get(), frigate);
+  EXPECT_GE(taken, 2.4f);
+  EXPECT_LE(taken, 7.6f);
 }
 
 }  // namespace
