@@ -31,5 +31,5 @@ if(TARGET spacetd_window)
   spacetd_checked_test(spacetd_window_campaign2_battle
     COMMAND sh -c "rm -rf '${CAMPAIGN2_BATTLE_DIR}' && mkdir -p '${CAMPAIGN2_BATTLE_DIR}' && cd '${CAMPAIGN2_BATTLE_DIR}' && xvfb-run -a -s '-screen 0 1280x720x24' '$<TARGET_FILE:spacetd>' --scene 3 --script '${CMAKE_SOURCE_DIR}/tests/campaign2/Campaign2BattleWindow.txt' --data-dir '${CAMPAIGN2_BATTLE_DIR}/data' && test -s c2-models-chapter1.png && test -s c2-models-chapter2.png && test -s c2-sky.png && test -s c2-wreck.png && test -s c2-worm.png && echo screenshots taken"
     ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 300
-    PASS "models of Frontier: 2 kinds[^\n]*\nmodels of Deep Drift: 3 kinds.*worm: clinging and firing.*screenshots taken")
+    PASS "worm: clinging and firing[^\n]*\nmodels of Frontier: 2 kinds[^\n]*\nmodels of Deep Drift: 3 kinds.*screenshots taken")
 endif()
