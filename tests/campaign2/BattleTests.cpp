@@ -17,6 +17,8 @@
 #include "campaign2/SmartBot.h"
 #include "campaign2/SmartExplosion.h"
 #include "campaign2/SmartShip.h"
+#include "campaign2/SmartStates.h"
+#include "campaign2/SpaceProfile.h"
 #include "campaign2/SmartSpawner.h"
 #include "platform/storage/AssetError.h"
 #include "platform/storage/JsonReader.h"
@@ -354,6 +356,113 @@ TEST_F(BattleTest, ABetterFrigateReplacesAFighterWithinTheRescan) {
   EXPECT_EQ(bot->targetShip.Get(), frigate);
   EXPECT_GE(taken, 2.4f);
   EXPECT_LE(taken, 7.6f);
+}
+
+}  // namespace
+}  // namespace spacetd::test
+
+namespace spacetd::test {
+namespace {
+
+TEST_F(BattleTest, TheDirectorKeepsLiveShipsBetweenItsBoundsAndScalesHulls) {
+  LoadScene();
+  SmartSpawner* director = SmartSpawner::Instance();
+  Campaign().butWarp();
+  Frames(2);
+  C2Profile* chapter = director->campaign;
+  chapter->RoundPoints = 40;
+  chapter->MaxActiveShips = 4;
+  chapter->MinActiveShips = 1;
+  int waves = 0;
+  bool capped = false, drained = false;
+  float firstHull = -1;
+  for (int frame = 0; frame < 60 * 90 && director->roundRunning; ++frame) {
+    int liveBefore = director->LiveCount();
+    Frames(1);
+    if (firstHull < 0 && !director->listActive.empty()) firstHull = director->listActive.front()->Hull;
+    if (director->waveCounter != waves) {
+      waves = director->waveCounter;
+      EXPECT_LT(liveBefore, chapter->MaxActiveShips) << "wave " << waves;
+      if (capped) {
+        EXPECT_TRUE(drained) << "wave " << waves << " came before the live ships drained";
+      }
+      capped = drained = false;
+    }
+    if (director->LiveCount() >= chapter->MaxActiveShips) capped = true;
+    if (capped && director->LiveCount() <= chapter->MinActiveShips) drained = true;
+  }
+  EXPECT_GE(waves, 2);
+  const C2ShipProfile* first = nullptr;
+  for (const C2ShipProfile& kind : chapter->listShips)
+    if (std::abs(firstHull - kind.baseHealth * 1.02f) < 1e-3f) first = &kind;
+  EXPECT_NE(first, nullptr) << "the first ship's hull " << firstHull << " is no kind's base hull times 1.02";
+}
+
+TEST_F(BattleTest, SpawnPointsStayAtLeast250UnitsOut) {
+  LoadScene();
+  SmartSpawner* director = SmartSpawner::Instance();
+  engine::Vector3 centre = Ship().transform()->position();
+  engine::Vector3 near = centre + engine::Vector3(60, 0, 80);  // 100 units out
+  engine::Vector3 pushed = director->PushOut(near);
+  EXPECT_NEAR(engine::Vec3::Magnitude(pushed - centre), 250, 1e-3f);
+  EXPECT_NEAR(engine::Vec3::Dot(engine::Vec3::Normalized(pushed - centre), engine::Vector3(0.6f, 0, 0.8f)), 1, 1e-5f);
+  engine::Vector3 far = centre + engine::Vector3(0, 0, 400);
+  EXPECT_EQ(director->PushOut(far), far);
+}
+
+TEST_F(BattleTest, ProfileFlightSpeedsUpWithDistanceAndCaps) {
+  SmartBehaviour2 state;
+  state.maxSpeed = 10;
+  EXPECT_FLOAT_EQ(state.SpeedAt(50 * 50), 10);
+  EXPECT_FLOAT_EQ(state.SpeedAt(150 * 150), 10 * 2.25f);
+  EXPECT_FLOAT_EQ(state.SpeedAt(200 * 200), 40);  // 4 times, the cap
+  EXPECT_FLOAT_EQ(state.SpeedAt(400 * 400), 40);
+}
+
+TEST_F(BattleTest, ASeededSkyRepeatsAndLeavesTheRandomStateAlone) {
+  auto pick = [](int seed) {
+    SpaceObjectsProfile profile;
+    nlohmann::json json = {{"flares", {{{"color", "#FF0000"}}, {{"color", "#00FF00"}}, {{"color", "#0000FF"}}}},
+                           {"randomObjects", {{{"name", "A"}}, {{"name", "B"}}, {{"name", "C"}}, {{"name", "D"}}}},
+                           {"obligatoryObjects", {{{"name", "Sun"}}}},
+                           {"minSelectedObjects", 2},
+                           {"maxSelectedObjects", 3}};
+    profile.Load(engine::JsonReader(json, "P.json"));
+    engine::Random::State before = engine::Random::GetState();
+    profile.Initialize(seed);
+    EXPECT_EQ(engine::Random::GetState(), before);
+    std::vector<std::string> names;
+    for (const SpaceObjectTemplate* object : profile._selectedSpaceObjects) names.push_back(object->name);
+    EXPECT_EQ(names.back(), "Sun");
+    EXPECT_GE(names.size(), 3u);
+    EXPECT_LE(names.size(), 4u);
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
+    names.push_back(std::to_string(profile._selectedFlare.Color.r));
+    return names;
+  };
+  EXPECT_EQ(pick(7), pick(7));
+  std::set<std::vector<std::string>> different;
+  for (int seed = 0; seed < 12; ++seed) different.insert(pick(seed));
+  EXPECT_GT(different.size(), 1u);
+}
+
+TEST_F(BattleTest, RandomSpaceProfilesSwitchByGenerationAndNeverRepeatInARow) {
+  RandomSpaceProfile random;
+  std::vector<std::unique_ptr<SpaceProfile>> owned;
+  for (int i = 0; i < 3; ++i) random.profiles.push_back(owned.emplace_back(std::make_unique<SpaceProfile>()).get());
+  random._spaceSeed = 5;
+  random.randomizeEveryRound = 10;
+  EXPECT_EQ(random.Generation(9), 0);
+  EXPECT_EQ(random.Generation(10), 1);
+  int sub = 0, previous = random.Choose(0, sub);
+  for (int generation = 1; generation < 12; ++generation) {
+    int chosen = random.Choose(generation, sub);
+    EXPECT_NE(chosen, previous) << generation;
+    previous = chosen;
+  }
+  int again = 0;
+  EXPECT_EQ(random.Choose(4, sub), random.Choose(4, again));
+  EXPECT_EQ(sub, again);
 }
 
 }  // namespace
