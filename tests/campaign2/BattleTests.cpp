@@ -14,6 +14,7 @@
 #include "platform/engine/Time.h"
 #include "campaign2/C2Profile.h"
 #include "campaign2/EnemyGenerator.h"
+#include "campaign2/SmartAvoider.h"
 #include "campaign2/SmartBot.h"
 #include "campaign2/SmartExplosion.h"
 #include "campaign2/SmartShip.h"
@@ -463,6 +464,34 @@ TEST_F(BattleTest, RandomSpaceProfilesSwitchByGenerationAndNeverRepeatInARow) {
   int again = 0;
   EXPECT_EQ(random.Choose(4, sub), random.Choose(4, again));
   EXPECT_EQ(sub, again);
+}
+
+}  // namespace
+}  // namespace spacetd::test
+
+namespace spacetd::test {
+namespace {
+
+TEST_F(BattleTest, TheCruiseMoverAvoidsObstaclesAndCoastsToAStopOnDefeat) {
+  engine::GameObject* ship = engine::GameObject::Create("Mover");
+  auto* mover = ship->AddComponent<SmartAvoider>();
+  engine::GameObject* rock = engine::GameObject::Create("Rock");
+  rock->SetLayer(8);
+  rock->AddComponent<engine::SphereCollider>()->SetRadius(1);
+  rock->transform().SetPosition({50, 0, 0});  // half the sensing radius
+  engine::Physics::SyncTransforms();
+  mover->CheckCollisions();
+  engine::Vector3 away = mover->CalcAvoidance();
+  EXPECT_NEAR(engine::Vec3::Magnitude(away), 0.75f, 1e-4f);
+  EXPECT_LT(away.x, 0);
+  mover->OnEnd(EEndType::Win);
+  EXPECT_FLOAT_EQ(mover->locSpeed, 10);
+  mover->OnEnd(EEndType::Defeat);
+  Seconds(1);
+  EXPECT_NEAR(mover->locSpeed, 5, 0.6f);
+  Seconds(1.1);
+  EXPECT_EQ(mover->locSpeed, 0);
+  EXPECT_TRUE(mover->stopped);
 }
 
 }  // namespace
