@@ -1,6 +1,7 @@
 // AsteroidSpawner, SmartAsteroid.
 #include "campaign2/AsteroidSpawner.h"
 
+#include "campaign2/Hyperdrive.h"
 #include "campaign2/ModuleController.h"
 #include "platform/engine/Log.h"
 #include "platform/math/Random.h"
@@ -110,6 +111,7 @@ void AsteroidSpawner::Awake() {
 }
 
 void AsteroidSpawner::OnDestroy() {
+  Hyperdrive::OnHyperFlash.UnsubscribeOwner(gameObject());
   if (instance_.Get() == this) instance_ = nullptr;
 }
 

@@ -151,7 +151,7 @@ void SpaceObjectsProfile::Apply(bool inWarp) {
   if (inWarp) {
     Scene.flareStrength = _sunSizeInWarp;
   } else {
-    if (engine::GameObject* environment = Scene.environment) {
+    if (engine::GameObject* environment = Scene.environment.Get()) {
       while (environment->transform().childCount() > 0) engine::DestroyImmediate(environment->transform().GetChild(0)->gameObject());
       for (const SpaceObjectTemplate* object : _selectedSpaceObjects) {
         engine::GameObject* holder = engine::GameObject::Create(object->name, environment);
@@ -164,7 +164,7 @@ void SpaceObjectsProfile::Apply(bool inWarp) {
     }
     Scene.flareStrength = _sunSizeInSpace;
   }
-  if (engine::GameObject* sun = Scene.sun)
+  if (engine::GameObject* sun = Scene.sun.Get())
     if (auto* light = sun->GetComponent<engine::Light>()) {
       light->color = _selectedFlare.Color;
       light->intensity = 1.2f * _selectedFlare.Flare * Scene.flareStrength;

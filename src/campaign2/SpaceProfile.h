@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/GameObject.h"
 #include "platform/math/Color.h"
 #include "platform/math/Math.h"
 #include "platform/storage/ScriptableObject.h"
@@ -38,8 +39,8 @@ struct SpaceObjectTemplate {
 
 /// Where a profile writes: the scene's sky and fog (engine statics), the sun, the environment.
 struct SpaceScene {
-  engine::GameObject* environment = nullptr;
-  engine::GameObject* sun = nullptr;
+  engine::Ref<engine::GameObject> environment;
+  engine::Ref<engine::GameObject> sun;
   /// The flare strength last set (the sun's light intensity follows it).
   float flareStrength = 1;
 };

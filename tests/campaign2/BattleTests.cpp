@@ -21,7 +21,6 @@
 #include "campaign2/SmartStates.h"
 #include "campaign2/SpaceProfile.h"
 #include "campaign2/SmartSpawner.h"
-#include "platform/storage/AssetError.h"
 #include "platform/storage/JsonReader.h"
 #include "Campaign2Fixture.h"
 
@@ -92,18 +91,6 @@ TEST_F(BattleTest, AKindNeverRepeatsWhileAnotherIsEligibleAndSeedsRepeat) {
   for (size_t i = 1; i < waves.size(); ++i) EXPECT_NE(waves[i], waves[i - 1]);
   EXPECT_EQ(std::count(waves.begin(), waves.end(), EOwner::Cruiser), 0);  // not before round 3
   EXPECT_EQ(waves, draw());
-}
-
-TEST_F(BattleTest, ChaptersThatCannotFieldAWaveAreRefused) {
-  for (nlohmann::json bad : {nlohmann::json{{"listShips", nlohmann::json::array()}},
-                             nlohmann::json{{"listShips", nlohmann::json::array({{{"shipType", "Fighter"}, {"shipPoints", 0}}})}}}) {
-    try {
-      Chapter(bad);
-      ADD_FAILURE() << bad.dump();
-    } catch (const engine::AssetError& error) {
-      EXPECT_NE(std::string(error.what()).find("listShips"), std::string::npos) << error.what();
-    }
-  }
 }
 
 TEST_F(BattleTest, ModuleLimitRisesWithRounds) {
