@@ -7,6 +7,7 @@
 #include "campaign2/SmartShip.h"
 #include "enemies/BountyProfile.h"
 #include "enemies/ShipPrefab.h"
+#include "enemies/TurretSettings.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"
 #include "platform/engine/Log.h"
@@ -168,6 +169,14 @@ engine::GameObject* BuildModule(engine::GameObject* holder, const engine::JsonRe
     engine::GameObject* mark = engine::GameObject::Create(slot.RequiredString("name"), root);
     mark->transform().SetLocalPosition(slot.Vec3("position", {0, 0, 0}));
     mark->transform().SetLocalRotation(engine::Quat::Euler(slot.Vec3("rotation", {0, 0, 0})));
+    // A slot may limit the turrets mounted on it (those set to read their spot's limits).
+    if (slot.Has("maxUpAngle") || slot.Has("maxDownAngle") || slot.Has("maxHeadAngle")) {
+      auto* limits = mark->AddComponent<TurretSettings>();
+      limits->maxUpAngle = slot.Float("maxUpAngle", limits->maxUpAngle);
+      limits->maxDownAngle = slot.Float("maxDownAngle", limits->maxDownAngle);
+      limits->limitHeadRotation = slot.Has("maxHeadAngle");
+      limits->maxHeadAngle = slot.Float("maxHeadAngle", limits->maxHeadAngle);
+    }
   }
   return root;
 }
