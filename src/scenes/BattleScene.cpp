@@ -20,7 +20,7 @@
 #include "core/ZWeapon.h"
 #include "core/stubs/CursorManager.h"
 #include "leaderboards/DreamloScores.h"
-#include "core/stubs/EffectsManager.h"
+#include "enemies/EffectsManager.h"
 #include "enemies/EnemyAssets.h"
 #include "enemies/FlockManager.h"
 #include "enemies/MobileBloom.h"
