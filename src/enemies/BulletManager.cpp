@@ -157,6 +157,14 @@ void BulletManager::DemoJobs() {
   useJobs = true;
 }
 
+int64_t BulletManager::respawns() const {
+  if (useJobs) return respawns_;
+  int64_t total = 0;
+  for (const auto& bullet : listSimple)
+    if (const SimpleBullet* b = bullet.Get()) total += b->respawns;
+  return total;
+}
+
 int BulletManager::ActiveBullets() const {
   return static_cast<int>(useJobs ? listBullets.size() : listSimple.size());
 }

@@ -57,7 +57,7 @@ class BulletManager : public engine::Component {
   /// Bullets of the running variant.
   int ActiveBullets() const;
   /// Ray hits (respawns) since the variant started.
-  int64_t respawns() const { return respawns_; }
+  int64_t respawns() const;
 
   void Awake() override;
   void FixedUpdate() override;

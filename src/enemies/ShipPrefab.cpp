@@ -11,6 +11,7 @@
 #include "enemies/BotTurretBurst.h"
 #include "enemies/BountyProfile.h"
 #include "enemies/ChargeEngines.h"
+#include "enemies/EffectTemplates.h"
 #include "enemies/EnemyAssets.h"
 #include "enemies/FlockShip.h"
 #include "enemies/SimpleBotTurret.h"
@@ -407,6 +408,7 @@ engine::GameObject* ShipPrefab::Build() const {
       visual->transform().SetLocalRotation(engine::Quat::Euler(modelRotation));
     }
   for (const ShipWeaponData& weapon : weapons) AddWeapon(root, weapon, prefix);
+  EffectTemplates::AddDeathEffects(root, shipName, model);
   root->AddComponent<engine::Animator>()->SetController(engine::Resources::Load<engine::AnimatorController>(animatorPath));
   return root;
 }

@@ -36,6 +36,7 @@ void SimpleBullet::FixedUpdate() {
   engine::Transform& self = *transform();
   if (engine::Physics::Raycast(self.position(), self.forward(), hit, speed * dt, layerMask)) {
     pos = PointIn(minPos, maxPos);
+    ++respawns;
     self.SetPositionAndRotation(pos, engine::Random::RotationUniform());
     return;
   }

@@ -26,6 +26,8 @@ class SimpleBullet : public engine::Component {
   engine::Vector3 dirSpeed{0, 0, 0};
   engine::Vector3 pos{0, 0, 0};
   engine::Vector3 target{0, 0, 0};
+  /// Ray hits (respawns) since it was made.
+  int respawns = 0;
 
   void OnEnable() override;
   void FixedUpdate() override;
