@@ -134,8 +134,8 @@ engine::GameObject* BuildPortal() {
   timing->warpParticle = ps;
   const std::string rim = settings.value("rim", std::string("#9FE0FF"));
   json model = {{"materials", {{"Rim", {{"shader", "Standard"}, {"color", rim}, {"colors", {{"_EmissionColor", rim}}},
-                                         {"floats", {{"_EmissiveIntensity", 2.5}}}, {"keywords", {"_EMISSION"}}}}}},
-                {"parts", json::array({{{"name", "Rim"}, {"mesh", "Torus"}, {"rotation", {90, 0, 0}}, {"scale", {1.0, 0.15, 1.0}},
+                                         {"floats", {{"_EmissiveIntensity", settings.value("rimGlow", 1.2)}}}, {"keywords", {"_EMISSION"}}}}}},
+                {"parts", json::array({{{"name", "Rim"}, {"mesh", "Torus"}, {"rotation", {90, 0, 0}}, {"scale", {1.0, 0.05, 1.0}},
                                         {"material", "Rim"}, {"castShadows", false}}})}};
   if (engine::ModelLibrary::Register("Effect.WarpRim", model))
     if (engine::GameObject* ring = engine::ModelLibrary::Build("Effect.WarpRim", root)) {

@@ -2,17 +2,67 @@
 // the dissolve copies, the instanced mesh drawers and the level's scenery (stars and lightning).
 #include "scenes/BattleEffects.h"
 
+#include <cmath>
+
 #include "enemies/DissolveManager.h"
 #include "enemies/EffectTemplates.h"
 #include "enemies/EffectsManager.h"
 #include "enemies/LevelScenery.h"
 #include "enemies/MeshManager.h"
+#include "core/ZPoolLifeTime.h"
 #include "enemies/ZBoozinga.h"
+#include "platform/render/ParticleSystem.h"
+#include "enemies/DissolveOnEnable.h"
+#include "enemies/WarpTime.h"
+#include "host/ScriptRunner.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/World.h"
 
 namespace spacetd {
 
+namespace {
+
+// A script aid for looking at the effects: "effectcam dissolve|portal|explosion [distance]" puts
+// the main camera a distance away from the youngest effect of that kind in play, looking at it.
+bool EffectCam(const ScriptLine& line, ScriptContext& context, std::string& error) {
+  const std::string kind = line.args[0];
+  const float distance = line.args.size() > 1 ? std::stof(line.args[1]) : 30.0f;
+  if (kind != "dissolve" && kind != "portal" && kind != "explosion")
+    return error = "effectcam dissolve|portal|explosion [distance]", false;
+  // Waits (up to 20 s) for the effect: a dissolve copy with about half its hull sliced away, a portal, an
+  // explosion with its sparks.
+  engine::Transform* subject = nullptr;
+  for (int frame = 0; frame < 1200 && !subject; ++frame) {
+    if (kind == "dissolve") {
+      for (DissolveOnEnable* copy : engine::World::FindObjectsOfType<DissolveOnEnable>())
+        if (std::abs(copy->SliceAmount() - 0.45f) < 0.03f) subject = copy->transform();
+    } else if (kind == "portal") {
+      for (WarpTime* portal : engine::World::FindObjectsOfType<WarpTime>()) subject = portal->transform();
+    } else {
+      for (ZPoolLifeTime* effect : engine::World::FindObjectsOfType<ZPoolLifeTime>())
+        if (effect->GetComponentInChildren<engine::ParticleSystem>()) subject = effect->transform();
+    }
+    if (!subject) context.RunFrames(1);
+  }
+  engine::GameObject* camera = engine::GameObject::FindWithTag("MainCamera");
+  if (!subject || !camera) return error = "no " + kind + " in play", false;
+  const engine::Vector3 at = subject->position();
+  camera->transform().SetParent(nullptr, true);
+  camera->transform().SetPosition(at + engine::Vector3(0.3f, 0.35f, -1.0f) * distance);
+  camera->transform().LookAt(at);
+  context.Out() << "effectcam " << kind << " at " << at.x << " " << at.y << " " << at.z << "\n";
+  return true;
+}
+
+const bool kCommandsRegistered = [] {
+  ScriptRunner::Register("effectcam", {1, 2, "effectcam dissolve|portal|explosion [distance]", EffectCam});
+  return true;
+}();
+
+}  // namespace
+
 void BuildExplosions(engine::GameObject* services) {
+  (void)kCommandsRegistered;
   services->SetTag(ZBoozinga::kTag);
   EffectTemplates::FillExplosions(*services->GetOrAddComponent<ZBoozinga>());
   EffectTemplates::FillPortals(*services->GetOrAddComponent<EffectsManager>());
