@@ -139,6 +139,7 @@ void BulletManager::DemoJobs() {
   Init();
   DropPool();
   respawns_ = 0;
+  stepCount_ = 0;
   engine::GameObject* source = jobBullet.Get();
   if (!source) return;
   poolBullets_ = std::make_unique<ZPoolerObjects>(source, maxCount);
