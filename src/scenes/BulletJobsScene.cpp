@@ -117,6 +117,7 @@ void BuildInterface() {
   });
   engine::Text* status = engine::UIFactory::CreateText(root, "Status", "", {700, 30});
   status->fontSize = 20;
+  status->color = engine::Color::white;
   engine::RectTransform* rect = status->gameObject()->GetComponent<engine::RectTransform>();
   rect->SetAnchors({0, 1}, {0, 1});
   rect->SetPivot({0, 1});
@@ -124,6 +125,7 @@ void BuildInterface() {
   status->gameObject()->AddComponent<BulletDemoLabel>()->text = status;
   engine::Text* fps = engine::UIFactory::CreateText(root, "Fps", "", {160, 30});
   fps->fontSize = 20;
+  fps->color = engine::Color::white;
   engine::RectTransform* fpsRect = fps->gameObject()->GetComponent<engine::RectTransform>();
   fpsRect->SetAnchors({1, 1}, {1, 1});
   fpsRect->SetPivot({1, 1});
