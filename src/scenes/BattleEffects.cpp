@@ -12,6 +12,7 @@
 #include "core/ZPoolLifeTime.h"
 #include "enemies/ZBoozinga.h"
 #include "platform/render/ParticleSystem.h"
+#include "scenes/EffectBench.h"
 #include "enemies/DissolveOnEnable.h"
 #include "enemies/WarpTime.h"
 #include "host/ScriptRunner.h"
@@ -63,6 +64,7 @@ const bool kCommandsRegistered = [] {
 
 void BuildExplosions(engine::GameObject* services) {
   (void)kCommandsRegistered;
+  RegisterEffectBenchCommand();
   services->SetTag(ZBoozinga::kTag);
   EffectTemplates::FillExplosions(*services->GetOrAddComponent<ZBoozinga>());
   EffectTemplates::FillPortals(*services->GetOrAddComponent<EffectsManager>());
