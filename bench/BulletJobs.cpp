@@ -84,6 +84,27 @@ void BM_JobVariantStep(benchmark::State& state) {
 }
 BENCHMARK(BM_JobVariantStep)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 
+// The jobs alone, without the rest of the engine's physics step.
+void BM_JobChainOnly(benchmark::State& state) {
+  engine::Jobs::SetWorkerCount(static_cast<int>(state.range(0)));
+  BulletManager* manager = BuildDemo();
+  manager->DemoJobs();
+  engine::World::StepFixed(2);
+  for (auto _ : state) manager->JobStep(0.02f);
+  engine::Jobs::SetWorkerCount(0);
+}
+BENCHMARK(BM_JobChainOnly)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+
+// An empty engine step with the job bullets in the scene: what the engine costs around the jobs.
+void BM_EngineStepOnly(benchmark::State& state) {
+  BulletManager* manager = BuildDemo();
+  manager->DemoJobs();
+  manager->useJobs = false;
+  engine::World::StepFixed(2);
+  for (auto _ : state) engine::World::StepFixed(1);
+}
+BENCHMARK(BM_EngineStepOnly)->Unit(benchmark::kMillisecond);
+
 // Mean milliseconds of one physics step of a variant.
 double StepMs(bool jobs, int workers, int steps) {
   engine::Jobs::SetWorkerCount(workers);

@@ -181,13 +181,12 @@ void BulletManager::JobStep(float deltaTime) {
   std::vector<engine::RaycastHit> hits(static_cast<size_t>(count));
   std::vector<engine::RaycastCommand> commands(static_cast<size_t>(count));
   std::vector<engine::Transform*> transforms(static_cast<size_t>(count), nullptr);
-  for (int i = 0; i < count; ++i)
-    if (JobBullet* bullet = listBullets[static_cast<size_t>(i)].Get()) transforms[static_cast<size_t>(i)] = bullet->transform();
 
-  // Prepare the ray casts: one second of flight ahead of each bullet.
+  // Gather the transforms and prepare the ray casts: one second of flight ahead of each bullet.
   engine::Jobs::ParallelFor(count, kTransformsPerJob, [&](int begin, int end) {
     for (int i = begin; i < end; ++i) {
       const size_t at = static_cast<size_t>(i);
+      if (JobBullet* bullet = listBullets[at].Get()) transforms[at] = bullet->transform();
       engine::RaycastCommand& command = commands[at];
       command.origin = transforms[at] ? transforms[at]->position() : engine::Vector3(0, 0, 0);
       command.direction = velocities[at];
