@@ -1,6 +1,9 @@
 // EffectTemplates.
 #include "enemies/EffectTemplates.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "core/ZPoolLifeTime.h"
@@ -8,6 +11,7 @@
 #include "enemies/DissolveManager.h"
 #include "enemies/DissolveOnEnable.h"
 #include "enemies/EffectsManager.h"
+#include "enemies/FallApart.h"
 #include "enemies/ShipDestruction.h"
 #include "enemies/SimpleExplode.h"
 #include "enemies/WarpRim.h"
@@ -174,6 +178,59 @@ engine::GameObject* BuildDissolve(const std::string& model) {
   return root;
 }
 
+engine::Transform* FindPart(engine::Transform& under, const std::string& name) {
+  for (int i = 0; i < under.childCount(); ++i) {
+    engine::Transform* child = under.GetChild(i);
+    if (child->gameObject()->name == name) return child;
+    if (engine::Transform* deeper = FindPart(*child, name)) return deeper;
+  }
+  return nullptr;
+}
+
+// The break-apart copy of a ship: its model on a free body, the named parts ready to burst off on
+// bodies of their own, the rest dissolving as the core.
+engine::GameObject* BuildFallApart(const std::string& model, const std::vector<std::string>& partNames) {
+  const json& settings = Asset().value("dissolve", json::object());
+  const engine::Color edge = ColorOf(settings.value("sliceColor", json()), engine::Color(1, 0.5f, 0.1f, 1));
+  engine::GameObject* root = engine::GameObject::Create("FallApart." + model);
+  root->SetActive(false);
+  auto* body = root->AddComponent<engine::Rigidbody>();
+  body->drag = 0.2f;
+  auto* breaking = root->AddComponent<FallApart>();
+  breaking->rigidbody = body;
+  breaking->midCollider = &root->transform();
+  engine::GameObject* visual = engine::ModelLibrary::Build(model, root);
+  if (!visual) return root;
+  breaking->midMesh = &visual->transform();
+  std::vector<engine::Renderer*> taken;
+  for (const std::string& name : partNames) {
+    engine::Transform* mesh = FindPart(visual->transform(), name);
+    if (!mesh) continue;
+    engine::GameObject* piece = engine::GameObject::Create("Piece." + name, root);
+    piece->transform().SetPosition(mesh->position());
+    piece->SetActive(false);
+    auto* pieceBody = piece->AddComponent<engine::Rigidbody>();
+    pieceBody->mass = 5;
+    pieceBody->drag = 0.1f;
+    FallApartItem item;
+    item.part = &piece->transform();
+    item.rb = pieceBody;
+    item.collider = &piece->transform();
+    item.explosionPoint = &piece->transform();
+    item.mesh = mesh;
+    for (engine::Renderer* renderer : mesh->gameObject()->GetComponentsInChildren<engine::Renderer>(true)) {
+      item.renderers.emplace_back(renderer);
+      taken.push_back(renderer);
+    }
+    breaking->items.push_back(item);
+  }
+  for (engine::Renderer* renderer : visual->GetComponentsInChildren<engine::Renderer>(true)) {
+    for (auto& material : renderer->materials()) material->SetColor("_SliceColor", edge);
+    if (std::find(taken.begin(), taken.end(), renderer) == taken.end()) breaking->renderers.emplace_back(renderer);
+  }
+  return root;
+}
+
 engine::GameObject* BuildDummy() {
   engine::GameObject* root = engine::GameObject::Create("DissolveDummy");
   root->SetActive(false);
@@ -199,15 +256,6 @@ EBigExplosion BigKind(const std::string& name) {
   if (name == "sparkles") return EBigExplosion::sparkles;
   if (name == "none") return EBigExplosion::none;
   return EBigExplosion::big;
-}
-
-engine::Transform* FindPart(engine::Transform& under, const std::string& name) {
-  for (int i = 0; i < under.childCount(); ++i) {
-    engine::Transform* child = under.GetChild(i);
-    if (child->gameObject()->name == name) return child;
-    if (engine::Transform* deeper = FindPart(*child, name)) return deeper;
-  }
-  return nullptr;
 }
 
 }  // namespace
@@ -253,6 +301,11 @@ void AddDeathEffects(engine::GameObject* ship, const std::string& shipName, cons
         dissolve->bigExplosion = BigKind(settings.value("bigKind", std::string("big")));
       }
     }
+  if (settings.contains("fallApart")) {
+    const std::vector<std::string> parts = settings["fallApart"].get<std::vector<std::string>>();
+    auto* split = ship->AddComponent<SplitShipActivator>();
+    split->fallApartPrefab = Template("FallApart." + model, [model, parts] { return BuildFallApart(model, parts); });
+  }
   if (settings.contains("simpleExplode"))
     ship->AddComponent<SimpleExplode>()->explosionType = SmallKind(settings["simpleExplode"].get<std::string>());
   if (settings.contains("breakUp")) {
