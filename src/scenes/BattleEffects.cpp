@@ -3,10 +3,12 @@
 #include "scenes/BattleEffects.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "enemies/DissolveManager.h"
 #include "enemies/EffectTemplates.h"
 #include "enemies/EffectsManager.h"
+#include "enemies/FallApart.h"
 #include "enemies/LevelScenery.h"
 #include "enemies/MeshManager.h"
 #include "core/ZPoolLifeTime.h"
@@ -23,20 +25,23 @@ namespace spacetd {
 
 namespace {
 
-// A script aid for looking at the effects: "effectcam dissolve|portal|explosion [distance]" puts
+// A script aid for looking at the effects: "effectcam dissolve|portal|explosion|wreck [distance]" puts
 // the main camera a distance away from the youngest effect of that kind in play, looking at it.
 bool EffectCam(const ScriptLine& line, ScriptContext& context, std::string& error) {
   const std::string kind = line.args[0];
-  const float distance = line.args.size() > 1 ? std::stof(line.args[1]) : 30.0f;
-  if (kind != "dissolve" && kind != "portal" && kind != "explosion")
-    return error = "effectcam dissolve|portal|explosion [distance]", false;
-  // Waits (up to 20 s) for the effect: a dissolve copy with about half its hull sliced away, a portal, an
-  // explosion with its sparks.
+  const float distance = line.args.size() > 1 ? std::strtof(line.args[1].c_str(), nullptr) : 30.0f;
+  if (kind != "dissolve" && kind != "portal" && kind != "explosion" && kind != "wreck")
+    return error = "effectcam dissolve|portal|explosion|wreck [distance]", false;
+  // Waits (up to 20 s) for the effect: a dissolve copy with about half its hull sliced away, a
+  // portal, an explosion with its sparks, a wreck whose parts have not all burst off yet.
   engine::Transform* subject = nullptr;
   for (int frame = 0; frame < 1200 && !subject; ++frame) {
     if (kind == "dissolve") {
       for (DissolveOnEnable* copy : engine::World::FindObjectsOfType<DissolveOnEnable>())
         if (std::abs(copy->SliceAmount() - 0.45f) < 0.03f) subject = copy->transform();
+    } else if (kind == "wreck") {
+      for (FallApart* wreck : engine::World::FindObjectsOfType<FallApart>())
+        if (!wreck->PartsExploded()) subject = wreck->transform();
     } else if (kind == "portal") {
       for (WarpTime* portal : engine::World::FindObjectsOfType<WarpTime>()) subject = portal->transform();
     } else {
@@ -56,7 +61,7 @@ bool EffectCam(const ScriptLine& line, ScriptContext& context, std::string& erro
 }
 
 const bool kCommandsRegistered = [] {
-  ScriptRunner::Register("effectcam", {1, 2, "effectcam dissolve|portal|explosion [distance]", EffectCam});
+  ScriptRunner::Register("effectcam", {1, 2, "effectcam dissolve|portal|explosion|wreck [distance]", EffectCam});
   return true;
 }();
 

@@ -1,6 +1,8 @@
 // The "effectbench" script command.
 #include "scenes/EffectBench.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "enemies/MeshInstance.h"
@@ -54,8 +56,8 @@ void Prepare(engine::GameObject* model, bool instanced) {
 }
 
 bool EffectBench(const ScriptLine& line, ScriptContext& context, std::string& error) {
-  const int ships = std::stoi(line.args[0]);
-  const int particles = std::stoi(line.args[1]);
+  const int ships = std::max(0, std::atoi(line.args[0].c_str()));
+  const int particles = std::max(1, std::atoi(line.args[1].c_str()));
   const std::string mode = line.args[2];
   if (mode != "instanced" && mode != "single") return error = "effectbench <ships> <particles> instanced|single", false;
   if (engine::GameObject* old = engine::GameObject::Find(kRootName)) engine::DestroyImmediate(old);
