@@ -17,6 +17,7 @@
 #include "enemies/BountyProfile.h"
 #include "enemies/CarrierShip.h"
 #include "enemies/ChargeEngines.h"
+#include "enemies/EffectTemplates.h"
 #include "enemies/EnemyAssets.h"
 #include "enemies/FlockShip.h"
 #include "enemies/ShipPrefabParts.h"
@@ -521,6 +522,7 @@ engine::GameObject* ShipPrefab::Build() const {
   for (const ShipWeaponData& weapon : weapons) AddWeapon(root, weapon, prefix);
   if (!cursorProfile.empty()) root->AddComponent<ObjectCursor>()->profile = engine::Resources::Load<CursorProfile>(cursorProfile);
   if (forceForward > 0) root->AddComponent<ForceForward>()->speed = forceForward;
+  EffectTemplates::AddDeathEffects(root, shipName, model);
   root->AddComponent<engine::Animator>()->SetController(engine::Resources::Load<engine::AnimatorController>(animatorPath));
   return root;
 }

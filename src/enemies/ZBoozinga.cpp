@@ -62,6 +62,26 @@ engine::GameObject* ZBoozinga::Activate(Kind kind, const engine::Vector3& positi
   return effect;
 }
 
+engine::GameObject* ZBoozinga::ActivateFixed(Kind kind, const engine::Vector3& position, float size,
+                                             engine::Transform* parent) {
+  ZBoozinga* manager = GetInstance();
+  ZPoolerObjects* pool = manager ? manager->Pool(kind) : nullptr;
+  engine::GameObject* effect = pool ? pool->GetPooledObject() : nullptr;
+  if (!effect) return nullptr;
+  // Detached first, the local scale is the world scale; re-parenting keeps it.
+  effect->transform().SetParent(nullptr, true);
+  effect->transform().SetLocalScale(engine::Vector3(1, 1, 1) * size);
+  effect->transform().SetParent(parent, true);
+  effect->transform().SetPosition(position);
+  effect->SetActive(true);
+  ++manager->activations_;
+  return effect;
+}
+
+engine::GameObject* ZBoozinga::ActivateSmallBoom(const engine::Vector3& p, float size, engine::Transform* parent) { return ActivateFixed(kSmall, p, size, parent); }
+engine::GameObject* ZBoozinga::ActivateSpikesBoom(const engine::Vector3& p, float size, engine::Transform* parent) { return ActivateFixed(kSpikes, p, size, parent); }
+engine::GameObject* ZBoozinga::ActivateSmallSparkles(const engine::Vector3& p, float size, engine::Transform* parent) { return ActivateFixed(kSmallSparkles, p, size, parent); }
+
 engine::GameObject* ZBoozinga::ActivateSmallBoom(const engine::Vector3& p, float a, float b, engine::Transform* parent) { return Activate(kSmall, p, a, b, parent); }
 engine::GameObject* ZBoozinga::ActivateSpikesBoom(const engine::Vector3& p, float a, float b, engine::Transform* parent) { return Activate(kSpikes, p, a, b, parent); }
 engine::GameObject* ZBoozinga::ActivateSmallSparkles(const engine::Vector3& p, float a, float b, engine::Transform* parent) { return Activate(kSmallSparkles, p, a, b, parent); }
@@ -69,21 +89,23 @@ engine::GameObject* ZBoozinga::ActivateBigBoom(const engine::Vector3& p, float a
 engine::GameObject* ZBoozinga::ActivateBossBoom(const engine::Vector3& p, float a, float b, engine::Transform* parent) { return Activate(kBoss, p, a, b, parent); }
 engine::GameObject* ZBoozinga::ActivateBigSparkles(const engine::Vector3& p, float a, float b, engine::Transform* parent) { return Activate(kBigSparkles, p, a, b, parent); }
 
-engine::GameObject* ZBoozinga::ActivateSmall(ESmallExplosion kind, const engine::Vector3& position, float minSize, float maxSize) {
+engine::GameObject* ZBoozinga::ActivateSmall(ESmallExplosion kind, const engine::Vector3& position, float minSize, float maxSize,
+                                             engine::Transform* parent) {
   switch (kind) {
-    case ESmallExplosion::small: return ActivateSmallBoom(position, minSize, maxSize);
-    case ESmallExplosion::spikes: return ActivateSpikesBoom(position, minSize, maxSize);
-    case ESmallExplosion::sparkles: return ActivateSmallSparkles(position, minSize, maxSize);
+    case ESmallExplosion::small: return ActivateSmallBoom(position, minSize, maxSize, parent);
+    case ESmallExplosion::spikes: return ActivateSpikesBoom(position, minSize, maxSize, parent);
+    case ESmallExplosion::sparkles: return ActivateSmallSparkles(position, minSize, maxSize, parent);
     case ESmallExplosion::none: break;
   }
   return nullptr;
 }
 
-engine::GameObject* ZBoozinga::ActivateBig(EBigExplosion kind, const engine::Vector3& position, float minSize, float maxSize) {
+engine::GameObject* ZBoozinga::ActivateBig(EBigExplosion kind, const engine::Vector3& position, float minSize, float maxSize,
+                                           engine::Transform* parent) {
   switch (kind) {
-    case EBigExplosion::big: return ActivateBigBoom(position, minSize, maxSize);
-    case EBigExplosion::bigBoss: return ActivateBossBoom(position, minSize, maxSize);
-    case EBigExplosion::sparkles: return ActivateBigSparkles(position, minSize, maxSize);
+    case EBigExplosion::big: return ActivateBigBoom(position, minSize, maxSize, parent);
+    case EBigExplosion::bigBoss: return ActivateBossBoom(position, minSize, maxSize, parent);
+    case EBigExplosion::sparkles: return ActivateBigSparkles(position, minSize, maxSize, parent);
     case EBigExplosion::none: break;
   }
   return nullptr;

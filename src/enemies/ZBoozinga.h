@@ -35,9 +35,15 @@ class ZBoozinga : public engine::Component {
   static engine::GameObject* ActivateBigBoom(const engine::Vector3& position, float minSize, float maxSize, engine::Transform* parent = nullptr);
   static engine::GameObject* ActivateBossBoom(const engine::Vector3& position, float minSize, float maxSize, engine::Transform* parent = nullptr);
   static engine::GameObject* ActivateBigSparkles(const engine::Vector3& position, float minSize, float maxSize, engine::Transform* parent = nullptr);
-  /// One small explosion of the kind; nothing for none.
-  static engine::GameObject* ActivateSmall(ESmallExplosion kind, const engine::Vector3& position, float minSize, float maxSize);
-  static engine::GameObject* ActivateBig(EBigExplosion kind, const engine::Vector3& position, float minSize, float maxSize);
+  // Fixed-size forms: the world size stays `size` whatever the parent's scale.
+  static engine::GameObject* ActivateSmallBoom(const engine::Vector3& position, float size, engine::Transform* parent);
+  static engine::GameObject* ActivateSpikesBoom(const engine::Vector3& position, float size, engine::Transform* parent);
+  static engine::GameObject* ActivateSmallSparkles(const engine::Vector3& position, float size, engine::Transform* parent);
+  /// One explosion of the kind in the size-range form; nothing for none.
+  static engine::GameObject* ActivateSmall(ESmallExplosion kind, const engine::Vector3& position, float minSize, float maxSize,
+                                           engine::Transform* parent = nullptr);
+  static engine::GameObject* ActivateBig(EBigExplosion kind, const engine::Vector3& position, float minSize, float maxSize,
+                                         engine::Transform* parent = nullptr);
 
   /// Explosions set off since the scene started, all kinds.
   int activations() const { return activations_; }
@@ -49,6 +55,7 @@ class ZBoozinga : public engine::Component {
   enum Kind { kSmall, kSpikes, kSmallSparkles, kBig, kBoss, kBigSparkles, kKinds };
   static engine::GameObject* Activate(Kind kind, const engine::Vector3& position, float minSize, float maxSize,
                                       engine::Transform* parent);
+  static engine::GameObject* ActivateFixed(Kind kind, const engine::Vector3& position, float size, engine::Transform* parent);
   ZPoolerObjects* Pool(Kind kind);
 
   std::unique_ptr<ZPoolerObjects> pools_[kKinds];

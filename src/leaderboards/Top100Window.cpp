@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "core/PlayerController.h"
-#include "core/stubs/ConstantRotation2.h"
+#include "frontend/ConstantRotation2.h"
 #include "rounds/DynamicSpawner.h"
 #include "core/stubs/GameOverPlayer.h"
 #include "frontend/LanguageManager.h"

@@ -9,7 +9,7 @@
 #include "core/PlayerController.h"
 #include "core/SoundManager.h"
 #include "core/Station.h"
-#include "core/stubs/EffectsManager.h"
+#include "enemies/EffectsManager.h"
 #include "enemies/FlockManager.h"
 #include "enemies/ShipPrefab.h"
 #include "enemies/SpaceShip.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/stubs/EffectsManager.h"
+#include "enemies/EffectsManager.h"
 #include "enemies/FlockManager.h"
 #include "enemies/SpaceShip.h"
 #include "platform/engine/GameObject.h"

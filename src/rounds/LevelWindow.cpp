@@ -7,7 +7,7 @@
 
 #include "core/PlayerController.h"
 #include "core/SoundManager.h"
-#include "core/stubs/ConstantRotation2.h"
+#include "frontend/ConstantRotation2.h"
 #include "frontend/LanguageManager.h"
 #include "leaderboards/DreamloScores.h"
 #include "platform/engine/Log.h"

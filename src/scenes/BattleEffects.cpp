@@ -1,41 +1,84 @@
-// BattleEffects: placeholder explosion templates, one small model per kind.
+// BattleEffects: the effect services of the battle scenes: the explosion pools, the warp portals,
+// the dissolve copies, the instanced mesh drawers and the level's scenery (stars and lightning).
 #include "scenes/BattleEffects.h"
 
-#include <string>
+#include <cmath>
+#include <cstdlib>
 
-#include <nlohmann/json.hpp>
-
+#include "enemies/DissolveManager.h"
+#include "enemies/EffectTemplates.h"
+#include "enemies/EffectsManager.h"
+#include "enemies/FallApart.h"
+#include "enemies/LevelScenery.h"
+#include "enemies/MeshManager.h"
 #include "core/ZPoolLifeTime.h"
 #include "enemies/ZBoozinga.h"
+#include "platform/render/ParticleSystem.h"
+#include "scenes/EffectBench.h"
+#include "enemies/DissolveOnEnable.h"
+#include "enemies/WarpTime.h"
+#include "host/ScriptRunner.h"
 #include "platform/engine/GameObject.h"
-#include "platform/render/ModelLibrary.h"
+#include "platform/engine/World.h"
 
 namespace spacetd {
 
 namespace {
 
-engine::GameObject* MakeEffect(const std::string& name, const char* color, float life) {
-  engine::GameObject* root = engine::GameObject::Create(name);
-  root->SetActive(false);
-  root->AddComponent<ZPoolLifeTime>()->lifeTime = life;
-  nlohmann::json parts = nlohmann::json::array(
-      {{{"name", "Fire"}, {"mesh", "Icosphere"}, {"color", color}, {"castShadows", false}}});
-  if (engine::ModelLibrary::Register("Effect." + name, nlohmann::json{{"parts", parts}}))
-    engine::ModelLibrary::Build("Effect." + name, root);
-  return root;
+// A script aid for looking at the effects: "effectcam dissolve|portal|explosion|wreck [distance]" puts
+// the main camera a distance away from the youngest effect of that kind in play, looking at it.
+bool EffectCam(const ScriptLine& line, ScriptContext& context, std::string& error) {
+  const std::string kind = line.args[0];
+  const float distance = line.args.size() > 1 ? std::strtof(line.args[1].c_str(), nullptr) : 30.0f;
+  if (kind != "dissolve" && kind != "portal" && kind != "explosion" && kind != "wreck")
+    return error = "effectcam dissolve|portal|explosion|wreck [distance]", false;
+  // Waits (up to 20 s) for the effect: a dissolve copy with about half its hull sliced away, a
+  // portal, an explosion with its sparks, a wreck whose parts have not all burst off yet.
+  engine::Transform* subject = nullptr;
+  for (int frame = 0; frame < 1200 && !subject; ++frame) {
+    if (kind == "dissolve") {
+      for (DissolveOnEnable* copy : engine::World::FindObjectsOfType<DissolveOnEnable>())
+        if (std::abs(copy->SliceAmount() - 0.45f) < 0.03f) subject = copy->transform();
+    } else if (kind == "wreck") {
+      for (FallApart* wreck : engine::World::FindObjectsOfType<FallApart>())
+        if (!wreck->PartsExploded()) subject = wreck->transform();
+    } else if (kind == "portal") {
+      for (WarpTime* portal : engine::World::FindObjectsOfType<WarpTime>()) subject = portal->transform();
+    } else {
+      for (ZPoolLifeTime* effect : engine::World::FindObjectsOfType<ZPoolLifeTime>())
+        if (effect->GetComponentInChildren<engine::ParticleSystem>()) subject = effect->transform();
+    }
+    if (!subject) context.RunFrames(1);
+  }
+  engine::GameObject* camera = engine::GameObject::FindWithTag("MainCamera");
+  if (!subject || !camera) return error = "no " + kind + " in play", false;
+  const engine::Vector3 at = subject->position();
+  camera->transform().SetParent(nullptr, true);
+  camera->transform().SetPosition(at + engine::Vector3(0.3f, 0.35f, -1.0f) * distance);
+  camera->transform().LookAt(at);
+  context.Out() << "effectcam " << kind << " at " << at.x << " " << at.y << " " << at.z << "\n";
+  return true;
 }
+
+const bool kCommandsRegistered = [] {
+  ScriptRunner::Register("effectcam", {1, 2, "effectcam dissolve|portal|explosion|wreck [distance]", EffectCam});
+  return true;
+}();
 
 }  // namespace
 
 void BuildExplosions(engine::GameObject* services) {
+  (void)kCommandsRegistered;
+  RegisterEffectBenchCommand();
   services->SetTag(ZBoozinga::kTag);
-  auto* booms = services->AddComponent<ZBoozinga>();
-  booms->smallExplosion = MakeEffect("SmallBoom", "#FFB347", 0.5f);
-  booms->smallSpikes = MakeEffect("SpikesBoom", "#FF6A3D", 0.4f);
-  booms->smallSparkles = MakeEffect("SmallSparkles", "#FFF2A8", 0.3f);
-  booms->bigExplosion = MakeEffect("BigBoom", "#FF8A2A", 1.0f);
-  booms->bossExplosion = MakeEffect("BossBoom", "#FFD0A0", 1.5f);
-  booms->bigSparkles = MakeEffect("BigSparkles", "#FFFFFF", 0.8f);
+  EffectTemplates::FillExplosions(*services->GetOrAddComponent<ZBoozinga>());
+  EffectTemplates::FillPortals(*services->GetOrAddComponent<EffectsManager>());
+  EffectTemplates::FillDissolves(*services->GetOrAddComponent<DissolveManager>());
+  services->GetOrAddComponent<MeshManager>();
+  // The stars drift toward the station, as if the battle flew through them.
+  engine::GameObject* scenery = engine::GameObject::Create("SpaceScenery");
+  scenery->transform().SetRotation(engine::Quat::Euler(0, 180, 0));
+  scenery->AddComponent<LevelScenery>();
 }
 
 }  // namespace spacetd

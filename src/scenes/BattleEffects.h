@@ -1,4 +1,4 @@
-// The battle scenes' explosion pools until real effects exist: glowing spheres that fade out.
+// The battle scenes' effect services: explosions, warp portals, dissolve copies, instanced meshes.
 #pragma once
 
 namespace engine {
@@ -7,7 +7,7 @@ class GameObject;
 
 namespace spacetd {
 
-/// Tags `services` as the explosion service and gives it one pooled template per explosion kind.
+/// Tags `services` as the explosion service and gives it the explosion, portal and dissolve pools.
 void BuildExplosions(engine::GameObject* services);
 
 }  // namespace spacetd

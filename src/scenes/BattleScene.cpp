@@ -23,7 +23,7 @@
 #include "core/CursorUI.h"
 #include "core/ObjectCursor.h"
 #include "leaderboards/DreamloScores.h"
-#include "core/stubs/EffectsManager.h"
+#include "enemies/EffectsManager.h"
 #include "enemies/EnemyAssets.h"
 #include "enemies/FlockManager.h"
 #include "enemies/MobileBloom.h"

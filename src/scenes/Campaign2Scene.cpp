@@ -32,7 +32,7 @@
 #include "core/TurretLibrary.h"
 #include "core/UpgradeTurret.h"
 #include "core/ZPoolerObjects.h"
-#include "core/stubs/EffectsManager.h"
+#include "enemies/EffectsManager.h"
 #include "enemies/EnemyAssets.h"
 #include "enemies/FlockGroup.h"
 #include "enemies/FlockManager.h"

@@ -25,6 +25,7 @@
 #include "core/ZPoolerObjects.h"
 #include "core/ZTurretSystem.h"
 #include "enemies/CarrierShip.h"
+#include "enemies/EffectsManager.h"
 #include "enemies/ZazuShip.h"
 #include "enemies/EnemyAssets.h"
 #include "enemies/FlockGroup.h"
@@ -220,6 +221,10 @@ class EnemyDemoDirector : public ShipPoolSource {
     std::shared_ptr<FlockGroup> group = flock ? FlockManager::GetInstance()->GetNewGroup() : nullptr;
     float x = engine::Random::Range(-70.0f, 70.0f);
     float y = engine::Random::Range(8.0f, 30.0f);
+    // Every wave comes out of a warp portal of its own, opening just ahead of it.
+    const engine::Vector3 gate(x, y, 270);
+    EffectsManager::GetInstance()->WarpEffect(gate, engine::Quat::LookRotation(-gate), flock ? 28.0f : 34.0f, 5.0f,
+                                              engine::Color(0.45f, 0.75f, 1.0f, 1.0f));
     for (int i = 0; i < wave.count; ++i) {
       engine::GameObject* object = entry.pool->GetPooledObject();
       auto* ship = object ? object->GetComponent<SpaceShip>() : nullptr;

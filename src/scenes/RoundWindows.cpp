@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "core/stubs/ConstantRotation2.h"
+#include "frontend/ConstantRotation2.h"
 #include "core/PlayerController.h"
 #include "core/Station.h"
 #include "frontend/LanguageManager.h"

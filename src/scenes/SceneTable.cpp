@@ -7,6 +7,7 @@
 #include "platform/engine/Time.h"
 #include "platform/engine/World.h"
 #include "scenes/BattleScene.h"
+#include "scenes/BulletJobsScene.h"
 #include "scenes/Campaign2Scene.h"
 #include "scenes/DemoScene.h"
 #include "scenes/EnemyDemoScene.h"
@@ -45,6 +46,7 @@ void RegisterScenes() {
       {"Scenes/Demo.scene", [] { BuildDemoScene(); }},
       {"Scenes/EnemyDemo.scene", [] { BuildEnemyDemoScene(); }},
       {"Scenes/Leaderboards.scene", [] { SetRunReporter(nullptr); BuildTopWindowScene(); }},
+      {"Scenes/BulletJobs.scene", [] { BuildBulletJobsScene(); }},
   });
 }
 

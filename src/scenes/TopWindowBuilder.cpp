@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/stubs/ConstantRotation2.h"
+#include "frontend/ConstantRotation2.h"
 #include "core/stubs/GameOverPlayer.h"
 #include "core/stubs/PlayerScoreUI.h"
 #include "core/stubs/ScriptableNetMode.h"

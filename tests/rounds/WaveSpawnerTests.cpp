@@ -5,7 +5,7 @@
 #include <map>
 
 #include "RoundsFixture.h"
-#include "core/stubs/EffectsManager.h"
+#include "enemies/EffectsManager.h"
 #include "platform/engine/Log.h"
 #include "rounds/LevelWaveData.h"
 #include "rounds/TransitionWindow.h"

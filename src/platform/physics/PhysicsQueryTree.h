@@ -33,7 +33,7 @@ class PhysicsQueryTree {
 
   /// Calls visit(slot) for every leaf whose box the ray (origin, per-axis inverse direction,
   /// zero components given a large finite inverse) meets between 0 and limit. visit may
-  /// shorten limit. Not reentrant: walks share one stack.
+  /// shorten limit. Not reentrant: walks on one thread share one stack.
   template <class Visit>
   void WalkRay(const Vector3& origin, const Vector3& inverse, const float& limit, Visit&& visit) const;
 
@@ -56,7 +56,8 @@ class PhysicsQueryTree {
   static unsigned SphereMask(const Node& node, const Vector3& center, float radiusSquared);
 
   std::vector<Node> nodes_;
-  mutable std::vector<uint32_t> stack_;
+  // One walk stack per thread, so that threads may query one built tree at the same time.
+  static inline thread_local std::vector<uint32_t> stack_;
   std::vector<std::pair<uint32_t, uint32_t>> buildWork_;  // (binary node, where its index goes)
 };
 

@@ -785,6 +785,10 @@ void PhysicsWorld::RaycastBatch(const RaycastCommand* commands, int count, Rayca
   }
 }
 
+void PhysicsWorld::PrepareQueries() const {
+  if (impl_->treeStale) impl_->BuildTree();
+}
+
 int PhysicsWorld::OverlapSphere(const Vector3& center, float radius, uint32_t layerMask,
                                 std::vector<ColliderId>& colliders, ETriggerQuery triggers) const {
   colliders.clear();

@@ -136,6 +136,9 @@ class PhysicsWorld {
                  std::vector<RaycastHit>& hits, ETriggerQuery triggers = ETriggerQuery::Collide) const;
   /// hits[i] answers commands[i] as Raycast would.
   void RaycastBatch(const RaycastCommand* commands, int count, RaycastHit* hits) const;
+  /// Brings the query structures up to date. Until the next change to the colliders, ray casts
+  /// and batches may then run on several threads at once.
+  void PrepareQueries() const;
   /// Every collider touching the sphere (surfaces meeting count), in index order, into
   /// colliders (cleared first). Returns the count.
   int OverlapSphere(const Vector3& center, float radius, uint32_t layerMask, std::vector<ColliderId>& colliders,

@@ -1,0 +1,34 @@
+// ActivateWarp.
+#include "enemies/ActivateWarp.h"
+
+#include "enemies/EffectsManager.h"
+#include "platform/engine/Transform.h"
+#include "platform/render/Renderer.h"
+#include "rounds/WaveSpawner.h"
+
+namespace spacetd {
+
+void ActivateWarp::Setup() {
+  if (initiated_) return;
+  initiated_ = true;
+  if (fixedSize) {
+    warpSize_ = warpSize * sizeFactor;
+    return;
+  }
+  engine::Renderer* renderer = nullptr;
+  for (int i = 0; i < transform()->childCount() && !renderer; ++i)
+    renderer = transform()->GetChild(i)->gameObject()->GetComponentInChildren<engine::Renderer>(true);
+  if (!renderer) return;
+  dist_ = engine::Vec3::Magnitude(renderer->bounds().size()) * 0.5f * transform()->localScale().z;
+  warpSize_ = sizeFactor * dist_ / 3.0f;
+}
+
+void ActivateWarp::OnEnable() {
+  Setup();
+  if (!warpOnEnable) return;
+  engine::Transform& ship = *transform();
+  EffectsManager::GetInstance()->WarpEffect(ship.position() + ship.forward() * dist_, ship.rotation(), warpSize_, warpTime,
+                                            setColor ? color : WaveSpawner::WarpColor);
+}
+
+}  // namespace spacetd
