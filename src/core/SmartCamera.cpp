@@ -9,7 +9,7 @@
 #include "core/ZTurretSystem.h"
 #include "core/ZWeapon.h"
 #include "core/stubs/CursorManager.h"
-#include "core/stubs/LobbyManager.h"
+#include "multiplayer/LobbyManager.h"
 #include "frontend/SettingsFlat.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Time.h"
