@@ -184,8 +184,8 @@ void PrintMatch(std::ostream& out) {
     out << "match: no hub\n";
     return;
   }
-  out << "match: mode " << static_cast<int>(LobbyManager::LobbyMode) << ", place " << hub->PlayerIndex << ", started "
-      << (hub->gameStarted ? "yes" : "no") << ", init " << hub->initCount << ", over " << (LobbyManager::GameOver ? "yes" : "no")
+  out << "match: mode " << static_cast<int>(LobbyManager::LobbyMode) << ", place " << hub->PlayerIndex << ", state "
+      << (!hub->gameStarted ? "waiting" : hub->isTimerRunning ? "counting" : "playing") << ", init " << hub->initCount << ", over " << (LobbyManager::GameOver ? "yes" : "no")
       << ", start time " << hub->startTime << ", lines";
   for (const MatchStats& record : hub->listPlayers) out << " " << record.actorId << ":" << record.Score();
   out << ", bots";
@@ -271,6 +271,11 @@ bool Condition(const std::string& what, const std::vector<std::string>& args) {
     int wanted = args.empty() ? 1 : std::atoi(args[0].c_str());
     return client.CurrentRoom() && client.CurrentRoom()->ActivePlayerCount() >= wanted;
   }
+  if (what == "active" || what == "inactive") {
+    const engine::NetRoom* room = client.CurrentRoom();
+    const engine::NetPlayer* player = room && !args.empty() ? room->Player(std::atoi(args[0].c_str())) : nullptr;
+    return player && player->isInactive == (what == "inactive");
+  }
   if (what == "ready") {
     const engine::NetRoom* room = client.CurrentRoom();
     if (!room) return false;
@@ -315,6 +320,8 @@ bool MatchCommand(const ScriptLine& line, ScriptContext& context, std::string& e
   engine::NetClient& client = Network::Client();
   std::ostream& out = context.Out();
   if (what == "realtime") {
+    // Another program watches this run's lines as they come.
+    out << std::unitbuf;
     Network::SetRealTimePacing(true);
     return true;
   }
@@ -391,6 +398,13 @@ bool MatchCommand(const ScriptLine& line, ScriptContext& context, std::string& e
     if (LobbyManager* hub = LobbyManager::Instance())
       if (GameOverWindow* window = hub->gameOverWindow.Get(); window && window->gameObject()->activeSelf())
         out << "results: " << (window->victory ? "victory" : "defeat") << "\n" << window->Describe();
+    if (LobbyManager* hub = LobbyManager::Instance())
+      if (ReconnectWindow* window = hub->reconnectWindow.Get(); window && window->gameObject()->activeSelf()) {
+        out << "reconnect window: " << window->textTitle->text;
+        if (window->panelWait->activeSelf()) out << " | " << window->textWait->text;
+        if (window->panelResult->activeSelf()) out << " | " << window->textResult->text;
+        out << "\n";
+      }
     return true;
   }
   if (what == "wait") {
