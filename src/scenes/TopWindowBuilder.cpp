@@ -6,7 +6,7 @@
 #include "core/stubs/ConstantRotation2.h"
 #include "core/stubs/GameOverPlayer.h"
 #include "core/stubs/PlayerScoreUI.h"
-#include "core/stubs/ScriptableNetMode.h"
+#include "multiplayer/ScriptableNetMode.h"
 #include "leaderboards/DreamloScores.h"
 #include "leaderboards/Top100Item.h"
 #include "leaderboards/Top100Window.h"
