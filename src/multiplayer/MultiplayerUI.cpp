@@ -9,7 +9,7 @@
 #include "frontend/LanguageProfileForge.h"
 #include "multiplayer/LobbyText.h"
 #include "multiplayer/NetLoader.h"
-#include "multiplayer/NetSession.h"
+#include "multiplayer/Network.h"
 #include "multiplayer/ScriptableNetMode.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -59,7 +59,7 @@ bool BoolProperty(const engine::NetProperties& properties, const char* key, bool
   return fallback;
 }
 
-engine::NetClient& Client() { return NetSession::Client(); }
+engine::NetClient& Client() { return Network::Client(); }
 
 const LanguageProfileForge& Texts() { return LanguageManager::ForgeTexts(); }
 
@@ -572,7 +572,7 @@ void MultiplayerUI::BuildRegions() {
     regionItems.push_back(item);
   };
   add(std::nullopt, Texts().regions.auto_);
-  for (const engine::Region& region : NetSession::LoadRegionTable().Regions())
+  for (const engine::Region& region : Network::LoadRegions().Regions())
     add(region.code, Texts().regions.GetName(region.code));
   // Pings the package already measured.
   for (const engine::RegionPing& ping : client.RegionPings()) {

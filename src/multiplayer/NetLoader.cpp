@@ -5,7 +5,7 @@
 #include "frontend/LanguageProfileForge.h"
 #include "multiplayer/LobbyText.h"
 #include "multiplayer/MultiplayerUI.h"
-#include "multiplayer/NetSession.h"
+#include "multiplayer/Network.h"
 #include "multiplayer/ScriptableNetMode.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -57,13 +57,11 @@ void NetLoader::AddLog(const std::string& text) {
 }
 
 void NetLoader::OnEnable() {
-  NetSession::EnsurePump();
-  engine::NetClient& client = NetSession::Client();
+  engine::NetClient& client = Network::Client();
   client.AddListener(this);
   listening_ = true;
   if (engine::Text* log = textLog.Get()) log->text.clear();
   if (engine::PlayerPrefs::HasKey("LastNickname")) client.SetNickName(engine::PlayerPrefs::GetString("LastNickname"));
-  NetSession::SetAutomaticallySyncScene(true);
   changingRegion = false;
   region.reset();
   if (engine::PlayerPrefs::HasKey("Region")) region = engine::PlayerPrefs::GetString("Region");
@@ -77,7 +75,7 @@ void NetLoader::OnEnable() {
 }
 
 void NetLoader::Connect() {
-  engine::NetClient& client = NetSession::Client();
+  engine::NetClient& client = Network::Client();
   // Each opening of the screen tries the service again.
   if (client.OfflineMode()) client.SetOfflineMode(false);
   if (region && client.ConnectToRegion(*region)) return;
@@ -89,7 +87,7 @@ void NetLoader::Connect() {
 
 engine::Routine NetLoader::StartNet() {
   for (;;) {
-    engine::NetClient& client = NetSession::Client();
+    engine::NetClient& client = Network::Client();
     if (client.State() == engine::ENetClientState::Disconnected && !client.OfflineMode()) break;
     // Offline mode ends only when asked; a connection closes by itself.
     if (client.OfflineMode() && client.State() != engine::ENetClientState::Disconnected) client.Disconnect();
@@ -99,7 +97,7 @@ engine::Routine NetLoader::StartNet() {
 }
 
 void NetLoader::OnDisable() {
-  engine::NetClient* client = NetSession::Existing();
+  engine::NetClient* client = (Network::HasClient() ? &Network::Client() : nullptr);
   if (!client) return;
   if (listening_) client->RemoveListener(this);
   listening_ = false;
@@ -115,7 +113,7 @@ void NetLoader::OnDisable() {
 }
 
 void NetLoader::OnConnectedToMaster() {
-  engine::NetClient& client = NetSession::Client();
+  engine::NetClient& client = Network::Client();
   if (!client.CurrentRegion().empty()) {
     AddLog("Connected to master " + client.CurrentRegion());
     connectedRegion = std::string(engine::RegionTable::CutCode(client.CurrentRegion()));
@@ -133,7 +131,7 @@ void NetLoader::OnLeftLobby() { AddLog("Lobby left"); }
 void NetLoader::OnRoomListUpdate(const std::vector<engine::RoomInfo>&) {
   // The client keeps the whole list (updates carry only the changed rooms).
   cachedRoomList.clear();
-  for (const engine::RoomInfo& room : NetSession::Client().RoomList()) {
+  for (const engine::RoomInfo& room : Network::Client().RoomList()) {
     if (!room.isVisible || room.removed) continue;
     if (cachedRoomList.size() >= kMaxListedRooms) break;
     cachedRoomList.push_back(room);
@@ -148,21 +146,21 @@ void NetLoader::CreateRoom(const ScriptableNetMode& mode, bool allowBots) {
   selectedMode = &mode;
   engine::RoomOptions options = MakeRoomOptions(mode, allowBots);
   AddLog("Max players: " + std::to_string(options.maxPlayers));
-  if (!NetSession::Client().CreateRoom(options)) OnCreateRoomFailed(engine::NetError::InvalidRequest, "not connected");
+  if (!Network::Client().CreateRoom(options)) OnCreateRoomFailed(engine::NetError::InvalidRequest, "not connected");
 }
 
 void NetLoader::ChangeRegion(const std::optional<std::string>& regionCode) {
   if (!changingRegion && regionCode != region) {
     changingRegion = true;
     disconnectAction = EDisconnectAction::ChangeRegion;
-    NetSession::Client().Disconnect();
+    Network::Client().Disconnect();
   }
   region = regionCode;
 }
 
 void NetLoader::OnDisconnected(engine::EDisconnectCause cause) {
   OnMyDisconnect.Invoke(disconnectAction);
-  engine::NetClient& client = NetSession::Client();
+  engine::NetClient& client = Network::Client();
   if (disconnectAction == EDisconnectAction::ChangeRegion) {
     AddLog("Changing region...");
     if (client.OfflineMode()) client.SetOfflineMode(false);
@@ -183,7 +181,7 @@ void NetLoader::OnDisconnected(engine::EDisconnectCause cause) {
 }
 
 void NetLoader::OnJoinedRoom() {
-  const engine::NetRoom* room = NetSession::Client().CurrentRoom();
+  const engine::NetRoom* room = Network::Client().CurrentRoom();
   if (!room) return;
   isRoomJoining = false;
   AddLog("Joined room " + room->name);
@@ -228,11 +226,11 @@ void NetLoader::OnPlayerPropertiesUpdate(const engine::NetPlayer& player, const 
 void NetLoader::SendChatMessage(const std::string& text) {
   const std::string bounded = LobbyText::Bounded(text, LobbyText::kMaxMessage);
   if (bounded.empty()) return;
-  NetSession::Client().Rpc(kChatViewId, "MyMsg", engine::ERpcTarget::All, {bounded});
+  Network::Client().Rpc(kChatViewId, "MyMsg", engine::ERpcTarget::All, {bounded});
 }
 
 void NetLoader::SendChatCommand(int commandId) {
-  NetSession::Client().Rpc(kChatViewId, "MyCmd", engine::ERpcTarget::All, {static_cast<int32_t>(commandId)});
+  Network::Client().Rpc(kChatViewId, "MyCmd", engine::ERpcTarget::All, {static_cast<int32_t>(commandId)});
 }
 
 std::string NetLoader::CommandText(int commandId) {
@@ -243,7 +241,7 @@ std::string NetLoader::CommandText(int commandId) {
 }
 
 const engine::NetPlayer* NetLoader::Sender(int actor) const {
-  engine::NetClient& client = NetSession::Client();
+  engine::NetClient& client = Network::Client();
   const engine::NetRoom* room = client.CurrentRoom();
   if (!room) return nullptr;
   if (const engine::NetPlayer* player = room->Player(actor)) return player;

@@ -6,17 +6,16 @@
 #include "frontend/LanguageProfileMenu.h"
 #include "platform/storage/JsonReader.h"
 #include "platform/storage/PlayerPrefs.h"
-#include "platform/storage/Resources.h"
 
 namespace spacetd {
 
 bool ScriptableNetMode::IsSelected() const {
   if (inDevelopment) return false;
-  if (!engine::PlayerPrefs::HasKey(SelectionKey())) return true;
-  return engine::PlayerPrefs::GetInt(SelectionKey()) == 1;
+  if (!engine::PlayerPrefs::HasKey(PrefKey())) return true;
+  return engine::PlayerPrefs::GetInt(PrefKey()) == 1;
 }
 
-void ScriptableNetMode::SetSelected(bool selected) const { engine::PlayerPrefs::SetInt(SelectionKey(), selected ? 1 : 0); }
+void ScriptableNetMode::SetSelected(bool selected) const { engine::PlayerPrefs::SetInt(PrefKey(), selected ? 1 : 0); }
 
 std::string ScriptableNetMode::GetStats() const {
   const LanguageProfileForge& texts = LanguageManager::ForgeTexts();
@@ -47,12 +46,6 @@ void ScriptableNetMode::Load(const engine::JsonReader& reader) {
   modePostfix = reader.String("modePostfix", "1x1");
   modeDescription = MemoLocalization::Read(reader.Object("modeDescription"));
   infoDescription = MemoLocalization::Read(reader.Object("infoDescription"));
-}
-
-std::vector<const ScriptableNetMode*> ScriptableNetMode::LoadModes() {
-  std::vector<const ScriptableNetMode*> modes;
-  for (ScriptableNetMode* mode : engine::Resources::LoadAll<ScriptableNetMode>("Multiplayer/Modes")) modes.push_back(mode);
-  return modes;
 }
 
 }  // namespace spacetd

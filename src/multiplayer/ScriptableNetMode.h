@@ -1,15 +1,16 @@
 // ScriptableNetMode: one multiplayer mode as the menu and the match know it: the lobby mode it
 // stands for, its player limit, how the menu shows it, and whether the player wants it offered.
 #pragma once
+#include <cstdint>
 #include <string>
-#include <vector>
 
-#include "core/stubs/LobbyManager.h"
 #include "frontend/MemoLocalization.h"
 #include "platform/storage/ScriptableObject.h"
 
 namespace spacetd {
 
+/// The value of the room property "m".
+enum class ELobbyMode : uint8_t { None = 0, WarpGates_2 = 1, WarpGates_3 = 2, StationFight = 3, RuzeRidiva = 4 };
 enum class EGameDuration : int { Fast = 0, Long = 1 };
 
 class ScriptableNetMode : public engine::ScriptableObject {
@@ -44,12 +45,9 @@ class ScriptableNetMode : public engine::ScriptableObject {
   /// The statistics block of the mode chooser: settings title, players, turret slots, duration.
   std::string GetStats() const;
   /// The preference key of the selection.
-  std::string SelectionKey() const { return "mode_" + name; }
+  std::string PrefKey() const { return "mode_" + name; }
 
   void Load(const engine::JsonReader& reader) override;
-
-  /// Every mode asset under Multiplayer/Modes, in file-name order.
-  static std::vector<const ScriptableNetMode*> LoadModes();
 };
 
 }  // namespace spacetd

@@ -15,7 +15,7 @@
 #include "host/ScriptRunner.h"
 #include "multiplayer/MultiplayerUI.h"
 #include "multiplayer/NetLoader.h"
-#include "multiplayer/NetSession.h"
+#include "multiplayer/Network.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/World.h"
 #include "platform/net/NetClient.h"
@@ -24,7 +24,7 @@ namespace spacetd {
 
 namespace {
 
-engine::NetClient* Client() { return NetSession::Existing(); }
+engine::NetClient* Client() { return (Network::HasClient() ? &Network::Client() : nullptr); }
 
 int Count(const ScriptLine& line) { return line.args.size() > 2 ? std::atoi(line.args[2].c_str()) : 1; }
 

@@ -12,6 +12,7 @@
 #include "multiplayer/NetLoader.h"
 #include "multiplayer/ScriptableNetMode.h"
 #include "platform/engine/World.h"
+#include "platform/storage/Resources.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
@@ -344,7 +345,7 @@ engine::GameObject* BuildMultiplayerScreen(engine::GameObject* canvas) {
   auto* ui = screen->AddComponent<MultiplayerUI>();
   ui->loader = loader;
   loader->multiplayerUI = ui;
-  ui->modes = ScriptableNetMode::LoadModes();
+  for (ScriptableNetMode* mode : engine::Resources::LoadAll<ScriptableNetMode>("Multiplayer/Modes")) ui->modes.push_back(mode);
 
   engine::Text* title = Caption(screen, "Title", "Multiplayer", {600, 44}, {0, 278}, 30);
   title->color = widgets::kHighlight;

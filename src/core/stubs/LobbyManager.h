@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "multiplayer/ScriptableNetMode.h"
 #include "platform/engine/GameObject.h"
 
 namespace spacetd {
@@ -11,8 +12,6 @@ namespace spacetd {
 class ZWeapon;
 class UpgradeTurret;
 class StationSetup;
-
-enum class ELobbyMode : uint8_t { None = 0, WarpGates_2 = 1, WarpGates_3 = 2, StationFight = 3, RuzeRidiva = 4 };
 
 /// A computer player of a match: its own purse.
 class IneBot : public engine::Component {
