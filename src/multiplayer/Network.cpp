@@ -2,9 +2,13 @@
 #include "multiplayer/Network.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <thread>
 
+#include "frontend/DarkLoader.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
@@ -113,7 +117,9 @@ void ViewRouter::OnLevelLoad(int levelIndex) {
   // Calls and objects of the room wait until the scene that holds their views is built.
   state.client->SetMessageQueueRunning(false);
   state.holdingForLoad = true;
+  DarkLoader::levelLoadingProgress = [] { return Get().holdingForLoad ? 0.5f : 1.0f; };
   if (!engine::SceneManager::LoadScene(levelIndex)) {
+    engine::Log::Warning("the room's scene " + std::to_string(levelIndex) + " did not load");
     state.holdingForLoad = false;
     state.client->SetMessageQueueRunning(true);
   }
@@ -182,8 +188,22 @@ void Network::SetRealTimePacing(bool on) {
 bool Network::RealTimePacing() { return Get().pacing; }
 
 engine::RegionTable Network::LoadRegions() {
-  std::optional<std::string> text = engine::Resources::LoadText("Multiplayer/Regions");
-  if (!text) return {};
+  std::optional<std::string> text;
+  std::string source = "Multiplayer/Regions.txt";
+  if (const char* path = std::getenv("SPACETD_REGIONS"); path && *path) {
+    source = path;
+    if (std::ifstream file(path); file) {
+      std::stringstream all;
+      all << file.rdbuf();
+      text = all.str();
+    }
+  } else {
+    text = engine::Resources::LoadText("Multiplayer/Regions");
+  }
+  if (!text) {
+    engine::Log::Warning("no region table in " + source);
+    return {};
+  }
   std::string error;
   std::optional<engine::RegionTable> table = engine::RegionTable::Parse(*text, &error);
   if (!table) {

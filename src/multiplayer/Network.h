@@ -50,7 +50,9 @@ class Network {
   static void SetRealTimePacing(bool on);
   static bool RealTimePacing();
 
-  /// The room's region table: assets/Multiplayer/Regions.txt (one "code host:port" a line).
+  /// The room service's regions: the file named by $SPACETD_REGIONS, else the asset
+  /// Multiplayer/Regions.txt (one "code host:port" a line). A table that does not read gives an
+  /// empty one (and a log line), and the menu then plays offline.
   static engine::RegionTable LoadRegions();
 };
 

@@ -1,0 +1,15 @@
+# The lobby's process test starts the built game and room server.
+if(TARGET test_multiplayer)
+  add_dependencies(test_multiplayer spacetd)
+  if(TARGET spacetd-server)
+    add_dependencies(test_multiplayer spacetd-server)
+  endif()
+endif()
+
+# No room service answers: the multiplayer screens run offline, from the room to the match scene.
+spacetd_checked_test(spacetd_headless_lobby_offline
+  COMMAND ${CMAKE_COMMAND} -E env SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets
+          SPACETD_REGIONS=${CMAKE_SOURCE_DIR}/tests/multiplayer/NoServerRegions.txt
+          sh -c "rm -rf '${CMAKE_BINARY_DIR}/test-data/lobby-offline' && exec '$<TARGET_FILE:spacetd>' --headless --scene 0 --script '${CMAKE_SOURCE_DIR}/tests/multiplayer/LobbyOffline.txt' --data-dir '${CMAKE_BINARY_DIR}/test-data/lobby-offline'"
+  TIMEOUT 60
+  PASS "net reached offline\nMenu/Multiplayer/Lobbies/Ping: Offline mode\nMenu/Multiplayer/Lobbies/NothingFound: active=yes[^\n]*\nnet reached room\nMenu/Multiplayer/Lobby/PlayersCount: Players \\(1/2\\):\nMenu/Multiplayer/Lobby/Start: active=no[^\n]*\nMenu/Multiplayer/Lobby/Start: active=yes[^\n]*\n.*net reached scene 2\nnet: offline; room of 1/2, master, bots on, start on; player 1 ready\nscene Match:")
