@@ -32,8 +32,13 @@ class MatchProcessTest : public ::testing::Test {
     ASSERT_TRUE(server_.Start(kServer));
     port_ = server_.WaitFor(std::regex("listening on 127\\.0\\.0\\.1:(\\d+)"), 5000);
     ASSERT_FALSE(port_.empty()) << server_.Output();
+    // The games' region table names this server, so the lobby screens find it.
+    std::string regions = (dir_ / "regions.txt").string();
+    std::ofstream(regions) << "eu 127.0.0.1:" << port_ << "\n";
+    setenv("SPACETD_REGIONS", regions.c_str(), 1);
   }
   void TearDown() override {
+    unsetenv("SPACETD_REGIONS");
     if (server_.Alive()) server_.Terminate(3000);
     std::filesystem::remove_all(dir_);
   }
@@ -74,6 +79,12 @@ std::string Connect(const std::string& nick) {
   return text;
 }
 
+/// Through the lobby screens: the multiplayer screen, a nickname, the room service's lobby.
+std::string Menu(const std::string& nick) {
+  return "mp realtime\ntap Menu/Main/Multiplayer\ntap Menu/MultiplayerNickname/Name\ntype " + nick +
+         "\ntap Menu/MultiplayerNickname/Save\nnetwait 20 lobby\n";
+}
+
 constexpr const char* kJoin = R"(mp lobby
 mp wait 10 rooms
 mp join
@@ -81,12 +92,15 @@ mp wait 10 room
 )";
 
 TEST_F(MatchProcessTest, PlayersCountInScoreRejoinAndAllSeeTheSameResults) {
-  auto host = Play("host", Connect("Alpha") + R"(mp create 3 3 1
-mp wait 10 room
-mp ready
-mp wait 20 players 2
-mp wait 20 ready
-mp start
+  auto host = Play("host", Menu("Alpha") + R"(tap Menu/Multiplayer/Lobbies/CreateLobby
+tap Menu/Multiplayer/CreateLobby/Modes/StationFight
+tap Menu/Multiplayer/CreateLobby/Create
+netwait 10 room
+netwait 30 players 2
+tap Menu/Multiplayer/Lobby/Ready
+netwait 20 allready
+frames 2
+tap Menu/Multiplayer/Lobby/Start
 mp wait 20 scene 2
 mp wait 20 started
 mp score 1 120
@@ -101,7 +115,10 @@ mp wait 10 results
 mp print
 wait 1
 )");
-  auto guest = Play("guest", Connect("Bravo") + kJoin + R"(mp ready
+  auto guest = Play("guest", Menu("Bravo") + R"(netwait 30 rooms 1
+tap "Menu/Multiplayer/Lobbies/Rooms/Station fight/Join"
+netwait 10 room
+tap Menu/Multiplayer/Lobby/Ready
 mp wait 20 scene 2
 mp wait 20 counting
 mp print
@@ -120,7 +137,9 @@ mp print
   ASSERT_FALSE(guest->WaitFor(std::regex("mp: score 1 120"), 20000).empty()) << "the score stream reached the guest\n"
                                                                               << guest->Output();
 
-  auto late = Play("late", Connect("Charlie") + kJoin + R"(mp wait 20 scene 2
+  auto late = Play("late", Menu("Charlie") + R"(netwait 30 rooms 1
+tap "Menu/Multiplayer/Lobbies/Rooms/Station fight/Join"
+mp wait 20 scene 2
 mp wait 20 started
 mp print
 mp wait 120 results
