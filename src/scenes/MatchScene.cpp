@@ -97,7 +97,7 @@ GameOverWindow* BuildResults(engine::GameObject* canvas, LobbyManager& hub) {
   item->textPlayer = Caption(row->gameObject(), "Name", "", {330, 40}, {-170, 0}, 24, left);
   item->textAccuracy = Caption(row->gameObject(), "Accuracy", "", {130, 40}, {90, 0}, 22, right);
   item->textKills = Caption(row->gameObject(), "Kills", "", {110, 40}, {225, 0}, 22, right);
-  item->textScores = Caption(row->gameObject(), "Score", "", {140, 40}, {355, 0}, 24, right);
+  item->textScores = Caption(row->gameObject(), "Score", "", {130, 40}, {335, 0}, 24, right);
   row->gameObject()->SetActive(false);
   results->playerTemplate = item;
 
@@ -133,8 +133,9 @@ ReconnectWindow* BuildReconnect(engine::GameObject* canvas, LobbyManager& hub) {
 
 /// The in-game buttons along the bottom edge, each shown only when the mode offers it.
 void BuildButtons(engine::GameObject* canvas, NetController& controller) {
-  engine::GameObject* bar = engine::GameObject::Create("Hud", canvas);
-  engine::RectTransform::Of(bar)->SetAnchors({0, 0}, {1, 1});
+  engine::Image* layer = engine::UIFactory::CreatePanel(canvas, "Hud", engine::Color(0, 0, 0, 0));
+  layer->raycastTarget = false;
+  engine::GameObject* bar = layer->gameObject();
   struct Entry {
     const char* name;
     EGameButton kind;
@@ -208,10 +209,6 @@ void BuildMatchScene() {
     spot->transform().SetLocalPosition({static_cast<float>(i % 4) * 6 - 9, 2, static_cast<float>(i / 4) * 6});
   }
 
-  engine::UIFactory::CreateEventSystem("EventSystem");
-  engine::Canvas* canvas = engine::UIFactory::CreateCanvas("Match");
-  engine::GameObject* root = canvas->gameObject();
-
   engine::GameObject* controllerObject = engine::GameObject::Create("NetController");
   auto* controller = controllerObject->AddComponent<NetController>();
   engine::GameObject* bot = engine::GameObject::Create("BotTemplate", controllerObject);
@@ -227,20 +224,22 @@ void BuildMatchScene() {
     }
     controller->settings.push_back(settings);
   }
-  BuildButtons(root, *controller);
 
   engine::GameObject* hubObject = engine::GameObject::Create("LobbyManager");
   auto* hub = hubObject->AddComponent<LobbyManager>();
   hub->modes = modes;
   for (const ScriptableNetMode* mode : modes)
     if (mode && mode->lobbyMode == ELobbyMode::StationFight) hub->defaultTestMode = mode;
+  // The buttons ask the hub's mode whether they show, so the canvas wakes after the hub.
+  engine::UIFactory::CreateEventSystem("EventSystem");
+  engine::GameObject* root = engine::UIFactory::CreateCanvas("Match")->gameObject();
+  BuildButtons(root, *controller);
   BuildPopup(root, *hub)->SetActive(false);
   GameOverWindow* results = BuildResults(root, *hub);
   ReconnectWindow* reconnect = BuildReconnect(root, *hub);
   hub->gameOverWindow = results;
   hub->reconnectWindow = reconnect;
   controller->windows.push_back(results->gameObject());
-
 
   // The co-op voyage runs its steps beside the hub.
   if (Network::HasClient())
