@@ -368,6 +368,14 @@ void MultiplayerUI::ShowMode(const ScriptableNetMode* mode) {
   if (engine::Image* image = modeImage.Get()) {
     image->sprite = mode->imagePreview;
     image->color = engine::Color(mode->previewBrightness, mode->previewBrightness, mode->previewBrightness, 1);
+    // A mode without a picture shows its text alone.
+    image->gameObject()->SetActive(!mode->imagePreview.empty());
+    if (engine::Text* text = modeDescription.Get()) {
+      auto* rect = engine::RectTransform::Of(text->gameObject());
+      const bool picture = !mode->imagePreview.empty();
+      rect->SetSizeDelta({rect->sizeDelta().x, picture ? 290.0f : 400.0f});
+      rect->SetAnchoredPosition({rect->anchoredPosition().x, picture ? -55.0f : 0.0f});
+    }
   }
   SetText(modeDescription, mode->modeDescription.GetText() + "\n\n" + mode->infoDescription.GetText() + "\n\n" + mode->GetStats());
   SetInteractable(buttonCreate.Get(), !mode->inDevelopment);
