@@ -573,6 +573,7 @@ void MultiplayerUI::BuildRegions() {
     RegionItem* item = makeRegionItem(regionContent.Get());
     if (!item) return;
     item->multiplayerUI = this;
+    item->gameObject()->name = code ? *code : std::string("Auto");
     item->Region = std::move(code);
     item->regionName = name;
     item->ShowName();
@@ -580,8 +581,8 @@ void MultiplayerUI::BuildRegions() {
     regionItems.push_back(item);
   };
   add(std::nullopt, Texts().regions.auto_);
-  for (const engine::Region& region : Network::LoadRegions().Regions())
-    add(region.code, Texts().regions.GetName(region.code));
+  const engine::RegionTable table = Network::LoadRegions();
+  for (const engine::Region& region : table.Regions()) add(region.code, Texts().regions.GetName(region.code));
   // Pings the package already measured.
   for (const engine::RegionPing& ping : client.RegionPings()) {
     if (ping.pingMs < 0) continue;

@@ -1,6 +1,6 @@
 // The multiplayer script commands.
 //
-//   netwait <seconds> lobby|offline|room|allready|left   until the session is there
+//   netwait <seconds> lobby|offline|room|allready|left|pinged   until the session is there
 //   netwait <seconds> rooms <n> | players <n> | scene <index> | chat <word>
 //   net                                                  prints the session
 //
@@ -19,6 +19,7 @@
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/World.h"
 #include "platform/net/NetClient.h"
+#include "platform/storage/PlayerPrefs.h"
 #include "platform/ui/Text.h"
 
 namespace spacetd {
@@ -44,6 +45,13 @@ bool Holds(const ScriptLine& line) {
     return scene && scene->buildIndex() == Count(line);
   }
   if (what == "chat") return line.args.size() > 2 && ChatShows(line.args[2]);
+  if (what == "pinged") {
+    MultiplayerUI* ui = engine::World::FindObjectOfType<MultiplayerUI>(true);
+    if (!ui || ui->updatingPing || ui->regionItems.empty()) return false;
+    for (auto& row : ui->regionItems)
+      if (RegionItem* item = row.Get(); !item || item->Ping == RegionItem::kUnknownPing) return false;
+    return true;
+  }
   if (!client) return false;
   const engine::NetRoom* room = client->CurrentRoom();
   if (what == "lobby") return client->InLobby() || (client->OfflineMode() && client->IsConnectedAndReady());
@@ -67,6 +75,7 @@ void Report(std::ostream& out) {
   }
   out << "net: " << (client->OfflineMode() ? "offline" : client->IsConnectedAndReady() ? "connected" : "not connected");
   if (!client->CurrentRegion().empty()) out << ", region " << client->CurrentRegion();
+  out << ", stored region " << (engine::PlayerPrefs::HasKey("Region") ? engine::PlayerPrefs::GetString("Region") : "none");
   if (NetLoader* loader = engine::World::FindObjectOfType<NetLoader>(true)) out << ", " << loader->cachedRoomList.size() << " rooms listed";
   if (const engine::NetRoom* room = client->CurrentRoom()) {
     out << "; room of " << room->ActivePlayerCount() << "/" << room->maxPlayers << (client->IsMasterClient() ? ", master" : "");
@@ -98,7 +107,7 @@ bool NetWait(const ScriptLine& line, ScriptContext& context, std::string& error)
 bool CheckNetWait(const ScriptLine& line, std::string& error) {
   double seconds = 0;
   if (!ScriptRunner::ParseNumber(line.args[0], 0.01, 600, false, seconds, error)) return false;
-  static const char* const known[] = {"lobby", "offline", "room", "left", "allready", "rooms", "players", "scene", "chat"};
+  static const char* const known[] = {"lobby", "offline", "room", "left", "allready", "rooms", "players", "scene", "chat", "pinged"};
   for (const char* k : known)
     if (line.args[1] == k) return true;
   return error = "unknown condition \"" + line.args[1] + "\"", false;
