@@ -368,6 +368,14 @@ void MultiplayerUI::ShowMode(const ScriptableNetMode* mode) {
   if (engine::Image* image = modeImage.Get()) {
     image->sprite = mode->imagePreview;
     image->color = engine::Color(mode->previewBrightness, mode->previewBrightness, mode->previewBrightness, 1);
+    // A mode without a picture shows its text alone.
+    image->gameObject()->SetActive(!mode->imagePreview.empty());
+    if (engine::Text* text = modeDescription.Get()) {
+      auto* rect = engine::RectTransform::Of(text->gameObject());
+      const bool picture = !mode->imagePreview.empty();
+      rect->SetSizeDelta({rect->sizeDelta().x, picture ? 290.0f : 400.0f});
+      rect->SetAnchoredPosition({rect->anchoredPosition().x, picture ? -55.0f : 0.0f});
+    }
   }
   SetText(modeDescription, mode->modeDescription.GetText() + "\n\n" + mode->infoDescription.GetText() + "\n\n" + mode->GetStats());
   SetInteractable(buttonCreate.Get(), !mode->inDevelopment);
@@ -565,6 +573,7 @@ void MultiplayerUI::BuildRegions() {
     RegionItem* item = makeRegionItem(regionContent.Get());
     if (!item) return;
     item->multiplayerUI = this;
+    item->gameObject()->name = code ? *code : std::string("Auto");
     item->Region = std::move(code);
     item->regionName = name;
     item->ShowName();
@@ -572,8 +581,8 @@ void MultiplayerUI::BuildRegions() {
     regionItems.push_back(item);
   };
   add(std::nullopt, Texts().regions.auto_);
-  for (const engine::Region& region : Network::LoadRegions().Regions())
-    add(region.code, Texts().regions.GetName(region.code));
+  const engine::RegionTable table = Network::LoadRegions();
+  for (const engine::Region& region : table.Regions()) add(region.code, Texts().regions.GetName(region.code));
   // Pings the package already measured.
   for (const engine::RegionPing& ping : client.RegionPings()) {
     if (ping.pingMs < 0) continue;

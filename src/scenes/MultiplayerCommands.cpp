@@ -1,7 +1,7 @@
 // The multiplayer script commands.
 //
-//   netwait <seconds> lobby|offline|room|allready|left   until the session is there
-//   netwait <seconds> rooms <n> | players <n> | scene <index>
+//   netwait <seconds> lobby|offline|room|allready|left|pinged   until the session is there
+//   netwait <seconds> rooms <n> | players <n> | scene <index> | chat <word>
 //   net                                                  prints the session
 //
 // The waits run frames until the condition holds or the time (real seconds, since the room
@@ -19,6 +19,8 @@
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/World.h"
 #include "platform/net/NetClient.h"
+#include "platform/storage/PlayerPrefs.h"
+#include "platform/ui/Text.h"
 
 namespace spacetd {
 
@@ -28,12 +30,27 @@ engine::NetClient* Client() { return (Network::HasClient() ? &Network::Client() 
 
 int Count(const ScriptLine& line) { return line.args.size() > 2 ? std::atoi(line.args[2].c_str()) : 1; }
 
+// The room screen's chat shows the word.
+bool ChatShows(const std::string& word) {
+  MultiplayerUI* ui = engine::World::FindObjectOfType<MultiplayerUI>(true);
+  engine::Text* chat = ui ? ui->textChat.Get() : nullptr;
+  return chat && chat->text.find(word) != std::string::npos;
+}
+
 bool Holds(const ScriptLine& line) {
   const std::string& what = line.args[1];
   engine::NetClient* client = Client();
   if (what == "scene") {
     engine::Scene* scene = engine::SceneManager::GetActiveScene();
     return scene && scene->buildIndex() == Count(line);
+  }
+  if (what == "chat") return line.args.size() > 2 && ChatShows(line.args[2]);
+  if (what == "pinged") {
+    MultiplayerUI* ui = engine::World::FindObjectOfType<MultiplayerUI>(true);
+    if (!ui || ui->updatingPing || ui->regionItems.empty()) return false;
+    for (auto& row : ui->regionItems)
+      if (RegionItem* item = row.Get(); !item || item->Ping == RegionItem::kUnknownPing) return false;
+    return true;
   }
   if (!client) return false;
   const engine::NetRoom* room = client->CurrentRoom();
@@ -58,6 +75,7 @@ void Report(std::ostream& out) {
   }
   out << "net: " << (client->OfflineMode() ? "offline" : client->IsConnectedAndReady() ? "connected" : "not connected");
   if (!client->CurrentRegion().empty()) out << ", region " << client->CurrentRegion();
+  out << ", stored region " << (engine::PlayerPrefs::HasKey("Region") ? engine::PlayerPrefs::GetString("Region") : "none");
   if (NetLoader* loader = engine::World::FindObjectOfType<NetLoader>(true)) out << ", " << loader->cachedRoomList.size() << " rooms listed";
   if (const engine::NetRoom* room = client->CurrentRoom()) {
     out << "; room of " << room->ActivePlayerCount() << "/" << room->maxPlayers << (client->IsMasterClient() ? ", master" : "");
@@ -89,7 +107,7 @@ bool NetWait(const ScriptLine& line, ScriptContext& context, std::string& error)
 bool CheckNetWait(const ScriptLine& line, std::string& error) {
   double seconds = 0;
   if (!ScriptRunner::ParseNumber(line.args[0], 0.01, 600, false, seconds, error)) return false;
-  static const char* const known[] = {"lobby", "offline", "room", "left", "allready", "rooms", "players", "scene"};
+  static const char* const known[] = {"lobby", "offline", "room", "left", "allready", "rooms", "players", "scene", "chat", "pinged"};
   for (const char* k : known)
     if (line.args[1] == k) return true;
   return error = "unknown condition \"" + line.args[1] + "\"", false;

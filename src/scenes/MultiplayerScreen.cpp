@@ -95,9 +95,9 @@ LobbyItem* MakeRoomRow(engine::GameObject* parent) {
   auto* item = row->AddComponent<LobbyItem>();
   item->panel = panel;
   item->textName = Fit(Caption(row, "Name", "", {300, 40}, {-190, 0}, 22, engine::ETextAnchor::MiddleLeft), 22);
-  item->textPlayers = Caption(row, "Players", "", {120, 40}, {40, 0}, 22);
-  item->textStatus = Fit(Caption(row, "Status", "", {150, 40}, {175, 0}, 20), 20);
-  engine::Button* join = Button(row, "Join", "Join", {120, 40}, {285, 0}, kGreen);
+  item->textPlayers = Caption(row, "Players", "", {100, 40}, {20, 0}, 22);
+  item->textStatus = Fit(Caption(row, "Status", "", {140, 40}, {150, 0}, 20), 20);
+  engine::Button* join = Button(row, "Join", "Join", {110, 40}, {290, 0}, kGreen);
   Forge(widgets::ButtonText(join), ELabelForge::txtJoin);
   item->buttonJoin = join;
   engine::Ref<LobbyItem> ref = item;
@@ -164,10 +164,11 @@ void BuildRoomList(engine::GameObject* screen, MultiplayerUI* ui) {
     ELabelForge label;
     float x, width;
   };
-  for (const Column& c : {Column{"ColumnMode", ELabelForge::txtColumnModeName, -205, 300},
-                          Column{"ColumnPlayers", ELabelForge::txtColumnPlayers, 40, 140},
-                          Column{"ColumnStatus", ELabelForge::txtColumnStatus, 175, 150}}) {
-    engine::Text* title = Fit(Caption(view, c.name, c.name, {c.width, 30}, {c.x, 225}, 20), 20);
+  for (const Column& c : {Column{"ColumnMode", ELabelForge::txtColumnModeName, -190, 300},
+                          Column{"ColumnPlayers", ELabelForge::txtColumnPlayers, 20, 120},
+                          Column{"ColumnStatus", ELabelForge::txtColumnStatus, 150, 140}}) {
+    engine::Text* title = Fit(Caption(view, c.name, c.name, {c.width, 30}, {c.x, 225}, 20,
+                                      c.x < 0 ? engine::ETextAnchor::MiddleLeft : engine::ETextAnchor::MiddleCenter), 20);
     title->color = widgets::kHighlight;
     Forge(title, c.label);
   }
@@ -212,7 +213,7 @@ void BuildChooser(engine::GameObject* screen, MultiplayerUI* ui) {
   preview->color = engine::Color(0.2f, 0.25f, 0.35f, 1);
   PlaceAt(preview->gameObject(), {185, 165});
   ui->modeImage = preview;
-  engine::Text* description = Caption(view, "Description", "", {440, 270}, {185, -30}, 18, engine::ETextAnchor::UpperLeft);
+  engine::Text* description = Caption(view, "Description", "", {440, 400}, {185, 0}, 18, engine::ETextAnchor::UpperLeft);
   Fit(description, 18, 11);
   ui->modeDescription = description;
   engine::Button* create = Button(view, "Create", "Create", {220, 52}, {185, -245}, kGreen);

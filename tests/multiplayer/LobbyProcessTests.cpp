@@ -56,6 +56,12 @@ TEST(LobbyProcess, TwoGamesMeetInARoomAndLoadTheMatchTogether) {
 
   EXPECT_EQ(h.status, 0) << h.output;
   EXPECT_EQ(g.status, 0) << g.output;
+  // The creator's region settings: both rows pinged; the region chosen is stored and connected to
+  // again, and the best-region row forgets it.
+  EXPECT_TRUE(std::regex_search(h.output, std::regex("Regions/List/Auto: Auto \\([0-9]+ms\\)\n\nMenu/Multiplayer/Regions/List/eu: "
+                                                     "Europe \\([0-9]+ms\\)\n\nnet reached lobby\nnet: connected, region eu, "
+                                                     "stored region eu[^\n]*\nnet reached lobby\nnet: connected, region eu, stored region none")))
+      << h.output;
   // The creator: a room of the plain mode, two players, the start button once both are ready.
   EXPECT_NE(h.output.find("Menu/Multiplayer/Lobby/Title: Warp gates"), std::string::npos) << h.output;
   EXPECT_NE(h.output.find("Menu/Multiplayer/Lobby/PlayersCount: Players (2/2):"), std::string::npos) << h.output;
@@ -71,7 +77,7 @@ TEST(LobbyProcess, TwoGamesMeetInARoomAndLoadTheMatchTogether) {
   // Both followed the master into the match scene, still in the room that is now started.
   for (const GameRun* run : {&h, &g}) {
     EXPECT_NE(run->output.find("net reached scene 2"), std::string::npos) << run->output;
-    EXPECT_TRUE(std::regex_search(run->output, std::regex("net: connected, region eu; room of 2/2[^\n]*start on; player 1 ready; player 2 ready")))
+    EXPECT_TRUE(std::regex_search(run->output, std::regex("net: connected, region eu, stored region none; room of 2/2[^\n]*start on; player 1 ready; player 2 ready")))
         << run->output;
     EXPECT_NE(run->output.find("scene Match:"), std::string::npos) << run->output;
   }
