@@ -191,6 +191,8 @@ void PrintMatch(std::ostream& out) {
   for (const MatchStats& record : hub->listPlayers) out << " " << record.actorId << ":" << record.Score();
   out << ", bots";
   for (const MatchStats& record : hub->listBots) out << " " << record.nickName << "@" << record.botIndex;
+  for (const auto& entry : hub->listIneBots)
+    if (IneBot* bot = entry.Get(); bot && bot->suspended) out << " (" << bot->stats.nickName << " gave its place)";
   out << "\n";
 }
 

@@ -3,6 +3,7 @@
 // bots for the free places, and a late arrival starting at once with no money.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "core/PlayerController.h"
@@ -148,6 +149,28 @@ TEST_F(MatchHub, ALateArrivalStartsAtOnceWithNoMoney) {
   EXPECT_TRUE(hub->listBots.empty()) << "only the master registers bots";
   // The start time a non-master writes is refused by the room (and the client holds it back).
   EXPECT_FALSE(Me().SetRoomProperties({{LobbyManager::START_TIME, 5.0f}}));
+}
+
+TEST_F(MatchHub, APlayerWhoComesAfterAnotherLeftGetsAStatisticsLine) {
+  engine::nettest::TestPeer& leaver = rig.AddClient("Bravo");
+  engine::nettest::TestPeer& newcomer = rig.AddClient("Delta");
+  ASSERT_TRUE(Connect("Alpha"));
+  ASSERT_TRUE(Me().CreateRoom(Options(3)));
+  ASSERT_TRUE(Pump([&] { return Me().InRoom(); }));
+  ASSERT_TRUE(rig.Join(leaver, Me().CurrentRoom()->name));
+  ASSERT_TRUE(Pump([&] { return Me().CurrentRoom()->players.size() == 2; }));
+  LoadMatch();
+  LobbyManager* hub = LobbyManager::Instance();
+  ASSERT_EQ(hub->GetPlayerStatsList().size(), 2u);
+  leaver->LeaveRoom();
+  ASSERT_TRUE(Pump([&] { return Me().CurrentRoom()->players.size() == 1; }));
+  ASSERT_TRUE(rig.Join(newcomer, Me().CurrentRoom()->name));
+  ASSERT_TRUE(Pump([&] { return Me().CurrentRoom()->players.size() == 2; }));
+  // Two lines for two players in the room, but the newcomer's was missing until asked for.
+  std::vector<int> actors;
+  for (const MatchStats& record : hub->GetPlayerStatsList()) actors.push_back(record.actorId);
+  EXPECT_NE(std::find(actors.begin(), actors.end(), newcomer->LocalActorNumber()), actors.end());
+  EXPECT_TRUE(std::is_sorted(actors.begin(), actors.end()));
 }
 
 }  // namespace

@@ -169,6 +169,9 @@ mp print
   EXPECT_NE(results.find("results: victory\nresults: 1. Alpha score 120"), std::string::npos) << results;
   EXPECT_NE(results.find("2. Bravo score 75"), std::string::npos) << results;
   EXPECT_NE(results.find("3. Charlie score 30"), std::string::npos) << results;
+  EXPECT_NE(host->Output().find("(Mirel gave its place)"), std::string::npos)
+      << "the bot on the late joiner's place steps aside\n" << host->Output();
+  EXPECT_NE(late->Output().find("place 2,"), std::string::npos) << late->Output();
   EXPECT_EQ(Results(guest->Output()), results);
   EXPECT_EQ(Results(late->Output()), results);
   // Both counted down from the one start time the master wrote.
