@@ -5,12 +5,19 @@
 #include <cmath>
 
 #include "frontend/LanguageManager.h"
+#include "leaderboards/DreamloScores.h"
 #include "multiplayer/LobbyManager.h"
 #include "multiplayer/Network.h"
 #include "platform/engine/Log.h"
 #include "platform/ui/RichText.h"
 
 namespace spacetd {
+
+std::function<void(const DreamloPlayer&)> GameOverWindow::upload = [](const DreamloPlayer& entry) {
+  if (LobbyManager* hub = LobbyManager::Instance())
+    if (DreamloScores* boards = hub->dreamloScores.Get()) boards->UpdateMultiplayer(entry);
+};
+int GameOverWindow::savedCrew = 0;
 
 namespace {
 void Set(const engine::Ref<engine::Text>& text, const std::string& value) {
@@ -78,6 +85,16 @@ void GameOverWindow::Open(bool won) {
       row->Init(static_cast<int>(i) + 1, *sorted[i], localActor);
       rows.push_back(row);
     }
+  }
+  // Only a won co-op voyage goes to the boards: the local player's own line.
+  if (won && LobbyManager::LobbyMode == ELobbyMode::RuzeRidiva && hub && upload) {
+    int localActor = Network::HasClient() ? Network::Client().LocalActorNumber() : 0;
+    for (const MatchStats& record : hub->GetPlayerStatsList())
+      if (record.actorId == localActor && !record.isBot) {
+        upload(DreamloPlayer::FromLobby(ELobbyMode::RuzeRidiva, record.WhiteNickname(), record.Score(),
+                                        static_cast<int>(record.stats.Accuracy() * 100.0f), record.stats.kills, savedCrew));
+        break;
+      }
   }
   gameObject()->SetActive(true);
   engine::Log::Info("results: " + std::string(won ? "victory" : "defeat") + "\n" + Describe());

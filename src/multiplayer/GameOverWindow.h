@@ -1,6 +1,7 @@
 // GameOverWindow: the match results on every peer: victory or defeat, and one row per player
 // and bot, highest score first. GameOverPlayer is one row (also a top-100 board row).
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,12 @@ class GameOverWindow : public engine::Component {
   engine::Ref<GameOverPlayer> playerTemplate;
   std::vector<engine::Ref<GameOverPlayer>> rows;
   bool victory = false;
+
+  /// Hands a won co-op voyage's entry to the boards; the hub's leaderboard client unless a test
+  /// sets its own.
+  static std::function<void(const DreamloPlayer&)> upload;
+  /// Crew saved by the voyage's rescue, for the co-op entry.
+  static int savedCrew;
 
   void Victory() { Open(true); }
   void Defeat() { Open(false); }

@@ -11,6 +11,7 @@
 #include "frontend/DarkLoader.h"
 #include "frontend/LanguageManager.h"
 #include "frontend/SettingsFlat.h"
+#include "leaderboards/DreamloScores.h"
 #include "multiplayer/GameOverWindow.h"
 #include "multiplayer/NetController.h"
 #include "multiplayer/NetModeSettings.h"
@@ -97,6 +98,7 @@ void LobbyManager::Awake() {
   }
   instance_ = this;
   isForcedToQuit = false;
+  if (DreamloScores* boards = dreamloScores.Get()) boards->InitDreamlo();
   ResetStatics();
   SettingsFlat::InitLoad();
   if (!stationSetup) {

@@ -25,6 +25,7 @@ class Station;
 class NetModeSettings;
 class ReconnectWindow;
 class GameOverWindow;
+class DreamloScores;
 
 /// A mounted turret's claim on its spot: the network object "Turret" with its instantiation data
 /// (global spot, catalogue index, bot flag). Its model and aim come with the networked turret.
@@ -80,6 +81,7 @@ class LobbyManager : public engine::Component, public engine::NetListener {
   engine::Ref<StationSetup> stationSetup;
   engine::Ref<ReconnectWindow> reconnectWindow;
   engine::Ref<GameOverWindow> gameOverWindow;
+  engine::Ref<DreamloScores> dreamloScores;
   engine::Ref<engine::GameObject> popupText;
   engine::Ref<engine::Text> infoTitle, infoText;
   float countdownTime = 5;

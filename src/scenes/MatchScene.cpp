@@ -7,6 +7,7 @@
 
 #include "frontend/LanguageManager.h"
 #include "host/ScriptRunner.h"
+#include "leaderboards/DreamloScores.h"
 #include "multiplayer/GameOverWindow.h"
 #include "multiplayer/LobbyManager.h"
 #include "multiplayer/NetController.h"
@@ -227,8 +228,10 @@ void BuildMatchScene() {
     controller->settings.push_back(settings);
   }
 
+  auto* boards = engine::GameObject::Create("Boards")->AddComponent<DreamloScores>();
   engine::GameObject* hubObject = engine::GameObject::Create("LobbyManager");
   auto* hub = hubObject->AddComponent<LobbyManager>();
+  hub->dreamloScores = boards;
   hub->modes = modes;
   for (const ScriptableNetMode* mode : modes)
     if (mode && mode->lobbyMode == ELobbyMode::StationFight) hub->defaultTestMode = mode;

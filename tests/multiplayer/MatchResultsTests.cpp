@@ -151,6 +151,38 @@ TEST_F(MatchResults, ResultsAreSortedAndRowsShowPlayersAndBots) {
   EXPECT_EQ(row->textKills->text, "<sprite=7>0");
 }
 
+TEST_F(MatchResults, OnlyAWonCoopVoyageUploadsTheLocalPlayersLine) {
+  std::vector<DreamloPlayer> uploads;
+  auto saved = GameOverWindow::upload;
+  GameOverWindow::upload = [&](const DreamloPlayer& entry) { uploads.push_back(entry); };
+  auto* hub = engine::GameObject::Create("Hub")->AddComponent<LobbyManager>();
+  MatchStats own = Player(0, "Solo", 300);
+  own.stats.shots = 8;
+  own.stats.ammoHits = 6;
+  own.stats.kills = 4;
+  hub->listPlayers = {Player(7, "Other", 900), own};
+  hub->listBots = {MatchStats::ForBot(0, "Mirel")};  // a bot whose index is the local actor number
+  auto* window = engine::GameObject::Create("Results")->AddComponent<GameOverWindow>();
+  struct Case {
+    ELobbyMode mode;
+    bool won;
+    size_t uploads;
+  };
+  const Case cases[] = {{ELobbyMode::RuzeRidiva, false, 0}, {ELobbyMode::WarpGates_2, true, 0}, {ELobbyMode::RuzeRidiva, true, 1}};
+  for (const Case& c : cases) {
+    uploads.clear();
+    LobbyManager::LobbyMode = c.mode;
+    if (c.won) window->Victory();
+    else window->Defeat();
+    ASSERT_EQ(uploads.size(), c.uploads) << "mode " << static_cast<int>(c.mode) << (c.won ? " won" : " lost");
+  }
+  EXPECT_EQ(uploads[0].nickName, "Solo");
+  EXPECT_EQ(uploads[0].score, 300);
+  EXPECT_EQ(uploads[0].accuracy, 75);
+  EXPECT_EQ(uploads[0].killed, 4);
+  GameOverWindow::upload = saved;
+}
+
 TEST_F(MatchResults, ColoursMustBeSixHexDigits) {
   for (const char* good : {"00FF00", "a0b1c2"}) EXPECT_TRUE(IsHexColor(good)) << good;
   for (const char* bad : {"", "00FF0", "00FF00>", "GG0000", "00FF00<b>"}) EXPECT_FALSE(IsHexColor(bad)) << bad;
