@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "core/TurretLibrary.h"
 #include "frontend/LanguageManager.h"
 #include "host/ScriptRunner.h"
 #include "leaderboards/DreamloScores.h"
@@ -46,7 +47,9 @@ void RegisterMatchTemplates() {
     int spot = info.data.size() > 0 ? info.data[0].AsInt32(-1) : -1;
     int catalogue = info.data.size() > 1 ? info.data[1].AsInt32(-1) : -1;
     bool isBot = info.data.size() > 2 && info.data[2].AsBool();
-    if (spot < 0 || spot >= static_cast<int>(LobbyManager::AllSpots.size()) || catalogue < 0) {
+    const TurretLibrary* library = TurretLibrary::Instance();
+    const bool knownTurret = catalogue >= 0 && (!library || catalogue < static_cast<int>(library->turretList.size()));
+    if (spot < 0 || spot >= static_cast<int>(LobbyManager::AllSpots.size()) || !knownTurret) {
       engine::Log::Warning("match: a turret for spot " + std::to_string(spot) + " (turret " + std::to_string(catalogue) +
                            ") was dropped");
       return nullptr;
