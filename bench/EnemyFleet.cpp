@@ -19,7 +19,7 @@
 #include "core/Station.h"
 #include "core/StationPrefab.h"
 #include "core/ZPoolerObjects.h"
-#include "core/stubs/LobbyManager.h"
+#include "multiplayer/LobbyManager.h"
 #include "enemies/EnemyAssets.h"
 #include "enemies/FlockGroup.h"
 #include "enemies/FlockManager.h"

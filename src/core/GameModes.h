@@ -4,7 +4,7 @@
 #pragma once
 #include "campaign2/Campaign2.h"
 #include "rounds/DynamicSpawner.h"
-#include "core/stubs/LobbyManager.h"
+#include "multiplayer/LobbyManager.h"
 
 namespace spacetd {
 

@@ -4,7 +4,7 @@
 #include "core/PlayerController.h"
 #include "core/UpgradeTurret.h"
 #include "core/ZWeapon.h"
-#include "core/stubs/LobbyManager.h"
+#include "multiplayer/LobbyManager.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 

@@ -14,7 +14,7 @@
 #include "leaderboards/DeviceIdentity.h"
 #include "leaderboards/DreamloScores.h"
 #include "rounds/DynamicSpawner.h"
-#include "core/stubs/LobbyManager.h"
+#include "multiplayer/LobbyManager.h"
 #include "core/SoundManager.h"
 #include "core/Station.h"
 #include "core/StationSetup.h"

@@ -11,7 +11,7 @@
 #include "core/CursorManager.h"
 #include "core/CursorUI.h"
 #include "core/ObjectCursor.h"
-#include "core/stubs/LobbyManager.h"
+#include "multiplayer/LobbyManager.h"
 #include "frontend/SettingsFlat.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Time.h"

@@ -3,7 +3,7 @@
 
 #include "core/PlayerController.h"
 #include "core/StationSetup.h"
-#include "core/stubs/LobbyManager.h"
+#include "multiplayer/LobbyManager.h"
 #include "rounds/PlayerUI.h"
 #include "frontend/PlayerState.h"
 #include "platform/math/Random.h"

@@ -12,7 +12,7 @@
 #include "core/TurretSkin.h"
 #include "core/ZTurretSystem.h"
 #include "core/ZWeapon.h"
-#include "core/stubs/LobbyManager.h"
+#include "multiplayer/LobbyManager.h"
 #include "frontend/TurretState.h"
 #include "frontend/TurretState2.h"
 

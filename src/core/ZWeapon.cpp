@@ -9,8 +9,9 @@
 #include "core/PlayerController.h"
 #include "core/UpgradeTurret.h"
 #include "core/ZHealth.h"
-#include "core/stubs/LobbyManager.h"
 #include "core/PlayerStats.h"
+#include "multiplayer/LobbyManager.h"
+#include "multiplayer/NetController.h"
 #include "rounds/PlayerUI.h"
 #include "platform/engine/Time.h"
 

@@ -3,7 +3,7 @@
 
 #include "core/PlayerController.h"
 #include "core/stubs/AuroraSpawner.h"
-#include "core/stubs/LobbyManager.h"
+#include "multiplayer/LobbyManager.h"
 #include "core/stubs/WarpGatesSpawner.h"
 #include "platform/math/Random.h"
 #include "platform/storage/JsonReader.h"

@@ -1,7 +1,7 @@
 // FlockFromPlayerShip.
 #include "enemies/FlockFromPlayerShip.h"
 
-#include "core/stubs/LobbyManager.h"
+#include "multiplayer/LobbyManager.h"
 #include "platform/storage/JsonReader.h"
 
 namespace spacetd {

@@ -3,7 +3,7 @@
 
 #include "core/PlayerController.h"
 #include "campaign2/Campaign2.h"
-#include "core/stubs/LobbyManager.h"
+#include "multiplayer/LobbyManager.h"
 #include "rounds/DynamicSpawner.h"
 #include "rounds/WaveSpawner.h"
 #include "enemies/BotTurret.h"

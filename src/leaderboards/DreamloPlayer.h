@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-#include "core/stubs/LobbyManager.h"
+#include "multiplayer/ScriptableNetMode.h"
 #include "leaderboards/EGameModes.h"
 
 namespace spacetd {

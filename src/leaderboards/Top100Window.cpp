@@ -6,7 +6,7 @@
 #include "core/PlayerController.h"
 #include "frontend/ConstantRotation2.h"
 #include "rounds/DynamicSpawner.h"
-#include "core/stubs/GameOverPlayer.h"
+#include "multiplayer/GameOverWindow.h"
 #include "frontend/LanguageManager.h"
 #include "core/stubs/PlayerScoreUI.h"
 #include "leaderboards/DeviceIdentity.h"
@@ -280,7 +280,7 @@ void Top100Window::BuildKeyList(int key) {
   for (const DreamloPlayer& player : listPlayers) {
     if (player.difficultIndex != key || !player.prefix.empty()) continue;
     if (GameOverPlayer* row = MultiplayerRow(position))
-      row->SetPlayer(static_cast<int>(position) + 1, player, IsLocal(player, false), selectedNetMode != nullptr);
+      row->Init(static_cast<int>(position) + 1, player, IsLocal(player, false), selectedNetMode != nullptr);
     ++position;
   }
   EndList();
@@ -295,7 +295,7 @@ void Top100Window::BuildModeList(EGameModes mode) {
     if (IsModeC2(mode)) {
       if (PlayerScoreUI* row = C2Row(position)) row->SetPlayer(static_cast<int>(position), IsLocal(player, true), player);
     } else if (GameOverPlayer* row = MultiplayerRow(position)) {
-      row->SetPlayer(static_cast<int>(position) + 1, player, IsLocal(player, false), selectedNetMode != nullptr);
+      row->Init(static_cast<int>(position) + 1, player, IsLocal(player, false), selectedNetMode != nullptr);
     }
     ++position;
   }

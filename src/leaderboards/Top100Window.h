@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/stubs/ScriptableNetMode.h"
+#include "multiplayer/ScriptableNetMode.h"
 #include "leaderboards/DreamloPlayer.h"
 #include "leaderboards/EGameModes.h"
 #include "platform/engine/GameObject.h"

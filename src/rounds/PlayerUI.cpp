@@ -7,7 +7,7 @@
 #include "core/ZWeapon.h"
 #include "rounds/DynamicSpawner.h"
 #include "frontend/LanguageManager.h"
-#include "core/stubs/LobbyManager.h"
+#include "multiplayer/LobbyManager.h"
 #include "frontend/SettingsFlat.h"
 #include "rounds/HeatSlider.h"
 #include "rounds/LevelLibrary.h"

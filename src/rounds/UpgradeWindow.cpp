@@ -10,7 +10,7 @@
 #include "core/TurretSkin.h"
 #include "core/UpgradeTurret.h"
 #include "rounds/DynamicSpawner.h"
-#include "core/stubs/LobbyManager.h"
+#include "multiplayer/LobbyManager.h"
 #include "frontend/LanguageManager.h"
 #include "rounds/AttributeUI.h"
 #include "rounds/LevelLibrary.h"

@@ -60,6 +60,7 @@
 #include "platform/ui/UIFactory.h"
 #include "platform/ui/VerticalLayoutGroup.h"
 #include "scenes/MenuSceneCommands.h"
+#include "scenes/MultiplayerScreen.h"
 #include "scenes/SceneTable.h"
 #include "scenes/SettingsWindowBuilder.h"
 #include "scenes/TopWindowBuilder.h"
@@ -694,20 +695,21 @@ void BuildMenuScene() {
   // top-100 window.
   auto* boards = services->AddComponent<DreamloScores>();
   engine::GameObject* top = BuildTopWindow(parts.canvas, boards)->gameObject();
-  const Entry entries[] = {{"NewGame", ELabelMenu::butNewGame, newGame, 1}, {"Load", ELabelMenu::butLoad, load, 2},
-                           {"Settings", ELabelMenu::butSettings, settings, 2}, {"Ratings", ELabelMenu::butRatings, top, 0},
-                           {"Wiki", ELabelMenu::butWiki, wiki, 1}};
-  float y = 190;
+  engine::GameObject* multiplayer = BuildMultiplayerScreen(parts.canvas);
+  const Entry entries[] = {{"NewGame", ELabelMenu::butNewGame, newGame, 1}, {"Multiplayer", ELabelMenu::butMultiplayer, multiplayer, 0},
+                           {"Load", ELabelMenu::butLoad, load, 2}, {"Settings", ELabelMenu::butSettings, settings, 2},
+                           {"Ratings", ELabelMenu::butRatings, top, 0}, {"Wiki", ELabelMenu::butWiki, wiki, 1}};
+  float y = 200;
   for (const Entry& entry : entries) {
     engine::Button* button = MakeButton(main, entry.name, entry.name, {320, 56}, {0, y}, kButton, 28);
     MenuLabel(button, entry.label, true);
     Opens(button, entry.window, parts.camera, entry.viewpoint);
-    y -= 70;
+    y -= 64;
   }
   engine::Button* privacyButton = MakeButton(main, "Privacy", "Information", {320, 56}, {0, y}, kButton, 28);
   ForgeLabel(Caption(privacyButton), ELabelForge::txtInformation, true);
   Opens(privacyButton, privacy, parts.camera, 0);
-  y -= 70;
+  y -= 64;
   engine::Button* quitButton = MakeButton(main, "Quit", "Quit", {320, 56}, {0, y}, kDanger, 28);
   MenuLabel(quitButton, ELabelMenu::butQuit, true);
   Opens(quitButton, quit, nullptr, -1);
@@ -731,7 +733,7 @@ void BuildMenuScene() {
 
   MenuController* controller = parts.controller;
   // The back key closes the windows in this order.
-  controller->listWindows = {rater->rateUsWindow, updater->popupWindow, newGame, load, settings, top, wiki, privacy};
+  controller->listWindows = {rater->rateUsWindow, updater->popupWindow, newGame, load, settings, top, wiki, privacy, multiplayer};
   controller->mainMenu = main;
   controller->settingsMenu = settings;
   controllerObject->SetActive(true);

@@ -11,6 +11,7 @@
 #include "scenes/Campaign2Scene.h"
 #include "scenes/DemoScene.h"
 #include "scenes/EnemyDemoScene.h"
+#include "scenes/MatchScene.h"
 #include "scenes/MenuScene.h"
 #include "scenes/TopWindowBuilder.h"
 
@@ -22,10 +23,6 @@ RunReporter& Reporter() {
   return reporter;
 }
 
-void BuildPlaceholder(const char* what) {
-  engine::GameObject::Create("Main Camera")->SetTag("MainCamera");
-  engine::Log::Info(std::string(what) + " is not built yet");
-}
 }  // namespace
 
 void SetRunReporter(RunReporter reporter) { Reporter() = std::move(reporter); }
@@ -41,7 +38,7 @@ void RegisterScenes() {
   engine::SceneManager::SetBuildTable({
       {"Scenes/Menu.scene", [] { BuildMenuScene(); }},
       {"Scenes/Battle.scene", [] { BuildBattleScene(); }},
-      {"Scenes/Match.scene", [] { SetRunReporter(nullptr); BuildPlaceholder("The match"); }},
+      {"Scenes/Match.scene", [] { BuildMatchScene(); }},
       {"Scenes/Campaign2.scene", [] { BuildCampaign2Scene(); }},
       {"Scenes/Demo.scene", [] { BuildDemoScene(); }},
       {"Scenes/EnemyDemo.scene", [] { BuildEnemyDemoScene(); }},

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "frontend/ConstantRotation2.h"
-#include "core/stubs/GameOverPlayer.h"
+#include "multiplayer/GameOverWindow.h"
 #include "core/stubs/PlayerScoreUI.h"
-#include "core/stubs/ScriptableNetMode.h"
+#include "multiplayer/ScriptableNetMode.h"
 #include "leaderboards/DreamloScores.h"
 #include "leaderboards/Top100Item.h"
 #include "leaderboards/Top100Window.h"
@@ -70,14 +70,14 @@ GameOverPlayer* ScoreRowTemplate(engine::GameObject* parent) {
   engine::Ref<engine::GameObject> highlight;
   engine::GameObject* row = RowBase(parent, "ScoreRow", highlight);
   auto* item = row->AddComponent<GameOverPlayer>();
-  item->highlight = highlight;
+  item->objFlash = highlight;
   const auto left = engine::ETextAnchor::MiddleLeft;
   const auto right = engine::ETextAnchor::MiddleRight;
   item->textNumber = Label(row, "Number", "", {70, 36}, {-495, 0}, 22, right);
-  item->textName = Label(row, "Name", "", {520, 36}, {-180, 0}, 22, left);
+  item->textPlayer = Label(row, "Name", "", {520, 36}, {-180, 0}, 22, left);
   item->textAccuracy = Label(row, "Accuracy", "", {120, 36}, {170, 0}, 20, right);
   item->textKills = Label(row, "Kills", "", {120, 36}, {300, 0}, 20, right);
-  item->textScore = Label(row, "Score", "", {160, 36}, {450, 0}, 22, right);
+  item->textScores = Label(row, "Score", "", {160, 36}, {450, 0}, 22, right);
   row->SetActive(false);
   return item;
 }

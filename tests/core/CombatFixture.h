@@ -15,7 +15,7 @@
 #include "core/ZHealth.h"
 #include "core/ZTurretSystem.h"
 #include "core/ZWeaponProjectile.h"
-#include "core/stubs/LobbyManager.h"
+#include "multiplayer/LobbyManager.h"
 #include "rounds/DynamicSpawner.h"
 #include "rounds/WaveSpawner.h"
 #include "frontend/SaveSystem.h"

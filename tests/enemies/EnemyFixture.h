@@ -7,7 +7,7 @@
 
 #include "core/CombatFixture.h"
 #include "core/stubs/AuroraSpawner.h"
-#include "core/stubs/LobbyManager.h"
+#include "multiplayer/LobbyManager.h"
 #include "core/stubs/WarpGatesSpawner.h"
 #include "enemies/BountyProfile.h"
 #include "enemies/EnemyAssets.h"

@@ -28,13 +28,13 @@ class KillRewardTest : public EnemyTest {
   static void Kill(SpaceShip& ship, EOwner by = EOwner::Player) { ship.AddDamage(by, EDamageType::Hit, 1e6f, nullptr); }
   /// A match hub with `count` bots.
   std::vector<IneBot*> StartMatch(ELobbyMode mode, int count) {
-    LobbyManager::LobbyMode = mode;
     engine::GameObject* object = engine::GameObject::Create("Match");
     auto* hub = object->AddComponent<LobbyManager>();
+    LobbyManager::LobbyMode = mode;
     std::vector<IneBot*> bots;
     for (int i = 0; i < count; ++i) {
       bots.push_back(engine::GameObject::Create("Bot", object)->AddComponent<IneBot>());
-      hub->bots.push_back(bots.back());
+      hub->listIneBots.push_back(bots.back());
     }
     return bots;
   }

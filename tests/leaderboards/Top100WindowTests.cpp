@@ -1,7 +1,7 @@
 // The top-100 window: a tab per mode's board in the menu, the running board in a game scene,
 // rows reused by position, the local player's rows highlighted, and the loading and failed looks.
 #include "LeaderboardFixture.h"
-#include "core/stubs/GameOverPlayer.h"
+#include "multiplayer/GameOverWindow.h"
 #include "core/stubs/PlayerScoreUI.h"
 #include "leaderboards/Top100Window.h"
 #include "platform/engine/Application.h"
@@ -39,7 +39,7 @@ class Top100Test : public LeaderboardTest {
   std::vector<std::pair<std::string, bool>> ShownRows(const Top100Window& top) const {
     std::vector<std::pair<std::string, bool>> rows;
     for (const auto& row : top.listItems2)
-      if (row && row->gameObject()->activeSelf()) rows.emplace_back(row->textName->text, row->highlight->activeSelf());
+      if (row && row->gameObject()->activeSelf()) rows.emplace_back(row->textPlayer->text, row->objFlash->activeSelf());
     for (const auto& row : top.listItems3)
       if (row && row->gameObject()->activeSelf()) rows.emplace_back(row->textName->text, row->highlight->activeSelf());
     return rows;

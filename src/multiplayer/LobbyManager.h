@@ -1,0 +1,175 @@
+// LobbyManager: the hub of the match scene. It turns the room into a running match: the mode
+// from the room, the count-in of loaded players and the start time on the server's clock, the
+// local player's spots and turrets, the statistics lines of players and bots, the bots, and
+// what happens when players come and go, the host leaves or the connection drops. Outside a
+// match there is no instance; the statics that every scene hub writes exist in every scene.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "multiplayer/IneBot.h"
+#include "multiplayer/MatchStats.h"
+#include "multiplayer/ScriptableNetMode.h"
+#include "platform/engine/Event.h"
+#include "platform/engine/GameObject.h"
+#include "platform/net/NetListener.h"
+#include "platform/ui/Text.h"
+
+namespace spacetd {
+
+class ZWeapon;
+class UpgradeTurret;
+class StationSetup;
+class Station;
+class NetModeSettings;
+class ReconnectWindow;
+class GameOverWindow;
+class DreamloScores;
+
+/// A mounted turret's claim on its spot: the network object "Turret" with its instantiation data
+/// (global spot, catalogue index, bot flag). Its model and aim come with the networked turret.
+class MatchTurret : public engine::Component {
+  ENGINE_COMPONENT(MatchTurret)
+ public:
+  int globalSpot = -1;
+  int catalogueIndex = 0;
+  bool isBot = false;
+  int ownerActor = 0;
+  void Start() override;
+};
+
+class LobbyManager : public engine::Component, public engine::NetListener {
+  ENGINE_COMPONENT(LobbyManager)
+ public:
+  /// The match hub while a match runs; none in the single-player scenes.
+  static LobbyManager* Instance() { return instance_.Get(); }
+
+  // [SECTION] The match's shared state (reset when a hub is created)
+  static const ScriptableNetMode* Mode;
+  static ELobbyMode LobbyMode;
+  static NetModeSettings* ModeSettings;
+  static bool GameOver;
+  static std::vector<engine::Ref<engine::Transform>> EnemyTargets;
+  /// Every turret spot; a player's spot has the index PlayerIndex * spots per player + local spot.
+  static std::vector<engine::Ref<engine::Transform>> AllSpots;
+  static std::vector<engine::Ref<engine::Transform>> PlayerSpots;
+  /// The player's own match turrets, one entry per own spot (none for an empty spot).
+  static std::vector<engine::Ref<UpgradeTurret>> PlayerTurrets;
+  static engine::Ref<UpgradeTurret> SelectedTurret;
+  static engine::Ref<ZWeapon> SelectedWeapon;
+  static int CurrentTurretIndex;
+  static float ScoresMultiplier;
+  static constexpr const char* PLAYER_LOADED_LEVEL = "rdy";
+  static constexpr const char* START_TIME = "StartTime";
+
+  // [SECTION] Events
+  static engine::Event<> OnUpdateUI;
+  static engine::Event<> OnReconnect;
+  static engine::Event<> OnJoinRoomOk;
+  static engine::Event<engine::EDisconnectCause> OnReconnectFail;
+  static engine::Event<int, const std::string&> OnJoinRoomFail;
+  static engine::Event<const engine::NetProperties&> OnPropsUpdate;
+  static engine::Event<> OnPlayersReady;
+  static engine::Event<const engine::NetPlayer&> OnPlayerConnected;
+  static engine::Event<const engine::NetPlayer&> OnPlayerDisconnected;
+
+  // [SECTION] Designer references
+  std::vector<const ScriptableNetMode*> modes;
+  const ScriptableNetMode* defaultTestMode = nullptr;
+  engine::Ref<Station> station;
+  engine::Ref<StationSetup> stationSetup;
+  engine::Ref<ReconnectWindow> reconnectWindow;
+  engine::Ref<GameOverWindow> gameOverWindow;
+  engine::Ref<DreamloScores> dreamloScores;
+  engine::Ref<engine::GameObject> popupText;
+  engine::Ref<engine::Text> infoTitle, infoText;
+  float countdownTime = 5;
+
+  // [SECTION] State
+  int PlayerIndex = 0;
+  bool isTimerRunning = false;
+  float startTime = 0;
+  bool gameStarted = false;
+  bool isForcedToQuit = false, isForcedToQuitApp = false, isReconnecting = false;
+  int masterActorId = 0;
+  bool meIsMaster = false;
+  std::vector<int> sortedActors;
+  /// One line per room player, by actor number.
+  std::vector<MatchStats> listPlayers;
+  /// One line per registered bot, in registration order.
+  std::vector<MatchStats> listBots;
+  std::vector<engine::Ref<IneBot>> listIneBots;
+  /// Times InitGame ran (once per hub).
+  int initCount = 0;
+
+  static void UpdateUI() { OnUpdateUI.Invoke(); }
+  float Countdown() const { return countdownTime; }
+  void SetCountdown(float seconds) { countdownTime = seconds; }
+
+  void InitGame();
+  void StartGame();
+  void OnCountdownTimerIsExpired() { StartGame(); }
+  void SetGameOver() { GameOver = true; }
+  void ShowGameOver(bool victory);
+
+  MatchStats& GetPlayerStats(int actorNumber);
+  std::vector<MatchStats>& GetPlayerStatsList();
+  MatchStats* FindPlayerStats(int actorNumber);
+
+  IneBot* RegisterBot(const IneBot& botTemplate, int botIndex);
+  IneBot* RegisterNextBot(const IneBot& botTemplate);
+  IneBot* GetActiveBot() const;
+  IneBot* GetInactiveBot() const;
+  /// Adds to every bot a random amount from each [min, max) range (min when the bounds meet).
+  void GiveBotPleasure(int creditsMin, int creditsMax, int crystalsMin, int crystalsMax);
+  void AddBotScores(const MatchStats& record) { listBots.push_back(record); }
+  std::vector<MatchStats>& GetBotStats() { return listBots; }
+
+  void SelectSpot(int localSpotIndex);
+  /// The local actor's rank among the room's actors (the list is built once).
+  int GetMySpots();
+  int GetPlayerIndex(int actorNumber);
+  /// Global spot indices held by another player's or a bot's turret.
+  std::vector<int> HeldSpots() const;
+  static std::string NameFromIndex(int buildIndex);
+  /// A turret object took its spot (on every peer); the master moves a bot off a player's spot.
+  void OnSpotClaimed(int globalSpot, bool isBot, int ownerActor);
+  /// Mounts the local player's start turret on its first spot, as a network object.
+  void MountStartTurret(int catalogueIndex);
+
+  void ButtonExitToMenu();
+  void ButtonExit();
+
+  // [SECTION] Engine steps
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+  // [SECTION] Network callbacks
+  void OnConnectedToMaster() override { isReconnecting = false; }
+  void OnJoinedRoom() override;
+  void OnJoinRoomFailed(int code, const std::string& message) override { OnJoinRoomFail.Invoke(code, message); }
+  void OnLeftRoom() override;
+  void OnDisconnected(engine::EDisconnectCause cause) override;
+  void OnPlayerEnteredRoom(const engine::NetPlayer& player) override;
+  void OnPlayerLeftRoom(const engine::NetPlayer& player) override;
+  void OnRoomPropertiesUpdate(const engine::NetProperties& changed) override;
+  void OnPlayerPropertiesUpdate(const engine::NetPlayer& player, const engine::NetProperties& changed) override;
+
+ private:
+  static void ResetStatics();
+  void CountIn();
+  void BeginCountdown(float serverStart);
+  void FindModeFromRoom();
+  void ChooseFreeSpotIndex();
+
+  static engine::Ref<LobbyManager> instance_;
+  bool listening_ = false;
+  bool lateStart_ = false;
+};
+
+}  // namespace spacetd

@@ -1,0 +1,59 @@
+// Network: the game's one room client for the whole run, its network objects as scene objects,
+// and the synchronised scene load. Pumped once a frame by the loop.
+#pragma once
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/engine/GameObject.h"
+#include "platform/net/NetClient.h"
+
+namespace spacetd {
+
+/// The scene object of one network object: its id, owner and instantiation data, and what it
+/// does with the calls and stream messages that reach it.
+class NetView : public engine::Component {
+  ENGINE_COMPONENT(NetView)
+ public:
+  engine::NetViewInfo info;
+  std::function<void(const engine::NetRpcCall&)> onRpc;
+  std::function<void(const engine::NetStreamMessage&)> onStream;
+
+  int ViewId() const { return info.viewId; }
+  bool IsMine() const;
+  void OnDestroy() override;
+};
+
+class Network {
+ public:
+  /// Builds the object of an instantiated network object (in the active scene); may return none.
+  using Factory = std::function<engine::GameObject*(const engine::NetViewInfo&)>;
+
+  /// The run's client, created on first use with the region table of the assets.
+  static engine::NetClient& Client();
+  static bool HasClient();
+  /// Drops the client (tests); the next Client() makes a new one.
+  static void ResetClient();
+
+  static void RegisterTemplate(const std::string& name, Factory factory);
+  static NetView* FindView(int viewId);
+  /// Registers a scene object as the view `viewId` (instantiated objects register themselves).
+  static void Bind(NetView* view);
+  static void Unbind(int viewId);
+
+  /// Server time narrowed to a 32-bit float, as start times travel.
+  static float ServerTimeF() { return HasClient() ? static_cast<float>(Client().ServerTime()) : 0.0f; }
+
+  /// Frames keep pace with the wall clock (headless network runs): each frame waits until real
+  /// time has caught up with the loop's clock.
+  static void SetRealTimePacing(bool on);
+  static bool RealTimePacing();
+
+  /// The room service's regions: the file named by $SPACETD_REGIONS, else the asset
+  /// Multiplayer/Regions.txt (one "code host:port" a line). A table that does not read gives an
+  /// empty one (and a log line), and the menu then plays offline.
+  static engine::RegionTable LoadRegions();
+};
+
+}  // namespace spacetd

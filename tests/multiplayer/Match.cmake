@@ -1,0 +1,19 @@
+# The match process tests start the built spacetd-server and spacetd programs, so build them first.
+if(TARGET test_multiplayer)
+  if(TARGET spacetd-server)
+    add_dependencies(test_multiplayer spacetd-server)
+  endif()
+  add_dependencies(test_multiplayer spacetd)
+endif()
+
+# The match in a real window on a virtual X screen, offline from the multiplayer screen: the
+# count-in, the mode's in-game buttons, ping and clock, and the results window after the master's
+# end. The screenshots land in the build folder's test-data/match-window.
+if(TARGET spacetd_window)
+  spacetd_checked_test(spacetd_window_match_results
+    COMMAND ${CMAKE_COMMAND} -E env SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets
+            SPACETD_REGIONS=${CMAKE_SOURCE_DIR}/tests/multiplayer/NoServerRegions.txt
+            sh -c "rm -rf '${CMAKE_BINARY_DIR}/test-data/match-window' && mkdir -p '${CMAKE_BINARY_DIR}/test-data/match-window' && cd '${CMAKE_BINARY_DIR}/test-data/match-window' && exec xvfb-run -a -s '-screen 0 1280x720x24' '$<TARGET_FILE:spacetd>' --scene 0 --script '${CMAKE_SOURCE_DIR}/tests/multiplayer/ResultsWindow.txt' --data-dir data"
+    TIMEOUT 300
+    PASS "mp: counting at frame.*Match/Hud/Upgrades: active=yes[^\n]*\nMatch/Hud/Shop: active=no.*results: victory\nresults: 1\\. Solo score 120 kills 0 accuracy 0%\nresults: 2\\. Mirel score 0")
+endif()
