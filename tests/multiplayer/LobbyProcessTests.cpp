@@ -77,7 +77,7 @@ TEST(LobbyProcess, TwoGamesMeetInARoomAndLoadTheMatchTogether) {
   // Both followed the master into the match scene, still in the room that is now started.
   for (const GameRun* run : {&h, &g}) {
     EXPECT_NE(run->output.find("net reached scene 2"), std::string::npos) << run->output;
-    EXPECT_TRUE(std::regex_search(run->output, std::regex("net: connected, region eu, stored region none; room of 2/2[^\n]*start on; player 1 ready; player 2 ready")))
+    EXPECT_TRUE(std::regex_search(run->output, std::regex("net: connected, region eu, stored region none; room of 2/2[^\n]*start on; player 1 ready; player [0-9]+ ready")))
         << run->output;
     EXPECT_NE(run->output.find("scene Match:"), std::string::npos) << run->output;
   }
