@@ -132,9 +132,10 @@ engine::Routine RegionItem::WaitForPing() {
 }
 
 void RegionItem::ShowName() {
-  std::string line = regionName;
-  if (Ping != kUnknownPing) line += " (" + std::to_string(Ping) + "ms)";
-  SetText(textName, line + "\n");
+  // The name line, and the ping under it once it is known.
+  std::string text = regionName + "\n";
+  if (Ping != kUnknownPing) text += " (" + std::to_string(Ping) + "ms)";
+  SetText(textName, text);
 }
 
 void RegionItem::OnClick() {

@@ -142,13 +142,13 @@ GameModeItem* MakeModeRow(engine::GameObject* parent) {
 }
 
 RegionItem* MakeRegionRow(engine::GameObject* parent) {
-  engine::Button* face = Button(parent, "Region", "", {420, 44}, {0, 0}, kRowFace);
+  engine::Button* face = Button(parent, "Region", "", {420, 56}, {0, 0}, kRowFace);
   engine::GameObject* row = face->gameObject();
   row->SetActive(false);
   auto* item = row->AddComponent<RegionItem>();
   item->button = face;
   engine::Text* label = widgets::ButtonText(face);
-  label->resizeTextMaxSize = 22;
+  label->resizeTextMaxSize = 20;
   item->textName = label;
   engine::Ref<RegionItem> ref = item;
   face->onClick.Subscribe([ref] { if (RegionItem* i = ref.Get()) i->OnClick(); });

@@ -58,8 +58,8 @@ TEST(LobbyProcess, TwoGamesMeetInARoomAndLoadTheMatchTogether) {
   EXPECT_EQ(g.status, 0) << g.output;
   // The creator's region settings: both rows pinged; the region chosen is stored and connected to
   // again, and the best-region row forgets it.
-  EXPECT_TRUE(std::regex_search(h.output, std::regex("Regions/List/Auto: Auto \\([0-9]+ms\\)\n\nMenu/Multiplayer/Regions/List/eu: "
-                                                     "Europe \\([0-9]+ms\\)\n\nnet reached lobby\nnet: connected, region eu, "
+  EXPECT_TRUE(std::regex_search(h.output, std::regex("Regions/List/Auto: Auto\n \\([0-9]+ms\\)\nMenu/Multiplayer/Regions/List/eu: "
+                                                     "Europe\n \\([0-9]+ms\\)\nnet reached lobby\nnet: connected, region eu, "
                                                      "stored region eu[^\n]*\nnet reached lobby\nnet: connected, region eu, stored region none")))
       << h.output;
   // The creator: a room of the plain mode, two players, the start button once both are ready.
