@@ -132,9 +132,10 @@ engine::Routine RegionItem::WaitForPing() {
 }
 
 void RegionItem::ShowName() {
-  std::string line = regionName;
-  if (Ping != kUnknownPing) line += " (" + std::to_string(Ping) + "ms)";
-  SetText(textName, line + "\n");
+  // The name line, and the ping under it once it is known.
+  std::string text = regionName + "\n";
+  if (Ping != kUnknownPing) text += " (" + std::to_string(Ping) + "ms)";
+  SetText(textName, text);
 }
 
 void RegionItem::OnClick() {
@@ -197,6 +198,7 @@ void MultiplayerUI::Awake() {
   NetLoader* l = loader.Get();
   if (!l || subscribed_) return;
   subscribed_ = true;
+  LanguageManager::OnLanguageChanged.Subscribe([this] { OnLanguageChanged(); }, this);
   l->OnMyConnect.Subscribe([this] { OnConnect(); }, this);
   l->OnMyDisconnect.Subscribe([this](EDisconnectAction action) { OnDisconnect(static_cast<int>(action)); }, this);
   l->OnMyRoomsUpdate.Subscribe([this](const std::vector<engine::RoomInfo>& rooms) { OnRoomsUpdate(rooms); }, this);
@@ -212,7 +214,27 @@ void MultiplayerUI::Awake() {
   l->OnMyRoomPropertiesUpdate.Subscribe([this](const engine::NetProperties& c) { OnRoomPropsUpdate(c); }, this);
 }
 
+void MultiplayerUI::OnLanguageChanged() {
+  for (auto& row : lobbyItems)
+    if (LobbyItem* item = row.Get()) item->Fill(item->index, item->roomInfo);
+  for (auto& row : listModeItems)
+    if (GameModeItem* item = row.Get(); item && item->mode) item->Init(item->mode, this);
+  for (auto& row : regionItems)
+    if (RegionItem* item = row.Get()) {
+      item->regionName = item->Region ? Texts().regions.GetName(*item->Region) : Texts().regions.auto_;
+      item->ShowName();
+    }
+  if (engine::GameObject* chooser = partCreateLobby.Get(); chooser && chooser->activeSelf()) ShowMode(selectedMode);
+  SetText(textReady, isReady ? Texts().txtYesReady : Texts().txtIsReady);
+  if (pingRunning_) UpdatePingLine();
+  if (Network::HasClient() && Client().CurrentRoom()) {
+    SetText(titleCreateRoom, ModeName(selectedMode));
+    UpdatePlayerCount();
+  }
+}
+
 void MultiplayerUI::OnDestroy() {
+  LanguageManager::OnLanguageChanged.UnsubscribeOwner(this);
   if (NetLoader* l = loader.Get()) {
     l->OnMyConnect.UnsubscribeOwner(this);
     l->OnMyDisconnect.UnsubscribeOwner(this);

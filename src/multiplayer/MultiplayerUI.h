@@ -178,6 +178,8 @@ class MultiplayerUI : public engine::Component {
   void JoinRoom(const engine::RoomInfo& room);
 
   void AddMessage(const engine::NetPlayer& player, const std::string& text, bool isCommand);
+  /// Fills the texts the screen writes itself in the new language.
+  void OnLanguageChanged();
 
   void Awake() override;
   void OnEnable() override;

@@ -205,6 +205,9 @@ void NetLoader::OnJoinRoomFailed(int code, const std::string& message) {
 void NetLoader::OnLeftRoom() {
   AddLog("Room left");
   OnMyLeftRoom.Invoke();
+  // Leaving a room is being back on the master server: the lobby is joined again (offline it
+  // counts as joined at once).
+  OnConnectedToMaster();
 }
 
 void NetLoader::OnPlayerEnteredRoom(const engine::NetPlayer& player) {

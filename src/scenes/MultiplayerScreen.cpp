@@ -5,6 +5,7 @@
 #include "frontend/LanguageLabels.h"
 #include "frontend/LocalizationForge.h"
 #include "frontend/LocalizationMenu.h"
+#include "frontend/LocalizationMenuText.h"
 #include "frontend/NicknameInput.h"
 #include "frontend/NicknameWindow.h"
 #include "frontend/Wordfilter.h"
@@ -141,13 +142,13 @@ GameModeItem* MakeModeRow(engine::GameObject* parent) {
 }
 
 RegionItem* MakeRegionRow(engine::GameObject* parent) {
-  engine::Button* face = Button(parent, "Region", "", {420, 44}, {0, 0}, kRowFace);
+  engine::Button* face = Button(parent, "Region", "", {420, 56}, {0, 0}, kRowFace);
   engine::GameObject* row = face->gameObject();
   row->SetActive(false);
   auto* item = row->AddComponent<RegionItem>();
   item->button = face;
   engine::Text* label = widgets::ButtonText(face);
-  label->resizeTextMaxSize = 22;
+  label->resizeTextMaxSize = 20;
   item->textName = label;
   engine::Ref<RegionItem> ref = item;
   face->onClick.Subscribe([ref] { if (RegionItem* i = ref.Get()) i->OnClick(); });
@@ -289,12 +290,15 @@ void BuildRegions(engine::GameObject* screen, MultiplayerUI* ui) {
 
 engine::GameObject* BuildNicknameWindow(engine::GameObject* canvas, MultiplayerUI* ui) {
   engine::Image* panel = engine::UIFactory::CreateImage(canvas, "MultiplayerNickname", {520, 260});
-  panel->color = kPanel;
+  panel->color = engine::Color(0.06f, 0.09f, 0.16f, 1);
   PlaceAt(panel->gameObject(), {190, 0});
   engine::GameObject* window = panel->gameObject();
   window->SetActive(false);
   engine::Text* title = Caption(window, "Title", "Your name", {460, 40}, {0, 85}, 28);
   title->color = widgets::kHighlight;
+  auto* localized = title->gameObject()->AddComponent<LocalizationMenuText>();
+  localized->labelId = ELabelMenuText::titleYourName;
+  localized->applyTextSize = false;
   engine::InputField* field = engine::UIFactory::CreateInputField(window, "Name", {400, 48});
   PlaceAt(field->gameObject(), {0, 15});
   auto* input = field->gameObject()->AddComponent<NicknameInput>();
@@ -331,7 +335,6 @@ void BuildErrorPopup(engine::GameObject* canvas) {
 
 engine::GameObject* BuildMultiplayerScreen(engine::GameObject* canvas) {
   RegisterMultiplayerCommands();
-  if (!ErrorWindow::instance()) BuildErrorPopup(canvas);
 
   // The connection object is switched on and off by the screen.
   engine::GameObject* loaderObject = engine::GameObject::Create("NetLoader");
@@ -369,6 +372,8 @@ engine::GameObject* BuildMultiplayerScreen(engine::GameObject* canvas) {
   BuildRoom(screen, ui, loader);
   BuildRegions(screen, ui);
   ui->nicknameWindow = BuildNicknameWindow(canvas, ui);
+  // Above the screen, for connection and room errors.
+  if (!ErrorWindow::instance()) BuildErrorPopup(canvas);
 
   ui->makeLobbyItem = MakeRoomRow;
   ui->makeLobbyPlayer = MakePlayerRow;

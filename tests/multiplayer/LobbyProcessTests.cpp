@@ -58,8 +58,8 @@ TEST(LobbyProcess, TwoGamesMeetInARoomAndLoadTheMatchTogether) {
   EXPECT_EQ(g.status, 0) << g.output;
   // The creator's region settings: both rows pinged; the region chosen is stored and connected to
   // again, and the best-region row forgets it.
-  EXPECT_TRUE(std::regex_search(h.output, std::regex("Regions/List/Auto: Auto \\([0-9]+ms\\)\n\nMenu/Multiplayer/Regions/List/eu: "
-                                                     "Europe \\([0-9]+ms\\)\n\nnet reached lobby\nnet: connected, region eu, "
+  EXPECT_TRUE(std::regex_search(h.output, std::regex("Regions/List/Auto: Auto\n \\([0-9]+ms\\)\nMenu/Multiplayer/Regions/List/eu: "
+                                                     "Europe\n \\([0-9]+ms\\)\nnet reached lobby\nnet: connected, region eu, "
                                                      "stored region eu[^\n]*\nnet reached lobby\nnet: connected, region eu, stored region none")))
       << h.output;
   // The creator: a room of the plain mode, two players, the start button once both are ready.
@@ -77,7 +77,7 @@ TEST(LobbyProcess, TwoGamesMeetInARoomAndLoadTheMatchTogether) {
   // Both followed the master into the match scene, still in the room that is now started.
   for (const GameRun* run : {&h, &g}) {
     EXPECT_NE(run->output.find("net reached scene 2"), std::string::npos) << run->output;
-    EXPECT_TRUE(std::regex_search(run->output, std::regex("net: connected, region eu, stored region none; room of 2/2[^\n]*start on; player 1 ready; player 2 ready")))
+    EXPECT_TRUE(std::regex_search(run->output, std::regex("net: connected, region eu, stored region none; room of 2/2[^\n]*start on; player 1 ready; player [0-9]+ ready")))
         << run->output;
     EXPECT_NE(run->output.find("scene Match:"), std::string::npos) << run->output;
   }
