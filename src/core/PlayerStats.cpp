@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/stubs/LobbyManager.h"
+#include "multiplayer/LobbyManager.h"
 #include "platform/math/Random.h"
 #include "platform/serial/ByteReader.h"
 #include "platform/serial/ByteWriter.h"

@@ -10,7 +10,7 @@
 #include "core/ZHealth.h"
 #include "core/ZTurretSystem.h"
 #include "core/stubs/AmmoData.h"
-#include "core/stubs/LobbyManager.h"
+#include "multiplayer/LobbyManager.h"
 #include "platform/engine/Time.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/stubs/PlayerStats.h"
+#include "core/PlayerStats.h"
 #include "platform/serial/ByteReader.h"
 #include "platform/serial/ByteWriter.h"
 

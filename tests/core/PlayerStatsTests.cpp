@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "core/PlayerStats.h"
-#include "core/stubs/LobbyManager.h"
+#include "multiplayer/LobbyManager.h"
 #include "platform/serial/ByteReader.h"
 #include "platform/serial/ByteWriter.h"
 
