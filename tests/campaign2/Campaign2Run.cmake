@@ -5,14 +5,14 @@
 spacetd_checked_test(spacetd_headless_campaign2_win
   COMMAND ${CMAKE_COMMAND} -E env SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets
           sh -c "rm -rf '${CMAKE_BINARY_DIR}/test-data/campaign2-win' && exec '$<TARGET_FILE:spacetd>' --headless --scene 3 --script '${CMAKE_SOURCE_DIR}/assets/Campaign2/DemoScript.txt' --data-dir '${CMAKE_BINARY_DIR}/test-data/campaign2-win'"
-  PASS "^campaign: warp, chapter 0 \\(Frontier\\), round 0, credits 10000, crystals 2000, score 0\n.*Hud/RoundInfo/Text: Frontier, Round #1\ncampaign: battle, chapter 0 .*Hud/Results shown at [0-9.]+ s\n.*Hud/Results/Text: Victory\n.*campaign: warp, chapter 0 \\(Frontier\\), round 1, credits 1[0-9][0-9][0-9][0-9], .*saves2.bin: \"After finish\" \\(chapter 0 round 0, finished, credits 1[0-9][0-9][0-9][0-9], modules 3\\); \"Before start\" \\(chapter 0 round 0, credits 10000, modules 3\\);\nHud/RoundInfo/Text: Frontier, Round #2\n.*Hud/RoundInfo/Text: Deep Drift, Round #1\ncampaign: warp, chapter 1 \\(Deep Drift\\), round 0,")
+  PASS "^campaign: warp, chapter 0 \\(Frontier\\), round 0, credits 10000, crystals 2000, score 0\n.*Hud/RoundInfo/Text: Frontier, Round #1\ncampaign: battle, chapter 0 .*Hud/C2Results shown at [0-9.]+ s\n.*Hud/C2Results/Title: Victory\n.*campaign: warp, chapter 0 \\(Frontier\\), round 1, credits 1[0-9][0-9][0-9][0-9], .*saves2.bin: \"After finish\" \\(chapter 0 round 0, finished, credits 1[0-9][0-9][0-9][0-9], modules 3\\); \"Before start\" \\(chapter 0 round 0, credits 10000, modules 3\\);\nHud/RoundInfo/Text: Frontier, Round #2\n.*Hud/RoundInfo/Text: Deep Drift, Round #1\ncampaign: warp, chapter 1 \\(Deep Drift\\), round 0,")
 
 # A lost round: the defeat window opens only when the last module with turrets is wrecked, and
 # restart goes back to the "Before start" autosave in warp with the whole ship.
 spacetd_checked_test(spacetd_headless_campaign2_defeat
   COMMAND ${CMAKE_COMMAND} -E env SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets
           sh -c "rm -rf '${CMAKE_BINARY_DIR}/test-data/campaign2-defeat' && exec '$<TARGET_FILE:spacetd>' --headless --scene 3 --script '${CMAKE_SOURCE_DIR}/assets/Campaign2/DefeatScript.txt' --data-dir '${CMAKE_BINARY_DIR}/test-data/campaign2-defeat'"
-  PASS "^Hud/Defeat: active=no[^\n]*\nHud/Defeat: active=no[^\n]*\nHud/Defeat: active=yes[^\n]*\ncampaign: battle[^\n]*\nship: [^\n]*alive turrets 0,[^\n]*\n.*Hud/Defeat: active=no[^\n]*\ncampaign: warp, chapter 0 \\(Frontier\\), round 0, credits 10000[^\n]*\nship: [^\n]*alive turrets 4,")
+  PASS "^Hud/C2Defeat: active=no[^\n]*\nHud/C2Defeat: active=no[^\n]*\nHud/C2Defeat: active=yes[^\n]*\ncampaign: battle[^\n]*\nship: [^\n]*alive turrets 0,[^\n]*\n.*Hud/C2Defeat: active=no[^\n]*\ncampaign: warp, chapter 0 \\(Frontier\\), round 0, credits 10000[^\n]*\nship: [^\n]*alive turrets 4,")
 
 # The same scene in a real window on a virtual X screen: the warp tunnel, the flash on the way out
 # of the warp, and the battle, each caught in a screenshot.
