@@ -3,6 +3,7 @@
 #pragma once
 #include <vector>
 
+#include "core/EOwner.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/GameObject.h"
 
@@ -12,6 +13,9 @@ class BotPriority : public engine::Component {
   ENGINE_COMPONENT(BotPriority)
  public:
   static constexpr int kCount = 7;
+  /// The enemy kind of each entry of the list: structures are the Boss kind.
+  static constexpr EOwner kKinds[kCount] = {EOwner::Fighter, EOwner::Frigate,  EOwner::Cruiser, EOwner::Carrier,
+                                           EOwner::Suicider, EOwner::Worm, EOwner::Boss};
 
   bool changeMinAngle = false;
   float minAngleToShoot = 5;
@@ -19,6 +23,8 @@ class BotPriority : public engine::Component {
   engine::Event<const std::vector<int>&> OnUpdate;
 
   void SetDefaultValues() { SetValues({7, 6, 5, 4, 3, 2, 1}); }
+  bool ChangeMinAngle() const { return changeMinAngle; }
+  float MinAngleToShoot() const { return minAngleToShoot; }
   std::vector<int> GetPriorityList() const { return {fighters, frigates, cruisers, carriers, suiciders, worms, structures}; }
   /// Takes up to seven entries in order, then raises OnUpdate.
   void SetPriority(const std::vector<int>& list) {

@@ -4,6 +4,7 @@
 #include "campaign2/C2ResultsWindow.h"
 #include "campaign2/Campaign2.h"
 #include "campaign2/ModuleController.h"
+#include "campaign2/SmartSpawner.h"
 #include "core/SoundManager.h"
 #include "core/stubs/PlayerStats.h"
 
@@ -54,7 +55,7 @@ void DefeatWindow::OnDisable() {
 void DefeatWindow::ButRestart() {
   if (SoundManager* sound = SoundManager::GetInstance()) sound->PlayButtonClick();
   if (Campaign2* campaign = Campaign2::Instance()) campaign->Restart();
-  if (onEase) onEase(2);
+  if (SmartSpawner* director = SmartSpawner::Instance()) director->DecreaseDifficult();
   gameObject()->SetActive(false);
 }
 

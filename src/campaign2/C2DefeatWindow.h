@@ -2,8 +2,6 @@
 // the round's kills, accuracy and time after a short delay, and restarts the round from the last
 // save point at a lower difficulty.
 #pragma once
-#include <functional>
-
 #include "campaign2/C2Part.h"
 #include "platform/ui/Text.h"
 
@@ -22,8 +20,6 @@ class DefeatWindow : public C2Part {
   /// The inner panel, shown after the delay.
   engine::Ref<engine::GameObject> window;
   engine::Ref<engine::Text> textKilled, textAccuracy, textTime;
-  /// Called after a restart with how much easier the round should get (2 levels).
-  std::function<void(int)> onEase;
 
   void InitInstance() override;
   void Popup();

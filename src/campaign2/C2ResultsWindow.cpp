@@ -7,6 +7,7 @@
 
 #include "campaign2/Campaign2.h"
 #include "campaign2/ModuleController.h"
+#include "campaign2/SmartSpawner.h"
 #include "core/PlayerController.h"
 #include "core/stubs/PlayerStats.h"
 #include "leaderboards/DreamloPlayer.h"
@@ -52,11 +53,16 @@ std::string C2ResultsWindow::PercentText(float fraction) {
 void C2ResultsWindow::InitInstance() {
   instance_ = this;
   Campaign2::OnStart.Subscribe([this] { OnRoundStart(); }, this);
+  SmartSpawner::OnRoundFinished.Subscribe([this] {
+    Campaign2* campaign = Campaign2::Instance();
+    if (campaign && campaign->Mode == ECampaignMode::Battle) Popup();
+  }, this);
   if (gameObject()->activeSelf()) gameObject()->SetActive(false);
 }
 
 void C2ResultsWindow::OnDestroy() {
   Campaign2::OnStart.UnsubscribeOwner(this);
+  SmartSpawner::OnRoundFinished.UnsubscribeOwner(this);
   if (instance_.Get() == this) instance_ = nullptr;
 }
 

@@ -412,3 +412,10 @@ engine::GameObject* ShipPrefab::Build() const {
 }
 
 }  // namespace spacetd
+
+namespace spacetd {
+ShipWeaponData ReadShipWeapon(const engine::JsonReader& reader) { return ReadWeapon(reader); }
+void AddShipWeapon(engine::GameObject* root, const ShipWeaponData& weapon, const std::string& prefix) {
+  AddWeapon(root, weapon, prefix);
+}
+}  // namespace spacetd

@@ -128,3 +128,10 @@ class ShipPrefab : public engine::ScriptableObject {
 };
 
 }  // namespace spacetd
+
+namespace spacetd {
+/// One weapon or turret entry of a ship asset, as the "weapons" list writes it.
+ShipWeaponData ReadShipWeapon(const engine::JsonReader& reader);
+/// Builds a weapon or turret (a child of `root` named after it) from its data.
+void AddShipWeapon(engine::GameObject* root, const ShipWeaponData& weapon, const std::string& prefix);
+}  // namespace spacetd

@@ -24,6 +24,7 @@
 #include "campaign2/SaveSystem2.h"
 #include "campaign2/ScriptableModulesShop.h"
 #include "campaign2/ShipModule.h"
+#include "campaign2/SmartSpawner.h"
 #include "campaign2/TurretSpot.h"
 #include "core/MusicPlayer.h"
 #include "core/PlayerController.h"
@@ -69,6 +70,7 @@
 #include "platform/ui/UIFactory.h"
 #include "scenes/BattleEffects.h"
 #include "scenes/BattleScene.h"
+#include "scenes/Campaign2Battle.h"
 #include "scenes/Campaign2Windows.h"
 #include "scenes/SceneTable.h"
 
@@ -80,163 +82,8 @@ namespace {
 
 const char* const kChapters = "Campaign2/Chapters";
 const char* const kSongs[] = {"music1", "music2"};
-constexpr float kWaveDelay = 3;
-constexpr float kSpawnDistance = 140;
-constexpr float kLeashDistance = 150;
 const engine::Color kPanel(0.05f, 0.08f, 0.14f, 0.88f);
 const engine::Color kText(0.9f, 0.95f, 1.0f, 1);
-
-// [SECTION] Stand-in waves: each round, one wave of the chapter's ship kinds bought from its
-// points, coming at the ship from all sides; the round is won when the last of them is gone.
-
-class StandInWaves : public C2Part {
-  ENGINE_COMPONENT(StandInWaves)
- public:
-  StandInWaves() = default;
-  StandInWaves(const StandInWaves& other) : C2Part(other) {}
-
-  int spawned = 0;
-  bool roundRunning = false;
-
-  static StandInWaves* Instance() { return engine::World::FindObjectOfType<StandInWaves>(); }
-
-  void InitInstance() override {
-    Campaign2::OnStart.Subscribe([this] { StartRound(); }, this);
-    Campaign2::OnEnd.Subscribe([this](EEndType) { StopRound(); }, this);
-    Campaign2::OnLoad.Subscribe([this](tavro::CampaignState&) { StopRound(); }, this);
-  }
-
-  void OnDestroy() override {
-    Campaign2::OnStart.UnsubscribeOwner(this);
-    Campaign2::OnEnd.UnsubscribeOwner(this);
-    Campaign2::OnLoad.UnsubscribeOwner(this);
-  }
-
-  int LiveShips() const {
-    int live = 0;
-    for (const auto& ship : live_)
-      if (engine::GameObject* object = ship.Get(); object && object->activeSelf()) ++live;
-    return live;
-  }
-
-  /// The live ships' distances from the ship, nearest first.
-  std::vector<float> Distances() const {
-    std::vector<float> distances;
-    ModuleController* ship = ModuleController::Instance();
-    for (const auto& entry : live_)
-      if (engine::GameObject* object = entry.Get(); object && object->activeSelf() && ship)
-        distances.push_back(engine::Vec3::Magnitude(object->transform().position() - ship->transform()->position()));
-    std::sort(distances.begin(), distances.end());
-    return distances;
-  }
-
-
-
- private:
-  void StartRound() {
-    PlayerController::RoundCredits = PlayerController::RoundCrystals = 0;
-    spawned = 0;
-    roundRunning = true;
-    StopAllRoutines();
-    StartRoutine(Run());
-  }
-
-  void StopRound() {
-    roundRunning = false;
-    StopAllRoutines();
-    for (const auto& ship : live_)
-      if (engine::GameObject* object = ship.Get()) object->SetActive(false);
-    live_.clear();
-  }
-
-  engine::Routine Run() {
-    co_await engine::Wait::Seconds(kWaveDelay);
-    SendWave();
-    while (LiveShips() > 0) {
-      Leash();
-      co_await engine::Wait::Seconds(0.5f);
-    }
-    roundRunning = false;
-    Campaign2* campaign = Campaign2::Instance();
-    if (!campaign || campaign->Mode != ECampaignMode::Battle) co_return;
-    Campaign2::OnCloseAll.Invoke();
-    co_await engine::Wait::Seconds(1);
-    if (C2ResultsWindow* results = C2ResultsWindow::Instance()) results->Popup();
-  }
-
-  // The first campaign's ships steer around a station at the origin; these fight a ship far from
-  // it, so one that strays out of the turrets' reach is brought back to the edge of the fight.
-  void Leash() {
-    ModuleController* ship = ModuleController::Instance();
-    if (!ship) return;
-    engine::Vector3 centre = ship->transform()->position();
-    for (const auto& entry : live_) {
-      engine::GameObject* object = entry.Get();
-      if (!object || !object->activeSelf()) continue;
-      engine::Vector3 offset = object->transform().position() - centre;
-      if (engine::Vec3::Magnitude(offset) <= kLeashDistance) continue;
-      engine::Vector3 at = centre + engine::Vec3::Normalized(offset) * kSpawnDistance;
-      object->transform().SetPositionAndRotation(at, engine::Quat::LookRotation(centre - at));
-    }
-  }
-
-  ZPoolerObjects* PoolOf(const std::string& path) {
-    auto found = pools_.find(path);
-    if (found != pools_.end()) return found->second.get();
-    engine::GameObject* shipTemplate = ShipPrefab::TemplateOf(path);
-    auto& pool = pools_[path];
-    if (shipTemplate) pool = std::make_unique<ZPoolerObjects>(shipTemplate, 0);
-    return pool.get();
-  }
-
-  const C2ShipProfile* DrawKind(const C2Profile& chapter, float pointsLeft) {
-    float total = 0;
-    for (const C2ShipProfile& kind : chapter.ships)
-      if (kind.shipPoints <= pointsLeft) total += kind.chance;
-    if (!(total > 0)) return nullptr;
-    float draw = engine::Random::Range(0.0f, total);
-    for (const C2ShipProfile& kind : chapter.ships) {
-      if (kind.shipPoints > pointsLeft) continue;
-      if (draw <= kind.chance) return &kind;
-      draw -= kind.chance;
-    }
-    return nullptr;
-  }
-
-  void SendWave() {
-    Campaign2* campaign = Campaign2::Instance();
-    ModuleController* ship = ModuleController::Instance();
-    const C2Profile* chapter = campaign ? campaign->selectedCampaign : nullptr;
-    if (!chapter || !ship) return;
-    float points = chapter->wavePoints + chapter->wavePointsInc * static_cast<float>(campaign->selectedRound);
-    int level = campaign->ProfileIndex(chapter) * chapter->maxRounds + campaign->selectedRound;
-    engine::Vector3 centre = ship->transform()->position();
-    std::shared_ptr<FlockGroup> group = FlockManager::GetInstance()->GetNewGroup();
-    while (const C2ShipProfile* kind = DrawKind(*chapter, points)) {
-      points -= kind->shipPoints;
-      ZPoolerObjects* pool = PoolOf(kind->ship);
-      engine::GameObject* object = pool ? pool->GetPooledObject() : nullptr;
-      auto* enemy = object ? object->GetComponent<SpaceShip>() : nullptr;
-      if (!enemy) continue;
-      engine::Vector3 from = engine::Random::OnUnitSphere();
-      from.y = std::abs(from.y) * 0.4f;
-      engine::Vector3 at = centre + engine::Vec3::Normalized(from) * kSpawnDistance;
-      object->transform().SetPositionAndRotation(at, engine::Quat::LookRotation(centre - at));
-      enemy->SetLevel(level);
-      ShipModule* target = ship->GetRandomModule();
-      enemy->target = target ? target->transform() : ship->transform();
-      bool flock = kind->ship == "Ships/Fighter";
-      enemy->Group = flock ? group : nullptr;
-      if (flock && group && !group->target) group->target = enemy->target.Get();
-      object->SetActive(true);
-      live_.emplace_back(object);
-      ++spawned;
-    }
-  }
-
-  std::map<std::string, std::unique_ptr<ZPoolerObjects>> pools_;
-  std::vector<engine::Ref<engine::GameObject>> live_;
-};
 
 // The camera rig stays with the ship, which is moved far away while it is in the warp.
 class FollowShip : public engine::Component {
@@ -745,12 +592,7 @@ void PrintCampaign2(std::ostream& out) {
         << "/s, cooling " << power->CoolingRate << "/s\n";
   if (Hyperdrive* drive = campaign->hyperdrive.Get())
     out << "warp: drive " << (drive->DriveOn() ? "on" : "off") << ", progress " << drive->Progress() << "\n";
-  if (StandInWaves* waves = StandInWaves::Instance())
-  {
-    out << "wave: spawned " << waves->spawned << ", live " << waves->LiveShips();
-    for (float distance : waves->Distances()) out << (distance == waves->Distances().front() ? " at " : ", ") << std::lround(distance);
-    out << "\n";
-  }
+  PrintCampaign2Battle(out);
   out.unsetf(std::ios::floatfield);
 }
 
@@ -795,7 +637,6 @@ void BuildCampaign2Scene() {
   auto* campaign = hubObject->AddComponent<Campaign2>();
   auto* power = hubObject->AddComponent<PowerWidget>();
   auto* repair = hubObject->AddComponent<RepairWidget>();
-  auto* waves = hubObject->AddComponent<StandInWaves>();
   campaign->colorWidget = hubObject->AddComponent<ColorWidget>();
   Hud hud = BuildHud(*campaign, *power, *repair);
   hubObject->AddComponent<Campaign2Counters>()->hud = hud.root;
@@ -804,7 +645,7 @@ void BuildCampaign2Scene() {
   campaign->ship = shipObject->GetComponent<ModuleController>();
   campaign->powerWidget = power;
   campaign->repairWidget = repair;
-  campaign->roundDirector = waves;
+  campaign->roundDirector = BuildCampaign2Battle(*hubObject);
   campaign->environment = environment;
   campaign->hyperdrive = BuildWarp(rig.anchor, hud.flash);
   engine::Transform* shake = rig.anchor->transform().Find("CameraShake");
