@@ -43,6 +43,7 @@
 #include "rounds/HeatSlider.h"
 #include "rounds/ShopWindow.h"
 #include "rounds/UpgradeWindow.h"
+#include "scenes/PauseMenuBuilder.h"
 #include "scenes/ShopWindows.h"
 
 namespace spacetd {
@@ -696,6 +697,7 @@ void BuildCampaign2Windows(Campaign2& campaign, engine::GameObject* hudRoot, Scr
   At(cursor->gameObject(), {0.5f, 0.5f}, {0, 0});
   cursor->gameObject()->SetActive(false);
   campaign.aimCursor = cursor->gameObject();
+  BuildPauseMenu();
 }
 
 // [SECTION] Script commands
