@@ -51,6 +51,10 @@ void InventoryItem2::UpdateInfo(const TurretState2Ptr& stored, InventoryWindow2&
   gameObject()->SetActive(true);
 }
 
+void InventoryItem2::Awake() {
+  if (auto* button = GetComponent<engine::Button>()) button->onClick.Subscribe([this] { OnClick(); }, this);
+}
+
 void InventoryItem2::OnClick() {
   if (InventoryWindow2* own = window.Get()) own->Click(this);
 }

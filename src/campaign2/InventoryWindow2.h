@@ -30,6 +30,7 @@ class InventoryItem2 : public engine::Component {
   void UpdateInfo(UpgradeTurret* turret, InventoryWindow2& owner);
   void UpdateInfo(const TurretState2Ptr& stored, InventoryWindow2& owner);
   void OnClick();
+  void Awake() override;
 };
 
 class InventoryWindow2 : public engine::Component {

@@ -48,6 +48,14 @@ float RepairFactor() {
 
 // [SECTION] Entries
 
+void ButtonAddModule::Awake() {
+  if (auto* button = GetComponent<engine::Button>()) button->onClick.Subscribe([this] { OnClick(); }, this);
+}
+
+void ButtonModule::Awake() {
+  if (auto* button = GetComponent<engine::Button>()) button->onClick.Subscribe([this] { OnClick(); }, this);
+}
+
 void ButtonAddModule::OnClick() {
   Click();
   if (ModuleWidget* editor = ModuleWidget::Instance()) editor->OpenShop(index);

@@ -26,6 +26,8 @@ class ButtonAddModule : public engine::Component {
   int index = 0;
   void SetPointIndex(int value) { index = value; }
   void OnClick();
+  /// Every copy binds its own button.
+  void Awake() override;
 };
 
 class ButtonModule : public engine::Component {
@@ -37,6 +39,7 @@ class ButtonModule : public engine::Component {
   bool owned = false;
   void SetInfo(ShipModule* shown, bool isOwned);
   void OnClick();
+  void Awake() override;
 };
 
 class ModuleWidget : public engine::Component {

@@ -98,9 +98,10 @@ std::vector<std::string> SaveItem2::ShownModules() const {
 
 void SaveItem2::OnEnable() { StartRoutine(LayoutPass()); }
 
+// The layout object is a part of the row, never the row itself (which would start this again).
 engine::Routine SaveItem2::LayoutPass() {
   co_await engine::Wait::EndOfFrame();
-  if (engine::GameObject* row = playerObj.Get()) {
+  if (engine::GameObject* row = playerObj.Get(); row && row != gameObject()) {
     row->SetActive(false);
     row->SetActive(true);
   }

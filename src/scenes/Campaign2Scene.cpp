@@ -394,14 +394,14 @@ Hud BuildHud(Campaign2& campaign, PowerWidget& power, RepairWidget& repair) {
   campaign.textRoundName = Label(info->gameObject(), "Text", "", {540, 44}, 28)->gameObject();
 
   engine::Image* purse = engine::UIFactory::CreateImage(root, "Resources", {330, 52});
-  Place(purse->gameObject(), {1, 1}, {-185, -40});
+  Place(purse->gameObject(), {1, 1}, {-185, -100});
   purse->color = engine::Color(0, 0, 0, 0.45f);
   purse->raycastTarget = false;
   campaign.resourceCounter = purse->gameObject();
   Label(purse->gameObject(), "Text", "", {320, 44}, 22);
 
   engine::Image* score = engine::UIFactory::CreateImage(root, "Score", {330, 44});
-  Place(score->gameObject(), {1, 1}, {-185, -96});
+  Place(score->gameObject(), {1, 1}, {-185, -150});
   score->color = engine::Color(0, 0, 0, 0.45f);
   score->raycastTarget = false;
   campaign.scoreCounter = score->gameObject();

@@ -230,7 +230,7 @@ void BuildSpotMenu(Campaign2& campaign, engine::GameObject* hub, engine::GameObj
   menu->rect = anchor;
   menu->group = floating->AddComponent<engine::CanvasGroup>();
   menu->textName = Label(floating, "Name", "", {250, 30}, {-60, 36}, 22, kHighlight, engine::ETextAnchor::MiddleLeft);
-  menu->textLevel = Label(floating, "Level", "", {80, 30}, {150, 36}, 20, kText, engine::ETextAnchor::MiddleRight);
+  menu->textLevel = Label(floating, "Level", "", {40, 30}, {100, 36}, 20, kText, engine::ETextAnchor::MiddleRight);
   menu->textName2 = Label(floating, "Name2", "", {10, 10}, {0, 0}, 1);
   menu->textName2->gameObject()->SetActive(false);
   ShopWindow* shop = root->transform().Find("Shop")->gameObject()->GetComponent<ShopWindow>();
@@ -267,8 +267,6 @@ void BuildSpotMenu(Campaign2& campaign, engine::GameObject* hub, engine::GameObj
       text->text = std::to_string(turret->RefundCredits()) + " credits, " + std::to_string(turret->RefundCrystals()) + " crystals";
     if (engine::GameObject* panel = confirmRef.Get()) panel->SetActive(true);
   }, 16);
-  // The level sits left of the sell button.
-  engine::RectTransform::Of(menu->textLevel->gameObject())->SetAnchoredPosition({90, 36});
   engine::Ref<engine::GameObject> sellRef = sell->gameObject();
   engine::Ref<engine::GameObject> upgradeRef = menu->butUpgrade;
   // The sell button goes with the upgrade button: both need a turret.
@@ -293,33 +291,33 @@ void BuildSpotMenu(Campaign2& campaign, engine::GameObject* hub, engine::GameObj
 void BuildPriorityEditor(Campaign2& campaign, engine::GameObject* root) {
   const LanguageProfileC2& c2 = LanguageManager::C2Texts();
   const LanguageProfileGame& game = LanguageManager::GameTexts();
-  engine::GameObject* panel = Panel(root, "AiPanel", {400, 560});
+  engine::GameObject* panel = Panel(root, "AiPanel", {400, 500});
   panel->SetActive(false);
-  At(panel, {1, 0.5f}, {-220, 0});
+  At(panel, {1, 0.5f}, {-220, -60});
   auto* editor = panel->AddComponent<AiSettings>();
   campaign.aiSettings = editor;
-  Label(panel, "Title", c2.titleAiPriorities, {380, 40}, {0, 250}, 26, kHighlight);
-  editor->textName = Label(panel, "Name", "", {300, 32}, {-30, 212}, 22, kText, engine::ETextAnchor::MiddleLeft);
-  editor->textLevel = Label(panel, "Level", "", {60, 32}, {160, 212}, 20, kText, engine::ETextAnchor::MiddleRight);
+  Label(panel, "Title", c2.titleAiPriorities, {250, 40}, {-55, 220}, 26, kHighlight, engine::ETextAnchor::MiddleLeft);
+  editor->textName = Label(panel, "Name", "", {300, 32}, {-30, 185}, 22, kText, engine::ETextAnchor::MiddleLeft);
+  editor->textLevel = Label(panel, "Level", "", {60, 32}, {160, 185}, 20, kText, engine::ETextAnchor::MiddleRight);
   const std::string* names[] = {&c2.textFighters, &c2.textFrigates, &c2.textCruisers, &c2.textCarriers,
                                 &c2.textSuiciders, &c2.textWorms, &c2.textStructures};
   const char* keys[] = {"Fighters", "Frigates", "Cruisers", "Carriers", "Suiciders", "Worms", "Structures"};
   engine::Ref<AiSettings> ref = editor;
   for (int i = 0; i < 7; ++i) {
-    float y = 165 - static_cast<float>(i) * 50;
-    engine::Button* toggle = MakeButton(panel, keys[i], "", {340, 44}, {0, y}, kInner, [ref, i] {
+    float y = 142 - static_cast<float>(i) * 45;
+    engine::Button* toggle = MakeButton(panel, keys[i], "", {340, 40}, {0, y}, kInner, [ref, i] {
       if (AiSettings* own = ref.Get()) own->ButClick(i);
     });
     Label(toggle->gameObject(), "Class", *names[i], {250, 40}, {-35, 0}, 21, kText, engine::ETextAnchor::MiddleLeft);
     Box(toggle->gameObject(), "Slot", {44, 36}, {140, 0}, engine::Color(0, 0, 0, 0.5f))->raycastTarget = false;
     editor->classLabels.push_back(Label(toggle->gameObject(), "Number", "", {44, 36}, {140, 0}, 24, kHighlight));
   }
-  Label(panel, "ApplyTo", c2.textApplySettingsTo, {380, 30}, {0, -190}, 20);
+  Label(panel, "ApplyTo", c2.textApplySettingsTo, {380, 30}, {0, -170}, 20);
   editor->buttonSameTurretTypes =
-      MakeButton(panel, "SameTypes", c2.textSameTurretTypes, {185, 44}, {-95, -228}, kBlue, Call(editor, &AiSettings::ClickSameTurretTypes), 17);
+      MakeButton(panel, "SameTypes", c2.textSameTurretTypes, {185, 44}, {-95, -212}, kBlue, Call(editor, &AiSettings::ClickSameTurretTypes), 17);
   editor->buttonAllTurrets =
-      MakeButton(panel, "AllTurrets", c2.textAllTurrets, {185, 44}, {95, -228}, kBlue, Call(editor, &AiSettings::ClickAllTurrets), 17);
-  MakeButton(panel, "Close", game.butClose, {110, 36}, {135, 250}, kGrey, Call(editor, &AiSettings::Close), 17);
+      MakeButton(panel, "AllTurrets", c2.textAllTurrets, {185, 44}, {95, -212}, kBlue, Call(editor, &AiSettings::ClickAllTurrets), 17);
+  MakeButton(panel, "Close", game.butClose, {110, 36}, {135, 220}, kGrey, Call(editor, &AiSettings::Close), 17);
   // The floating title over the spot: the turret's name.
   engine::GameObject* title = engine::RectTransform::Create("AiTitle", root)->gameObject();
   engine::RectTransform::Of(title)->SetAnchors({0, 0}, {0, 0});
@@ -339,25 +337,26 @@ void BuildModuleEditor(Campaign2& campaign, engine::GameObject* root, Scriptable
   const LanguageProfileGame& game = LanguageManager::GameTexts();
   engine::GameObject* holder = engine::RectTransform::Create("ModuleEditor", root)->gameObject();
   holder->SetActive(false);
+  auto* whole = engine::RectTransform::Of(holder);
+  whole->SetAnchors({0, 0}, {1, 1});
+  whole->SetOffsetMin({0, 0});
+  whole->SetOffsetMax({0, 0});
   auto* editor = holder->AddComponent<ModuleWidget>();
   campaign.moduleWidget = editor;
   editor->modulesProfile = &shop;
   // The add button at a joint.
   engine::Button* add = MakeButton(holder, "AddTemplate", "+", {56, 56}, {0, 0}, kGreen, [] {}, 34);
-  auto* addButton = add->gameObject()->AddComponent<ButtonAddModule>();
   add->onClick.Clear();
-  engine::Ref<ButtonAddModule> addRef = addButton;
-  add->onClick.Subscribe([addRef] {
-    if (ButtonAddModule* own = addRef.Get()) own->OnClick();
-  });
+  auto* addButton = add->gameObject()->AddComponent<ButtonAddModule>();
   engine::RectTransform::Of(add->gameObject())->SetAnchors({0, 0}, {0, 0});
   editor->addButtonPrefab = addButton;
   // The shop: a strip of entries along the bottom.
   engine::GameObject* strip = Panel(holder, "Shop", {900, 120});
-  At(strip, {0.5f, 0}, {0, 190});
+  At(strip, {0.5f, 0}, {-60, 215});
   Label(strip, "Title", c2.titleShipModules, {300, 28}, {-300, 42}, 20, kHighlight, engine::ETextAnchor::MiddleLeft);
   engine::GameObject* entries = engine::RectTransform::Create("Entries", strip)->gameObject();
   engine::Button* entry = MakeButton(entries, "EntryTemplate", "", {160, 56}, {0, -10}, kInner, [] {});
+  entry->onClick.Clear();
   auto* entryButton = entry->gameObject()->AddComponent<ButtonModule>();
   entryButton->textName = Label(entry->gameObject(), "Name", "", {150, 30}, {0, 0}, 20);
   engine::Image* owned = Box(entry->gameObject(), "Purchased", {18, 18}, {66, 16}, kHighlight);
@@ -546,8 +545,10 @@ void BuildResults(Campaign2& campaign, engine::GameObject* hub, engine::GameObje
     Label(window, "Caption" + std::to_string(n++), row.caption, {300, 32}, {-120, row.y}, 21, kText, engine::ETextAnchor::MiddleLeft);
     *row.value = Label(window, "Value" + std::to_string(n), "", {180, 32}, {170, row.y}, 21, kText, engine::ETextAnchor::MiddleRight);
   }
-  results->textAddedScores = Label(window, "Added", "", {100, 32}, {170, 150}, 18, engine::Color(0.3f, 1, 0.4f, 1), engine::ETextAnchor::MiddleLeft);
-  engine::RectTransform::Of(results->textAddedScores->gameObject())->SetAnchoredPosition({290, 150});
+  // The added score sits beside the total, which keeps to the left of it.
+  engine::RectTransform::Of(results->textTotalScores->gameObject())->SetSizeDelta({100, 32});
+  engine::RectTransform::Of(results->textTotalScores->gameObject())->SetAnchoredPosition({130, 150});
+  results->textAddedScores = Label(window, "Added", "", {100, 32}, {240, 150}, 20, engine::Color(0.3f, 1, 0.4f, 1), engine::ETextAnchor::MiddleLeft);
   Label(window, "BonusCaption", game.txtBonusReward, {560, 30}, {0, -100}, 19, kHighlight);
   results->textBonusCredits = Label(window, "BonusCredits", "", {200, 30}, {-90, -132}, 20);
   results->textBonusCrystals = Label(window, "BonusCrystals", "", {200, 30}, {110, -132}, 20, engine::Color(0.55f, 0.85f, 1, 1));
@@ -617,14 +618,10 @@ InventoryWindow2* BuildInventoryWindow2(engine::GameObject* root) {
   At(list, {0.5f, 0.5f}, {-200, 0});
   auto makeRow = [&](const std::string& name, engine::Vector2 position, engine::Color face) {
     engine::Button* row = MakeButton(list, name, "", {320, 48}, position, face, [] {});
+    row->onClick.Clear();
     auto* item = row->gameObject()->AddComponent<InventoryItem2>();
     item->txtTurretName = Label(row->gameObject(), "Name", "", {230, 40}, {-40, 0}, 20, kText, engine::ETextAnchor::MiddleLeft);
     item->txtTurretLevel = Label(row->gameObject(), "Level", "", {60, 40}, {120, 0}, 20, kHighlight, engine::ETextAnchor::MiddleRight);
-    engine::Ref<InventoryItem2> ref = item;
-    row->onClick.Clear();
-    row->onClick.Subscribe([ref] {
-      if (InventoryItem2* own = ref.Get()) own->OnClick();
-    });
     return item;
   };
   inventory->mountedTurret = makeRow("Mounted", {0, 140}, kBlue);
@@ -692,7 +689,7 @@ void BuildCampaign2Windows(Campaign2& campaign, engine::GameObject* hudRoot, Scr
   }, 20);
   At(back->gameObject(), {1, 0}, {-130, 90});
   campaign.buttonSwitch = back->gameObject();
-  engine::Image* cursor = engine::UIFactory::CreateImage(hudRoot, "AimCursor", {36, 36}, "InlineSprites/aim");
+  engine::Image* cursor = engine::UIFactory::CreateImage(hudRoot, "AimCursor", {36, 36}, "InlineSprites/ring");
   cursor->raycastTarget = false;
   At(cursor->gameObject(), {0.5f, 0.5f}, {0, 0});
   cursor->gameObject()->SetActive(false);

@@ -44,7 +44,6 @@ engine::GameObject* BuildSaveRow2(engine::GameObject* parent) {
   engine::GameObject* row = background->gameObject();
   row->SetActive(false);
   auto* item = row->AddComponent<SaveItem2>();
-  item->playerObj = row;
   item->storedModules = engine::Resources::Load<ScriptableModulesShop>(ScriptableModulesShop::kPath);
   item->textName = Label(row, "Title", {330, 32}, {-170, 26}, 23, engine::ETextAnchor::MiddleLeft, kHighlight);
   item->textNickName = Label(row, "Nickname", {190, 24}, {-235, -4}, 19);
@@ -68,11 +67,12 @@ engine::GameObject* BuildSaveRow2(engine::GameObject* parent) {
   engine::GameObject* modules = engine::RectTransform::Create("Modules", row)->gameObject();
   engine::RectTransform::Of(modules)->SetAnchoredPosition({60, -14});
   item->modulesContent = &modules->transform();
+  item->playerObj = modules;
   engine::GameObject* icon = engine::RectTransform::Create("ModuleIcon", modules)->gameObject();
-  engine::RectTransform::Of(icon)->SetSizeDelta({60, 22});
+  engine::RectTransform::Of(icon)->SetSizeDelta({68, 22});
   auto* stuff = icon->AddComponent<StuffLevelUI>();
-  stuff->iconStuff = Icon(icon, "Icon", "InlineSprites/gem", {16, 16}, {-22, 0});
-  stuff->textName = Label(icon, "Name", {46, 20}, {8, 0}, 13);
+  stuff->iconStuff = Icon(icon, "Icon", "InlineSprites/gem", {16, 16}, {-26, 0});
+  stuff->textName = Label(icon, "Name", {54, 20}, {8, 0}, 13);
   icon->SetActive(false);
   item->modulePrefab = stuff;
   // The icons line up left to right in the order they are made.
@@ -85,12 +85,12 @@ engine::GameObject* BuildSaveRow2(engine::GameObject* parent) {
         engine::GameObject* child = transform()->GetChild(i)->gameObject();
         if (child->name == "ModuleIcon" || !child->activeSelf()) continue;
         engine::RectTransform::Of(child)->SetAnchoredPosition({x, 0});
-        x += 62;
+        x += 70;
       }
     }
   };
   modules->AddComponent<IconRow>();
-  Icon(row, "TurretsIcon", "InlineSprites/aim", {18, 18}, {140, 26});
+  Icon(row, "TurretsIcon", "InlineSprites/ring", {18, 18}, {140, 26});
   item->textTurretsAmount = Label(row, "Turrets", {50, 22}, {180, 26}, 17);
 
   const LanguageProfileMenu& texts = LanguageManager::MenuTexts();

@@ -23,3 +23,23 @@ if(TARGET spacetd_window)
     ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 300
     PASS "Hud/Flash shown at [0-9.]+ s\n.*campaign: battle, chapter 0 [^\n]*\nship: [^\n]*alive turrets 4,.*screenshots taken")
 endif()
+
+# Chapter 0 by hand, headless, through the ship's pointer and the widgets: a turret dragged to
+# another spot, a bot's priorities clicked (frigates 1, fighters 2), the turret view and back, the
+# won round claimed, a module bought in the next warp, and that ship loaded again from the menu's
+# second-campaign save rows.
+spacetd_checked_test(spacetd_headless_campaign2_hands
+  COMMAND ${CMAKE_COMMAND} -E env SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets
+          sh -c "rm -rf '${CMAKE_BINARY_DIR}/test-data/campaign2-hands' && exec '$<TARGET_FILE:spacetd>' --headless --scene 3 --script '${CMAKE_SOURCE_DIR}/tests/campaign2/HandsPath.txt' --data-dir '${CMAKE_BINARY_DIR}/test-data/campaign2-hands'"
+  PASS "spot 1.0: Ripper [^\n]*\nspot 1.1: Scattergun [^\n]*\nspot 2.0[^\n]*\nHud/SpotMenu: active=yes[^\n]*\nHud/SpotMenu/Anchor/Menu/Name: Scattergun\nHud/AiPanel: active=yes[^\n]*\nHud/AiPanel/Name: Twin Blaster\n[^\n]*\nspot 0.0: Twin Blaster \\[2100000\\].*view turret\n.*Hud/TurretHeat: active=yes.*view ship\n.*Hud/C2Results/Title: Victory\n.*modules: Bow1 Hold10 Hold1 Engine1;.*saves2.bin: \"Before start\" \\(chapter 0 round 1, [^\n]*modules 4\\).*load list: \"1 - 2 Before start\" by [^\n]*modules Engine1 Hold1 Hold10 Bow1\\).*campaign: warp, chapter 0 \\(Frontier\\), round 1,[^\n]*\nship: code 0200/")
+
+# The same path in a real window with the mouse, through the window system's events; the spot
+# menu, the priority editor, the results window, the module editor and the save rows are caught
+# in screenshots, and their captions read from what was drawn.
+if(TARGET spacetd_window)
+  set(CAMPAIGN2_HANDS_DIR ${CMAKE_BINARY_DIR}/test-data/campaign2-hands-window)
+  spacetd_checked_test(spacetd_window_campaign2_hands
+    COMMAND sh -c "rm -rf '${CAMPAIGN2_HANDS_DIR}' && mkdir -p '${CAMPAIGN2_HANDS_DIR}' && cd '${CAMPAIGN2_HANDS_DIR}' && xvfb-run -a -s '-screen 0 1280x720x24' '$<TARGET_FILE:spacetd>' --scene 3 --script '${CMAKE_SOURCE_DIR}/tests/campaign2/HandsWindow.txt' --data-dir '${CAMPAIGN2_HANDS_DIR}/data' && for f in c2-spotmenu c2-priorities c2-results c2-editor c2-saverows; do test -s $f.png || exit 1; done && echo screenshots taken"
+    ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 300
+    PASS "text Hud/SpotMenu/Anchor/Menu/Name: Scattergun\n.*text Hud/AiPanel/Title: AI Priorities\ntext Hud/AiPanel/Frigates/Number: 1\n.*view turret\n.*text Hud/C2Results/Title: Victory\ntext Hud/ModuleEditor/Info/Title: Module Info\nmodules: Bow1 Hold10 Hold1 Engine1;.*load list: \"1 - 2 Before start\" by [^\n]*modules Engine1 Hold1 Hold10 Bow1\\).*ship: code 0200/.*screenshots taken")
+endif()
