@@ -351,9 +351,9 @@ void BuildModuleEditor(Campaign2& campaign, engine::GameObject* root, Scriptable
   engine::RectTransform::Of(add->gameObject())->SetAnchors({0, 0}, {0, 0});
   editor->addButtonPrefab = addButton;
   // The shop: a strip of entries along the bottom.
-  engine::GameObject* strip = Panel(holder, "Shop", {900, 120});
-  At(strip, {0.5f, 0}, {-60, 215});
-  Label(strip, "Title", c2.titleShipModules, {300, 28}, {-300, 42}, 20, kHighlight, engine::ETextAnchor::MiddleLeft);
+  engine::GameObject* strip = Panel(holder, "Shop", {520, 104});
+  At(strip, {0.5f, 0}, {-20, 200});
+  Label(strip, "Title", c2.titleShipModules, {300, 26}, {-100, 36}, 19, kHighlight, engine::ETextAnchor::MiddleLeft);
   engine::GameObject* entries = engine::RectTransform::Create("Entries", strip)->gameObject();
   engine::Button* entry = MakeButton(entries, "EntryTemplate", "", {160, 56}, {0, -10}, kInner, [] {});
   entry->onClick.Clear();
@@ -369,11 +369,11 @@ void BuildModuleEditor(Campaign2& campaign, engine::GameObject* root, Scriptable
     ENGINE_COMPONENT(StripLayout)
    public:
     void LateUpdate() override {
-      float x = -360;
+      float x = -170;
       for (int i = 0; i < transform()->childCount(); ++i) {
         engine::GameObject* child = transform()->GetChild(i)->gameObject();
         if (!child->activeSelf()) continue;
-        engine::RectTransform::Of(child)->SetAnchoredPosition({x, -10});
+        engine::RectTransform::Of(child)->SetAnchoredPosition({x, -8});
         x += 172;
       }
     }
@@ -383,7 +383,7 @@ void BuildModuleEditor(Campaign2& campaign, engine::GameObject* root, Scriptable
 
   // The information panel with the module's figures and its buttons.
   engine::GameObject* info = Panel(holder, "Info", {380, 380});
-  At(info, {1, 0.5f}, {-210, 20});
+  At(info, {1, 0.5f}, {-210, -10});
   Label(info, "Title", c2.titleModuleInfo, {360, 36}, {0, 165}, 26, kHighlight);
   struct Row {
     const char* name;
@@ -414,7 +414,7 @@ void BuildModuleEditor(Campaign2& campaign, engine::GameObject* root, Scriptable
   editor->moduleInfo = info;
   info->SetActive(false);
   engine::GameObject* actions = engine::RectTransform::Create("Actions", holder)->gameObject();
-  At(actions, {1, 0.5f}, {-210, -215});
+  At(actions, {1, 0.5f}, {-210, -222});
   editor->buttonReplace =
       MakeButton(actions, "Replace", c2.butReplace, {120, 44}, {-125, 0}, kBlue, Call(editor, &ModuleWidget::ButtonReplace), 18)->gameObject();
   editor->buttonSell =

@@ -39,7 +39,7 @@ spacetd_checked_test(spacetd_headless_campaign2_hands
 if(TARGET spacetd_window)
   set(CAMPAIGN2_HANDS_DIR ${CMAKE_BINARY_DIR}/test-data/campaign2-hands-window)
   spacetd_checked_test(spacetd_window_campaign2_hands
-    COMMAND sh -c "rm -rf '${CAMPAIGN2_HANDS_DIR}' && mkdir -p '${CAMPAIGN2_HANDS_DIR}' && cd '${CAMPAIGN2_HANDS_DIR}' && xvfb-run -a -s '-screen 0 1280x720x24' '$<TARGET_FILE:spacetd>' --scene 3 --script '${CMAKE_SOURCE_DIR}/tests/campaign2/HandsWindow.txt' --data-dir '${CAMPAIGN2_HANDS_DIR}/data' && for f in c2-spotmenu c2-priorities c2-results c2-editor c2-saverows; do test -s $f.png || exit 1; done && echo screenshots taken"
+    COMMAND sh -c "rm -rf '${CAMPAIGN2_HANDS_DIR}' && mkdir -p '${CAMPAIGN2_HANDS_DIR}' && cd '${CAMPAIGN2_HANDS_DIR}' && xvfb-run -a -s '-screen 0 1280x720x24' '$<TARGET_FILE:spacetd>' --scene 3 --script '${CMAKE_SOURCE_DIR}/tests/campaign2/HandsWindow.txt' --data-dir '${CAMPAIGN2_HANDS_DIR}/data' && test -s c2-spotmenu.png && test -s c2-priorities.png && test -s c2-results.png && test -s c2-editor.png && test -s c2-saverows.png && echo screenshots taken"
     ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 300
     PASS "text Hud/SpotMenu/Anchor/Menu/Name: Scattergun\n.*text Hud/AiPanel/Title: AI Priorities\ntext Hud/AiPanel/Frigates/Number: 1\n.*view turret\n.*text Hud/C2Results/Title: Victory\ntext Hud/ModuleEditor/Info/Title: Module Info\nmodules: Bow1 Hold10 Hold1 Engine1;.*load list: \"1 - 2 Before start\" by [^\n]*modules Engine1 Hold1 Hold10 Bow1\\).*ship: code 0200/.*screenshots taken")
 endif()
