@@ -12,7 +12,10 @@
 #include "campaign2/SmartShip.h"
 #include "campaign2/SmartSpawner.h"
 #include "campaign2/TurretSpot.h"
+#include "campaign2/BotPriority.h"
+#include "campaign2/SmartBot.h"
 #include "core/TurretLibrary.h"
+#include "core/ZTurretSystem.h"
 #include "core/UpgradeTurret.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/World.h"
@@ -27,22 +30,35 @@ constexpr int kLiveShips = 35;
 constexpr int kTurrets = 12;
 
 struct Round {
+  int turrets = 0;
   Round() {
     engine::World::Reset();
     engine::Resources::SetRoot(SPACETD_SOURCE_DIR "/assets");
     RegisterScenes();
     engine::SceneManager::LoadScene(kCampaign2SceneIndex);
     engine::World::Frame(1.0 / 60.0);
-    // Every spot of the ship gets a turret, up to twelve.
+    // The ship's spots hold its turrets; more turrets stand beside them on the same modules, each
+    // with its priorities and its bot, until twelve fight.
     ModuleController* ship = ModuleController::Instance();
     TurretLibrary* library = TurretLibrary::GetInstance();
     int mounted = ship->GetAliveTurrets();
-    for (ShipModule* module : ship->Modules())
-      for (const auto& spot : module->listSpots)
-        if (mounted < kTurrets && spot && !spot->turret && library && !library->turretList.empty()) {
-          spot->MountTurret(*library->turretList.front().Get());
-          ++mounted;
-        }
+    std::vector<ShipModule*> modules = ship->Modules();
+    for (size_t i = 0; mounted < kTurrets && library && !library->turretList.empty() && !modules.empty(); ++i) {
+      ShipModule* module = modules[i % modules.size()];
+      engine::GameObject* copy = engine::Instantiate(library->turretList.front()->gameObject(), module->transform(), false);
+      copy->transform().SetLocalPosition({(i % 2 ? 2.0f : -2.0f), 1.5f, static_cast<float>(i % 3) - 1.0f});
+      auto* turret = copy->GetComponent<UpgradeTurret>();
+      turret->Init();
+      turret->ApplyAll();
+      if (ZTurretSystem* tracking = turret->TurretSystem()) tracking->track = TTrack::net;
+      copy->AddComponent<BotPriority>()->SetDefaultValues();
+      auto* bot = copy->AddComponent<SmartBot>();
+      bot->turret = turret;
+      bot->module = module;
+      copy->SetActive(true);
+      ++mounted;
+    }
+    turrets = mounted;
     Campaign2::Instance()->butWarp();
     engine::World::StepFixed(300);
     // Keep the round going with 35 ships live: more than the round would bring at once.
@@ -69,6 +85,7 @@ void BM_Campaign2Step(benchmark::State& state) {
   Round round;
   for (auto _ : state) engine::World::StepFixed(1);
   state.counters["live"] = SmartSpawner::Instance()->LiveCount();
+  state.counters["turrets"] = round.turrets;
 }
 BENCHMARK(BM_Campaign2Step)->Unit(benchmark::kMillisecond)->Iterations(600);
 

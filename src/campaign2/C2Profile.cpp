@@ -6,6 +6,9 @@
 
 #include "campaign2/Campaign2.h"
 #include "campaign2/EnemyGenerator.h"
+#include "campaign2/Hyperdrive.h"
+#include "campaign2/SpaceProfile.h"
+#include "platform/storage/Resources.h"
 #include "campaign2/ModuleController.h"
 #include "campaign2/SmartExplosion.h"
 #include "campaign2/SmartShip.h"
@@ -159,7 +162,21 @@ void C2Profile::Init() {
   ModularShipScaleIncrement = 0;
   if (ModuleController* ship = ModuleController::Instance()) ship->maxModules = maxPlayerModules;
   Init(shipSeed, mainColor, secondaryColor);
+  space = spaceProfile.empty() ? nullptr : engine::Resources::Load<BaseSpaceProfile>(spaceProfile);
+  if (space) {
+    if (Campaign2* campaign = Campaign2::Instance()) BaseSpaceProfile::SelectedRound = campaign->selectedRound;
+    space->Initialize(spaceSeed);
+    space->Apply(false);
+  }
+  Hyperdrive::OnHyperFlash.UnsubscribeOwner(this);
+  Hyperdrive::OnHyperFlash.Subscribe([this](bool inWarp) { OnHyperFlash(inWarp); }, this);
   initialised = true;
+}
+
+void C2Profile::OnHyperFlash(bool inWarp) {
+  if (!space) return;
+  if (Campaign2* campaign = Campaign2::Instance()) BaseSpaceProfile::SelectedRound = campaign->selectedRound;
+  space->Apply(inWarp);
 }
 
 void C2Profile::Init(int seed, const engine::Color& color1, const engine::Color& color2) {
@@ -175,6 +192,7 @@ void C2Profile::Init(int seed, const engine::Color& color1, const engine::Color&
 }
 
 void C2Profile::Destroy() {
+  Hyperdrive::OnHyperFlash.UnsubscribeOwner(this);
   for (C2ShipProfile& kind : listShips) kind.Destroy();
   initialised = false;
 }

@@ -24,6 +24,7 @@
 
 namespace spacetd {
 
+class BaseSpaceProfile;
 class C2Profile;
 class FlockGroup;
 class SmartShip;
@@ -121,6 +122,10 @@ class C2Profile : public engine::ScriptableObject {
   float ModularShipScaleIncrement = 0;
   std::unique_ptr<engine::SeededRandom> MyRandom, SpawnRandom;
   bool initialised = false;
+  /// The chapter's space scenery, once initialised.
+  BaseSpaceProfile* space = nullptr;
+  /// The warp flash: the scenery is applied with the in-warp flag.
+  void OnHyperFlash(bool inWarp);
 
   /// Refuses a chapter that cannot field a wave: no kinds of ship, or a kind costing 0 points.
   void Load(const engine::JsonReader& reader) override;

@@ -7,6 +7,7 @@
 #include "campaign2/SmartShip.h"
 #include "enemies/BountyProfile.h"
 #include "enemies/ShipPrefab.h"
+#include "enemies/TurretSettings.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"
 #include "platform/engine/Log.h"
@@ -75,8 +76,9 @@ void EnemyModule::GetSlots() {
   });
 }
 
+// Templates sit under an inactive holder: their renderers count when they are switched on themselves.
 void EnemyModule::ApplyMaterial(const std::shared_ptr<engine::Material>& material) {
-  for (engine::MeshRenderer* renderer : GetComponentsInChildren<engine::MeshRenderer>())
+  for (engine::MeshRenderer* renderer : GetComponentsInChildren<engine::MeshRenderer>(true))
     if (!StartsWith(renderer->gameObject()->name, kAccent)) renderer->SetSharedMaterial(material);
 }
 
@@ -167,6 +169,14 @@ engine::GameObject* BuildModule(engine::GameObject* holder, const engine::JsonRe
     engine::GameObject* mark = engine::GameObject::Create(slot.RequiredString("name"), root);
     mark->transform().SetLocalPosition(slot.Vec3("position", {0, 0, 0}));
     mark->transform().SetLocalRotation(engine::Quat::Euler(slot.Vec3("rotation", {0, 0, 0})));
+    // A slot may limit the turrets mounted on it (those set to read their spot's limits).
+    if (slot.Has("maxUpAngle") || slot.Has("maxDownAngle") || slot.Has("maxHeadAngle")) {
+      auto* limits = mark->AddComponent<TurretSettings>();
+      limits->maxUpAngle = slot.Float("maxUpAngle", limits->maxUpAngle);
+      limits->maxDownAngle = slot.Float("maxDownAngle", limits->maxDownAngle);
+      limits->limitHeadRotation = slot.Has("maxHeadAngle");
+      limits->maxHeadAngle = slot.Float("maxHeadAngle", limits->maxHeadAngle);
+    }
   }
   return root;
 }
@@ -259,6 +269,7 @@ bool EnemyGenerator::InitInstance() {
   }
   engine::JsonReader wreck = reader.RequiredObject("wreck");
   explosionTemplate = engine::GameObject::Create("Wreck", templates_);
+  explosionTemplate->SetActive(false);  // copies wake when a wreck is first used, with its modules
   auto* explosion = explosionTemplate->AddComponent<SmartExplosion>();
   explosion->lifetime = wreck.Float("lifetime", 3);
   explosion->moduleExplosion = BuildEffect(templates_, "ModuleExplosion", wreck.Json().value("moduleExplosion", nlohmann::json::array()), 1.2f);
@@ -302,7 +313,7 @@ void EnemyGenerator::LoadPrefabs(const engine::JsonReader& reader) {
       }
       (void)cellParts;
       engine::GameObject* ray = engine::GameObject::Create("Raycaster", ship->gameObject());
-      ray->transform().SetLocalPosition({0, 0, radius});
+      ray->transform().SetLocalPosition({0, 0, radius + 0.4f});
       worm->raycaster = &ray->transform();
       worm->raycastDistance = entry.Float("raycastDistance", 2);
       worm->raycastMask = static_cast<uint32_t>(entry.Int("raycastMask", -1));
@@ -336,7 +347,7 @@ void EnemyGenerator::Init() {
       module->CanRandom = true;
       module->GetSlots();
       module->ApplyMaterial(myMaterial);
-      for (engine::MeshRenderer* renderer : module->GetComponentsInChildren<engine::MeshRenderer>())
+      for (engine::MeshRenderer* renderer : module->GetComponentsInChildren<engine::MeshRenderer>(true))
         if (StartsWith(renderer->gameObject()->name, kAccent)) renderer->SetSharedMaterial(accentMaterial);
     }
   for (const TurretsProfile& profile : turretsProfiles)

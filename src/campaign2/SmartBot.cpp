@@ -130,6 +130,12 @@ void SmartBot::FixedUpdate() {
     return;
   }
   if (tracking) tracking->track = TTrack::net;
+  // A bot made before the round director started takes the director's lists once it exists.
+  if (priorityLists.size() != shipTypeToPriority.size() && SmartSpawner::Instance()) {
+    std::vector<int> list(BotPriority::kCount, 0);
+    for (int i = 0; i < BotPriority::kCount; ++i) list[static_cast<size_t>(i)] = PriorityOf(BotPriority::kKinds[i]);
+    OnPriorityUpdate(list);
+  }
   if (status == BotStatus::Aiming)
     AimStep();
   else

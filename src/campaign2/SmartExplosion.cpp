@@ -28,7 +28,17 @@ void SmartExplosion::Awake() {
   pool2_ = PoolOf(shipExplosion, 0);
   myMaterial = dissolveMaterial ? std::make_shared<engine::Material>(*dissolveMaterial) : engine::Material::Create("Standard", "Wreck");
   myMaterial->SetFloat("_SliceAmount", 0);
-  for (engine::MeshRenderer* renderer : GetComponentsInChildren<engine::MeshRenderer>()) renderer->SetSharedMaterial(myMaterial);
+}
+
+// The hull's renderers and modules are taken at the first activation, before any explosion is
+// parented to the wreck.
+void SmartExplosion::InitParts() {
+  if (partsTaken_) return;
+  partsTaken_ = true;
+  for (engine::MeshRenderer* renderer : GetComponentsInChildren<engine::MeshRenderer>(true)) {
+    renderer->SetSharedMaterial(myMaterial);
+    renderers_.emplace_back(renderer);
+  }
   listModules.clear();
   for (int i = 0; i < transform()->childCount(); ++i)
     if (auto* module = transform()->GetChild(i)->gameObject()->GetComponent<EnemyModule>()) listModules.emplace_back(module);
@@ -51,6 +61,7 @@ void SmartExplosion::Init(engine::Rigidbody* shipBody, SpaceShip& ship) {
 }
 
 void SmartExplosion::OnEnable() {
+  InitParts();
   if (myMaterial) myMaterial->SetFloat("_SliceAmount", 0);
   StartRoutine(AnimateDissolve());
   StartRoutine(AnimateLifetime());

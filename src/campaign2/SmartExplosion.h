@@ -14,6 +14,7 @@
 
 namespace engine {
 class Material;
+class MeshRenderer;
 class Rigidbody;
 }  // namespace engine
 
@@ -50,6 +51,9 @@ class SmartExplosion : public engine::Component {
  private:
   engine::Routine AnimateDissolve();
   engine::Routine AnimateLifetime();
+  void InitParts();
+  bool partsTaken_ = false;
+  std::vector<engine::Ref<engine::MeshRenderer>> renderers_;
   ZPoolerObjects* pool1_ = nullptr;
   ZPoolerObjects* pool2_ = nullptr;
 };

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "campaign2/ModularHealth.h"
 #include "campaign2/ModuleController.h"
 #include "campaign2/ShipModule.h"
 #include "campaign2/SmartExplosion.h"
@@ -201,6 +202,14 @@ engine::Routine SmartWorm::DoExplosion(int startIndex, int increment) {
 }
 
 void SmartWorm::FixedUpdate() {
+  // The worm's laser: while it clings, its contact ray burns the module it touches.
+  if (IsShooting && !DeathTriggered()) {
+    engine::Transform* origin = raycaster ? raycaster.Get() : transform();
+    engine::RaycastResult hit;
+    if (engine::Physics::Raycast(origin->position(), origin->forward(), hit, raycastDistance + 3, raycastMask))
+      if (ModuleController* player = ModuleController::Instance())
+        if (ZHealth* health = player->Health()) health->AddDamage(EOwner::Worm, EDamageType::Hit, Damage * engine::Time::fixedDeltaTime(), hit.collider);
+  }
   if (!hitsTimer.IsFinished()) return;
   float now = engine::Time::time();
   for (WormCellItem& item : listItems) item.Update(now);

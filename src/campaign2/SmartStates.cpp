@@ -1,7 +1,12 @@
 // SmartChaseBehaviour, StateCruiserC2, Campaign2Assets.
 #include "campaign2/SmartStates.h"
 
+#include <cmath>
+
+#include "campaign2/C2FlockProfiles.h"
 #include "campaign2/ModuleController.h"
+#include "platform/physics/Physics.h"
+#include "platform/storage/Resources.h"
 #include "campaign2/ShipModule.h"
 #include "enemies/BotWeapon.h"
 #include "enemies/EnemyAssets.h"
@@ -20,6 +25,17 @@ ShipModule* RandomModule() {
   return ship ? ship->GetRandomModule() : nullptr;
 }
 bool Destroyed(const ShipModule* module) { return !module || module->Health <= 0; }
+}  // namespace
+
+/// The unit push away from the colliders on `layers` around `at`, those of `own` skipped.
+engine::Vector3 Avoidance(const engine::Vector3& at, float radius, uint32_t layers, const engine::Rigidbody* own) {
+  engine::Vector3 sum(0, 0, 0);
+  for (engine::Collider* collider : engine::Physics::OverlapSphere(at, radius, layers))
+    if (collider->attachedRigidbody() != own) sum = sum + (at - collider->transform()->position());
+  return SafeUnit(sum);
+}
+
+namespace {
 }  // namespace
 
 // [SECTION] Chase
@@ -146,12 +162,234 @@ void StateCruiserC2::OnStateUpdate(engine::Animator&, const engine::AnimatorStat
   parts_.Fly(forwardSpeed);
 }
 
+// [SECTION] Profile flight
+
+void SmartBehaviour2::Load(const engine::JsonReader& reader) {
+  LoadBools(reader);
+  std::string path = reader.RequiredString("behaviour");
+  behaviour = engine::Resources::Load<FlockProfile>(path);
+  if (!behaviour) reader.Fail("behaviour", "no flock profile \"" + path + "\"");
+  initTarget = reader.Bool("initTarget", initTarget);
+  trackTarget = reader.Bool("trackTarget", trackTarget);
+  minSpeedDistance = reader.Float("minSpeedDistance", minSpeedDistance);
+  collisionFactor = reader.Float("collisionFactor", collisionFactor);
+  checkRadius = reader.Float("checkRadius", checkRadius);
+  checkLayers = static_cast<uint32_t>(reader.Int("checkLayers", 0));
+}
+
+float SmartBehaviour2::SpeedAt(float sqrDistance) const {
+  float minSq = minSpeedDistance * minSpeedDistance;
+  if (sqrDistance < minSq) return maxSpeed;
+  return maxSpeed * engine::Mathf::Min(sqrDistance / minSq, 4.0f);
+}
+
+void SmartBehaviour2::OnStateEnter(engine::Animator& animator, const engine::AnimatorStateInfo&) {
+  if (!Enter(animator)) return;
+  if (!slots_) slots_ = std::make_shared<FlockBehaviour>();
+  slots_->TimerRandForward.emplace();
+  ship()->IsShooting = false;
+  avoidance = {0, 0, 0};
+  checkTimer.Activate(engine::Random::Value() * checkDelay);
+  if (initTarget) {
+    module = RandomModule();
+    if (ShipModule* own = module.Get()) ship()->target = own->transform();
+  }
+}
+
+void SmartBehaviour2::OnStateUpdate(engine::Animator&, const engine::AnimatorStateInfo&) {
+  SmartShip* own = Active();
+  engine::Transform* player = PlayerShip();
+  if (!own || !player || !behaviour) return;
+  f = engine::Vec3::SqrMagnitude(Position() - player->position());
+  float speed = SpeedAt(f);
+  if (checkTimer.IsFinished()) {
+    checkTimer.Activate(checkDelay);
+    avoidance = checkLayers ? Avoidance(Position(), checkRadius, checkLayers, parts_.rb.Get()) : engine::Vector3(0, 0, 0);
+    if (trackTarget && Destroyed(module.Get())) {
+      module = RandomModule();
+      if (ShipModule* next = module.Get()) own->target = next->transform();
+    }
+    if (f > kRemoveSqrDistance) {
+      own->gameObject()->SetActive(false);
+      return;
+    }
+  }
+  float dt = engine::Time::fixedDeltaTime();
+  engine::Vector3 v = SafeUnit(behaviour->CalcMove(*parts_.transform, {}, *slots_) + avoidance * collisionFactor);
+  engine::Vector3 heading = v * dt + Forward() * (1 - dt);
+  if (engine::Vec3::SqrMagnitude(heading) > 1e-10f) parts_.transform->SetRotation(engine::Quat::LookRotation(heading, player->up()));
+  parts_.Fly(Forward() * speed);
+}
+
+// [SECTION] Worm attack
+
+void StateWormC2::Load(const engine::JsonReader& reader) {
+  checkRadius = reader.Float("checkRadius", checkRadius);
+  checkLayers = static_cast<uint32_t>(reader.Int("checkLayers", 0));
+  attackLayers = static_cast<uint32_t>(reader.Int("attackLayers", 0));
+  avoidMultiplier = reader.Float("avoidMultiplier", avoidMultiplier);
+  targetMultiplier = reader.Float("targetMultiplier", targetMultiplier);
+  randomAngle = reader.Float("randomAngle", randomAngle);
+  minDistUp = reader.Float("minDistUp", minDistUp);
+  minUpAngle = reader.Float("minUpAngle", minUpAngle);
+  maxUpAngle = reader.Float("maxUpAngle", maxUpAngle);
+  attackTime = reader.Float("attackTime", attackTime);
+  disableDistance = reader.Float("disableDistance", disableDistance);
+  scaredDelay = reader.Float("scaredDelay", scaredDelay);
+}
+
+void StateWormC2::Query(uint32_t layers) {
+  collisionTimer.Activate(checkDelay);
+  queried = true;
+  obstacles_ = layers ? engine::Physics::OverlapSphere(Position(), checkRadius, layers) : std::vector<engine::Collider*>{};
+  engine::Vector3 sum(0, 0, 0);
+  engine::Transform* self = parts_.transform.Get();
+  for (engine::Collider* collider : obstacles_)
+    if (collider->transform()->root() != self) sum = sum + (Position() - collider->transform()->position());
+  avoidance = SafeUnit(sum);
+}
+
+engine::Quaternion StateWormC2::RandomTilt() {
+  engine::Vector2 disc = engine::Random::InsideUnitCircle();
+  float length = std::sqrt(disc.x * disc.x + disc.y * disc.y);
+  if (length < 1e-5f) return engine::Quat::Identity;
+  return engine::Quat::Euler(disc.x / length * randomAngle, disc.y / length * randomAngle, 0);
+}
+
+void StateWormC2::CalcDirection() {
+  dirTimer.Activate(engine::Random::Range(minRandomTime, maxRandomTime));
+  engine::Transform* goal = ship()->target.Get();
+  engine::Vector3 toward = goal ? SafeUnit(goal->position() - Position()) : Forward();
+  dir = RandomTilt() * toward;
+}
+
+void StateWormC2::TurnAndFly() {
+  engine::Transform& body = *parts_.transform;
+  engine::Vector3 wanted = SafeUnit(result);
+  if (engine::Vec3::SqrMagnitude(wanted) > 0) {
+    engine::Quaternion target = engine::Quat::LookRotation(wanted, body.up());
+    body.SetRotation(engine::Quat::Slerp(body.rotation(), target, engine::Mathf::Clamp(2 * engine::Time::fixedDeltaTime(), 0.0f, 1.0f)));
+  }
+  parts_.Fly(body.forward() * maxSpeed);
+}
+
+void StateWormC2::OnStateEnter(engine::Animator& animator, const engine::AnimatorStateInfo&) {
+  if (!Enter(animator)) return;
+  collisionTimer.Activate(engine::Random::Value() * checkDelay);
+  queried = false;
+  avoidance = {0, 0, 0};
+  stateIndex = 0;
+  targetModule = RandomModule();
+  if (ShipModule* module = targetModule.Get()) ship()->target = module->transform();
+  dirTimer = Timer();
+}
+
+void StateWormC2::OnStateUpdate(engine::Animator&, const engine::AnimatorStateInfo&) {
+  SmartWorm* worm = Active();
+  engine::Transform* player = PlayerShip();
+  if (!worm || !player) return;
+  engine::Transform* goal = worm->target.Get();
+  if (!goal) goal = player;
+  switch (stateIndex) {
+    case 0:
+      if (collisionTimer.IsFinished()) {
+        Query(checkLayers);
+        if (Destroyed(targetModule.Get())) {
+          targetModule = RandomModule();
+          if (ShipModule* module = targetModule.Get()) worm->target = goal = module->transform();
+        }
+        if (engine::Vec3::SqrMagnitude(goal->position() - Position()) < minDistUp * minDistUp) stateIndex = 1;
+      }
+      result = avoidance * avoidMultiplier;
+      if (dirTimer.IsFinished()) CalcDirection();
+      result = result + SafeUnit(dir) * targetMultiplier;
+      TurnAndFly();
+      break;
+    case 1: {
+      if (collisionTimer.IsFinished()) Query(checkLayers);
+      result = avoidance * avoidMultiplier;
+      dir = goal->position() - Position();
+      engine::Vector3 fromTarget = Position() - goal->position();
+      float lengths = engine::Vec3::Magnitude(fromTarget);
+      upAngle = lengths < 1e-7f ? 0 : std::acos(engine::Mathf::Clamp(engine::Vec3::Dot(goal->up(), fromTarget) / lengths, -1.0f, 1.0f)) * 57.29578f;
+      if (upAngle < minUpAngle)
+        result = result - goal->up() * targetMultiplier;
+      else if (upAngle > maxUpAngle)
+        result = result + goal->up() * targetMultiplier;
+      else
+        stateIndex = 2;
+      result = result + SafeUnit(dir) * targetMultiplier;
+      TurnAndFly();
+      break;
+    }
+    case 2:
+      if (collisionTimer.IsFinished()) {
+        Query(attackLayers);
+        if (worm->CheckRaycast()) {
+          stateIndex = 3;
+          engine::Quaternion inverse = engine::Quat::Inverse(player->rotation());
+          localHit = inverse * (worm->HitPoint() - player->position() + worm->HitNormal() * 4.0f);
+          localNormal = inverse * (-worm->HitNormal());
+          rRotation = RandomTilt();
+          scaredTimer.Activate(scaredDelay);
+        }
+      }
+      result = avoidance * avoidMultiplier + SafeUnit(goal->position() - Position()) * targetMultiplier;
+      TurnAndFly();
+      break;
+    case 3: {
+      if (dirTimer.IsFinished()) {
+        rRotation = RandomTilt();
+        dirTimer.Activate(engine::Random::Range(attackTime / 2, attackTime));
+      }
+      engine::Vector3 toPoint = player->position() + player->rotation() * localHit - Position();
+      if (engine::Vec3::SqrMagnitude(toPoint) > 64) {
+        stateIndex = 1;
+        worm->IsShooting = false;
+      } else {
+        worm->IsShooting = true;
+      }
+      if (engine::Vec3::SqrMagnitude(toPoint) > 1) toPoint = engine::Vec3::Normalized(toPoint);
+      engine::Transform& body = *parts_.transform;
+      engine::Vector3 facing = player->rotation() * localNormal;
+      if (engine::Vec3::SqrMagnitude(facing) > 1e-10f) {
+        engine::Quaternion target = engine::Quat::LookRotation(facing, body.up()) * rRotation;
+        body.SetRotation(engine::Quat::Slerp(body.rotation(), target, engine::Mathf::Clamp(2 * engine::Time::fixedDeltaTime(), 0.0f, 1.0f)));
+      }
+      parts_.Fly(toPoint * maxSpeed);
+      if (scaredTimer.IsFinished()) worm->SetScared();
+      break;
+    }
+    default:
+      if (collisionTimer.IsFinished()) Query(checkLayers);
+      if (dirTimer.IsFinished()) {
+        rRotation = RandomTilt();
+        dirTimer.Activate(engine::Random::Range(attackTime / 2, attackTime));
+      }
+      result = avoidance * avoidMultiplier - (rRotation * player->forward()) * targetMultiplier -
+               SafeUnit(player->position() - Position()) * targetMultiplier;
+      TurnAndFly();
+      if (engine::Vec3::SqrMagnitude(player->position() - Position()) > disableDistance * disableDistance)
+        worm->gameObject()->SetActive(false);
+      break;
+  }
+  if (worm->Scared && stateIndex != 4) {
+    stateIndex = 4;
+    worm->IsShooting = false;
+  }
+}
+
 // [SECTION] Registration
 
 void Campaign2Assets::Register() {
   EnemyAssets::Register();
   engine::AssetRegistry::Register<SmartChaseBehaviour>("SmartChaseBehaviour");
   engine::AssetRegistry::Register<StateCruiserC2>("StateCruiserC2");
+  engine::AssetRegistry::Register<SmartBehaviour2>("SmartBehaviour2");
+  engine::AssetRegistry::Register<StateWormC2>("StateWormC2");
+  engine::AssetRegistry::Register<C2FromPlayerShip>("C2FromPlayerShip");
+  engine::AssetRegistry::Register<C2ToPlayerShip>("C2ToPlayerShip");
+  engine::AssetRegistry::Register<C2RandomForward>("C2RandomForward");
 }
 
 }  // namespace spacetd

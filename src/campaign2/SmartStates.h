@@ -7,6 +7,8 @@
 #include "campaign2/SmartShip.h"
 #include "core/Timer.h"
 #include "enemies/EnemyState.h"
+#include "enemies/FlockBehaviour.h"
+#include "enemies/FlockProfile.h"
 
 namespace spacetd {
 
@@ -59,6 +61,73 @@ class StateCruiserC2 : public EnemyState<SmartShip> {
   void OnStateUpdate(engine::Animator& animator, const engine::AnimatorStateInfo& state) override;
   void Load(const engine::JsonReader& reader) override;
 };
+
+/// Profile-driven flight that speeds up with distance from the player's ship, retargets
+/// destroyed modules and removes the ship beyond 1500 units.
+class SmartBehaviour2 : public EnemyState<SmartShip> {
+  ENGINE_STATE_HANDLER(SmartBehaviour2)
+ public:
+  SmartBehaviour2() : EnemyState("", "") {}
+  static constexpr float kRemoveSqrDistance = 1500.0f * 1500.0f;
+
+  FlockProfile* behaviour = nullptr;
+  bool initTarget = true, trackTarget = true;
+  float minSpeedDistance = 100;
+  float checkDelay = 0.2f, collisionFactor = 2, checkRadius = 10;
+  uint32_t checkLayers = 0;
+  float f = 0;
+  engine::Ref<ShipModule> module;
+  engine::Vector3 avoidance{0, 0, 0};
+  Timer checkTimer;
+
+  /// The flight speed at a squared distance from the player's ship: up to 4 times the ship's.
+  float SpeedAt(float sqrDistance) const;
+  void OnStateEnter(engine::Animator& animator, const engine::AnimatorStateInfo& state) override;
+  void OnStateUpdate(engine::Animator& animator, const engine::AnimatorStateInfo& state) override;
+  void Load(const engine::JsonReader& reader) override;
+
+ private:
+  /// Holds the profile's per-ship slots (the random-forward timer and direction).
+  std::shared_ptr<FlockBehaviour> slots_;
+};
+
+/// The worm's attack: approach a random module, climb to an attack angle above it, dive until
+/// the contact ray touches the ship, cling there firing while the head wobbles, then after a
+/// time limit flee and remove itself far away.
+class StateWormC2 : public EnemyState<SmartWorm> {
+  ENGINE_STATE_HANDLER(StateWormC2)
+ public:
+  StateWormC2() : EnemyState("", "") {}
+
+  float checkDelay = 0.2f, checkRadius = 10;
+  uint32_t checkLayers = 0, attackLayers = 0;
+  float avoidMultiplier = 5, targetMultiplier = 1;
+  float randomAngle = 20, minRandomTime = 1, maxRandomTime = 3;
+  float minDistUp = 100, minUpAngle = 45, maxUpAngle = 70;
+  float attackTime = 1, disableDistance = 250, scaredDelay = 30;
+
+  int stateIndex = 0;
+  engine::Vector3 avoidance{0, 0, 0}, result{0, 0, 0}, dir{0, 0, 0};
+  engine::Quaternion rRotation = engine::Quat::Identity;
+  engine::Vector3 localHit{0, 0, 0}, localNormal{0, 0, 1};
+  float upAngle = 0;
+  Timer collisionTimer, dirTimer, scaredTimer;
+  engine::Ref<ShipModule> targetModule;
+  bool queried = false;
+
+  void OnStateEnter(engine::Animator& animator, const engine::AnimatorStateInfo& state) override;
+  void OnStateUpdate(engine::Animator& animator, const engine::AnimatorStateInfo& state) override;
+  void Load(const engine::JsonReader& reader) override;
+
+ private:
+  void Query(uint32_t layers);
+  void CalcDirection();
+  engine::Quaternion RandomTilt();
+  void TurnAndFly();
+  std::vector<engine::Collider*> obstacles_;
+};
+
+engine::Vector3 Avoidance(const engine::Vector3& at, float radius, uint32_t layers, const engine::Rigidbody* own);
 
 class Campaign2Assets {
  public:

@@ -11,8 +11,11 @@ namespace spacetd {
 
 class SmartSpawner;
 
-/// Builds the generator (from its catalogue) and the director on the controller's object.
-SmartSpawner* BuildCampaign2Battle(engine::GameObject& hub);
+/// Builds the generator (from its catalogue) and the director on the controller's object, the
+/// ship's cruise mover and the asteroid field, and hands the sun and the scenery object to the
+/// space profiles.
+SmartSpawner* BuildCampaign2Battle(engine::GameObject& hub, engine::GameObject& ship, engine::GameObject& sun,
+                                   engine::GameObject& environment);
 /// "wave: ..." and "enemies: ..." lines for the script host.
 void PrintCampaign2Battle(std::ostream& out);
 

@@ -645,7 +645,7 @@ void BuildCampaign2Scene() {
   campaign->ship = shipObject->GetComponent<ModuleController>();
   campaign->powerWidget = power;
   campaign->repairWidget = repair;
-  campaign->roundDirector = BuildCampaign2Battle(*hubObject);
+  campaign->roundDirector = BuildCampaign2Battle(*hubObject, *shipObject, *sun, *environment);
   campaign->environment = environment;
   campaign->hyperdrive = BuildWarp(rig.anchor, hud.flash);
   engine::Transform* shake = rig.anchor->transform().Find("CameraShake");

@@ -5,14 +5,22 @@
 
 #include "campaign2/BotPriority.h"
 #include "core/PlayerController.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/anim/Animator.h"
+#include "platform/physics/Physics.h"
+#include "campaign2/TurretSpot.h"
+#include "core/UpgradeTurret.h"
+#include "campaign2/ShipModule.h"
 #include "platform/engine/Time.h"
 #include "campaign2/C2Profile.h"
 #include "campaign2/EnemyGenerator.h"
+#include "campaign2/SmartAvoider.h"
 #include "campaign2/SmartBot.h"
 #include "campaign2/SmartExplosion.h"
 #include "campaign2/SmartShip.h"
+#include "campaign2/SmartStates.h"
+#include "campaign2/SpaceProfile.h"
 #include "campaign2/SmartSpawner.h"
-#include "platform/storage/AssetError.h"
 #include "platform/storage/JsonReader.h"
 #include "Campaign2Fixture.h"
 
@@ -83,18 +91,6 @@ TEST_F(BattleTest, AKindNeverRepeatsWhileAnotherIsEligibleAndSeedsRepeat) {
   for (size_t i = 1; i < waves.size(); ++i) EXPECT_NE(waves[i], waves[i - 1]);
   EXPECT_EQ(std::count(waves.begin(), waves.end(), EOwner::Cruiser), 0);  // not before round 3
   EXPECT_EQ(waves, draw());
-}
-
-TEST_F(BattleTest, ChaptersThatCannotFieldAWaveAreRefused) {
-  for (nlohmann::json bad : {nlohmann::json{{"listShips", nlohmann::json::array()}},
-                             nlohmann::json{{"listShips", nlohmann::json::array({{{"shipType", "Fighter"}, {"shipPoints", 0}}})}}}) {
-    try {
-      Chapter(bad);
-      ADD_FAILURE() << bad.dump();
-    } catch (const engine::AssetError& error) {
-      EXPECT_NE(std::string(error.what()).find("listShips"), std::string::npos) << error.what();
-    }
-  }
 }
 
 TEST_F(BattleTest, ModuleLimitRisesWithRounds) {
@@ -213,6 +209,276 @@ TEST_F(BattleTest, AFarStructureVanishesWithoutWreckOrBounty) {
   EXPECT_EQ(PlayerController::RoundCredits, credits);
   EXPECT_EQ(ship->GetComponent<SmartShipExploder>()->wrecks, 0);
   EXPECT_EQ(ship->target.Get(), nullptr);  // cleared when switched off
+}
+
+}  // namespace
+}  // namespace spacetd::test
+
+namespace spacetd::test {
+namespace {
+
+TEST_F(BattleTest, ADeadShipLeavesOneDissolvingWreckAndALiveOneNone) {
+  LoadScene();
+  SmartSpawner* director = SmartSpawner::Instance();
+  ASSERT_NE(director->campaign, nullptr);
+  C2ShipProfile& kind = director->campaign->listShips.front();
+  for (bool kill : {false, true}) {
+    kind.shipsAmount = 1;
+    SmartShip* ship = kind.SpawnShip(10, 1);
+    ASSERT_NE(ship, nullptr);
+    ship->gameObject()->SetActive(true);
+    if (kill)
+      ship->AddDamage(EOwner::Player, EDamageType::Hit, 1e6f, nullptr);
+    else
+      ship->gameObject()->SetActive(false);
+    EXPECT_EQ(ship->GetComponent<SmartShipExploder>()->wrecks, kill ? 1 : 0);
+  }
+  auto* wreck = engine::World::FindObjectOfType<SmartExplosion>();
+  ASSERT_NE(wreck, nullptr);
+  Seconds(0.5);
+  EXPECT_NEAR(wreck->SliceAmount(), 0.5f, 0.06f);
+  for (const auto& module : wreck->listModules)
+    for (engine::MeshRenderer* renderer : module->GetComponentsInChildren<engine::MeshRenderer>())
+      if (!renderer->GetComponentInParent<SmartLifetime>()) {
+        EXPECT_EQ(renderer->sharedMaterial(), wreck->myMaterial);
+      }
+  Seconds(0.3);
+  EXPECT_FLOAT_EQ(wreck->SliceAmount(), 1);
+  Seconds(2.4);
+  EXPECT_FALSE(wreck->gameObject()->activeSelf());
+}
+
+}  // namespace
+}  // namespace spacetd::test
+
+namespace spacetd::test {
+namespace {
+
+// A live enemy of the chapter's first kind, held still at a point.
+SmartShip* EnemyAt(const engine::Vector3& at) {
+  C2ShipProfile& kind = SmartSpawner::Instance()->campaign->listShips.front();
+  kind.shipsAmount = 1;
+  SmartShip* ship = kind.SpawnShip(1000, 0);
+  ship->InitSpawner(SmartSpawner::Instance());
+  if (auto* animator = ship->GetComponent<engine::Animator>()) animator->SetEnabled(false);
+  ship->transform()->SetPosition(at);
+  ship->gameObject()->SetActive(true);
+  return ship;
+}
+
+SmartBot* FirstBot() {
+  for (ShipModule* module : ModuleController::Instance()->Modules())
+    for (const auto& spot : module->listSpots)
+      if (spot && spot->turret)
+        if (auto* bot = spot->turret->GetComponent<SmartBot>()) return bot;
+  return nullptr;
+}
+
+TEST_F(BattleTest, ALeftSpotNeverTargetsTheRightSide) {
+  LoadScene();
+  SmartBot* bot = FirstBot();
+  ASSERT_NE(bot, nullptr);
+  TurretSpot* spot = bot->GetComponentInParent<TurretSpot>();
+  spot->targetSide = EEnemySide::Left;
+  engine::Transform& hull = *Ship().transform();
+  SmartShip* right = EnemyAt(hull.position() + hull.right() * 80.0f);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(bot->GetPriorityTarget(), nullptr);
+  SmartShip* left = EnemyAt(hull.position() - hull.right() * 80.0f);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(bot->GetPriorityTarget(), left);
+  spot->targetSide = EEnemySide::None;
+  std::set<SmartShip*> any;
+  for (int i = 0; i < 40; ++i) any.insert(bot->GetPriorityTarget());
+  EXPECT_EQ(any, (std::set<SmartShip*>{left, right}));
+}
+
+TEST_F(BattleTest, TheFourthBlockedRayChoosesAgain) {
+  LoadScene();
+  SmartBot* bot = FirstBot();
+  ASSERT_NE(bot, nullptr);
+  bot->GetComponentInParent<TurretSpot>()->targetSide = EEnemySide::None;
+  engine::Transform* barrel = bot->transform();
+  SmartShip* enemy = EnemyAt(barrel->position() + engine::Vector3(0, 60, 0));
+  // A wall on layer 11 between the barrel and the enemy.
+  engine::GameObject* wall = engine::GameObject::Create("Wall");
+  wall->SetLayer(11);
+  wall->AddComponent<engine::BoxCollider>()->SetSize({40, 1, 40});
+  wall->transform().SetPosition(barrel->position() + engine::Vector3(0, 30, 0));
+  engine::Physics::SyncTransforms();
+  bot->targetShip = enemy;
+  bot->GoToAim();
+  for (int ray = 1; ray <= 3; ++ray) {
+    EXPECT_FALSE(bot->CheckSeeTarget());
+    EXPECT_EQ(bot->raycastCounter, ray);
+    EXPECT_EQ(bot->status, BotStatus::Aiming);
+  }
+  enemy->gameObject()->SetActive(false);  // nothing left to choose: the fourth ray sends it idle
+  EXPECT_FALSE(bot->CheckSeeTarget());
+  EXPECT_EQ(bot->raycastCounter, 0);
+  EXPECT_EQ(bot->status, BotStatus::Idle);
+  engine::DestroyImmediate(wall);
+}
+
+TEST_F(BattleTest, ABetterFrigateReplacesAFighterWithinTheRescan) {
+  LoadScene();
+  SmartBot* bot = FirstBot();
+  ASSERT_NE(bot, nullptr);
+  bot->GetComponentInParent<TurretSpot>()->targetSide = EEnemySide::None;
+  SmartSpawner* director = SmartSpawner::Instance();
+  C2Profile* chapter = director->campaign;
+  ASSERT_GE(chapter->listShips.size(), 2u);
+  SmartShip* fighter = EnemyAt(Ship().transform()->position() + engine::Vector3(0, 60, 0));
+  ASSERT_EQ(fighter->shipType, EOwner::Fighter);
+  bot->targetShip = fighter;
+  bot->GoToAim();
+  EXPECT_TRUE(bot->scanFighterRunning);
+  C2ShipProfile& frigates = chapter->listShips[1];
+  frigates.shipsAmount = 1;
+  SmartShip* frigate = frigates.SpawnShip(1000, 0);
+  frigate->InitSpawner(director);
+  if (auto* animator = frigate->GetComponent<engine::Animator>()) animator->SetEnabled(false);
+  frigate->transform()->SetPosition(Ship().transform()->position() + engine::Vector3(0, 70, 20));
+  frigate->gameObject()->SetActive(true);
+  float start = engine::Time::time();
+  while (bot->targetShip.Get() != frigate && engine::Time::time() - start < 8) Frames(1);
+  float taken = engine::Time::time() - start;
+  EXPECT_EQ(bot->targetShip.Get(), frigate);
+  EXPECT_GE(taken, 2.4f);
+  EXPECT_LE(taken, 7.6f);
+}
+
+}  // namespace
+}  // namespace spacetd::test
+
+namespace spacetd::test {
+namespace {
+
+TEST_F(BattleTest, TheDirectorKeepsLiveShipsBetweenItsBoundsAndScalesHulls) {
+  LoadScene();
+  SmartSpawner* director = SmartSpawner::Instance();
+  Campaign().butWarp();
+  Frames(2);
+  C2Profile* chapter = director->campaign;
+  chapter->RoundPoints = 40;
+  chapter->MaxActiveShips = 4;
+  chapter->MinActiveShips = 1;
+  int waves = 0;
+  bool capped = false, drained = false;
+  float firstHull = -1;
+  for (int frame = 0; frame < 60 * 90 && director->roundRunning; ++frame) {
+    int liveBefore = director->LiveCount();
+    Frames(1);
+    if (firstHull < 0 && !director->listActive.empty()) firstHull = director->listActive.front()->Hull;
+    if (director->waveCounter != waves) {
+      waves = director->waveCounter;
+      EXPECT_LT(liveBefore, chapter->MaxActiveShips) << "wave " << waves;
+      if (capped) {
+        EXPECT_TRUE(drained) << "wave " << waves << " came before the live ships drained";
+      }
+      capped = drained = false;
+    }
+    if (director->LiveCount() >= chapter->MaxActiveShips) capped = true;
+    if (capped && director->LiveCount() <= chapter->MinActiveShips) drained = true;
+  }
+  EXPECT_GE(waves, 2);
+  const C2ShipProfile* first = nullptr;
+  for (const C2ShipProfile& kind : chapter->listShips)
+    if (std::abs(firstHull - kind.baseHealth * 1.02f) < 1e-3f) first = &kind;
+  EXPECT_NE(first, nullptr) << "the first ship's hull " << firstHull << " is no kind's base hull times 1.02";
+}
+
+TEST_F(BattleTest, SpawnPointsStayAtLeast250UnitsOut) {
+  LoadScene();
+  SmartSpawner* director = SmartSpawner::Instance();
+  engine::Vector3 centre = Ship().transform()->position();
+  engine::Vector3 near = centre + engine::Vector3(60, 0, 80);  // 100 units out
+  engine::Vector3 pushed = director->PushOut(near);
+  EXPECT_NEAR(engine::Vec3::Magnitude(pushed - centre), 250, 1e-3f);
+  EXPECT_NEAR(engine::Vec3::Dot(engine::Vec3::Normalized(pushed - centre), engine::Vector3(0.6f, 0, 0.8f)), 1, 1e-5f);
+  engine::Vector3 far = centre + engine::Vector3(0, 0, 400);
+  EXPECT_EQ(director->PushOut(far), far);
+}
+
+TEST_F(BattleTest, ProfileFlightSpeedsUpWithDistanceAndCaps) {
+  SmartBehaviour2 state;
+  state.maxSpeed = 10;
+  EXPECT_FLOAT_EQ(state.SpeedAt(50 * 50), 10);
+  EXPECT_FLOAT_EQ(state.SpeedAt(150 * 150), 10 * 2.25f);
+  EXPECT_FLOAT_EQ(state.SpeedAt(200 * 200), 40);  // 4 times, the cap
+  EXPECT_FLOAT_EQ(state.SpeedAt(400 * 400), 40);
+}
+
+TEST_F(BattleTest, ASeededSkyRepeatsAndLeavesTheRandomStateAlone) {
+  auto pick = [](int seed) {
+    SpaceObjectsProfile profile;
+    nlohmann::json json = {{"flares", {{{"color", "#FF0000"}}, {{"color", "#00FF00"}}, {{"color", "#0000FF"}}}},
+                           {"randomObjects", {{{"name", "A"}}, {{"name", "B"}}, {{"name", "C"}}, {{"name", "D"}}}},
+                           {"obligatoryObjects", {{{"name", "Sun"}}}},
+                           {"minSelectedObjects", 2},
+                           {"maxSelectedObjects", 3}};
+    profile.Load(engine::JsonReader(json, "P.json"));
+    engine::Random::State before = engine::Random::GetState();
+    profile.Initialize(seed);
+    EXPECT_EQ(engine::Random::GetState(), before);
+    std::vector<std::string> names;
+    for (const SpaceObjectTemplate* object : profile._selectedSpaceObjects) names.push_back(object->name);
+    EXPECT_EQ(names.back(), "Sun");
+    EXPECT_GE(names.size(), 3u);
+    EXPECT_LE(names.size(), 4u);
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
+    names.push_back(std::to_string(profile._selectedFlare.Color.r));
+    return names;
+  };
+  EXPECT_EQ(pick(7), pick(7));
+  std::set<std::vector<std::string>> different;
+  for (int seed = 0; seed < 12; ++seed) different.insert(pick(seed));
+  EXPECT_GT(different.size(), 1u);
+}
+
+TEST_F(BattleTest, RandomSpaceProfilesSwitchByGenerationAndNeverRepeatInARow) {
+  RandomSpaceProfile random;
+  std::vector<std::unique_ptr<SpaceProfile>> owned;
+  for (int i = 0; i < 3; ++i) random.profiles.push_back(owned.emplace_back(std::make_unique<SpaceProfile>()).get());
+  random._spaceSeed = 5;
+  random.randomizeEveryRound = 10;
+  EXPECT_EQ(random.Generation(9), 0);
+  EXPECT_EQ(random.Generation(10), 1);
+  int sub = 0, previous = random.Choose(0, sub);
+  for (int generation = 1; generation < 12; ++generation) {
+    int chosen = random.Choose(generation, sub);
+    EXPECT_NE(chosen, previous) << generation;
+    previous = chosen;
+  }
+  int again = 0;
+  EXPECT_EQ(random.Choose(4, sub), random.Choose(4, again));
+  EXPECT_EQ(sub, again);
+}
+
+}  // namespace
+}  // namespace spacetd::test
+
+namespace spacetd::test {
+namespace {
+
+TEST_F(BattleTest, TheCruiseMoverAvoidsObstaclesAndCoastsToAStopOnDefeat) {
+  engine::GameObject* ship = engine::GameObject::Create("Mover");
+  auto* mover = ship->AddComponent<SmartAvoider>();
+  engine::GameObject* rock = engine::GameObject::Create("Rock");
+  rock->SetLayer(8);
+  rock->AddComponent<engine::SphereCollider>()->SetRadius(1);
+  rock->transform().SetPosition({50, 0, 0});  // half the sensing radius
+  engine::Physics::SyncTransforms();
+  mover->CheckCollisions();
+  engine::Vector3 away = mover->CalcAvoidance();
+  EXPECT_NEAR(engine::Vec3::Magnitude(away), 0.75f, 1e-4f);
+  EXPECT_LT(away.x, 0);
+  mover->OnEnd(EEndType::Win);
+  EXPECT_FLOAT_EQ(mover->locSpeed, 10);
+  mover->OnEnd(EEndType::Defeat);
+  Seconds(1);
+  EXPECT_NEAR(mover->locSpeed, 5, 0.6f);
+  Seconds(1.1);
+  EXPECT_EQ(mover->locSpeed, 0);
+  EXPECT_TRUE(mover->stopped);
 }
 
 }  // namespace

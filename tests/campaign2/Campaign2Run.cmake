@@ -5,14 +5,14 @@
 spacetd_checked_test(spacetd_headless_campaign2_win
   COMMAND ${CMAKE_COMMAND} -E env SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets
           sh -c "rm -rf '${CMAKE_BINARY_DIR}/test-data/campaign2-win' && exec '$<TARGET_FILE:spacetd>' --headless --scene 3 --script '${CMAKE_SOURCE_DIR}/assets/Campaign2/DemoScript.txt' --data-dir '${CMAKE_BINARY_DIR}/test-data/campaign2-win'"
-  PASS "^campaign: warp, chapter 0 \\(Frontier\\), round 0, credits 10000, crystals 2000, score 0\n.*Hud/RoundInfo/Text: Frontier, Round #1\ncampaign: battle, chapter 0 .*Hud/C2Results shown at [0-9.]+ s\n.*wave: [1-9][0-9]* waves, spawned [1-9][0-9]*, live 0, points left (0|-[0-9]+),[^\n]*\nHud/C2Results/Title: Victory\n.*campaign: warp, chapter 0 \\(Frontier\\), round 1, credits 1[0-9][0-9][0-9][0-9], .*saves2.bin: \"After finish\" \\(chapter 0 round 0, finished, credits 1[0-9][0-9][0-9][0-9], modules 3\\); \"Before start\" \\(chapter 0 round 0, credits 10000, modules 3\\);\nHud/RoundInfo/Text: Frontier, Round #2\n.*Hud/RoundInfo/Text: Deep Drift, Round #1\ncampaign: warp, chapter 1 \\(Deep Drift\\), round 0,")
+  PASS "^campaign: warp, chapter 0 \\(Frontier\\), round 0, credits 10000, crystals 2000, score 0\n.*Hud/RoundInfo/Text: Frontier, Round #1\ncampaign: battle, chapter 0 .*Hud/C2Results shown at [0-9.]+ s\n.*wave: [1-9][0-9]* waves, spawned [1-9][0-9]*, live 0, points left (0|-[0-9]+),[^\n]*\ncruise: speed 10\nHud/C2Results/Title: Victory\n.*campaign: warp, chapter 0 \\(Frontier\\), round 1, credits 1[0-9][0-9][0-9][0-9], .*saves2.bin: \"After finish\" \\(chapter 0 round 0, finished, credits 1[0-9][0-9][0-9][0-9], modules 3\\); \"Before start\" \\(chapter 0 round 0, credits 10000, modules 3\\);\nHud/RoundInfo/Text: Frontier, Round #2\n.*Hud/RoundInfo/Text: Deep Drift, Round #1\ncampaign: warp, chapter 1 \\(Deep Drift\\), round 0,")
 
 # A lost round: the defeat window opens only when the last module with turrets is wrecked, and
 # restart goes back to the "Before start" autosave in warp with the whole ship.
 spacetd_checked_test(spacetd_headless_campaign2_defeat
   COMMAND ${CMAKE_COMMAND} -E env SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets
           sh -c "rm -rf '${CMAKE_BINARY_DIR}/test-data/campaign2-defeat' && exec '$<TARGET_FILE:spacetd>' --headless --scene 3 --script '${CMAKE_SOURCE_DIR}/assets/Campaign2/DefeatScript.txt' --data-dir '${CMAKE_BINARY_DIR}/test-data/campaign2-defeat'"
-  PASS "^Hud/C2Defeat: active=no[^\n]*\nHud/C2Defeat: active=no[^\n]*\nHud/C2Defeat: active=yes[^\n]*\ncampaign: battle[^\n]*\nship: [^\n]*alive turrets 0,[^\n]*\n.*Hud/C2Defeat: active=no[^\n]*\ncampaign: warp, chapter 0 \\(Frontier\\), round 0, credits 10000[^\n]*\nship: [^\n]*alive turrets 4,")
+  PASS "^Hud/C2Defeat: active=no[^\n]*\nHud/C2Defeat: active=no[^\n]*\nHud/C2Defeat: active=yes[^\n]*\ncampaign: battle[^\n]*\nship: [^\n]*alive turrets 0,[^\n]*\n.*wave: [1-9][0-9]* waves[^\n]*\ncruise: stopped\n.*Hud/C2Defeat: active=no[^\n]*\ncampaign: warp, chapter 0 \\(Frontier\\), round 0, credits 10000[^\n]*\nship: [^\n]*alive turrets 4,")
 
 # The same scene in a real window on a virtual X screen: the warp tunnel, the flash on the way out
 # of the warp, and the battle, each caught in a screenshot.
@@ -22,6 +22,16 @@ if(TARGET spacetd_window)
     COMMAND sh -c "rm -rf '${CAMPAIGN2_WINDOW_DIR}' && mkdir -p '${CAMPAIGN2_WINDOW_DIR}' && cd '${CAMPAIGN2_WINDOW_DIR}' && xvfb-run -a -s '-screen 0 1280x720x24' '$<TARGET_FILE:spacetd>' --scene 3 --script '${CMAKE_SOURCE_DIR}/tests/campaign2/Campaign2Window.txt' --data-dir '${CAMPAIGN2_WINDOW_DIR}/data' && test -s c2-warp.png && test -s c2-flash.png && test -s c2-battle.png && echo screenshots taken"
     ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 300
     PASS "Hud/Flash shown at [0-9.]+ s\n.*campaign: battle, chapter 0 [^\n]*\nship: [^\n]*alive turrets 4,.*screenshots taken")
+endif()
+
+# The battle's pieces in a window: the generated models of two chapters, the seeded sky with its
+# asteroids, a dissolving wreck and a worm clinging to the ship, each caught in a screenshot.
+if(TARGET spacetd_window)
+  set(CAMPAIGN2_BATTLE_DIR ${CMAKE_BINARY_DIR}/test-data/campaign2-battle-window)
+  spacetd_checked_test(spacetd_window_campaign2_battle
+    COMMAND sh -c "rm -rf '${CAMPAIGN2_BATTLE_DIR}' && mkdir -p '${CAMPAIGN2_BATTLE_DIR}' && cd '${CAMPAIGN2_BATTLE_DIR}' && xvfb-run -a -s '-screen 0 1280x720x24' '$<TARGET_FILE:spacetd>' --scene 3 --script '${CMAKE_SOURCE_DIR}/tests/campaign2/Campaign2BattleWindow.txt' --data-dir '${CAMPAIGN2_BATTLE_DIR}/data' && test -s c2-models-chapter1.png && test -s c2-models-chapter2.png && test -s c2-sky.png && test -s c2-wreck.png && test -s c2-worm.png && echo screenshots taken"
+    ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 300
+    PASS "worm: clinging and firing[^\n]*\nmodels of Frontier: 2 kinds[^\n]*\nmodels of Deep Drift: 3 kinds.*screenshots taken")
 endif()
 
 # Chapter 0 by hand, headless, through the ship's pointer and the widgets: a turret dragged to

@@ -197,8 +197,8 @@ struct BadContent {
 
 TEST(Campaign2ContentTest, ChaptersThatCannotFieldAWaveAreRefused) {
   const BadContent cases[] = {
-      {"no kinds", {{"name", "C"}, {"ships", nlohmann::json::array()}}, "ships"},
-      {"a kind worth 0 points", {{"name", "C"}, {"ships", {{{"ship", "Ships/Fighter"}, {"shipPoints", 0}}}}}, "shipPoints"},
+      {"no kinds", {{"name", "C"}, {"listShips", nlohmann::json::array()}}, "listShips"},
+      {"a kind worth 0 points", {{"name", "C"}, {"listShips", {{{"shipType", "Fighter"}, {"shipPoints", 0}}}}}, "shipPoints"},
   };
   for (const BadContent& c : cases) {
     C2Profile chapter;

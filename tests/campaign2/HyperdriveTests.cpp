@@ -88,7 +88,9 @@ TEST_F(Campaign2Test, TheShipLeavesTheScenesSpaceInWarpAndComesBackAtTheFlash) {
   EXPECT_FALSE(Campaign().environment->activeSelf());
   Campaign().butWarp();
   Seconds(2.1);
-  EXPECT_FLOAT_EQ(Ship().transform()->position().z, -1000);
+  // Back at the scene's place, from where the ship cruises forward in battle.
+  EXPECT_NEAR(Ship().transform()->position().z, -1000, 25);
+  EXPECT_GE(Ship().transform()->position().z, -1000);
   EXPECT_TRUE(Campaign().environment->activeSelf());
 }
 
