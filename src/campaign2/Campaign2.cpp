@@ -286,6 +286,8 @@ void Campaign2::FillState(tavro::CampaignState& state) {
 
 void Campaign2::LoadState(const tavro::CampaignStatePtr& state) {
   if (!state) return;
+  // The camera rig leaves a turret's spot before the load replaces the modules under it.
+  if (CameraMode == ECameraMode::Turret) StopTurretCamera(false);
   if (SfxManager* effects = SfxManager::Instance()) effects->Clear();
   ReadState(*state);
   OnLoad.Invoke(*state);

@@ -18,6 +18,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UIPath.h"
 #include "platform/ui/UITest.h"
+#include "support/FakeBoardServer.h"
 
 namespace spacetd::test {
 namespace {
@@ -109,6 +110,30 @@ TEST_F(Campaign2Test, TheDoubledClaimPaysTwiceTheRoundOnceAndTheTotalTakesTheRou
   EXPECT_EQ(PlayerController::Crystals, crystals + 6);
   EXPECT_EQ(Campaign().Mode, ECampaignMode::Warp);
   EXPECT_EQ(Campaign().selectedRound, 1);
+}
+
+TEST_F(Campaign2Test, TheUploadCarriesTheNewTotalTheCodedShipAndAnEscapedNickname) {
+  FakeBoardServer boards;
+  LoadScene();
+  PlayerController::NickName = "Ace b?&_";
+  Campaign().butWarp();
+  Campaign().GetPlayerStats()->kills = 20;
+  Campaign().GetPlayerStats()->shots = 10;
+  Campaign().GetPlayerStats()->ammoHits = 5;
+  C2ResultsWindow& results = *C2ResultsWindow::Instance();
+  results.timeStarted -= 100;
+  PlayerController::Scores = 700;
+  results.Popup();
+  for (int i = 0; i < 300 && boards.RequestsWith("/lb/privC2/").empty(); ++i) Frames(1);
+  std::vector<std::string> sent = boards.RequestsWith("/lb/privC2/add/a100_100_");
+  ASSERT_EQ(sent.size(), 1u);
+  const std::string& path = sent.front();
+  EXPECT_NE(path.find("/5700/0/50_20_000_TSRT_Ace%20b%3F%26_"), std::string::npos) << path;
+  // The device id between the separators is letters and digits only.
+  std::string device = path.substr(path.find("a100_100_") + 9);
+  device = device.substr(0, device.find('/'));
+  EXPECT_FALSE(device.empty());
+  EXPECT_EQ(device.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"), std::string::npos);
 }
 
 TEST_F(Campaign2Test, TheDefeatWindowOpensWithTheLastTurretAndShowsItsPanelAfterThreeSeconds) {
