@@ -1,7 +1,12 @@
 // Campaign2: start-up, round flow, progression, saves and the HUD filter of the second campaign.
 #include "campaign2/Campaign2.h"
 
+#include "campaign2/AiSettings.h"
 #include "campaign2/ColorWidget.h"
+#include "campaign2/HeatWidget.h"
+#include "campaign2/ModuleWidget.h"
+#include "campaign2/UIModulesHealth.h"
+#include "campaign2/UIWidget.h"
 #include "campaign2/Hyperdrive.h"
 #include "campaign2/ModularHealth.h"
 #include "campaign2/ModuleController.h"
@@ -82,12 +87,19 @@ void Campaign2::Awake() {
   if (PowerWidget* power = powerWidget.Get()) power->InitInstance();
   if (RepairWidget* repair = repairWidget.Get()) repair->InitInstance();
   if (C2Part* part = defeatWindow.Get()) part->InitInstance();
+  if (HeatWidget* heat = heatWidget.Get()) heat->InitInstance();
+  if (UIModulesHealth* bars = modulesHealth.Get()) bars->InitInstance();
 
   if (own) own->Init();
   if (C2Part* part = resultsWindow.Get()) part->Init();
   if (PowerWidget* power = powerWidget.Get()) power->Init();
   if (C2Part* part = roundDirector.Get()) part->Init();
   if (C2Part* part = defeatWindow.Get()) part->Init();
+  if (HeatWidget* heat = heatWidget.Get()) heat->Init();
+  if (UIModulesHealth* bars = modulesHealth.Get()) bars->Init();
+  if (UIWidget* menu = spotMenu.Get()) menu->Init();
+  if (AiSettings* editor = aiSettings.Get()) editor->Init();
+  if (ModuleWidget* editor = moduleWidget.Get()) editor->Init();
 
   if (!listCampaigns.empty()) SelectRound(InitialCampaign ? InitialCampaign : listCampaigns[0], 0);
   if (PowerWidget* power = powerWidget.Get()) {
@@ -132,11 +144,12 @@ void Campaign2::ClearEvents() {
   OnLoaded.Clear();
 }
 
-// The hand-aimed turret has no bot to cool it: it cools at the power split's rate, like the others.
+// The hand-aimed turret has no bot to cool it: it cools at the power split's rate, like the others
+// (the HUD heat bar does it where the scene has one).
 void Campaign2::FixedUpdate() {
   UpgradeTurret* aimed = SelectedTurret.Get();
   PowerWidget* power = powerWidget.Get();
-  if (!aimed || !power) return;
+  if (!aimed || !power || heatUpdater) return;
   if (ZWeapon* weapon = aimed->Weapon()) weapon->DoCooling(power->CoolingRate * engine::Time::fixedDeltaTime());
 }
 
@@ -153,10 +166,7 @@ void Campaign2::SelectRound(C2Profile* profile, int round) {
 
 void Campaign2::SetWarpStatus(bool skipWarpAnimation) {
   Mode = ECampaignMode::Warp;
-  if (CameraMode == ECameraMode::Turret) {
-    CameraMode = ECameraMode::Ship;
-    SelectedTurret = nullptr;
-  }
+  if (CameraMode == ECameraMode::Turret) StopTurretCamera(false);
   if (Hyperdrive* drive = hyperdrive.Get()) {
     drive->SetHyperdrive(true, skipWarpAnimation);
     if (skipWarpAnimation) drive->InvokeFlash();
@@ -216,8 +226,11 @@ void Campaign2::Restart() {
   if (lastState) LoadState(lastState);
 }
 
-void Campaign2::OnModuleDestroyed(ShipModule*) {
+void Campaign2::OnModuleDestroyed(ShipModule* module) {
   ModuleController* own = ship.Get();
+  UpgradeTurret* aimed = SelectedTurret.Get();
+  if (aimed && module && CameraMode == ECameraMode::Turret && aimed->GetComponentInParent<ShipModule>(true) == module)
+    StopTurretCamera(false);
   if (!own || own->GetAliveTurrets() > 0 || defeatShown_) return;
   defeatShown_ = true;
   OnDefeat.Invoke();
@@ -273,6 +286,8 @@ void Campaign2::FillState(tavro::CampaignState& state) {
 
 void Campaign2::LoadState(const tavro::CampaignStatePtr& state) {
   if (!state) return;
+  // The camera rig leaves a turret's spot before the load replaces the modules under it.
+  if (CameraMode == ECameraMode::Turret) StopTurretCamera(false);
   if (SfxManager* effects = SfxManager::Instance()) effects->Clear();
   ReadState(*state);
   OnLoad.Invoke(*state);

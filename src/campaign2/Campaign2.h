@@ -20,8 +20,13 @@
 
 namespace spacetd {
 
+class AiSettings;
 class ColorWidget;
+class HeatWidget;
 class Hyperdrive;
+class ModuleWidget;
+class UIModulesHealth;
+class UIWidget;
 class ModuleController;
 class PlayerStats;
 class PowerWidget;
@@ -78,6 +83,11 @@ class Campaign2 : public engine::Component {
   engine::Ref<C2Part> roundDirector;
   engine::Ref<C2Part> resultsWindow;
   engine::Ref<C2Part> defeatWindow;
+  engine::Ref<HeatWidget> heatWidget;
+  engine::Ref<UIModulesHealth> modulesHealth;
+  engine::Ref<UIWidget> spotMenu;
+  engine::Ref<AiSettings> aiSettings;
+  engine::Ref<ModuleWidget> moduleWidget;
   engine::Ref<engine::GameObject> environment;
   engine::Ref<engine::GameObject> starField;
 
@@ -88,6 +98,23 @@ class Campaign2 : public engine::Component {
   engine::Ref<engine::GameObject> textRoundName;
   std::vector<engine::Ref<engine::GameObject>> listScaled;
   std::vector<engine::Ref<engine::GameObject>> listDisabled;
+
+  // [SECTION] Camera rig: the ship view orbits the ship, the turret view sits on one turret
+  engine::Ref<engine::Transform> cameraPosition, cameraRotation, cameraDistance;
+  /// The orbiting ship camera, disabled in the turret view and during a switch.
+  engine::Ref<engine::Component> shipCamera;
+  /// The aim cursor and the HUD heat bar of the turret view.
+  engine::Ref<engine::GameObject> aimCursor;
+  engine::Ref<engine::Component> heatUpdater;
+  float turretCameraHeight = 3.3f;
+  float turretCameraDistance = 9;
+  static constexpr float kCameraSwitchTime = 0.5f;
+
+  /// Takes a turret over: the view moves to it in half a second and it is aimed by hand.
+  void SetTurretCamera(UpgradeTurret* turret);
+  /// Back to the ship view; the turret goes back to its bot at once.
+  void StopTurretCamera(bool playSound);
+  bool CameraSwitching() const { return IsRunning(camAnimation_); }
 
   // [SECTION] Reads
   PlayerStats* GetPlayerStats() const { return playerStats_.get(); }
@@ -139,7 +166,14 @@ class Campaign2 : public engine::Component {
   /// or the same round again when there is neither.
   void Advance(C2Profile*& chapter, int& round) const;
 
+  engine::Routine CamAnimation(engine::Ref<UpgradeTurret> turret);
+  void RememberShipPose();
+
   std::shared_ptr<PlayerStats> playerStats_;
+  engine::RoutineHandle camAnimation_;
+  bool shipPoseKnown_ = false;
+  engine::Vector3 shipRigPosition_{0, 0, 0}, shipDistance_{0, 0, 0};
+  engine::Quaternion shipRotation_ = engine::Quat::Identity, shipLens_ = engine::Quat::Identity;
   engine::Subscription flashSubscription_ = 0;
   bool defeatShown_ = false;
   static inline engine::Ref<Campaign2> instance_;

@@ -3,7 +3,9 @@
 
 #include "campaign2/AlphanumericComparer.h"
 #include "campaign2/Campaign2.h"
+#include "campaign2/HeatWidget.h"
 #include "campaign2/ModularHealth.h"
+#include "campaign2/ModuleWidget.h"
 #include "campaign2/RepairWidget.h"
 #include "campaign2/ScriptableModulesShop.h"
 #include "campaign2/ShipModule.h"
@@ -42,6 +44,7 @@ void ModuleController::InitInstance() {
   charCodes = ScriptableModulesShop::CharCodes();
   if (engine::GameObject* marker = canSelect.Get()) selectPool_ = std::make_shared<ZPoolerObjects>(marker, 0);
   if (engine::GameObject* marker = selected.Get()) selectedPool_ = std::make_shared<ZPoolerObjects>(marker, 0);
+  if (engine::GameObject* marker = moduleSpot.Get()) modulePool_ = std::make_shared<ZPoolerObjects>(marker, 0);
   MyMaterial = shipMaterial ? std::make_shared<engine::Material>(*shipMaterial) : engine::Material::Create("Standard", "Ship");
   appliedMainColor = ColorOf(*MyMaterial, kMainColor);
   appliedSecondaryColor = ColorOf(*MyMaterial, kSecondaryColor);
@@ -50,6 +53,7 @@ void ModuleController::InitInstance() {
 }
 
 void ModuleController::Init() {
+  Campaign2::OnCloseAll.Subscribe([this] { OnCloseAll(); }, this);
   Campaign2::OnEnd.Subscribe([this](EEndType type) { OnEnd(type); }, this);
   Campaign2::OnSave.Subscribe([this](tavro::CampaignState& s) { OnSave(s); }, this);
   Campaign2::OnLoad.Subscribe([this](tavro::CampaignState& s) { OnLoad(s); }, this);
@@ -116,29 +120,47 @@ void ModuleController::UpdateModuleDamage() {
   for (ShipModule* module : Modules()) module->UpdateDamage();
 }
 
-// The fix buttons float over damaged modules in warp, in the turret and AI modes; the spot
-// markers themselves are the editor's.
+// The edit modes: the spots' markers, the fix buttons in warp, the heat overlays in battle, the
+// module editor in the module mode.
 void ModuleController::ShowEditMode(EWidgetType type) {
   WidgetType = type;
+  ShowEditMode();
+}
+
+void ModuleController::ShowEditMode() {
   Campaign2* campaign = Campaign2::Instance();
-  bool battle = campaign && campaign->Mode == ECampaignMode::Battle;
-  bool spots = type == EWidgetType::Turret || type == EWidgetType::AI;
-  for (ShipModule* module : Modules())
-    for (const auto& spot : module->listSpots)
-      if (TurretSpot* own = spot.Get())
-        own->ShowEdit(spots && !(battle && module->IsDamaged), type == EWidgetType::Turret && !battle);
-  RepairWidget* repair = RepairWidget::Instance();
-  if (!repair) return;
-  repair->HideButtons();
   bool warp = campaign && campaign->Mode == ECampaignMode::Warp;
-  if (warp && (type == EWidgetType::Turret || type == EWidgetType::AI)) repair->ShowButtons();
+  RepairWidget* repair = RepairWidget::Instance();
+  if (repair) repair->HideButtons();
+  if (HeatWidget* heat = HeatWidget::Instance()) heat->Close();
+  switch (WidgetType) {
+    case EWidgetType::Turret:
+      if (warp && repair) repair->ShowButtons();
+      if (!warp)
+        if (HeatWidget* heat = HeatWidget::Instance()) heat->Open();
+      for (ShipModule* module : Modules()) module->ShowEdit(true, warp);
+      break;
+    case EWidgetType::AI:
+      if (warp && repair) repair->ShowButtons();
+      for (ShipModule* module : Modules()) module->ShowEdit(true, false);
+      break;
+    case EWidgetType::Module:
+      for (ShipModule* module : Modules()) module->ShowEdit(false, false);
+      if (ModuleWidget* editor = ModuleWidget::Instance()) editor->Open();
+      break;
+    default:
+      HideEditMode();
+      break;
+  }
 }
 
 void ModuleController::HideEditMode() {
-  for (ShipModule* module : Modules())
-    for (const auto& spot : module->listSpots)
-      if (TurretSpot* own = spot.Get()) own->ShowEdit(false, false);
+  for (ShipModule* module : Modules()) {
+    module->ShowEdit(false, false);
+    module->HideEditModules();
+  }
   if (RepairWidget* repair = RepairWidget::Instance()) repair->HideButtons();
+  if (HeatWidget* heat = HeatWidget::Instance()) heat->Close();
 }
 
 // [SECTION] Energy
@@ -267,6 +289,7 @@ void ModuleController::LoadModules(const std::vector<std::shared_ptr<tavro::Modu
 }
 
 void ModuleController::OnDestroy() {
+  Campaign2::OnCloseAll.UnsubscribeOwner(this);
   Campaign2::OnEnd.UnsubscribeOwner(this);
   Campaign2::OnSave.UnsubscribeOwner(this);
   Campaign2::OnLoad.UnsubscribeOwner(this);

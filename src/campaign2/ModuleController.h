@@ -9,6 +9,7 @@
 #include "campaign2/Campaign2Types.h"
 #include "campaign2/CampaignState.h"
 #include "campaign2/EnergyDistribution.h"
+#include "platform/math/Math.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/GameObject.h"
 #include "platform/math/Color.h"
@@ -19,6 +20,7 @@ namespace spacetd {
 class ModularHealth;
 class ScriptableModulesShop;
 class ShipModule;
+class TurretSpot;
 class ZPoolerObjects;
 
 class ModuleController : public engine::Component {
@@ -95,7 +97,66 @@ class ModuleController : public engine::Component {
 
   void OnDestroy() override;
 
+  // [SECTION] Editing: selection, previews and the two drag gestures (ShipEditing.cpp)
+  /// Layer masks of the spots' pick markers, of the surface a dragged turret follows and of the
+  /// modules' hulls.
+  uint32_t spotLayer = 1u << 12;
+  uint32_t spotDragLayer = 2048;
+  uint32_t moduleLayer = 0xFFFFFFFFu;
+  /// The marker template of a selectable module.
+  engine::Ref<engine::GameObject> moduleSpot;
+  float minGlueDistance = 4;
+  engine::Ref<ShipModule> selectedModule;
+  engine::Ref<TurretSpot> draggingSpot, dropSpot;
+  engine::Ref<ShipModule> draggingModule;
+  bool clickHandled = false;
+  bool dragInitiated = false;
+  int glueIndex = -1;
+  /// A tap on nothing (no spot, no module) in an edit mode that listens for one.
+  engine::Event<> OnEmptyClick;
+
+  ZPoolerObjects* ModulePool() const { return modulePool_.get(); }
+  bool CanAddModule() const { return CountModules() < maxModules; }
+  void ShowEditMode();
+  void ShowModuleSelect(bool show);
+  void SelectModule(ShipModule* module);
+  void OnCloseAll();
+  // Pointer handlers, fed by the ship camera with the pointer's screen position.
+  bool CheckDrag(const engine::Vector2& screen);
+  void OnClickDown(const engine::Vector2& screen);
+  void OnClickUp(const engine::Vector2& screen);
+  void OnDragging(const engine::Vector2& screen);
+  void OnDragUp(const engine::Vector2& screen);
+  TurretSpot* RaycastSpot(const engine::Vector2& screen) const;
+  ShipModule* RaycastModule(const engine::Vector2& screen) const;
+  // Previews of modules not bought yet.
+  ShipModule* PlaceNewDemoModule(ShipModule& moduleTemplate, int index);
+  ShipModule* ReplaceModule(ShipModule& oldModule, ShipModule& moduleTemplate);
+  void MountDemoModule(ShipModule& preview);
+  void RemoveModule(ShipModule& module);
+  void CloseDemo();
+  /// The closest points of two lines (through p1 along u, through p2 along v); false when parallel.
+  static bool ClosestPointsOnTwoLines(const engine::Vector3& p1, const engine::Vector3& u, const engine::Vector3& p2,
+                                      const engine::Vector3& v, engine::Vector3& point1, engine::Vector3& point2);
+  /// The first inner module (never the first or last) whose slot is within the glue distance.
+  int GetNearestModule(const engine::Vector3& localPosition) const;
+  void InsertModule(int index, ShipModule& module);
+
  private:
+  ShipModule* PlaceNewDemo(ShipModule& moduleTemplate, int index);
+  int IndexOf(const ShipModule* module) const;
+  void InitModuleDrag(const engine::Ray& ray);
+  void OnDragModule(const engine::Vector2& screen);
+  void OnDragTurret(const engine::Vector2& screen);
+  void TryHighlightDropSpot(const engine::Vector2& screen);
+  void OnDragEndTurret(const engine::Vector2& screen);
+  bool AxisPoint(const engine::Ray& ray, float& localZ) const;
+
+  std::shared_ptr<ZPoolerObjects> modulePool_;
+  engine::Vector3 dragOffset_{0, 0, 0};
+  float offsetDistance_ = 0;
+  engine::Vector3 moduleOffset_{0, 0, 0};
+
   void LoadModules(const std::vector<std::shared_ptr<tavro::ModuleState>>& records);
 
   std::shared_ptr<ZPoolerObjects> selectPool_, selectedPool_;

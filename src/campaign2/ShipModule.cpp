@@ -45,6 +45,7 @@ void ShipModule::BaseInit(ModuleController* owner) {
   }
   Campaign2::OnStart.Subscribe([this] { OnStart(); }, this);
   Campaign2::OnEnd.Subscribe([this](EEndType type) { OnEnd(type); }, this);
+  if (owner) owner->OnModuleSelect.Subscribe([this](ShipModule* module) { OnModuleSelect(module); }, this);
   // A hull level costs a tenth of the module's price, growing by level; bought levels start again.
   hull.SetCosts(static_cast<float>(credits) * 0.1f, static_cast<float>(crystals) * 0.1f);
   hull.SetLevel(0);

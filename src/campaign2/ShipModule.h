@@ -52,6 +52,9 @@ class ShipModule : public engine::Component {
   engine::Ref<ShipModule> replace;
   std::shared_ptr<engine::Material> moduleMaterial;
   float repairValue = 0;
+  /// The module marker while it is shown, and whether the outline is on.
+  engine::Ref<engine::GameObject> canSelect;
+  bool outlined = false;
 
   // [SECTION] Reads
   int CountSpots() const { return static_cast<int>(listSpots.size()); }
@@ -82,6 +85,19 @@ class ShipModule : public engine::Component {
   void SkipPosAnimation();
   void BuildColliders();
   void ApplyMaterial(const std::shared_ptr<engine::Material>& material);
+
+  // Editing (ShipEditing.cpp).
+  void ShowEdit(bool show, bool showEmpty);
+  void HideEditModules();
+  void ShowModuleSelect(bool show);
+  void DrawMesh(bool isSelected);
+  void OnModuleSelect(ShipModule* module);
+  /// A preview: set up like a module, not bought.
+  void InitTemplate(ModuleController* owner);
+  /// Bought: no longer a preview.
+  void Mount();
+  /// Every turret on the module goes to the campaign's turret inventory.
+  void RemoveTurrets();
 
   // Campaign and power widget handlers.
   void OnStart();

@@ -28,6 +28,15 @@ void AddBot(UpgradeTurret& turret, TurretSpot& spot) {
 
 }  // namespace
 
+TurretState2Ptr TurretSpot::RecordOf(UpgradeTurret& turret) {
+  auto record = std::make_shared<TurretState2>();
+  turret.SaveDataToState(*record);
+  record->isEnabled = true;
+  BotPriority* priority = turret.GetComponent<BotPriority>();
+  record->priorities = priority ? priority->GetPriorityList() : std::vector<int>{7, 6, 5, 4, 3, 2, 1};
+  return record;
+}
+
 void TurretSpot::Init(ModuleController* owner) {
   controller = owner;
   localPosition = transform()->localPosition();

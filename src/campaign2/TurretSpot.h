@@ -34,6 +34,9 @@ class TurretSpot : public engine::Component {
   engine::Ref<engine::SphereCollider> collider;
   engine::Vector3 localPosition{0, 0, 0};
 
+  /// The record of a mounted turret as the inventory and the saves keep it, priorities included.
+  static TurretState2Ptr RecordOf(UpgradeTurret& turret);
+
   /// Takes the turret found under the spot, if any, and readies it.
   void Init(ModuleController* owner);
   /// A new copy of the catalogue turret on this spot (the old one destroyed).

@@ -21,6 +21,13 @@ const ProfileFieldList<LanguageProfileC2>& LanguageProfileC2::TextFields() {
       {"titleColorPalette", &LanguageProfileC2::titleColorPalette},
       {"titleAiPowerSystem", &LanguageProfileC2::titleAiPowerSystem},
       {"txtUnmount", &LanguageProfileC2::txtUnmount},
+      {"butAdd", &LanguageProfileC2::butAdd},
+      {"butAim", &LanguageProfileC2::butAim},
+      {"butReplace", &LanguageProfileC2::butReplace},
+      {"butFix", &LanguageProfileC2::butFix},
+      {"butShipView", &LanguageProfileC2::butShipView},
+      {"titlePhotoMode", &LanguageProfileC2::titlePhotoMode},
+      {"titleShipModules", &LanguageProfileC2::titleShipModules},
   };
   return fields;
 }

@@ -26,6 +26,13 @@ class LanguageProfileC2 {
   std::string titleColorPalette = "Color Palette";
   std::string titleAiPowerSystem = "AI Power System";
   std::string txtUnmount = "Unmount";
+  std::string butAdd = "Add";
+  std::string butAim = "Aim";
+  std::string butReplace = "Replace";
+  std::string butFix = "Fix";
+  std::string butShipView = "Ship view";
+  std::string titlePhotoMode = "Photo mode";
+  std::string titleShipModules = "Modules";
 
   /// A label's text; empty for None.
   std::string GetText(ELabelC2 label) const;

@@ -1,6 +1,8 @@
 // MenuLoader.
 #include "frontend/MenuLoader.h"
 
+#include "campaign2/SaveItem2.h"
+
 #include "campaign2/SaveSystem2.h"
 #include "core/SoundManager.h"
 #include "frontend/LoadGame.h"
@@ -109,10 +111,10 @@ void MenuLoader::BuildSecondCampaign() {
       row = engine::Instantiate(prefab, content.Get());
       listItems2.emplace_back(row);
     }
-    auto* item = row->GetComponent<SaveItem>();
+    auto* item = row->GetComponent<SaveItem2>();
     if (!item) continue;
-    item->loadMenu = loader;
-    item->FillData2(saves[i]);
+    item->gameLoad = loader;
+    item->FillData(saves[i]);
     row->SetActive(true);
   }
   ScrollToTop();

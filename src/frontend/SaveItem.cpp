@@ -31,9 +31,6 @@ std::string SaveItem::Title(const PlayerState& save) {
   return level + " - " + std::to_string(save.round + 1) + " " + Label(save);
 }
 
-std::string SaveItem::Title(const tavro::CampaignState& save) {
-  return std::to_string(save.level + 1) + " - " + std::to_string(save.round + 1) + " " + Label(save);
-}
 
 void SaveItem::Awake() {
   if (engine::Button* load = buttonLoad.Get()) load->onClick.Subscribe([this] { LoadSave(); }, this);
@@ -69,38 +66,18 @@ void SaveItem::FillData(const PlayerStatePtr& save) {
   }
 }
 
-void SaveItem::FillData2(const tavro::CampaignStatePtr& save) {
-  if (!save) return;
-  state2 = save;
-  gameObject()->name = Label(*save) + " " + save->dateTime.value_or("");
-  if (engine::Text* nick = textNickName.Get()) nick->text = save->nickName.value_or("");
-  if (engine::GameObject* shield = imageShield.Get()) shield->SetActive(false);
-  if (engine::Text* name = textName.Get()) name->text = engine::RichText::Escape(Title(*save));
-  if (engine::Text* date = textDate.Get()) date->text = save->dateTime.value_or("");
-  if (engine::Text* credits = textCredits.Get()) credits->text = std::to_string(save->credits);
-  if (engine::Text* crystals = textCrystals.Get()) crystals->text = std::to_string(save->crystals);
-  for (const auto& icon : listIcons)
-    if (engine::Image* image = icon.Get()) image->gameObject()->SetActive(false);
-}
-
 void SaveItem::LoadSave() {
   SoundManager::GetInstance()->PlayButtonClick();
   // A row inside the defeat window loads while the game is stopped.
   if (defeatWindow.Get()) engine::Time::SetTimeScale(1);
   LoadGame* menu = loadMenu.Get();
   if (!menu) return;
-  if (state2)
-    menu->Load2(state2);
-  else
-    menu->Load(state);
+  menu->Load(state);
 }
 
 void SaveItem::DeleteSave() {
   SoundManager::GetInstance()->PlayButtonClick();
-  if (state2)
-    SaveSystem2::DeleteSave(state2);
-  else
-    SaveSystem::DeleteSave(state);
+  SaveSystem::DeleteSave(state);
   engine::Destroy(gameObject());
 }
 

@@ -1,7 +1,6 @@
 // SaveItem: one row of a load list, showing a first-campaign or survival save: its title (level
 // and round counted from 1, and the save's name or autosave label), nickname, date, credits,
-// crystals, and each turret slot's icon and level. Its buttons load and delete the save. The
-// load window's second tab shows second-campaign saves in the same rows.
+// crystals, and each turret slot's icon and level. Its buttons load and delete the save.
 #pragma once
 #include <string>
 #include <vector>
@@ -37,16 +36,12 @@ class SaveItem : public engine::Component {
   std::vector<engine::Ref<engine::Image>> listIcons;
   std::vector<engine::Ref<engine::Text>> listLevels;
   PlayerStatePtr state;
-  /// The second-campaign save shown instead, on the load window's second tab.
-  tavro::CampaignStatePtr state2;
   /// The row's buttons, bound when the row is created (copies of a template start unbound).
   engine::Ref<engine::Button> buttonLoad;
   engine::Ref<engine::Button> buttonDelete;
 
   void Awake() override;
   void FillData(const PlayerStatePtr& save);
-  /// A second-campaign save: its title, nickname, date and money (no survival mark, no slots).
-  void FillData2(const tavro::CampaignStatePtr& save);
   void LoadSave();
   void DeleteSave();
 
@@ -54,7 +49,6 @@ class SaveItem : public engine::Component {
   static std::string Label(const PlayerStateBase& save);
   /// "3 - 5 After finish": level and round from 1; a survival save has no level.
   static std::string Title(const PlayerState& save);
-  static std::string Title(const tavro::CampaignState& save);
 };
 
 }  // namespace spacetd

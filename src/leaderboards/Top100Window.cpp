@@ -8,7 +8,7 @@
 #include "rounds/DynamicSpawner.h"
 #include "multiplayer/GameOverWindow.h"
 #include "frontend/LanguageManager.h"
-#include "core/stubs/PlayerScoreUI.h"
+#include "campaign2/PlayerScoreUI.h"
 #include "leaderboards/DeviceIdentity.h"
 #include "leaderboards/DreamloScores.h"
 #include "leaderboards/Top100Item.h"
@@ -293,7 +293,7 @@ void Top100Window::BuildModeList(EGameModes mode) {
   for (const DreamloPlayer& player : listPlayers) {
     if (player.mode != mode) continue;
     if (IsModeC2(mode)) {
-      if (PlayerScoreUI* row = C2Row(position)) row->SetPlayer(static_cast<int>(position), IsLocal(player, true), player);
+      if (PlayerScoreUI* row = C2Row(position)) row->Init(static_cast<int>(position), IsLocal(player, true), player);
     } else if (GameOverPlayer* row = MultiplayerRow(position)) {
       row->Init(static_cast<int>(position) + 1, player, IsLocal(player, false), selectedNetMode != nullptr);
     }
@@ -307,7 +307,7 @@ void Top100Window::BuildPrefixList(const std::string& prefix) {
   size_t position = 0;
   for (const DreamloPlayer& player : listPlayers) {
     if (player.prefix.empty() || player.prefix != prefix) continue;
-    if (PlayerScoreUI* row = C2Row(position)) row->SetPlayer(static_cast<int>(position), IsLocal(player, true), player);
+    if (PlayerScoreUI* row = C2Row(position)) row->Init(static_cast<int>(position), IsLocal(player, true), player);
     ++position;
   }
   EndList();

@@ -12,6 +12,9 @@
 #include "frontend/LanguageManager.h"
 #include "rounds/AttributeUI.h"
 #include "rounds/PlayerUI.h"
+#include "campaign2/Campaign2.h"
+#include "campaign2/TurretSpot.h"
+#include "campaign2/UIWidget.h"
 #include "rounds/TurretPreview.h"
 
 namespace spacetd {
@@ -319,6 +322,40 @@ void ShopWindow::BuyInto(int index) {
   hub->InventoryAddNew(index, turret);
   hub->MountTurret(index, turret);
   ShowPopup(false, false);
+}
+
+// [SECTION] Buying into a spot of the second campaign's ship
+
+void ShopWindow::Open() {
+  if (Campaign2* campaign = Campaign2::Instance()) campaign->FullWindow(true);
+  gameObject()->SetActive(true);
+}
+
+void ShopWindow::buttonBuy2() {
+  UpgradeTurret* turret = selectedTurret.Get();
+  UIWidget* menu = UIWidget::Instance();
+  TurretSpot* spot = menu ? menu->SelectedSpot() : nullptr;
+  Campaign2* campaign = Campaign2::Instance();
+  if (!turret || !spot || !campaign || !turret->PayPrice()) {
+    SoundManager::GetInstance()->PlayNegative();
+    return;
+  }
+  SoundManager::GetInstance()->PlayMoney();
+  if (UpgradeTurret* old = spot->turret.Get()) campaign->GetInventory().push_back(TurretSpot::RecordOf(*old));
+  spot->MountTurret(*turret);
+  campaign->FullWindow(false);
+  Show(preview, false);
+  gameObject()->SetActive(false);
+  DestroyPreview();
+  menu->Open(spot);
+}
+
+void ShopWindow::Close() {
+  SoundManager::GetInstance()->PlayButtonClick();
+  if (Campaign2* campaign = Campaign2::Instance()) campaign->FullWindow(false);
+  Show(preview, false);
+  gameObject()->SetActive(false);
+  DestroyPreview();
 }
 
 }  // namespace spacetd

@@ -98,6 +98,10 @@ class ShopWindow : public engine::Component {
   void AcceptReplace();
   void RejectReplace();
   void CloseWindow();
+  // The second campaign: buying into the spot chosen in the ship's spot menu.
+  void Open();
+  void buttonBuy2();
+  void Close();
 
   /// Pays back half the turret's price and the refunds of its levels.
   void MakeRefund(UpgradeTurret* turret);

@@ -1,6 +1,10 @@
 // UpgradeWindow.
 #include "rounds/UpgradeWindow.h"
 
+#include "campaign2/Campaign2.h"
+#include "campaign2/TurretSpot.h"
+#include "campaign2/UIWidget.h"
+
 #include "core/PlayerController.h"
 #include "core/ScriptableBasicSkin.h"
 #include "core/SkinsManager.h"
@@ -94,6 +98,15 @@ std::vector<AttributeUI*> UpgradeWindow::Rows() const {
 
 void UpgradeWindow::OnEnable() {
   Init();
+  if (Campaign2::Instance()) {
+    ShowStats();
+    InitSkinView();
+    UIWidget* menu = UIWidget::Instance();
+    TurretSpot* spot = menu ? menu->SelectedSpot() : nullptr;
+    OpenTurret(spot ? spot->turret.Get() : nullptr);
+    StartRoutine(ScrollToTopNextFrame());
+    return;
+  }
   PlayerUI::SetWindowEnabled(true, true);
   for (int i = 0; i < PlayerController::kSlotCount; ++i) {
     engine::Button* button = SwitchButtonAt(i);
@@ -530,6 +543,48 @@ void UpgradeWindow::ApplySelectedSkin() {
   if (!turret) return;
   turret->ApplySkin(selectedSkin, !selectedNoColor, selectedColor, true);
   if (selectedSkin) turret->ApplySkinEmission(selectedEmission);
+}
+
+// [SECTION] The second campaign
+
+void UpgradeWindow::OpenTurret(UpgradeTurret* turret) {
+  if (!turret) {
+    selectedTurret = nullptr;
+    selectedStation = nullptr;
+    Show(butOpenSkins, false);
+    UpdateAttributes(nullptr);
+    PreparePreview();
+    ScrollToTop();
+    return;
+  }
+  Show(butOpenSkins, listSkins.has_value());
+  selectedTurret = turret;
+  selectedStation = nullptr;
+  UpdateAttributes(turret);
+  PreparePreview();
+  PrepareSkinsPanel();
+  ScrollToTop();
+}
+
+void UpgradeWindow::Open2() {
+  if (Campaign2* campaign = Campaign2::Instance()) campaign->FullWindow(true);
+  gameObject()->SetActive(true);
+}
+
+void UpgradeWindow::CloseWindow2() {
+  SoundManager::GetInstance()->PlayButtonClick();
+  if (Campaign2* campaign = Campaign2::Instance()) campaign->FullWindow(false);
+  Show(preview, false);
+  gameObject()->SetActive(false);
+  DestroyPreview();
+  UIWidget* menu = UIWidget::Instance();
+  if (menu && menu->SelectedSpot()) menu->Open(menu->SelectedSpot());
+}
+
+void UpgradeWindow::ApplySelectedSkin2() {
+  ApplySelectedSkin();
+  UIWidget* menu = UIWidget::Instance();
+  if (menu && menu->SelectedSpot()) menu->Open(menu->SelectedSpot());
 }
 
 }  // namespace spacetd

@@ -76,6 +76,11 @@ class UpgradeWindow : public engine::Component {
   /// Shows the turret of a slot (0..2) or the station (3).
   void SwitchButton(int index);
   void CloseWindow();
+  // The second campaign: the turret of the spot chosen in the ship's spot menu.
+  void Open2();
+  void CloseWindow2();
+  void ApplySelectedSkin2();
+  void OpenTurret(UpgradeTurret* turret);
   void ToggleShowSkins();
   /// Dresses the selected turret in the chosen skin, colour and glow.
   void ApplySelectedSkin();

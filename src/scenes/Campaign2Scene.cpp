@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "campaign2/C2Part.h"
+#include "campaign2/C2ResultsWindow.h"
 #include "campaign2/C2Profile.h"
 #include "campaign2/Campaign2.h"
 #include "campaign2/ColorWidget.h"
@@ -70,6 +71,7 @@
 #include "scenes/BattleEffects.h"
 #include "scenes/BattleScene.h"
 #include "scenes/Campaign2Battle.h"
+#include "scenes/Campaign2Windows.h"
 #include "scenes/SceneTable.h"
 
 namespace spacetd {
@@ -82,87 +84,6 @@ const char* const kChapters = "Campaign2/Chapters";
 const char* const kSongs[] = {"music1", "music2"};
 const engine::Color kPanel(0.05f, 0.08f, 0.14f, 0.88f);
 const engine::Color kText(0.9f, 0.95f, 1.0f, 1);
-
-// [SECTION] The results panel: shown when the round director has finished a round.
-
-class StandInWaves : public C2Part {
-  ENGINE_COMPONENT(StandInWaves)
- public:
-  StandInWaves() = default;
-  StandInWaves(const StandInWaves& other) : C2Part(other) {}
-
-  engine::Ref<engine::GameObject> resultsPanel;
-  engine::Ref<engine::Text> resultsText;
-
-  static StandInWaves* Instance() { return engine::World::FindObjectOfType<StandInWaves>(); }
-
-  void InitInstance() override {
-    Campaign2::OnStart.Subscribe([] { PlayerController::RoundCredits = PlayerController::RoundCrystals = 0; }, this);
-    SmartSpawner::OnRoundFinished.Subscribe([this] { Show(); }, this);
-  }
-
-  void OnDestroy() override {
-    Campaign2::OnStart.UnsubscribeOwner(this);
-    SmartSpawner::OnRoundFinished.UnsubscribeOwner(this);
-  }
-
-  void Collect() {
-    if (engine::GameObject* panel = resultsPanel.Get()) panel->SetActive(false);
-    PlayerController::Credits += PlayerController::RoundCredits;
-    PlayerController::Crystals += PlayerController::RoundCrystals;
-    PlayerController::RoundCredits = PlayerController::RoundCrystals = 0;
-    if (Campaign2* campaign = Campaign2::Instance()) {
-      campaign->FullWindow(false);
-      campaign->RoundCompleted();
-    }
-  }
-
- private:
-  void Show() {
-    Campaign2* campaign = Campaign2::Instance();
-    if (!campaign || campaign->Mode != ECampaignMode::Battle) return;
-    if (engine::Text* text = resultsText.Get()) {
-      std::ostringstream line;
-      line << LanguageManager::GameTexts().titleVictory << "\n" << PlayerController::RoundCredits << " credits, " << PlayerController::RoundCrystals
-           << " crystals";
-      text->text = line.str();
-    }
-    if (engine::GameObject* panel = resultsPanel.Get()) panel->SetActive(true);
-    campaign->FullWindow(true);
-  }
-};
-
-// The defeat window: shown when no turret is left on an undamaged module; restart goes back to
-// the last save point.
-class DefeatPanel : public C2Part {
-  ENGINE_COMPONENT(DefeatPanel)
- public:
-  engine::Ref<engine::GameObject> panel;
-  int shown = 0;
-
-  void InitInstance() override {
-    if (Campaign2* campaign = Campaign2::Instance())
-      campaign->OnDefeat.Subscribe([this] { Show(); }, this);
-  }
-
-  void Show() {
-    Campaign2* campaign = Campaign2::Instance();
-    if (!campaign) return;
-    ++shown;
-    campaign->CloseAll();
-    campaign->InvokeDefeat();
-    campaign->FullWindow(true);
-    if (engine::GameObject* own = panel.Get()) own->SetActive(true);
-  }
-
-  void ButRestart() {
-    Campaign2* campaign = Campaign2::Instance();
-    if (engine::GameObject* own = panel.Get()) own->SetActive(false);
-    if (!campaign) return;
-    campaign->FullWindow(false);
-    campaign->Restart();
-  }
-};
 
 // The camera rig stays with the ship, which is moved far away while it is in the warp.
 class FollowShip : public engine::Component {
@@ -228,6 +149,8 @@ engine::GameObject* MakeMarker(const std::string& name, const char* color) {
         {{{"name", "Ring"}, {"mesh", "Torus"}, {"scale", {3.2, 0.6, 3.2}}, {"color", color}, {"castShadows", false}}});
     if (engine::ModelLibrary::Register("Campaign2." + name, nlohmann::json{{"parts", parts}}))
       engine::ModelLibrary::Build("Campaign2." + name, marker);
+    // The editor picks spots on their own layer.
+    marker->SetLayerRecursively(12);
     return marker;
   });
 }
@@ -240,6 +163,8 @@ engine::GameObject* BuildShip(ScriptableModulesShop& shop, TurretLibrary& turret
   controller->catalogue = &shop;
   controller->canSelect = MakeMarker("SpotSelect", "#55FF88");
   controller->selected = MakeMarker("SpotSelected", "#FFD84A");
+  controller->moduleSpot = MakeMarker("ModuleSelect", "#66CCFF");
+  controller->moduleSpot->SetLayerRecursively(2);
   controller->maxModules = shop.ship.maxModules;
   controller->baseDistribution = shop.ship.baseDistribution;
   controller->shipMaterial = engine::Material::Create("Standard", "Ship");
@@ -414,7 +339,7 @@ void BuildPalette(engine::GameObject* root, ColorWidget& colors) {
   }
 }
 
-Hud BuildHud(Campaign2& campaign, PowerWidget& power, RepairWidget& repair, StandInWaves& waves, DefeatPanel& defeat) {
+Hud BuildHud(Campaign2& campaign, PowerWidget& power, RepairWidget& repair) {
   engine::UIFactory::CreateEventSystem("EventSystem");
   engine::Canvas* canvas = engine::UIFactory::CreateCanvas("Hud");
   engine::GameObject* root = canvas->gameObject();
@@ -469,14 +394,14 @@ Hud BuildHud(Campaign2& campaign, PowerWidget& power, RepairWidget& repair, Stan
   campaign.textRoundName = Label(info->gameObject(), "Text", "", {540, 44}, 28)->gameObject();
 
   engine::Image* purse = engine::UIFactory::CreateImage(root, "Resources", {330, 52});
-  Place(purse->gameObject(), {1, 1}, {-185, -40});
+  Place(purse->gameObject(), {1, 1}, {-185, -100});
   purse->color = engine::Color(0, 0, 0, 0.45f);
   purse->raycastTarget = false;
   campaign.resourceCounter = purse->gameObject();
   Label(purse->gameObject(), "Text", "", {320, 44}, 22);
 
   engine::Image* score = engine::UIFactory::CreateImage(root, "Score", {330, 44});
-  Place(score->gameObject(), {1, 1}, {-185, -96});
+  Place(score->gameObject(), {1, 1}, {-185, -150});
   score->color = engine::Color(0, 0, 0, 0.45f);
   score->raycastTarget = false;
   campaign.scoreCounter = score->gameObject();
@@ -537,29 +462,6 @@ Hud BuildHud(Campaign2& campaign, PowerWidget& power, RepairWidget& repair, Stan
     if (PowerWidget* own = widget.Get()) own->Close();
   });
 
-  engine::GameObject* results = Window(root, "Results", {560, 300});
-  Place(results, {0.5f, 0.5f}, {0, 0});
-  waves.resultsPanel = results;
-  waves.resultsText = Label(results, "Text", "", {520, 120}, 28);
-  engine::RectTransform::Of(waves.resultsText->gameObject())->SetAnchoredPosition({0, 50});
-  engine::Ref<StandInWaves> director = &waves;
-  engine::Button* collect = ButtonAt(results, "Collect", LanguageManager::GameTexts().butCollect, {240, 70}, engine::Color(0.2f, 0.6f, 0.3f, 0.95f));
-  engine::RectTransform::Of(collect->gameObject())->SetAnchoredPosition({0, -90});
-  collect->onClick.Subscribe([director] {
-    if (StandInWaves* own = director.Get()) own->Collect();
-  });
-
-  engine::GameObject* lost = Window(root, "Defeat", {560, 300});
-  Place(lost, {0.5f, 0.5f}, {0, 0});
-  Label(lost, "Text", LanguageManager::GameTexts().titleDefeat + "\nNo turret is left on a working module", {520, 120}, 28);
-  engine::RectTransform::Of(lost->transform().GetChild(0)->gameObject())->SetAnchoredPosition({0, 50});
-  engine::Ref<DefeatPanel> defeatRef = &defeat;
-  engine::Button* restart = ButtonAt(lost, "Restart", "RESTART", {240, 70}, engine::Color(0.7f, 0.3f, 0.2f, 0.95f));
-  engine::RectTransform::Of(restart->gameObject())->SetAnchoredPosition({0, -90});
-  restart->onClick.Subscribe([defeatRef] {
-    if (DefeatPanel* own = defeatRef.Get()) own->ButRestart();
-  });
-  defeat.panel = lost;
 
   campaign.listScaled = {tabs, warp->gameObject()};
   BuildPalette(root, *campaign.colorWidget);
@@ -650,6 +552,15 @@ void RegisterCampaign2Commands() {
                                      return true;
                                    }});
   ScriptRunner::Register("hit", {2, 2, "hit <module index> <damage>", HitModule});
+  // The orbit of the ship camera at that speed, from its starting angle (0 holds the view still).
+  ScriptRunner::Register("orbit", {1, 1, "orbit <degrees per second>", [](const ScriptLine& line, ScriptContext& c, std::string& error) {
+                                    FollowShip* follow = engine::World::FindObjectOfType<FollowShip>();
+                                    if (!follow) return error = "the scene has no ship camera", false;
+                                    follow->orbitSpeed = std::strtof(line.args[0].c_str(), nullptr);
+                                    follow->transform()->SetRotation(engine::Quat::Identity);
+                                    c.RunFrames(1);
+                                    return true;
+                                  }});
 }
 
 const bool kCommandsRegistered = (RegisterCampaign2Commands(), true);
@@ -726,10 +637,8 @@ void BuildCampaign2Scene() {
   auto* campaign = hubObject->AddComponent<Campaign2>();
   auto* power = hubObject->AddComponent<PowerWidget>();
   auto* repair = hubObject->AddComponent<RepairWidget>();
-  auto* waves = hubObject->AddComponent<StandInWaves>();
-  auto* defeat = hubObject->AddComponent<DefeatPanel>();
   campaign->colorWidget = hubObject->AddComponent<ColorWidget>();
-  Hud hud = BuildHud(*campaign, *power, *repair, *waves, *defeat);
+  Hud hud = BuildHud(*campaign, *power, *repair);
   hubObject->AddComponent<Campaign2Counters>()->hud = hud.root;
 
   campaign->listCampaigns = engine::Resources::LoadAll<C2Profile>(kChapters);
@@ -737,10 +646,11 @@ void BuildCampaign2Scene() {
   campaign->powerWidget = power;
   campaign->repairWidget = repair;
   campaign->roundDirector = BuildCampaign2Battle(*hubObject, *shipObject, *sun, *environment);
-  campaign->resultsWindow = waves;
-  campaign->defeatWindow = defeat;
   campaign->environment = environment;
   campaign->hyperdrive = BuildWarp(rig.anchor, hud.flash);
+  engine::Transform* shake = rig.anchor->transform().Find("CameraShake");
+  BuildCampaign2Windows(*campaign, hud.root, *shop,
+                        {&rig.anchor->transform(), shake, rig.camera->transform(), rig.anchor->GetComponent<FollowShip>()});
   hubObject->SetActive(true);
 }
 

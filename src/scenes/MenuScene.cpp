@@ -28,6 +28,7 @@
 #include "frontend/NicknameInput.h"
 #include "frontend/QuitHandler.h"
 #include "frontend/SaveItem.h"
+#include "scenes/SaveRow2.h"
 #include "frontend/SaveSystem.h"
 #include "frontend/ScriptableWiki.h"
 #include "frontend/SecurityWindow.h"
@@ -428,7 +429,7 @@ engine::GameObject* BuildLoad(const MenuParts& parts) {
   auto* menuLoader = window->AddComponent<MenuLoader>();
   menuLoader->hideC2 = false;
   menuLoader->savePrefab = row;
-  menuLoader->savePrefab2 = row->gameObject();
+  menuLoader->savePrefab2 = BuildSaveRow2(content);
   menuLoader->content = &content->transform();
   menuLoader->windowContent = bodyLayout;
   menuLoader->campaignButtons = tabs;

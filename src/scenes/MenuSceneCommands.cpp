@@ -18,6 +18,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UIPath.h"
 #include "platform/ui/UITest.h"
+#include "campaign2/SaveItem2.h"
 
 namespace spacetd {
 
@@ -28,18 +29,23 @@ void PrintRows(std::ostream& out) {
   out << "load list:";
   int shown = 0;
   if (loader) {
-    for (const auto* rows : {&loader->listItems, &loader->listItems2}) {
-      for (const auto& row : *rows) {
-        engine::GameObject* object = row.Get();
-        auto* item = object && object->activeInHierarchy() ? object->GetComponent<SaveItem>() : nullptr;
-        if (!item) continue;
-        const PlayerStateBase* save = item->state2 ? static_cast<const PlayerStateBase*>(item->state2.get()) : item->state.get();
-        if (!save) continue;
-        const std::string title = item->state2 ? SaveItem::Title(*item->state2) : SaveItem::Title(*item->state);
-        out << " \"" << title << "\" by " << save->nickName.value_or("?") << " (credits " << save->credits << ", crystals "
-            << save->crystals << ");";
-        ++shown;
-      }
+    for (const auto& row : loader->listItems) {
+      engine::GameObject* object = row.Get();
+      auto* item = object && object->activeInHierarchy() ? object->GetComponent<SaveItem>() : nullptr;
+      if (!item || !item->state) continue;
+      out << " \"" << SaveItem::Title(*item->state) << "\" by " << item->state->nickName.value_or("?") << " (credits "
+          << item->state->credits << ", crystals " << item->state->crystals << ");";
+      ++shown;
+    }
+    for (const auto& row : loader->listItems2) {
+      engine::GameObject* object = row.Get();
+      auto* item = object && object->activeInHierarchy() ? object->GetComponent<SaveItem2>() : nullptr;
+      if (!item || !item->state) continue;
+      out << " \"" << SaveItem2::Title(*item->state) << "\" by " << item->state->nickName.value_or("?") << " (credits "
+          << item->state->credits << ", crystals " << item->state->crystals << ", modules";
+      for (const std::string& module : item->ShownModules()) out << " " << module;
+      out << ");";
+      ++shown;
     }
   }
   if (shown == 0) out << " none shown";

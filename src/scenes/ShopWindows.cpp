@@ -691,6 +691,46 @@ void OpenButton(engine::GameObject* parent, const std::string& name, const std::
 
 }  // namespace
 
+namespace {
+engine::Button* ButtonUnder(engine::Transform& root, const std::string& name) {
+  for (int i = 0; i < root.childCount(); ++i) {
+    engine::Transform* child = root.GetChild(i);
+    if (child->gameObject()->name == name)
+      if (auto* button = child->gameObject()->GetComponent<engine::Button>()) return button;
+    if (engine::Button* found = ButtonUnder(*child, name)) return found;
+  }
+  return nullptr;
+}
+
+void Rewire(engine::Button* button, std::function<void()> action) {
+  if (!button) return;
+  button->onClick.Clear();
+  button->onClick.Subscribe(std::move(action));
+}
+}  // namespace
+
+void BuildCampaign2ShopWindows(engine::GameObject* hudRoot) {
+  ShopWindow* shop = BuildShop(hudRoot);
+  engine::Ref<ShopWindow> shopRef = shop;
+  Rewire(ButtonUnder(shop->gameObject()->transform(), "Close"), [shopRef] {
+    if (ShopWindow* own = shopRef.Get()) own->Close();
+  });
+  Rewire(ButtonUnder(shop->gameObject()->transform(), "Buy"), [shopRef] {
+    if (ShopWindow* own = shopRef.Get()) own->buttonBuy2();
+  });
+  UpgradeWindow* upgrade = BuildUpgrade(hudRoot, nullptr);
+  engine::Ref<UpgradeWindow> upgradeRef = upgrade;
+  Rewire(ButtonUnder(upgrade->gameObject()->transform(), "Close"), [upgradeRef] {
+    if (UpgradeWindow* own = upgradeRef.Get()) own->CloseWindow2();
+  });
+  Rewire(ButtonUnder(upgrade->gameObject()->transform(), "Apply"), [upgradeRef] {
+    if (UpgradeWindow* own = upgradeRef.Get()) own->ApplySelectedSkin2();
+  });
+  // The station's switch buttons have no place on the ship.
+  if (engine::Transform* switches = upgrade->gameObject()->transform().Find("Switch"))
+    switches->gameObject()->SetActive(false);
+}
+
 void BuildShopWindows(engine::GameObject* hudRoot, PlayerUI& hud, Station* station) {
   // The buttons come first, so the windows draw over them.
   auto* buttons = engine::RectTransform::Create("Buttons2", hudRoot);

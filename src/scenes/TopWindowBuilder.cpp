@@ -3,10 +3,11 @@
 
 #include <string>
 
+#include "campaign2/PlayerScoreUI.h"
 #include "frontend/ConstantRotation2.h"
 #include "multiplayer/GameOverWindow.h"
-#include "core/stubs/PlayerScoreUI.h"
 #include "multiplayer/ScriptableNetMode.h"
+#include "platform/ui/HorizontalLayoutGroup.h"
 #include "leaderboards/DreamloScores.h"
 #include "leaderboards/Top100Item.h"
 #include "leaderboards/Top100Window.h"
@@ -82,18 +83,72 @@ GameOverPlayer* ScoreRowTemplate(engine::GameObject* parent) {
   return item;
 }
 
+// A second-campaign row: a tap unfolds it into the entry's ship (module icons, then turret icons).
 PlayerScoreUI* ShipRowTemplate(engine::GameObject* parent) {
   engine::Ref<engine::GameObject> highlight;
   engine::GameObject* row = RowBase(parent, "ShipRow", highlight);
+  row->GetComponent<engine::Image>()->raycastTarget = true;
   auto* item = row->AddComponent<PlayerScoreUI>();
-  item->highlight = highlight;
+  item->objFlash = highlight;
+  item->myRect = engine::RectTransform::Of(row);
+  item->minHeight = kRowHeight;
+  item->maxHeight = kRowHeight + 80;
   const auto left = engine::ETextAnchor::MiddleLeft;
   const auto right = engine::ETextAnchor::MiddleRight;
-  item->textNumber = Label(row, "Number", "", {70, 36}, {-495, 0}, 22, right);
-  item->textName = Label(row, "Name", "", {380, 36}, {-250, 0}, 22, left);
-  item->textRound = Label(row, "Round", "", {140, 36}, {30, 0}, 20, left);
-  item->textShip = Label(row, "Ship", "", {220, 36}, {220, 0}, 18, left);
-  item->textScore = Label(row, "Score", "", {160, 36}, {450, 0}, 22, right);
+  // The texts keep to the row's top strip while it unfolds.
+  auto top = [](engine::Text* text) {
+    auto* rect = engine::RectTransform::Of(text->gameObject());
+    rect->SetAnchors({0.5f, 1}, {0.5f, 1});
+    rect->SetAnchoredPosition({rect->anchoredPosition().x, -kRowHeight / 2});
+    return text;
+  };
+  item->textNumber = top(Label(row, "Number", "", {70, 36}, {-495, 0}, 22, right));
+  item->textPlayer = top(Label(row, "Name", "", {380, 36}, {-250, 0}, 22, left));
+  item->textAccuracy = top(Label(row, "Accuracy", "", {160, 36}, {40, 0}, 20, left));
+  item->textKills = top(Label(row, "Kills", "", {110, 36}, {220, 0}, 20, left));
+  item->textScores = top(Label(row, "Score", "", {160, 36}, {450, 0}, 22, right));
+  engine::Image* arrow = engine::UIFactory::CreateImage(row, "Arrow", {18, 18}, "InlineSprites/up");
+  arrow->raycastTarget = false;
+  auto* arrowRect = engine::RectTransform::Of(arrow->gameObject());
+  arrowRect->SetAnchors({0.5f, 1}, {0.5f, 1});
+  arrowRect->SetAnchoredPosition({-548, -kRowHeight / 2});
+  item->rectArrow = arrowRect;
+  engine::Image* border = engine::UIFactory::CreateImage(row, "Border", {kRowWidth - 20, 70});
+  border->color = engine::Color(0.3f, 0.5f, 0.8f, 0.35f);
+  border->raycastTarget = false;
+  auto* borderRect = engine::RectTransform::Of(border->gameObject());
+  borderRect->SetAnchors({0.5f, 0}, {0.5f, 0});
+  borderRect->SetAnchoredPosition({0, 40});
+  item->imageBorder = border;
+  struct Strip {
+    const char* name;
+    float x;
+    engine::Ref<engine::RectTransform>* rect;
+    engine::Ref<StuffLevelUI>* prefab;
+  };
+  for (const Strip& strip : {Strip{"Modules", -300, &item->rectModules, &item->prefabModule},
+                             Strip{"Turrets", 200, &item->rectTurrets, &item->prefabTurret}}) {
+    auto* rect = engine::RectTransform::Create(strip.name, border->gameObject());
+    rect->SetAnchoredPosition({strip.x, 0});
+    rect->gameObject()->AddComponent<engine::HorizontalLayoutGroup>()->spacing = 6;
+    rect->SetSizeDelta({480, 60});
+    *strip.rect = rect;
+    engine::GameObject* icon = engine::RectTransform::Create("Icon", rect->gameObject())->gameObject();
+    engine::RectTransform::Of(icon)->SetSizeDelta({90, 56});
+    auto* stuff = icon->AddComponent<StuffLevelUI>();
+    engine::Image* image = engine::UIFactory::CreateImage(icon, "Image", {28, 28}, "InlineSprites/gem");
+    image->raycastTarget = false;
+    engine::RectTransform::Of(image->gameObject())->SetAnchoredPosition({0, 12});
+    stuff->iconStuff = image;
+    stuff->textName = Label(icon, "Name", "", {90, 22}, {0, -16}, 14, engine::ETextAnchor::MiddleCenter);
+    icon->SetActive(false);
+    *strip.prefab = stuff;
+  }
+  engine::Ref<PlayerScoreUI> ref = item;
+  auto* button = row->AddComponent<engine::Button>();
+  button->onClick.Subscribe([ref] {
+    if (PlayerScoreUI* own = ref.Get()) own->ButtonOpen();
+  });
   row->SetActive(false);
   return item;
 }

@@ -116,12 +116,13 @@ TEST_F(Campaign2Test, TheRoundIsLostOnlyWhenNoTurretIsLeftOnAnUndamagedModule) {
   EXPECT_EQ(Ship().GetAliveTurrets(), 1);
   Hit(2, 5000);
   EXPECT_EQ(defeats, 1);
-  EXPECT_TRUE(engine::UIPath::Find("Hud/Defeat")->activeSelf());
+  EXPECT_TRUE(engine::UIPath::Find("Hud/C2Defeat")->activeSelf());
   // The defeat stays one: further hits find every module at zero.
   Hit(2, 5000);
   EXPECT_EQ(defeats, 1);
   // Restart returns to the "Before start" point with the whole ship.
-  engine::UITest::Click("Hud/Defeat/Restart");
+  Seconds(3.1);
+  engine::UITest::Click("Hud/C2Defeat/Panel/Restart");
   Frames(1);
   EXPECT_EQ(Campaign().Mode, ECampaignMode::Warp);
   EXPECT_EQ(Ship().GetAliveTurrets(), 4);
@@ -163,7 +164,7 @@ TEST_F(Campaign2Test, TheHandAimedTurretCoolsAtThePowerSplitsRateNotAnotherScene
   UpgradeTurret* turret = Module(0).listSpots[0]->turret.Get();
   ASSERT_NE(turret, nullptr);
   ZWeapon* weapon = turret->Weapon();
-  Campaign().SelectedTurret = turret;
+  Campaign().SetTurretCamera(turret);
   weapon->SetHeatValue(50);
   float before = weapon->HeatValue();
   Seconds(3);  // past the recovery delay

@@ -5,14 +5,14 @@
 spacetd_checked_test(spacetd_headless_campaign2_win
   COMMAND ${CMAKE_COMMAND} -E env SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets
           sh -c "rm -rf '${CMAKE_BINARY_DIR}/test-data/campaign2-win' && exec '$<TARGET_FILE:spacetd>' --headless --scene 3 --script '${CMAKE_SOURCE_DIR}/assets/Campaign2/DemoScript.txt' --data-dir '${CMAKE_BINARY_DIR}/test-data/campaign2-win'"
-  PASS "^campaign: warp, chapter 0 \\(Frontier\\), round 0, credits 10000, crystals 2000, score 0\n.*Hud/RoundInfo/Text: Frontier, Round #1\ncampaign: battle, chapter 0 .*Hud/Results shown at [0-9.]+ s\n.*wave: [1-9][0-9]* waves, spawned [1-9][0-9]*, live 0, points left (0|-[0-9]+),[^\n]*\ncruise: speed 10\nHud/Results/Text: Victory\n.*campaign: warp, chapter 0 \\(Frontier\\), round 1, credits 1[0-9][0-9][0-9][0-9], .*saves2.bin: \"After finish\" \\(chapter 0 round 0, finished, credits 1[0-9][0-9][0-9][0-9], modules 3\\); \"Before start\" \\(chapter 0 round 0, credits 10000, modules 3\\);\nHud/RoundInfo/Text: Frontier, Round #2\n.*Hud/RoundInfo/Text: Deep Drift, Round #1\ncampaign: warp, chapter 1 \\(Deep Drift\\), round 0,")
+  PASS "^campaign: warp, chapter 0 \\(Frontier\\), round 0, credits 10000, crystals 2000, score 0\n.*Hud/RoundInfo/Text: Frontier, Round #1\ncampaign: battle, chapter 0 .*Hud/C2Results shown at [0-9.]+ s\n.*wave: [1-9][0-9]* waves, spawned [1-9][0-9]*, live 0, points left (0|-[0-9]+),[^\n]*\ncruise: speed 10\nHud/C2Results/Title: Victory\n.*campaign: warp, chapter 0 \\(Frontier\\), round 1, credits 1[0-9][0-9][0-9][0-9], .*saves2.bin: \"After finish\" \\(chapter 0 round 0, finished, credits 1[0-9][0-9][0-9][0-9], modules 3\\); \"Before start\" \\(chapter 0 round 0, credits 10000, modules 3\\);\nHud/RoundInfo/Text: Frontier, Round #2\n.*Hud/RoundInfo/Text: Deep Drift, Round #1\ncampaign: warp, chapter 1 \\(Deep Drift\\), round 0,")
 
 # A lost round: the defeat window opens only when the last module with turrets is wrecked, and
 # restart goes back to the "Before start" autosave in warp with the whole ship.
 spacetd_checked_test(spacetd_headless_campaign2_defeat
   COMMAND ${CMAKE_COMMAND} -E env SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets
           sh -c "rm -rf '${CMAKE_BINARY_DIR}/test-data/campaign2-defeat' && exec '$<TARGET_FILE:spacetd>' --headless --scene 3 --script '${CMAKE_SOURCE_DIR}/assets/Campaign2/DefeatScript.txt' --data-dir '${CMAKE_BINARY_DIR}/test-data/campaign2-defeat'"
-  PASS "^Hud/Defeat: active=no[^\n]*\nHud/Defeat: active=no[^\n]*\nHud/Defeat: active=yes[^\n]*\ncampaign: battle[^\n]*\nship: [^\n]*alive turrets 0,[^\n]*\n.*wave: [1-9][0-9]* waves[^\n]*\ncruise: stopped\n.*Hud/Defeat: active=no[^\n]*\ncampaign: warp, chapter 0 \\(Frontier\\), round 0, credits 10000[^\n]*\nship: [^\n]*alive turrets 4,")
+  PASS "^Hud/C2Defeat: active=no[^\n]*\nHud/C2Defeat: active=no[^\n]*\nHud/C2Defeat: active=yes[^\n]*\ncampaign: battle[^\n]*\nship: [^\n]*alive turrets 0,[^\n]*\n.*wave: [1-9][0-9]* waves[^\n]*\ncruise: stopped\n.*Hud/C2Defeat: active=no[^\n]*\ncampaign: warp, chapter 0 \\(Frontier\\), round 0, credits 10000[^\n]*\nship: [^\n]*alive turrets 4,")
 
 # The same scene in a real window on a virtual X screen: the warp tunnel, the flash on the way out
 # of the warp, and the battle, each caught in a screenshot.
@@ -32,4 +32,24 @@ if(TARGET spacetd_window)
     COMMAND sh -c "rm -rf '${CAMPAIGN2_BATTLE_DIR}' && mkdir -p '${CAMPAIGN2_BATTLE_DIR}' && cd '${CAMPAIGN2_BATTLE_DIR}' && xvfb-run -a -s '-screen 0 1280x720x24' '$<TARGET_FILE:spacetd>' --scene 3 --script '${CMAKE_SOURCE_DIR}/tests/campaign2/Campaign2BattleWindow.txt' --data-dir '${CAMPAIGN2_BATTLE_DIR}/data' && test -s c2-models-chapter1.png && test -s c2-models-chapter2.png && test -s c2-sky.png && test -s c2-wreck.png && test -s c2-worm.png && echo screenshots taken"
     ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 300
     PASS "worm: clinging and firing[^\n]*\nmodels of Frontier: 2 kinds[^\n]*\nmodels of Deep Drift: 3 kinds.*screenshots taken")
+endif()
+
+# Chapter 0 by hand, headless, through the ship's pointer and the widgets: a turret dragged to
+# another spot, a bot's priorities clicked (frigates 1, fighters 2), the turret view and back, the
+# won round claimed, a module bought in the next warp, and that ship loaded again from the menu's
+# second-campaign save rows.
+spacetd_checked_test(spacetd_headless_campaign2_hands
+  COMMAND ${CMAKE_COMMAND} -E env SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets
+          sh -c "rm -rf '${CMAKE_BINARY_DIR}/test-data/campaign2-hands' && exec '$<TARGET_FILE:spacetd>' --headless --scene 3 --script '${CMAKE_SOURCE_DIR}/tests/campaign2/HandsPath.txt' --data-dir '${CMAKE_BINARY_DIR}/test-data/campaign2-hands'"
+  PASS "spot 1.0: Ripper [^\n]*\nspot 1.1: Scattergun [^\n]*\nspot 2.0[^\n]*\nHud/SpotMenu: active=yes[^\n]*\nHud/SpotMenu/Anchor/Menu/Name: Scattergun\nHud/AiPanel: active=yes[^\n]*\nHud/AiPanel/Name: Twin Blaster\n[^\n]*\nspot 0.0: Twin Blaster \\[2100000\\].*view turret\n.*Hud/TurretHeat: active=yes.*view ship\n.*Hud/C2Results/Title: Victory\n.*modules: Bow1 Hold10 Hold1 Engine1;.*saves2.bin: \"Before start\" \\(chapter 0 round 1, [^\n]*modules 4\\).*load list: \"1 - 2 Before start\" by [^\n]*modules Engine1 Hold1 Hold10 Bow1\\).*campaign: warp, chapter 0 \\(Frontier\\), round 1,[^\n]*\nship: code 0200/")
+
+# The same path in a real window with the mouse, through the window system's events; the spot
+# menu, the priority editor, the results window, the module editor and the save rows are caught
+# in screenshots, and their captions read from what was drawn.
+if(TARGET spacetd_window)
+  set(CAMPAIGN2_HANDS_DIR ${CMAKE_BINARY_DIR}/test-data/campaign2-hands-window)
+  spacetd_checked_test(spacetd_window_campaign2_hands
+    COMMAND sh -c "rm -rf '${CAMPAIGN2_HANDS_DIR}' && mkdir -p '${CAMPAIGN2_HANDS_DIR}' && cd '${CAMPAIGN2_HANDS_DIR}' && xvfb-run -a -s '-screen 0 1280x720x24' '$<TARGET_FILE:spacetd>' --scene 3 --script '${CMAKE_SOURCE_DIR}/tests/campaign2/HandsWindow.txt' --data-dir '${CAMPAIGN2_HANDS_DIR}/data' && test -s c2-spotmenu.png && test -s c2-priorities.png && test -s c2-results.png && test -s c2-editor.png && test -s c2-saverows.png && echo screenshots taken"
+    ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 300
+    PASS "text Hud/SpotMenu/Anchor/Menu/Name: Scattergun\n.*text Hud/AiPanel/Title: AI Priorities\ntext Hud/AiPanel/Frigates/Number: 1\n.*view turret\n.*text Hud/C2Results/Title: Victory\ntext Hud/ModuleEditor/Info/Title: Module Info\nmodules: Bow1 Hold10 Hold1 Engine1;.*load list: \"1 - 2 Before start\" by [^\n]*modules Engine1 Hold1 Hold10 Bow1\\).*ship: code 0200/.*screenshots taken")
 endif()

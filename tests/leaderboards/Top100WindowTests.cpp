@@ -1,8 +1,8 @@
 // The top-100 window: a tab per mode's board in the menu, the running board in a game scene,
 // rows reused by position, the local player's rows highlighted, and the loading and failed looks.
 #include "LeaderboardFixture.h"
+#include "campaign2/PlayerScoreUI.h"
 #include "multiplayer/GameOverWindow.h"
-#include "core/stubs/PlayerScoreUI.h"
 #include "leaderboards/Top100Window.h"
 #include "platform/engine/Application.h"
 #include "platform/ui/Canvas.h"
@@ -41,7 +41,7 @@ class Top100Test : public LeaderboardTest {
     for (const auto& row : top.listItems2)
       if (row && row->gameObject()->activeSelf()) rows.emplace_back(row->textPlayer->text, row->objFlash->activeSelf());
     for (const auto& row : top.listItems3)
-      if (row && row->gameObject()->activeSelf()) rows.emplace_back(row->textName->text, row->highlight->activeSelf());
+      if (row && row->gameObject()->activeSelf()) rows.emplace_back(row->textPlayer->text, row->objFlash->activeSelf());
     return rows;
   }
   engine::GameObject* canvas = nullptr;

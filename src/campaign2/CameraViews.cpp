@@ -1,0 +1,150 @@
+// The switch between the ship view and a turret's view: who aims the turret, which camera drives
+// the rig, and the half-second glide of the rig from one pose to the other. A new switch stops
+// the glide of the one before, so two never move the rig at once.
+#include <algorithm>
+
+#include "campaign2/BotPriority.h"
+#include "campaign2/Campaign2.h"
+#include "campaign2/ModuleController.h"
+#include "campaign2/PowerWidget.h"
+#include "campaign2/SmartBot.h"
+#include "core/PlayerController.h"
+#include "core/SmartCamera.h"
+#include "core/SoundManager.h"
+#include "core/Timer.h"
+#include "core/UpgradeTurret.h"
+#include "core/ZTurretSystem.h"
+#include "core/ZWeapon.h"
+#include "core/stubs/LobbyManager.h"
+
+namespace spacetd {
+
+namespace {
+void SetBot(UpgradeTurret& turret, bool on) {
+  for (SmartBot* bot : turret.GetComponents<SmartBot>()) bot->SetEnabled(on);
+}
+void EnableComponent(const engine::Ref<engine::Component>& component, bool on) {
+  if (engine::Component* own = component.Get()) own->SetEnabled(on);
+}
+void ShowObject(const engine::Ref<engine::GameObject>& object, bool on) {
+  if (engine::GameObject* own = object.Get()) own->SetActive(on);
+}
+}  // namespace
+
+void Campaign2::RememberShipPose() {
+  if (shipPoseKnown_) return;
+  engine::Transform* rotation = cameraRotation.Get();
+  engine::Transform* distance = cameraDistance.Get();
+  if (!rotation || !distance) return;
+  shipPoseKnown_ = true;
+  shipRotation_ = rotation->localRotation();
+  shipDistance_ = distance->localPosition();
+  shipLens_ = distance->localRotation();
+}
+
+void Campaign2::SetTurretCamera(UpgradeTurret* turret) {
+  if (!turret) return;
+  RememberShipPose();
+  CameraMode = ECameraMode::Turret;
+  SelectedTurret = turret;
+  OnCloseAll.Invoke();
+  ModuleController* own = ship.Get();
+  if (own) own->HideEditMode();
+  FilterButtons(Mode, CameraMode, own ? own->WidgetType : EWidgetType::Turret);
+  ShowObject(aimCursor, true);
+  StopRoutine(camAnimation_);
+  camAnimation_ = StartRoutine(CamAnimation(turret));
+}
+
+void Campaign2::StopTurretCamera(bool playSound) {
+  if (playSound)
+    if (SoundManager* sound = SoundManager::GetInstance()) sound->PlayButtonClick();
+  CameraMode = ECameraMode::Ship;
+  UpgradeTurret* previous = SelectedTurret.Get();
+  SelectedTurret = nullptr;
+  ShowObject(aimCursor, false);
+  OnCloseAll.Invoke();
+  ModuleController* own = ship.Get();
+  if (own) {
+    if (Mode == ECampaignMode::Warp)
+      own->ShowEditMode();
+    else
+      own->ShowEditMode(EWidgetType::Turret);
+  }
+  FilterButtons(Mode, CameraMode, own ? own->WidgetType : EWidgetType::Turret);
+  // The turret goes back to its bot now, not at the end of the glide.
+  if (UpgradeTurret* current = previous ? previous : PlayerController::currentTurret.Get()) {
+    if (ZTurretSystem* tracking = current->TurretSystem()) tracking->track = TTrack::net;
+    SetBot(*current, true);
+  }
+  PlayerController::currentTurret = nullptr;
+  StopRoutine(camAnimation_);
+  camAnimation_ = StartRoutine(CamAnimation(nullptr));
+}
+
+engine::Routine Campaign2::CamAnimation(engine::Ref<UpgradeTurret> turret) {
+  engine::Transform* position = cameraPosition.Get();
+  engine::Transform* rotation = cameraRotation.Get();
+  engine::Transform* distance = cameraDistance.Get();
+  if (!position || !rotation || !distance) co_return;
+  engine::Quaternion rotationTarget = engine::Quat::Identity;
+  engine::Quaternion lensTarget = engine::Quat::Identity;
+  engine::Vector3 positionTarget{0, 0, 0}, distanceTarget{0, 0, 0};
+  UpgradeTurret* aimed = turret.Get();
+  EnableComponent(shipCamera, false);
+  if (CameraMode == ECameraMode::Turret && aimed) {
+    SetBot(*aimed, false);
+    PlayerController::currentTurret = aimed;
+    ZTurretSystem* tracking = aimed->TurretSystem();
+    if (tracking) tracking->track = TTrack::off;
+    ZWeapon* weapon = aimed->Weapon();
+    if (tracking && tracking->dummyBarrel) PlayerController::ShooterTransform = tracking->dummyBarrel.Get();
+    PlayerController::AmmoSpeed = weapon ? weapon->GetPredictSpeed() : 100;
+    SmartCamera::aimPredict = true;
+    SmartCamera::UseThirdView = true;
+    LobbyManager::SelectedWeapon = weapon;
+    EnableComponent(heatUpdater, true);
+    if (engine::Component* heat = heatUpdater.Get()) heat->gameObject()->SetActive(true);
+    positionTarget = engine::Vec3::Up * turretCameraHeight;
+    distanceTarget = engine::Vec3::Back * turretCameraDistance;
+    position->SetParent(aimed->transform()->parent(), true);
+    if (weapon)
+      if (PowerWidget* power = powerWidget.Get()) weapon->DamageFactor = std::max(power->DamageFactor, 1.0f);
+  } else {
+    if (ModuleController* own = ship.Get()) PlayerController::ShooterTransform = own->transform();
+    PlayerController::AmmoSpeed = 100;
+    SmartCamera::aimPredict = false;
+    LobbyManager::SelectedWeapon = nullptr;
+    if (engine::Component* heat = heatUpdater.Get()) heat->gameObject()->SetActive(false);
+    rotationTarget = shipRotation_;
+    distanceTarget = shipDistance_;
+    lensTarget = shipLens_;
+    positionTarget = shipRigPosition_;
+    position->SetParent(nullptr, true);
+    if (ModuleController* own = ship.Get()) positionTarget = own->transform()->position();
+  }
+  Timer timer;
+  timer.Activate(kCameraSwitchTime);
+  while (timer.IsActive()) {
+    float p = std::clamp(timer.Progress(), 0.0f, 1.0f);
+    position->SetLocalPosition(engine::Vec3::Lerp(position->localPosition(), positionTarget, p));
+    position->SetLocalRotation(engine::Quat::Slerp(position->localRotation(), engine::Quat::Identity, p));
+    rotation->SetLocalRotation(engine::Quat::Slerp(rotation->localRotation(), rotationTarget, p));
+    distance->SetLocalPosition(engine::Vec3::Lerp(distance->localPosition(), distanceTarget, p));
+    distance->SetLocalRotation(engine::Quat::Slerp(distance->localRotation(), lensTarget, p));
+    co_await engine::Wait::EndOfFrame();
+  }
+  position->SetLocalPosition(positionTarget);
+  position->SetLocalRotation(engine::Quat::Identity);
+  rotation->SetLocalRotation(rotationTarget);
+  distance->SetLocalPosition(distanceTarget);
+  distance->SetLocalRotation(lensTarget);
+  if (CameraMode == ECameraMode::Turret) {
+    if (UpgradeTurret* current = PlayerController::currentTurret.Get())
+      if (ZTurretSystem* tracking = current->TurretSystem()) tracking->track = TTrack::camera;
+  } else {
+    EnableComponent(shipCamera, true);
+  }
+}
+
+}  // namespace spacetd
