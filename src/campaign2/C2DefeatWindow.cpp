@@ -6,7 +6,7 @@
 #include "campaign2/ModuleController.h"
 #include "campaign2/SmartSpawner.h"
 #include "core/SoundManager.h"
-#include "core/stubs/PlayerStats.h"
+#include "core/PlayerStats.h"
 
 namespace spacetd::tavro {
 

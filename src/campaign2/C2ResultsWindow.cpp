@@ -9,7 +9,7 @@
 #include "campaign2/ModuleController.h"
 #include "campaign2/SmartSpawner.h"
 #include "core/PlayerController.h"
-#include "core/stubs/PlayerStats.h"
+#include "core/PlayerStats.h"
 #include "leaderboards/DreamloPlayer.h"
 #include "leaderboards/DreamloScores.h"
 #include "platform/engine/Log.h"

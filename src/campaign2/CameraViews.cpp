@@ -15,7 +15,7 @@
 #include "core/UpgradeTurret.h"
 #include "core/ZTurretSystem.h"
 #include "core/ZWeapon.h"
-#include "core/stubs/LobbyManager.h"
+#include "multiplayer/LobbyManager.h"
 
 namespace spacetd {
 

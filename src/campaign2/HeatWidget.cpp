@@ -10,7 +10,7 @@
 #include "campaign2/TurretSpot.h"
 #include "core/UpgradeTurret.h"
 #include "core/ZWeapon.h"
-#include "core/stubs/LobbyManager.h"
+#include "multiplayer/LobbyManager.h"
 #include "platform/engine/Time.h"
 #include "rounds/HeatSlider.h"
 

@@ -11,7 +11,7 @@
 #include "campaign2/ScriptableModulesShop.h"
 #include "campaign2/SmartBot.h"
 #include "campaign2/UIWidget.h"
-#include "core/stubs/PlayerStats.h"
+#include "core/PlayerStats.h"
 #include "core/PlayerController.h"
 #include "core/UpgradeTurret.h"
 #include "core/ZTurretSystem.h"
