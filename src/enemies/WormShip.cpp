@@ -26,7 +26,9 @@ void WormShip::Awake() {
     item.flashFade = flashFade;
     item.totalDelay = flashDelay + flashFade;
     if (engine::Collider* collider = listCollider[i].Get()) {
-      if (auto* renderer = collider->GetComponent<engine::MeshRenderer>()) {
+      auto* renderer = collider->GetComponent<engine::MeshRenderer>();
+      if (!renderer) renderer = collider->GetComponentInChildren<engine::MeshRenderer>(true);
+      if (renderer) {
         item.renderer = renderer;
         item.material = renderer->material();
         item.material->SetFloat(delayId, animationDelay * static_cast<float>(i));

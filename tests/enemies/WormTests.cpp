@@ -2,6 +2,8 @@
 // at rest, the scare after a long bite, the fleeing worm that vanishes unpaid, and the body chain.
 #include "EnemyFixture.h"
 #include "core/Station.h"
+#include "enemies/ShipPrefab.h"
+#include "enemies/SuicideShip.h"
 #include "enemies/WormBehavior.h"
 #include "enemies/WormParts.h"
 #include "enemies/WormShip.h"
@@ -200,6 +202,44 @@ TEST_F(WormTest, FiveSegmentsMakeFourCellsEachTrailingTheOneAhead) {
   // Each follows where the one ahead stood at the end of the last step.
   EXPECT_NEAR(chain->transformList[1]->position().z, 1.5f, 1e-4f);
   EXPECT_NEAR(chain->transformList[2]->position().z, -3.0f, 1e-4f);
+}
+
+}  // namespace
+}  // namespace spacetd::test
+
+namespace spacetd::test {
+namespace {
+
+TEST_F(WormTest, TheWormAndSuiciderAssetsBuildShipsThatFlyIn) {
+  engine::GameObject* shipTemplate = ShipPrefab::TemplateOf("Ships/Worm");
+  ASSERT_NE(shipTemplate, nullptr);
+  engine::GameObject* copy = engine::Instantiate(shipTemplate);
+  copy->transform().SetPositionAndRotation({0, 20, 250}, engine::Quat::LookRotation({0, 0, -1}));
+  copy->SetActive(true);
+  auto* worm = copy->GetComponent<WormShip>();
+  ASSERT_NE(worm, nullptr);
+  EXPECT_EQ(worm->shipType, EOwner::Worm);
+  ASSERT_GE(worm->listCollider.size(), 8u);
+  ASSERT_EQ(worm->listItems.size(), worm->listCollider.size());
+  for (const WormCellGlow& glow : worm->listItems) EXPECT_NE(glow.material, nullptr);
+  EXPECT_GT(worm->healthValue, 0);
+  EXPECT_NE(copy->GetComponentInChildren<WormWeapon>(), nullptr);
+  auto* chain = copy->GetComponent<WormTransform>();
+  ASSERT_NE(chain, nullptr);
+  EXPECT_EQ(chain->cellList.size(), worm->listCollider.size());
+  Steps(1);
+  EXPECT_TRUE(copy->GetComponent<engine::Animator>()->IsInState("Worm"));
+  Steps(100);
+  EXPECT_NE(copy->transform().position(), engine::Vector3(0, 20, 250));
+  // The tail follows the head.
+  EXPECT_NEAR(engine::Vec3::Magnitude(chain->transformList[1]->position() - copy->transform().position()), chain->distance, 0.05f);
+
+  engine::GameObject* suicider = engine::Instantiate(ShipPrefab::TemplateOf("Ships/Suicider"));
+  suicider->transform().SetPositionAndRotation({0, 0, 200}, engine::Quat::LookRotation({0, 0, -1}));
+  suicider->SetActive(true);
+  ASSERT_NE(suicider->GetComponent<SuicideShip>(), nullptr);
+  Steps(1);
+  EXPECT_TRUE(suicider->GetComponent<engine::Animator>()->IsInState("Charge"));
 }
 
 }  // namespace
