@@ -135,6 +135,15 @@ void WormWeapon::FixedUpdate() {
   head->SetLocalRotation(engine::Quat::Lerp(head->localRotation(), engine::Quat::Identity, 2 * step));
 }
 
+void WormWeapon::OnEnable() {
+  // A worm made before its scene had a hull to hunt looks again.
+  if (!station || !playerTransform) {
+    WormVictim victim = WormVictim::Find();
+    playerTransform = victim.ship;
+    station = victim.health;
+  }
+}
+
 void WormWeapon::OnDisable() {
   if (engine::Transform* effect = hitEffect.Get()) effect->gameObject()->SetActive(false);
 }

@@ -62,6 +62,7 @@ class WormWeapon : public engine::Component {
 
   bool BeamShown() const;
   void Awake() override;
+  void OnEnable() override;
   void FixedUpdate() override;
   void OnDisable() override;
   void OnDestroy() override;

@@ -64,11 +64,12 @@ SpaceShip* AddWorm(engine::GameObject* root, const ShipPrefab& data) {
 
   // The head: it rolls at random and turns into the hull while biting.
   engine::GameObject* head = engine::GameObject::Create("Head", root);
-  Model(prefix + "Head", w, "head", head);
+  engine::GameObject* skull = engine::GameObject::Create("Skull", head);
+  Model(prefix + "Head", w, "head", skull);
   engine::GameObject* mouthPoint = engine::GameObject::Create("Mouth", head);
   mouthPoint->transform().SetLocalPosition({0, 0, mouth});
   worm->raycaster = &mouthPoint->transform();
-  auto* roll = head->AddComponent<RandomZRotation>();
+  auto* roll = skull->AddComponent<RandomZRotation>();
   roll->maxAngle = Num(w, "rollAngle", roll->maxAngle);
 
   engine::GameObject* beam = engine::GameObject::Create(prefix + "Beam");
