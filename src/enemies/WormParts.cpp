@@ -41,6 +41,14 @@ WormVictim WormVictim::Find() {
     victim.ship = modular->transform();
     victim.health = modular->Health();
     victim.targets.push_back(modular->transform());
+    return victim;
+  }
+  // A scene without a hub (a demonstration, a test bench): its station, if it has one.
+  if (Station* station = engine::World::FindObjectOfType<Station>()) {
+    victim.ship = station->transform();
+    victim.health = station;
+    victim.targets = SpaceShip::ModeTargets();
+    if (victim.targets.empty()) victim.targets.push_back(station->transform());
   }
   return victim;
 }

@@ -22,7 +22,8 @@ class ZHealth;
 
 /// The hull the worm hunts, its health and the points to aim at, taken from the scene: the
 /// station and the hub's enemy targets in the first campaign, the shared ship and the match's
-/// targets in a match, the modular ship in the second campaign. Any of them may be missing.
+/// targets in a match, the modular ship in the second campaign, else the scene's station. Any of
+/// them may be missing.
 struct WormVictim {
   engine::Transform* ship = nullptr;
   ZHealth* health = nullptr;

@@ -57,7 +57,7 @@ namespace {
 
 const char* const kStation = "Stations/Outpost";
 const char* const kTurret = "Twin Blaster";
-const char* const kShipKinds[] = {"Fighter", "Frigate", "Cruiser", "Carrier", "Cube", "CubeSmall", "CubeBoss"};
+const char* const kShipKinds[] = {"Fighter", "Frigate", "Cruiser", "Carrier", "Cube", "CubeSmall", "CubeBoss", "Suicider", "Worm"};
 constexpr int kStartCredits = 800;
 constexpr int kStartCrystals = 20;
 
@@ -73,7 +73,7 @@ struct Wave {
 const Wave kOpening[] = {
     {2, "Fighter", 5, 0},  {10, "Frigate", 2, 0}, {22, "Fighter", 5, 1}, {30, "Cruiser", 1, 0},
     {42, "Fighter", 6, 2}, {48, "Frigate", 2, 1}, {70, "Cube", 2, 0},     {74, "Carrier", 1, 0},
-    {78, "CubeBoss", 1, 0},
+    {78, "CubeBoss", 1, 0}, {84, "Suicider", 3, 0}, {90, "Worm", 1, 0},
 };
 constexpr float kAssaultStart = 60;
 constexpr float kAssaultInterval = 9;
