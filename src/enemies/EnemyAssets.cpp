@@ -26,6 +26,7 @@
 #include "enemies/RetireBehaviour.h"
 #include "enemies/RotateSideBehaviour.h"
 #include "enemies/SuicideBehaviour.h"
+#include "enemies/WormBehavior.h"
 #include "enemies/ZazuBehaviours.h"
 #include "platform/storage/AssetRegistry.h"
 
@@ -47,6 +48,7 @@ void EnemyAssets::Register() {
   AssetRegistry::Register<RotateSideBehaviour>("RotateSideBehaviour");
   AssetRegistry::Register<ChargeEnginesBehaviour>("ChargeEnginesBehaviour");
   AssetRegistry::Register<SuicideBehaviour>("SuicideBehaviour");
+  AssetRegistry::Register<WormBehavior>("WormBehavior");
   AssetRegistry::Register<ZazuBossBehaviour>("ZazuBossBehaviour");
   AssetRegistry::Register<ZazuRandomBehaviour>("ZazuRandomBehaviour");
   AssetRegistry::Register<ZazuChargerBehaviour>("ZazuChargerBehaviour");

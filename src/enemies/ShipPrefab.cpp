@@ -178,8 +178,8 @@ void ShipPrefab::Load(const engine::JsonReader& reader) {
   shipName = reader.RequiredString("name");
   className = reader.String("class", className);
   if (className != "SpaceShip" && className != "FlockShip" && className != "SuicideShip" && className != "CarrierShip" &&
-      !IsCubeClass(className))
-    reader.Fail("class", "is not SpaceShip, FlockShip, SuicideShip, CarrierShip, ZazuShip, ZazuBoss, ZazuCharger or ZazuHealer");
+      className != "WormShip" && !IsCubeClass(className))
+    reader.Fail("class", "is not SpaceShip, FlockShip, SuicideShip, CarrierShip, WormShip, ZazuShip, ZazuBoss, ZazuCharger or ZazuHealer");
   shipType = ReadShipType(reader, "shipType");
   speedAtStart = reader.Bool("speedAtStart", speedAtStart);
   scores = reader.Int("scores", scores);
@@ -208,6 +208,8 @@ void ShipPrefab::Load(const engine::JsonReader& reader) {
   forceForward = reader.Float("forceForward", forceForward);
   cube = ShipCubeData{};
   if (IsCubeClass(className)) ReadCubeData(reader, className, shipName, cube);
+  worm = className == "WormShip" && reader.Has("worm") ? reader.Json().at("worm") : nlohmann::json::object();
+  if (className == "WormShip") CheckWormData(reader);
   hangarShip = reader.String("hangarShip", "");
   if (className == "CarrierShip") {
     if (hangarShip.empty()) reader.Fail("hangarShip", "a carrier needs the ship asset it launches");
@@ -348,6 +350,7 @@ SpaceShip* AddShip(engine::GameObject* root, const ShipPrefab& data) {
   if (data.className == "FlockShip") return root->AddComponent<FlockShip>();
   if (data.className == "CarrierShip") return AddCarrier(root, data);
   if (IsCubeClass(data.className)) return AddCube(root, data);
+  if (data.className == "WormShip") return AddWorm(root, data);
   if (data.className != "SuicideShip") return root->AddComponent<SpaceShip>();
   auto* suicider = root->AddComponent<SuicideShip>();
   suicider->maxSpeed = data.maxSpeed;

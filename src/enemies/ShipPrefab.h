@@ -132,6 +132,8 @@ class ShipPrefab : public engine::ScriptableObject {
   int scores = 10;
   float turningSpeed = 90, attackDistance = 70, attackRocketDistance = 150;
   LevelAttr hull, speed, damage, rocketDamage, accuracy;
+  /// The worm's own data (its "worm" object), read when the worm is built.
+  nlohmann::json worm = nlohmann::json::object();
   // Suiciders.
   float maxSpeed = 100, chargeTime = 10;
   LevelAttr acceleration, explosionDamage;

@@ -28,6 +28,10 @@ void ReadCubeData(const engine::JsonReader& reader, const std::string& className
 void AddBeamWeapon(engine::GameObject* holder, const ShipWeaponData& w, const std::string& prefix);
 /// The cube component of the asset's class, with its core, shield and children.
 SpaceShip* AddCube(engine::GameObject* root, const ShipPrefab& data);
+/// Checks the worm's own data ("worm": cells, spacing, scare health, models).
+void CheckWormData(const engine::JsonReader& reader);
+/// The worm: head with its mouth beam, the body chain of cells, the exhaust.
+SpaceShip* AddWorm(engine::GameObject* root, const ShipPrefab& data);
 /// Where the ship's model goes: the turning core of a cube that has one, else the ship itself.
 engine::GameObject* ModelHolder(engine::GameObject* root);
 

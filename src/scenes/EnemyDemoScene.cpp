@@ -58,7 +58,7 @@ namespace {
 
 const char* const kStation = "Stations/Outpost";
 const char* const kTurret = "Twin Blaster";
-const char* const kShipKinds[] = {"Fighter", "Frigate", "Cruiser", "Carrier", "Cube", "CubeSmall", "CubeBoss"};
+const char* const kShipKinds[] = {"Fighter", "Frigate", "Cruiser", "Carrier", "Cube", "CubeSmall", "CubeBoss", "Suicider", "Worm"};
 constexpr int kStartCredits = 800;
 constexpr int kStartCrystals = 20;
 
@@ -74,7 +74,7 @@ struct Wave {
 const Wave kOpening[] = {
     {2, "Fighter", 5, 0},  {10, "Frigate", 2, 0}, {22, "Fighter", 5, 1}, {30, "Cruiser", 1, 0},
     {42, "Fighter", 6, 2}, {48, "Frigate", 2, 1}, {70, "Cube", 2, 0},     {74, "Carrier", 1, 0},
-    {78, "CubeBoss", 1, 0},
+    {78, "CubeBoss", 1, 0}, {84, "Suicider", 3, 0}, {90, "Worm", 1, 0},
 };
 constexpr float kAssaultStart = 60;
 constexpr float kAssaultInterval = 9;
@@ -240,6 +240,28 @@ class EnemyDemoDirector : public ShipPoolSource {
     }
   }
 
+ public:
+  /// A ship of `kind` sent in at `at`, facing the station, to show it close to the camera.
+  bool Stage(const std::string& kind, const engine::Vector3& at) {
+    auto found = pools.find(kind);
+    if (found == pools.end() || !found->second.pool) return false;
+    engine::GameObject* object = found->second.pool->GetPooledObject();
+    if (!object || !object->GetComponent<SpaceShip>()) return false;
+    object->transform().SetPositionAndRotation(at, engine::Quat::LookRotation(engine::Vector3(-at.x, -at.y, -at.z)));
+    object->SetActive(true);
+    return true;
+  }
+  /// The first ship of `kind` in flight takes a killing hit.
+  bool Strike(const std::string& kind) {
+    auto found = pools.find(kind);
+    if (found == pools.end() || !found->second.pool) return false;
+    for (const engine::Ref<engine::GameObject>& pooled : found->second.pool->list())
+      if (engine::GameObject* object = pooled.Get(); object && object->activeSelf())
+        if (auto* ship = object->GetComponent<SpaceShip>()) return ship->AddDamage(EOwner::Player, EDamageType::Hit, 1e9f, nullptr);
+    return false;
+  }
+
+ private:
   // Every pooled ship, the cubes' fragments and the carriers' ships included: switched on is one
   // more sent, switched off went back to its pool by its death, the only way out here.
   void CountReturns() {
@@ -358,6 +380,27 @@ void RegisterDemoCommands() {
                                        PrintEnemies(c.Out());
                                        return true;
                                      }});
+  ScriptRunner::Register("stage", {4, 4, "stage <kind> <x> <y> <z>", [](const ScriptLine& line, ScriptContext& c, std::string& error) {
+                                     EnemyDemoDirector* director = EnemyDemoDirector::Instance();
+                                     float at[3] = {0, 0, 0};
+                                     for (int i = 0; i < 3; ++i)
+                                       try {
+                                         at[i] = std::stof(line.args[static_cast<size_t>(i + 1)]);
+                                       } catch (...) {
+                                         return error = "stage: x, y and z are numbers", false;
+                                       }
+                                     if (!director || !director->Stage(line.args[0], {at[0], at[1], at[2]}))
+                                       return error = "stage: no ship of kind \"" + line.args[0] + "\" to send", false;
+                                     c.Out() << "staged " << line.args[0] << "\n";
+                                     return true;
+                                   }});
+  ScriptRunner::Register("strike", {1, 1, "strike <kind>", [](const ScriptLine& line, ScriptContext& c, std::string& error) {
+                                      EnemyDemoDirector* director = EnemyDemoDirector::Instance();
+                                      if (!director || !director->Strike(line.args[0]))
+                                        return error = "strike: no " + line.args[0] + " in flight", false;
+                                      c.Out() << "struck " << line.args[0] << "\n";
+                                      return true;
+                                    }});
   ScriptRunner::Register("upgrade", {1, 1, "upgrade hull|repair", [](const ScriptLine& line, ScriptContext& c, std::string& error) {
                                        const std::string& which = line.args[0];
                                        if (which != "hull" && which != "repair") return error = "usage: upgrade hull|repair", false;
