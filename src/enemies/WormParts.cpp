@@ -5,7 +5,7 @@
 #include "campaign2/ModularHealth.h"
 #include "core/PlayerController.h"
 #include "core/Station.h"
-#include "core/stubs/LobbyManager.h"
+#include "multiplayer/LobbyManager.h"
 #include "core/stubs/PlayerShip.h"
 #include "enemies/SpaceShip.h"
 #include "platform/engine/Time.h"
