@@ -278,6 +278,7 @@ bool Condition(const std::string& what, const std::vector<std::string>& args) {
     int wanted = args.empty() ? 1 : std::atoi(args[0].c_str());
     return client.CurrentRoom() && client.CurrentRoom()->ActivePlayerCount() >= wanted;
   }
+  if (what == "alone") return client.CurrentRoom() && client.CurrentRoom()->ActivePlayerCount() <= 1;
   if (what == "active" || what == "inactive") {
     const engine::NetRoom* room = client.CurrentRoom();
     const engine::NetPlayer* player = room && !args.empty() ? room->Player(std::atoi(args[0].c_str())) : nullptr;

@@ -17,3 +17,14 @@ if(TARGET spacetd_window)
     TIMEOUT 300
     PASS "mp: counting at frame.*Match/Hud/Upgrades: active=yes[^\n]*\nMatch/Hud/Shop: active=no.*results: victory\nresults: 1\\. Solo score 120 kills 0 accuracy 0%\nresults: 2\\. Mirel score 0")
 endif()
+
+# Two players in windows on one virtual X screen against the real room server, from the main
+# menu's multiplayer button to the results window on both; the guest's room screen and both
+# results windows are checked on the screenshots in the build folder's test-data/match-two-windows.
+if(TARGET spacetd_window AND TARGET shot_check AND TARGET spacetd-server)
+  spacetd_checked_test(spacetd_window_match_two_players
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/multiplayer/window/match-two-windows.sh $<TARGET_FILE:spacetd> $<TARGET_FILE:spacetd-server>
+            $<TARGET_FILE:shot_check> ${CMAKE_BINARY_DIR}/test-data/match-two-windows
+    ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 180
+    PASS "match two windows: PASS")
+endif()
