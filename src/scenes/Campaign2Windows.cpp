@@ -767,7 +767,7 @@ void PrintCampaign2Editing(std::ostream& out) {
     for (size_t s = 0; s < modules[m]->listSpots.size(); ++s) {
       TurretSpot* spot = modules[m]->listSpots[s].Get();
       if (!spot) continue;
-      engine::Vector2 at;
+      engine::Vector2 at{0, 0};
       bool front = WindowPoint(*spot, at);
       UpgradeTurret* turret = spot->turret.Get();
       out << "spot " << m << "." << s << ": " << (turret ? turret->gameObject()->name : std::string("empty"));
