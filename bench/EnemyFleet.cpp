@@ -5,7 +5,9 @@
 // 2400`); the table's per_ship column shows the curve. Bigger fleets come from a bigger box, at the
 // 300-ship fleet's density. Goals: 300 ships under 2 ms and 1,200
 // flock ships under 2 ms a step on one core; the cost per ship at 1,200 within 1.3x of the cost
-// at 75.
+// at 75. The advanced fleet brings 20 carriers launching their ships, 50 cubes of which one splits
+// every tenth step (its fragments shot down as the next one splits) and the cube boss behind its
+// chargers, about 300 live ships in all; goal under 2 ms a step.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -24,6 +26,7 @@
 #include "enemies/FlockGroup.h"
 #include "enemies/FlockManager.h"
 #include "enemies/ShipPrefab.h"
+#include "enemies/ZazuShip.h"
 #include "enemies/SpaceShip.h"
 #include "platform/engine/Prefabs.h"
 #include "platform/engine/Time.h"
@@ -42,6 +45,20 @@ constexpr int kWarmUpSteps = 600;  // 12 s: every kind has reached its fighting 
 
 struct FleetMix {
   int fighters, frigates, cruisers;
+  int carriers = 0, cubes = 0, bosses = 0;
+  int Total() const { return fighters + frigates + cruisers + carriers + cubes + bosses; }
+};
+
+/// The cubes' fragments come from the fleet's own pools.
+class BenchPools : public ShipPoolSource {
+  ENGINE_COMPONENT(BenchPools)
+ public:
+  std::vector<ZPoolerObjects*> pools;
+  ZPoolerObjects* PoolFor(const engine::GameObject* shipTemplate) override {
+    for (ZPoolerObjects* pool : pools)
+      if (pool->PooledObject() == shipTemplate) return pool;
+    return nullptr;
+  }
 };
 
 class Fleet {
@@ -58,6 +75,7 @@ class Fleet {
     engine::GameObject* services = engine::GameObject::Create("Services");
     services->AddComponent<SfxManager>();
     services->AddComponent<FlockManager>();
+    auto* sources = services->AddComponent<BenchPools>();
     // A match hub holds the points the ships attack: below the station's three spots.
     services->AddComponent<LobbyManager>();
     station_ = engine::Resources::Load<StationPrefab>("Stations/Outpost")->Create()->GetComponent<Station>();
@@ -70,10 +88,19 @@ class Fleet {
     }
     // The attack comes from a box that grows with the fleet, so every size meets the density of
     // the 300-ship fleet, as a growing battle spreads out.
-    spread_ = std::cbrt(static_cast<float>(mix.fighters + mix.frigates + mix.cruisers) / 300.0f);
+    spread_ = std::cbrt(static_cast<float>(mix.Total()) / 300.0f);
+    if (mix.cubes > 0) {
+      pools_.push_back(std::make_unique<ZPoolerObjects>(ShipPrefab::TemplateOf("Ships/CubeSmall"), 0));
+      fragments_ = pools_.back().get();
+      sources->pools.push_back(fragments_);
+    }
     Spawn("Ships/Fighter", mix.fighters, true);
     Spawn("Ships/Frigate", mix.frigates, false);
     Spawn("Ships/Cruiser", mix.cruisers, false);
+    Spawn("Ships/Carrier", mix.carriers, false);
+    cubes_ = Spawn("Ships/Cube", mix.cubes, false);
+    if (cubes_) sources->pools.push_back(cubes_);  // the boss's death brings cubes
+    Spawn("Ships/CubeBoss", mix.bosses, false);
     engine::World::StepFixed(kWarmUpSteps);
   }
   ~Fleet() {
@@ -82,14 +109,25 @@ class Fleet {
     engine::Resources::SetRoot("");
   }
 
-  void Step() { engine::World::StepFixed(1); }
-  int Live() const {
-    int live = 0;
-    for (const auto& pool : pools_)
-      for (const auto& ship : pool->list())
-        if (ship && ship->activeSelf()) ++live;
-    return live;
+  void Step() {
+    // A cube splits every tenth step; the last split's fragments are shot down and the cube comes
+    // back, so the fleet keeps its size.
+    if (cubes_ && ++steps_ % 10 == 0) {
+      for (const auto& fragment : fragments_->list())
+        if (fragment && fragment->activeSelf()) fragment->GetComponent<SpaceShip>()->AddDamage(EOwner::Player, EDamageType::Hit, 1e9f, nullptr);
+      for (const auto& cube : cubes_->list())
+        if (cube && cube->activeSelf()) {
+          engine::Vector3 at = cube->transform().position();
+          cube->GetComponent<SpaceShip>()->AddDamage(EOwner::Player, EDamageType::Hit, 1e9f, nullptr);
+          cube->SetActive(true);
+          cube->transform().SetPosition(at + engine::Vector3(0, 0, 30));
+          break;
+        }
+    }
+    engine::World::StepFixed(1);
   }
+  /// Every live enemy: the pools' ships, the carriers' launched ships and the boss's helpers.
+  static int Live() { return static_cast<int>(engine::World::FindObjectsOfType<SpaceShip>().size()); }
   int LiveProjectiles() const {
     int live = 0;
     for (const SfxItem& item : SfxManager::GetInstance()->listItems())
@@ -99,7 +137,8 @@ class Fleet {
   }
 
  private:
-  void Spawn(const std::string& path, int count, bool flocks) {
+  ZPoolerObjects* Spawn(const std::string& path, int count, bool flocks) {
+    if (count <= 0) return nullptr;
     pools_.push_back(std::make_unique<ZPoolerObjects>(ShipPrefab::TemplateOf(path), 0));
     ZPoolerObjects& pool = *pools_.back();
     std::shared_ptr<FlockGroup> group;
@@ -114,9 +153,13 @@ class Fleet {
       ship->Group = group;
       object->SetActive(true);
     }
+    return &pool;
   }
 
   Station* station_ = nullptr;
+  ZPoolerObjects* cubes_ = nullptr;
+  ZPoolerObjects* fragments_ = nullptr;
+  int steps_ = 0;
   float spread_ = 1;
   std::vector<std::unique_ptr<ZPoolerObjects>> pools_;
 };
@@ -124,7 +167,7 @@ class Fleet {
 void Run(benchmark::State& state, FleetMix mix) {
   Fleet fleet(mix);
   for (auto _ : state) fleet.Step();
-  int ships = mix.fighters + mix.frigates + mix.cruisers;
+  int ships = mix.Total();
   state.counters["ships"] = fleet.Live();
   state.counters["projectiles"] = fleet.LiveProjectiles();
   // Seconds per ship and step, printed with its unit prefix (u for microseconds, n for nanoseconds).
@@ -134,6 +177,7 @@ void Run(benchmark::State& state, FleetMix mix) {
 
 void BM_FixedStep_FlockFighters(benchmark::State& state) { Run(state, {static_cast<int>(state.range(0)), 0, 0}); }
 void BM_FixedStep_300MixedFleet(benchmark::State& state) { Run(state, {240, 40, 20}); }
+void BM_FixedStep_AdvancedFleet(benchmark::State& state) { Run(state, {160, 10, 5, 20, 50, 1}); }
 
 }  // namespace
 
@@ -154,6 +198,9 @@ int main(int argc, char** argv) {
   for (int64_t n : counts) fighters->Arg(n);
   fighters->Unit(benchmark::kMicrosecond)->MinTime(1.0);
   benchmark::RegisterBenchmark("BM_FixedStep_300MixedFleet", BM_FixedStep_300MixedFleet)
+      ->Unit(benchmark::kMicrosecond)
+      ->MinTime(2.0);
+  benchmark::RegisterBenchmark("BM_FixedStep_AdvancedFleet", BM_FixedStep_AdvancedFleet)
       ->Unit(benchmark::kMicrosecond)
       ->MinTime(2.0);
   int restCount = static_cast<int>(rest.size());
