@@ -6,6 +6,7 @@
 #include "core/MusicPlayer.h"
 #include "core/PlayerController.h"
 #include "core/SfxManager.h"
+#include "enemies/DissolveManager.h"
 #include "core/SoundManager.h"
 #include "enemies/FlockManager.h"
 #include "enemies/SpaceShip.h"
@@ -174,6 +175,7 @@ void WaveSpawner::SetUpRound() {
   wavesData.clear();
   if (currentLevel_ != prevLevelProfile) {
     if (SfxManager* effects = SfxManager::Instance()) effects->Clear();
+    if (DissolveManager* dissolves = DissolveManager::GetInstance()) dissolves->ClearPools();
     InitLevelSpawn(currentLevel_);
     if (prevLevelProfile) prevLevelProfile->DeactivateEvents();
     currentLevel_->ActivateEvents();
