@@ -359,7 +359,9 @@ void BuildModuleEditor(Campaign2& campaign, engine::GameObject* root, Scriptable
   entry->onClick.Clear();
   auto* entryButton = entry->gameObject()->AddComponent<ButtonModule>();
   entryButton->textName = Label(entry->gameObject(), "Name", "", {150, 30}, {0, 0}, 20);
-  engine::Image* owned = Box(entry->gameObject(), "Purchased", {18, 18}, {66, 16}, kHighlight);
+  // A check marks a module the player owns.
+  engine::Image* owned = Box(entry->gameObject(), "Purchased", {18, 18}, {66, 16}, engine::Color(1, 1, 1, 1));
+  owned->sprite = "InlineSprites/ok";
   owned->raycastTarget = false;
   entryButton->imagePurchased = owned->gameObject();
   editor->buttonModulePrefab = entryButton;
@@ -407,7 +409,9 @@ void BuildModuleEditor(Campaign2& campaign, engine::GameObject* root, Scriptable
   engine::Button* buy = MakeButton(info, "Buy", game.butBuy + " / " + game.butUpgrade, {200, 46}, {-80, -130}, kGreen,
                                    Call(editor, &ModuleWidget::ButtonUpgrade), 18);
   editor->buttonBuy = buy;
-  engine::Image* mark = Box(buy->gameObject(), "New", {14, 14}, {-88, 14}, kHighlight);
+  // A star marks a module that is new to the ship.
+  engine::Image* mark = Box(buy->gameObject(), "New", {18, 18}, {-86, 12}, engine::Color(1, 1, 1, 1));
+  mark->sprite = "InlineSprites/star";
   mark->raycastTarget = false;
   editor->imageBuy = mark->gameObject();
   MakeButton(info, "Cancel", game.butBack, {130, 46}, {110, -130}, kGrey, Call(editor, &ModuleWidget::ButtonCancel), 18);
