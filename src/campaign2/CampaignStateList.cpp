@@ -402,25 +402,7 @@ class RecordWriter {
 
   template <class T>
   void WriteItems(const std::vector<T>& items, int32_t id) {
-    std::array<int32_t, 1> capacity{NrbfList::GrownCapacity(items.size())};
-    size_t spare = static_cast<size_t>(capacity[0]) - items.size();
-    stream_.Array(id, ListKind<T>().ElementType(), capacity);
-    if constexpr (std::is_same_v<T, int>) {
-      for (int value : items) Int(value);
-      for (size_t i = 0; i < spare; ++i) Int(0);
-    } else {
-      size_t nulls = 0;
-      for (const T& item : items) {
-        if (!item) {
-          nulls++;
-          continue;
-        }
-        stream_.Nulls(nulls);
-        nulls = 0;
-        Member(item);
-      }
-      stream_.Nulls(nulls + spare);
-    }
+    stream_.ListItems(id, ListKind<T>().ElementType(), items, [this](const auto& item) { Member(item); });
   }
 
   void WriteState(const CampaignState& s, int32_t id) {

@@ -5,10 +5,12 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/serial/ByteWriter.h"
+#include "platform/serial/NrbfList.h"
 #include "platform/serial/NrbfMemberType.h"
 #include "platform/serial/NrbfPrimitive.h"
 #include "platform/serial/NrbfRecord.h"
@@ -51,6 +53,32 @@ class NrbfStreamWriter {
   void Nulls(size_t count);
   /// Before a primitive that a member declared Object holds.
   void Boxed(ENrbfPrimitive code);
+
+  /// The items array of a List<T> as .NET grows it: the items, then the spare capacity. Ints are
+  /// packed with zeros for the spare places; other items are written by `write`, and absent ones
+  /// (null pointers) and the spare places go as runs of nulls.
+  template <class T, class Write>
+  void ListItems(int32_t id, const NrbfMemberType& element, const std::vector<T>& items, Write&& write) {
+    const int32_t capacity[1] = {NrbfList::GrownCapacity(items.size())};
+    const size_t spare = static_cast<size_t>(capacity[0]) - items.size();
+    Array(id, element, capacity);
+    if constexpr (std::is_same_v<T, int>) {
+      for (int value : items) out_.WriteI32(value);
+      for (size_t i = 0; i < spare; ++i) out_.WriteI32(0);
+    } else {
+      size_t nulls = 0;
+      for (const T& item : items) {
+        if (!item) {
+          nulls++;
+          continue;
+        }
+        Nulls(nulls);
+        nulls = 0;
+        write(item);
+      }
+      Nulls(nulls + spare);
+    }
+  }
 
   /// Ends the stream and hands over its bytes.
   std::vector<uint8_t> Finish();
