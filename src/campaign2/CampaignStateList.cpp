@@ -402,7 +402,7 @@ class RecordWriter {
 
   template <class T>
   void WriteItems(const std::vector<T>& items, int32_t id) {
-    stream_.ListItems(id, ListKind<T>().ElementType(), items, [this](const auto& item) { Member(item); });
+    stream_.ListItems(id, ListKind<T>().ElementType(), items, [&](const auto& item) { Member(item); });
   }
 
   void WriteState(const CampaignState& s, int32_t id) {

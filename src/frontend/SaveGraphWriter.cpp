@@ -336,7 +336,7 @@ void SaveGraphWriter::WriteList(const std::vector<T>& items, int32_t id) {
 // The places past the size hold zeros, or nulls, which join the run of nulls before them.
 template <class T>
 void SaveGraphWriter::WriteItems(const std::vector<T>& items, int32_t id) {
-  stream_.ListItems(id, ListOf<T>().ElementType(), items, [this](const auto& item) { Member(item); });
+  stream_.ListItems(id, ListOf<T>().ElementType(), items, [&](const auto& item) { Member(item); });
 }
 
 void SaveGraphWriter::WriteState(const PlayerState& s, int32_t id) {
