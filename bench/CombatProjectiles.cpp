@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "SizeArgs.h"
 #include "core/PlayerController.h"
 #include "core/SfxManager.h"
 #include "core/ZBullet.h"
@@ -170,26 +171,12 @@ void BM_FixedStep_Mixed_300Targets(benchmark::State& state) {
 
 // Counts given on the command line (plain numbers) replace the default sizes.
 int main(int argc, char** argv) {
-  std::vector<int64_t> counts;
-  std::vector<char*> rest;
-  for (int i = 0; i < argc; ++i) {
-    char* end = nullptr;
-    long value = i > 0 ? std::strtol(argv[i], &end, 10) : 0;
-    if (i > 0 && end && *end == '\0' && value > 0)
-      counts.push_back(value);
-    else
-      rest.push_back(argv[i]);
-  }
-  if (counts.empty()) counts = {500, 1000, 2000, 4000, 8000};
+  spacetd::bench::SizeArgs args(argc, argv, {500, 1000, 2000, 4000, 8000});
   auto* bench = benchmark::RegisterBenchmark("BM_FixedStep_Projectiles_300Targets", BM_FixedStep_Projectiles_300Targets);
-  for (int64_t n : counts) bench->Arg(n);
+  for (int64_t n : args.counts) bench->Arg(n);
   bench->Unit(benchmark::kMicrosecond)->MinTime(1.0);
   benchmark::RegisterBenchmark("BM_FixedStep_Mixed_2000Shots_200Rockets_50Lasers_300Targets", BM_FixedStep_Mixed_300Targets)
       ->Unit(benchmark::kMicrosecond)
       ->MinTime(1.0);
-  int restCount = static_cast<int>(rest.size());
-  benchmark::Initialize(&restCount, rest.data());
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return args.Run();
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "SizeArgs.h"
 #include "core/PlayerController.h"
 #include "core/SfxManager.h"
 #include "core/Station.h"
@@ -183,19 +184,9 @@ void BM_FixedStep_AdvancedFleet(benchmark::State& state) { Run(state, {160, 10, 
 
 // Counts given on the command line (plain numbers) replace the default fighter counts.
 int main(int argc, char** argv) {
-  std::vector<int64_t> counts;
-  std::vector<char*> rest;
-  for (int i = 0; i < argc; ++i) {
-    char* end = nullptr;
-    long value = i > 0 ? std::strtol(argv[i], &end, 10) : 0;
-    if (i > 0 && end && *end == '\0' && value > 0)
-      counts.push_back(value);
-    else
-      rest.push_back(argv[i]);
-  }
-  if (counts.empty()) counts = {75, 150, 300, 600, 1200};
+  spacetd::bench::SizeArgs args(argc, argv, {75, 150, 300, 600, 1200});
   auto* fighters = benchmark::RegisterBenchmark("BM_FixedStep_FlockFighters", BM_FixedStep_FlockFighters);
-  for (int64_t n : counts) fighters->Arg(n);
+  for (int64_t n : args.counts) fighters->Arg(n);
   fighters->Unit(benchmark::kMicrosecond)->MinTime(1.0);
   benchmark::RegisterBenchmark("BM_FixedStep_300MixedFleet", BM_FixedStep_300MixedFleet)
       ->Unit(benchmark::kMicrosecond)
@@ -203,9 +194,5 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("BM_FixedStep_AdvancedFleet", BM_FixedStep_AdvancedFleet)
       ->Unit(benchmark::kMicrosecond)
       ->MinTime(2.0);
-  int restCount = static_cast<int>(rest.size());
-  benchmark::Initialize(&restCount, rest.data());
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return args.Run();
 }
