@@ -63,8 +63,8 @@ ocr_box() {
   echo "$ocr" | grep -qE "$4" || { echo "$1: $3 does not read /$4/"; failed=1; }
 }
 read_box guest guest-room.png Menu/Multiplayer/Lobby/PlayersCount 'Players \(2/[0-9]+\)'
-# The nicknames are drawn in each player's own colour, which may be dark: OCR needs one of them.
-ocr_box guest guest-room.png Menu/Multiplayer/Lobby/Players 'Alpha|Bravo'
+# The names are drawn in the players' random colours, some too dark for OCR on the rows; they are
+# checked through the results both games print.
 for who in host guest; do
   read_box $who $who-results.png Match/Results/Title 'Victory|Defeat'
   read_box $who $who-results.png Match/Results/Content '1\..*2\..*3\.'
