@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "backend/gl/GlPassClock.h"
 #include "backend/gl/GlShaderSources.h"
 
 namespace backend {
@@ -47,6 +48,7 @@ void GlBloom::Apply(const GlRenderTarget& scene, GlRenderTarget& output, const e
   bright_.Set("uThreshold", std::max(settings.threshold, 0.0f));
   glBindTexture(GL_TEXTURE_2D, scene.texture());
   DrawScreen(screenVao);
+  PassClock::Get().Mark("bloom-bright");
 
   down_.Use();
   down_.Set("uTex", 0);
@@ -57,6 +59,7 @@ void GlBloom::Apply(const GlRenderTarget& scene, GlRenderTarget& output, const e
     DrawScreen(screenVao);
   }
 
+  PassClock::Get().Mark("bloom-down");
   up_.Use();
   up_.Set("uTex", 0);
   up_.Set("uRadius", std::clamp(settings.blurAmount, 0.1f, 4.0f));
@@ -69,6 +72,7 @@ void GlBloom::Apply(const GlRenderTarget& scene, GlRenderTarget& output, const e
     DrawScreen(screenVao);
   }
   glDisable(GL_BLEND);
+  PassClock::Get().Mark("bloom-up");
 
   output.Bind();
   composite_.Use();
@@ -82,6 +86,7 @@ void GlBloom::Apply(const GlRenderTarget& scene, GlRenderTarget& output, const e
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, scene.texture());
   DrawScreen(screenVao);
+  PassClock::Get().Mark("bloom-composite");
 }
 
 }  // namespace backend

@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
+#include <deque>
 
+#include "backend/gl/GlPassClock.h"
 #include "backend/gl/GlShaderSources.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
@@ -13,6 +16,7 @@
 #include "platform/render/Light.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/MeshFilter.h"
+#include "platform/render/MeshLibrary.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderRegistry.h"
@@ -38,6 +42,10 @@ constexpr int kMaxLoggedErrors = 5;
 constexpr int kFirstTransparentQueue = 2500;
 // The texture unit of the shadow map in the surface program.
 constexpr int kShadowUnit = 2;
+// Round primitives whose bounding sphere spans fewer pixels (of the view or the shadow map) in
+// radius than this draw with their coarse tessellation; casters under half a texel are left out.
+constexpr float kCoarseBelowPixels = 10.0f;
+constexpr float kSkipCasterBelowTexels = 0.5f;
 
 struct PropertyIds {
   int color = engine::Shader::PropertyToID("_Color");
@@ -96,6 +104,13 @@ struct Frustum {
     planes[4] = row(3) + row(2);
     planes[5] = row(3) - row(2);
   }
+  bool Visible(const Vector3& centre, float radius) const {
+    for (const Vector4& p : planes) {
+      const Vector3 n(p);
+      if (glm::dot(n, centre) + p.w < -radius * glm::length(n)) return false;
+    }
+    return true;
+  }
   bool Visible(const engine::Bounds& b) const {
     for (const Vector4& p : planes) {
       const Vector3 n(p);
@@ -106,7 +121,23 @@ struct Frustum {
   }
 };
 
+// The world-space bounding sphere of a mesh drawn with `matrix`.
+void InstanceSphere(const engine::Mesh& mesh, const Matrix4& matrix, Vector3& centre, float& radius) {
+  const engine::Bounds& local = mesh.bounds();
+  centre = Vector3(matrix * Vector4(local.center, 1.0f));
+  const float scale = std::max({glm::length(Vector3(matrix[0])), glm::length(Vector3(matrix[1])), glm::length(Vector3(matrix[2]))});
+  radius = glm::length(local.extents) * scale;
+}
+
 }  // namespace
+
+// Which tessellation of a mesh to draw: its coarse one when it covers only a few pixels.
+// `pixels` is the bounding sphere's radius on the picture.
+std::shared_ptr<engine::Mesh> GlRenderBackend::DetailFor(const std::shared_ptr<engine::Mesh>& mesh, float pixels) {
+  if (pixels >= kCoarseBelowPixels) return mesh;
+  auto coarse = engine::MeshLibrary::Coarse(mesh);
+  return coarse ? coarse : mesh;
+}
 
 struct GlRenderBackend::Item {
   bool effect = false;
@@ -147,6 +178,23 @@ struct GlRenderBackend::ViewState {
   std::vector<Item> opaque;
   std::vector<Item> transparent;
   std::vector<Matrix4> instances;
+  // Pixels per world unit of radius at depth 1 (perspective) or anywhere (orthographic).
+  float pixelScale = 1.0f;
+  bool orthographic = false;
+  // Instanced calls split by visibility and detail; items point into these lists.
+  std::deque<std::vector<Matrix4>> lists;
+  size_t listsUsed = 0;
+  std::vector<Matrix4>& NewList() {
+    if (listsUsed == lists.size()) lists.emplace_back();
+    std::vector<Matrix4>& list = lists[listsUsed++];
+    list.clear();
+    return list;
+  }
+  // The radius in pixels of a sphere at that depth before the camera.
+  float ScreenRadius(float depth, float radius) const {
+    if (orthographic) return radius * pixelScale;
+    return depth > radius ? radius * pixelScale / depth : 1e9f;
+  }
 };
 
 GlRenderBackend::GlRenderBackend() {
@@ -165,11 +213,14 @@ GlRenderBackend::~GlRenderBackend() {
   ReleaseMultisample();
   if (shadowMap_) glDeleteTextures(1, &shadowMap_);
   if (shadowFramebuffer_) glDeleteFramebuffers(1, &shadowFramebuffer_);
+  for (GLuint& cube : spaceCubes_)
+    if (cube) glDeleteTextures(1, &cube);
 }
 
 bool GlRenderBackend::Init(std::string& error) {
   if (!meshProgram_.Build("mesh", shaders::kMeshVertex, shaders::kMeshFragment, error)) return false;
   if (!skyProgram_.Build("sky", shaders::kSkyVertex, shaders::kSkyFragment, error)) return false;
+  if (!spaceFaceProgram_.Build("space faces", shaders::kSkyVertex, shaders::kSpaceFaceFragment, error)) return false;
   if (!effectProgram_.Build("effects", shaders::kEffectVertex, shaders::kEffectFragment, error)) return false;
   if (!shadowProgram_.Build("shadows", shaders::kShadowVertex, shaders::kShadowFragment, error)) return false;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
@@ -200,6 +251,7 @@ bool GlRenderBackend::Init(std::string& error) {
 // [SECTION] Frame
 
 void GlRenderBackend::BeginFrame(const engine::FrameInfo& frame) {
+  PassClock::Get().Start();
   frame_ = frame;
   stats_ = {};
   const int width = std::max(frame.width, 1), height = std::max(frame.height, 1);
@@ -228,6 +280,7 @@ void GlRenderBackend::BeginFrame(const engine::FrameInfo& frame) {
     framesSinceCollect_ = 0;
     meshes_.Collect();
   }
+  PassClock::Get().Mark("clear");
 }
 
 void GlRenderBackend::BindDrawTarget() {
@@ -295,6 +348,7 @@ void GlRenderBackend::DrawInterface() {
   engine::UIDrawList list = engine::UIDrawList::Build();
   interface_->Draw(list, target.width(), target.height());
   stats_.interfaceBatches = static_cast<int>(interface_->batcher().batches.size());
+  PassClock::Get().Mark("interface");
 }
 
 void GlRenderBackend::EndFrame() {
@@ -312,6 +366,8 @@ void GlRenderBackend::EndFrame() {
                     GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   hasFinished_ = true;
+  PassClock::Get().Mark("present");
+  PassClock::Get().EndFrame();
   // A driver error means something above is wrong; say so a few times, not every frame.
   for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
     if (errorsLogged_ >= kMaxLoggedErrors) continue;
@@ -366,13 +422,23 @@ void GlRenderBackend::Render(const engine::RenderView& view) {
   state.worldToCamera = view.worldToCamera;
   state.viewProjection = view.projection * view.worldToCamera;
   state.cameraPosition = view.position;
+  state.orthographic = view.projection[3][3] == 1.0f;
+  state.pixelScale = std::abs(view.projection[1][1]) * 0.5f * static_cast<float>(h);
   Collect(view, state);
   CollectEffects(view, state);
+  PassClock::Get().Mark("collect");
   if (state.shadowLight && !state.opaque.empty()) {
     DrawShadowMap(view, state);
   } else {
     state.shadowLight = nullptr;
     state.shadowIndex = -1;
+  }
+  PassClock::Get().Mark("shadow");
+
+  if (view.clearFlags == engine::ECameraClearFlags::Skybox && engine::RenderSettings::skybox) {
+    const float blend = FloatOr(*engine::RenderSettings::skybox, Ids().blend, 0.0f);
+    if (blend < 1.0f) EnsureSpaceCube(0);
+    if (blend > 0.0f) EnsureSpaceCube(1);
   }
 
   BindDrawTarget();
@@ -401,6 +467,7 @@ void GlRenderBackend::Render(const engine::RenderView& view) {
       break;
   }
   glDisable(GL_SCISSOR_TEST);
+  PassClock::Get().Mark("sky");
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -427,6 +494,7 @@ void GlRenderBackend::Render(const engine::RenderView& view) {
     DrawMeshItems(state.opaque, i, j, state);
     i = j;
   }
+  PassClock::Get().Mark("opaque");
 
   // Transparent and effects: by queue, sorting order, then far to near.
   std::stable_sort(state.transparent.begin(), state.transparent.end(), [](const Item& a, const Item& b) {
@@ -463,9 +531,11 @@ void GlRenderBackend::Render(const engine::RenderView& view) {
   glDisable(GL_CULL_FACE);
   glDisable(GL_DEPTH_TEST);
   glBindVertexArray(0);
+  PassClock::Get().Mark("effects");
 
   if (view.isMain && bloom_.enabled && bloom_.intensity > 0.0f) {
     ResolveMultisample();
+    PassClock::Get().Mark("resolve");
     const engine::QualityLevel& quality = engine::QualitySettings::current();
     const BloomChain chain{quality.bloomDownsample, std::clamp(quality.bloomLevels, 1, GlBloom::kMaxLevels)};
     bloomPass_.Apply(scene_[current_], scene_[1 - current_], bloom_, chain, screenVao_);
@@ -496,6 +566,12 @@ void GlRenderBackend::DrawSky(const engine::RenderView& view, const Material& sk
   skyProgram_.Set("uTexB", 1);
   skyProgram_.Set("uHasTexA", a ? 1 : 0);
   skyProgram_.Set("uHasTexB", b ? 1 : 0);
+  skyProgram_.Set("uSpaceA", 3);
+  skyProgram_.Set("uSpaceB", 4);
+  glActiveTexture(GL_TEXTURE3);
+  glBindTexture(GL_TEXTURE_CUBE_MAP, spaceCubes_[0]);
+  glActiveTexture(GL_TEXTURE4);
+  glBindTexture(GL_TEXTURE_CUBE_MAP, spaceCubes_[1]);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, b ? b : textures_.White());
   glActiveTexture(GL_TEXTURE0);
@@ -504,6 +580,52 @@ void GlRenderBackend::DrawSky(const engine::RenderView& view, const Material& sk
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glDepthMask(GL_TRUE);
   stats_.skyDrawn = true;
+}
+
+// The sky's space without its stars, one cube map per space, drawn the first time a sky shows it.
+// The stars stay exact per pixel in the sky pass; the nebula is smooth enough for the cube's texels.
+void GlRenderBackend::EnsureSpaceCube(int which) {
+  GLuint& cube = spaceCubes_[which];
+  if (cube) return;
+  constexpr int kFaceSize = 512;
+  glGenTextures(1, &cube);
+  glBindTexture(GL_TEXTURE_CUBE_MAP, cube);
+  for (int face = 0; face < 6; ++face)
+    glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_RGBA16F, kFaceSize, kFaceSize, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
+  glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+  glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
+  // Each face's texel (x, y in -1..1) as the direction the lookup takes it for, the columns being
+  // what x, y and 1 multiply.
+  const glm::mat3 faces[6] = {
+      {{0, 0, -1}, {0, -1, 0}, {1, 0, 0}},   // +x
+      {{0, 0, 1}, {0, -1, 0}, {-1, 0, 0}},   // -x
+      {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},     // +y
+      {{1, 0, 0}, {0, 0, -1}, {0, -1, 0}},   // -y
+      {{1, 0, 0}, {0, -1, 0}, {0, 0, 1}},    // +z
+      {{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}},  // -z
+  };
+  GLuint framebuffer = 0;
+  glGenFramebuffers(1, &framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glViewport(0, 0, kFaceSize, kFaceSize);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  spaceFaceProgram_.Use();
+  spaceFaceProgram_.Set("uSecond", which);
+  glBindVertexArray(screenVao_);
+  for (int face = 0; face < 6; ++face) {
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, cube, 0);
+    glUniformMatrix3fv(spaceFaceProgram_.Location("uFace"), 1, GL_FALSE, &faces[face][0][0]);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteFramebuffers(1, &framebuffer);
 }
 
 // [SECTION] Collecting
@@ -525,32 +647,51 @@ void GlRenderBackend::Collect(const engine::RenderView& view, ViewState& state) 
     const Matrix4 matrix = renderer->transform()->localToWorldMatrix();
     const auto& materials = renderer->sharedMaterials();
     const size_t passes = std::max<size_t>(materials.size(), 1);
+    const float depth = depthOf(bounds.center);
+    const auto mesh = DetailFor(filter->sharedMesh(), state.ScreenRadius(depth, glm::length(bounds.extents)));
     for (size_t m = 0; m < passes; ++m) {
       Item item;
-      item.mesh = filter->sharedMesh();
+      item.mesh = mesh;
       item.material = m < materials.size() && materials[m] ? materials[m].get() : defaultMaterial_.get();
       item.matrix = matrix;
       item.mirrored = glm::determinant(glm::mat3(matrix)) < 0.0f;
       item.receiveShadows = renderer->receiveShadows;
       item.queue = item.material->renderQueue();
       item.sortingOrder = renderer->sortingOrder;
-      item.depth = depthOf(bounds.center);
+      item.depth = depth;
       add(std::move(item));
     }
   }
 
+  // Instanced calls: the instances in view, the small ones apart when their mesh has a coarse form.
   for (const engine::MeshDrawCall& call : engine::Graphics::queued()) {
     if (!OnLayer(view.cullingMask, call.layer) || !call.mesh || !call.material || call.matrices.empty()) continue;
-    Item item;
-    item.mesh = call.mesh;
-    item.material = call.material.get();
-    item.matrices = call.matrices.data();
-    item.count = static_cast<int>(call.matrices.size());
-    item.mirrored = glm::determinant(glm::mat3(call.matrices.front())) < 0.0f;
-    item.receiveShadows = call.receiveShadows;
-    item.queue = item.material->renderQueue();
-    item.depth = depthOf(Vector3(call.matrices.front()[3]));
-    add(std::move(item));
+    const auto coarse = engine::MeshLibrary::Coarse(call.mesh);
+    std::vector<Matrix4>& full = state.NewList();
+    std::vector<Matrix4>* small = coarse ? &state.NewList() : nullptr;
+    for (const Matrix4& matrix : call.matrices) {
+      Vector3 centre;
+      float radius = 0.0f;
+      InstanceSphere(*call.mesh, matrix, centre, radius);
+      if (!frustum.Visible(centre, radius)) continue;
+      const bool tiny = small && state.ScreenRadius(depthOf(centre), radius) < kCoarseBelowPixels;
+      (tiny ? *small : full).push_back(matrix);
+    }
+    auto queue = [&](const std::shared_ptr<engine::Mesh>& mesh, const std::vector<Matrix4>& list) {
+      if (list.empty()) return;
+      Item item;
+      item.mesh = mesh;
+      item.material = call.material.get();
+      item.matrices = list.data();
+      item.count = static_cast<int>(list.size());
+      item.mirrored = glm::determinant(glm::mat3(list.front())) < 0.0f;
+      item.receiveShadows = call.receiveShadows;
+      item.queue = item.material->renderQueue();
+      item.depth = depthOf(Vector3(list.front()[3]));
+      add(std::move(item));
+    };
+    queue(call.mesh, full);
+    if (small) queue(coarse, *small);
   }
 
   // Lights: directional ones first, then the others, up to the shader's limit.
@@ -893,14 +1034,36 @@ void GlRenderBackend::DrawShadowMap(const engine::RenderView& view, ViewState& s
     if (!filter || !filter->sharedMesh() || filter->sharedMesh()->triangles().empty()) continue;
     const auto& materials = renderer->sharedMaterials();
     const Material* material = !materials.empty() && materials[0] ? materials[0].get() : defaultMaterial_.get();
-    if (!casts(*material) || !box.Visible(renderer->bounds())) continue;
-    casters.push_back({filter->sharedMesh(), nullptr, 1, renderer->transform()->localToWorldMatrix()});
+    const engine::Bounds bounds = renderer->bounds();
+    if (!casts(*material) || !box.Visible(bounds)) continue;
+    const float texels = glm::length(bounds.extents) / texel;
+    if (texels < kSkipCasterBelowTexels) continue;
+    casters.push_back({DetailFor(filter->sharedMesh(), texels), nullptr, 1, renderer->transform()->localToWorldMatrix()});
   }
+  size_t listsUsed = 0;
+  auto newList = [this, &listsUsed]() -> std::vector<Matrix4>& {
+    if (listsUsed == shadowLists_.size()) shadowLists_.emplace_back();
+    std::vector<Matrix4>& list = shadowLists_[listsUsed++];
+    list.clear();
+    return list;
+  };
   for (const engine::MeshDrawCall& call : engine::Graphics::queued()) {
     if (call.castShadows == engine::EShadowCastingMode::Off || !OnLayer(mask, call.layer) || !call.mesh || !call.material ||
         call.matrices.empty() || !casts(*call.material))
       continue;
-    casters.push_back({call.mesh, call.matrices.data(), static_cast<int>(call.matrices.size()), Matrix4(1.0f)});
+    const auto coarse = engine::MeshLibrary::Coarse(call.mesh);
+    std::vector<Matrix4>& full = newList();
+    std::vector<Matrix4>* small = coarse ? &newList() : nullptr;
+    for (const Matrix4& matrix : call.matrices) {
+      Vector3 centre;
+      float radius = 0.0f;
+      InstanceSphere(*call.mesh, matrix, centre, radius);
+      const float texels = radius / texel;
+      if (texels < kSkipCasterBelowTexels || !box.Visible(centre, radius)) continue;
+      (small && texels < kCoarseBelowPixels ? *small : full).push_back(matrix);
+    }
+    if (!full.empty()) casters.push_back({call.mesh, full.data(), static_cast<int>(full.size()), Matrix4(1.0f)});
+    if (small && !small->empty()) casters.push_back({coarse, small->data(), static_cast<int>(small->size()), Matrix4(1.0f)});
   }
   std::stable_sort(casters.begin(), casters.end(), [](const Caster& a, const Caster& b) { return a.mesh.get() < b.mesh.get(); });
 

@@ -12,6 +12,7 @@
 // directional light whose shadows are not None casts shadows from opaque meshes, while
 // QualitySettings::shadows is on.
 #pragma once
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,7 +77,9 @@ class GlRenderBackend : public engine::IRenderBackend {
  private:
   struct Item;
   struct ViewState;
+  static std::shared_ptr<engine::Mesh> DetailFor(const std::shared_ptr<engine::Mesh>& mesh, float pixels);
   void DrawSky(const engine::RenderView& view, const engine::Material& sky, const engine::Matrix4& viewProjection);
+  void EnsureSpaceCube(int which);
   void Collect(const engine::RenderView& view, ViewState& state);
   void CollectEffects(const engine::RenderView& view, ViewState& state);
   void DrawMeshItems(const std::vector<Item>& items, size_t first, size_t last, ViewState& state);
@@ -95,7 +98,7 @@ class GlRenderBackend : public engine::IRenderBackend {
   GlTextureLibrary textures_;
   FontLibrary fonts_;
   GlMeshCache meshes_;
-  GlProgram meshProgram_, skyProgram_, effectProgram_, shadowProgram_;
+  GlProgram meshProgram_, skyProgram_, spaceFaceProgram_, effectProgram_, shadowProgram_;
   GlBloom bloomPass_;
   std::unique_ptr<GlUiRenderer> interface_;
   GlRenderTarget scene_[2];
@@ -123,6 +126,9 @@ class GlRenderBackend : public engine::IRenderBackend {
   GLuint shadowFramebuffer_ = 0, shadowMap_ = 0;
   int shadowSize_ = 0;
   std::vector<engine::Matrix4> shadowInstances_;
+  std::deque<std::vector<engine::Matrix4>> shadowLists_;
+  // The sky's two spaces behind the stars, as cube maps (0: not drawn yet).
+  GLuint spaceCubes_[2] = {0, 0};
 };
 
 }  // namespace backend

@@ -194,6 +194,41 @@ void main() {
 }
 )";
 
+// The space behind the stars (base colour and nebula) depends only on the direction: it is
+// worked out once per face of a cube map, and the sky pass reads it back.
+#define GLSL_SPACE                                                                            \
+  "float Fbm(vec3 p) {\n"                                                                     \
+  "  float amplitude = 0.5;\n"                                                                \
+  "  float sum = 0.0;\n"                                                                      \
+  "  for (int i = 0; i < 4; ++i) {\n"                                                         \
+  "    sum += amplitude * Noise(p);\n"                                                        \
+  "    p = p * 2.03 + vec3(1.7, 9.2, 3.1);\n"                                                 \
+  "    amplitude *= 0.5;\n"                                                                   \
+  "  }\n"                                                                                     \
+  "  return sum;\n"                                                                           \
+  "}\n"                                                                                       \
+  "vec3 Space(vec3 dir, vec3 shift, vec3 colourA, vec3 colourB) {\n"                          \
+  "  vec3 base = mix(vec3(0.02, 0.025, 0.06), vec3(0.05, 0.035, 0.1), dir.y * 0.5 + 0.5);\n"  \
+  "  float n = Fbm(dir * 2.2 + shift);\n"                                                     \
+  "  float m = Fbm(dir * 4.5 + shift * 1.7 + n);\n"                                           \
+  "  vec3 nebula = mix(colourA, colourB, m) * pow(smoothstep(0.3, 0.8, n), 1.4) * 0.9;\n"     \
+  "  return base + nebula;\n"                                                                 \
+  "}\n"
+
+const char* const kSpaceFaceFragment = "#version 330 core\n" GLSL_NOISE GLSL_SPACE R"(
+in vec2 vNdc;
+out vec4 fragColor;
+// Face texel to direction, as the cube map lookup maps them; which of the two spaces.
+uniform mat3 uFace;
+uniform int uSecond;
+void main() {
+  vec3 dir = normalize(uFace * vec3(vNdc, 1.0));
+  vec3 c = uSecond == 1 ? Space(dir, vec3(11.0, 3.0, 7.0), vec3(0.5, 0.2, 0.1), vec3(0.1, 0.45, 0.4))
+                        : Space(dir, vec3(0.0), vec3(0.25, 0.12, 0.45), vec3(0.1, 0.3, 0.6));
+  fragColor = vec4(c, 1.0);
+}
+)";
+
 const char* const kSkyFragment = "#version 330 core\n" GLSL_NOISE R"(
 in vec2 vNdc;
 out vec4 fragColor;
@@ -208,17 +243,8 @@ uniform sampler2D uTexA;
 uniform sampler2D uTexB;
 uniform int uHasTexA;
 uniform int uHasTexB;
-
-float Fbm(vec3 p) {
-  float amplitude = 0.5;
-  float sum = 0.0;
-  for (int i = 0; i < 4; ++i) {
-    sum += amplitude * Noise(p);
-    p = p * 2.03 + vec3(1.7, 9.2, 3.1);
-    amplitude *= 0.5;
-  }
-  return sum;
-}
+uniform samplerCube uSpaceA;
+uniform samplerCube uSpaceB;
 
 vec3 Stars(vec3 dir, float density) {
   vec3 cells = dir * density;
@@ -233,14 +259,6 @@ vec3 Stars(vec3 dir, float density) {
   return tint * smoothstep(0.22, 0.0, d) * (0.4 + 2.2 * brightness * brightness) * twinkle;
 }
 
-vec3 Space(vec3 dir, vec3 shift, vec3 colourA, vec3 colourB) {
-  vec3 base = mix(vec3(0.02, 0.025, 0.06), vec3(0.05, 0.035, 0.1), dir.y * 0.5 + 0.5);
-  float n = Fbm(dir * 2.2 + shift);
-  float m = Fbm(dir * 4.5 + shift * 1.7 + n);
-  vec3 nebula = mix(colourA, colourB, m) * pow(smoothstep(0.3, 0.8, n), 1.4) * 0.9;
-  return base + nebula + Stars(dir, 150.0) + Stars(dir, 60.0) * 0.6;
-}
-
 vec2 Panorama(vec3 dir) {
   return vec2(atan(dir.x, dir.z) / 6.2831853 + 0.5, asin(clamp(dir.y, -1.0, 1.0)) / 3.1415927 + 0.5);
 }
@@ -248,9 +266,14 @@ vec2 Panorama(vec3 dir) {
 void main() {
   vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
   vec3 dir = normalize(far.xyz / far.w - uCameraPos);
-  vec3 a = uHasTexA == 1 ? texture(uTexA, Panorama(dir)).rgb : Space(dir, vec3(0.0), vec3(0.25, 0.12, 0.45), vec3(0.1, 0.3, 0.6));
-  vec3 b = uHasTexB == 1 ? texture(uTexB, Panorama(dir)).rgb : Space(dir, vec3(11.0, 3.0, 7.0), vec3(0.5, 0.2, 0.1), vec3(0.1, 0.45, 0.4));
-  vec3 sky = mix(a, b, clamp(uBlend, 0.0, 1.0)) * uTint.rgb * uExposure;
+  // Only the skies the blend shows are looked up; both spaces share the stars.
+  float blend = clamp(uBlend, 0.0, 1.0);
+  bool starsA = uHasTexA == 0 && blend < 1.0, starsB = uHasTexB == 0 && blend > 0.0;
+  vec3 stars = starsA || starsB ? Stars(dir, 150.0) + Stars(dir, 60.0) * 0.6 : vec3(0.0);
+  vec3 a = vec3(0.0), b = vec3(0.0);
+  if (blend < 1.0) a = uHasTexA == 1 ? texture(uTexA, Panorama(dir)).rgb : texture(uSpaceA, dir).rgb + stars;
+  if (blend > 0.0) b = uHasTexB == 1 ? texture(uTexB, Panorama(dir)).rgb : texture(uSpaceB, dir).rgb + stars;
+  vec3 sky = mix(a, b, blend) * uTint.rgb * uExposure;
   sky += uHaze * pow(1.0 - abs(dir.y), 4.0);
   fragColor = vec4(sky, 1.0);
 }
@@ -419,6 +442,7 @@ void main() {
 )";
 
 #undef GLSL_NOISE
+#undef GLSL_SPACE
 #undef GLSL_FOG
 
 }  // namespace backend::shaders

@@ -13,6 +13,7 @@ extern const char* const kShadowFragment;
 /// The procedural space sky behind everything.
 extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
+extern const char* const kSpaceFaceFragment;
 /// Camera-facing strips and billboards built on the CPU: lines, trails, beams, particles.
 extern const char* const kEffectVertex;
 extern const char* const kEffectFragment;

@@ -37,6 +37,37 @@ std::map<std::string, std::shared_ptr<Mesh>>& Meshes() {
   return meshes;
 }
 
+// Coarse versions: the silhouettes stay within about half a pixel of the full mesh's at the
+// sizes the renderer uses them (a dozen pixels across or less).
+const std::map<std::string, Generator>& CoarseGenerators() {
+  static const std::map<std::string, Generator> generators = [] {
+    std::map<std::string, Generator> g = {
+        {"Sphere", [] { return MeshPrimitives::Sphere(0.5f, 10, 6); }},
+        {"Icosphere", [] { return MeshPrimitives::Icosphere(1); }},
+        {"Cylinder", [] { return MeshPrimitives::Cylinder(0.5f, 2.0f, 10); }},
+        {"Capsule", [] { return MeshPrimitives::Capsule(0.5f, 2.0f, 10, 3); }},
+        {"Cone", [] { return MeshPrimitives::Cone(0.5f, 1.0f, 10); }},
+        {"Torus", [] { return MeshPrimitives::Torus(0.5f, 0.15f, 14, 6); }},
+    };
+    for (int level = 2; level <= 5; ++level)
+      g["Icosphere" + std::to_string(level)] = [] { return MeshPrimitives::Icosphere(1); };
+    return g;
+  }();
+  return generators;
+}
+
+// The built-ins as generated (their version then), and their coarse versions once made.
+struct Generated {
+  const Mesh* mesh = nullptr;
+  uint64_t version = 0;
+  std::shared_ptr<Mesh> coarse;
+};
+
+std::map<std::string, Generated>& GeneratedMeshes() {
+  static std::map<std::string, Generated> generated;
+  return generated;
+}
+
 }  // namespace
 
 std::shared_ptr<Mesh> MeshLibrary::Get(const std::string& name) {
@@ -47,12 +78,30 @@ std::shared_ptr<Mesh> MeshLibrary::Get(const std::string& name) {
   auto mesh = std::make_shared<Mesh>(generator->second());
   mesh->name = name;
   meshes.emplace(name, mesh);
+  GeneratedMeshes()[name] = {mesh.get(), mesh->version(), nullptr};
   return mesh;
+}
+
+std::shared_ptr<Mesh> MeshLibrary::Coarse(const std::shared_ptr<Mesh>& mesh) {
+  if (!mesh) return nullptr;
+  auto found = GeneratedMeshes().find(mesh->name);
+  if (found == GeneratedMeshes().end() || found->second.mesh != mesh.get() || found->second.version != mesh->version()) return nullptr;
+  Generated& generated = found->second;
+  if (!generated.coarse) {
+    auto generator = CoarseGenerators().find(mesh->name);
+    if (generator == CoarseGenerators().end()) return nullptr;
+    generated.coarse = std::make_shared<Mesh>(generator->second());
+    generated.coarse->name = mesh->name + " (coarse)";
+  }
+  return generated.coarse;
 }
 
 bool MeshLibrary::Has(const std::string& name) { return Meshes().count(name) || Generators().count(name); }
 
-void MeshLibrary::Register(const std::string& name, std::shared_ptr<Mesh> mesh) { Meshes()[name] = std::move(mesh); }
+void MeshLibrary::Register(const std::string& name, std::shared_ptr<Mesh> mesh) {
+  GeneratedMeshes().erase(name);
+  Meshes()[name] = std::move(mesh);
+}
 
 std::vector<std::string> MeshLibrary::BuiltInNames() {
   std::vector<std::string> names;

@@ -20,6 +20,10 @@ class MeshLibrary {
   /// Adds or replaces a named mesh (generated ships, asteroids).
   static void Register(const std::string& name, std::shared_ptr<Mesh> mesh);
   static std::vector<std::string> BuiltInNames();
+  /// A coarser tessellation of a built-in round primitive (sphere, icosphere from level 2,
+  /// capsule, cylinder, cone, torus) of the same shape and size, for when it covers only a few
+  /// pixels; null for any other mesh, or for a built-in whose geometry was changed after Get.
+  static std::shared_ptr<Mesh> Coarse(const std::shared_ptr<Mesh>& mesh);
 };
 
 }  // namespace engine
