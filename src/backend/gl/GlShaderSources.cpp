@@ -48,7 +48,11 @@ out vec3 vLocalPos;
 void main() {
   vec4 world = aModel * vec4(aPosition, 1.0);
   vWorldPos = world.xyz;
-  vNormal = transpose(inverse(mat3(aModel))) * aNormal;
+  // The cofactor matrix is the inverse transpose times the determinant: the same direction
+  // (turned round for a mirroring matrix) without an inverse per vertex.
+  mat3 m = mat3(aModel);
+  mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
+  vNormal = cofactor * aNormal * sign(dot(m[0], cofactor[0]));
   vUv = aUv;
   vColor = aColor;
   vLocalPos = aPosition;
@@ -107,12 +111,23 @@ float Shadow(vec3 N, vec3 L) {
   if (uShadowFilter <= 1) {
     lit = texture(uShadowMap, s);
   } else {
-    float sum = 0.0;
+    // The four corner taps first: where they agree the pixel is wholly lit or wholly in shadow
+    // and the taps between would agree too; only the edges take them all.
     float offset = float(uShadowFilter - 1) * 0.5;
-    for (int y = 0; y < uShadowFilter; ++y)
-      for (int x = 0; x < uShadowFilter; ++x)
-        sum += texture(uShadowMap, vec3(s.xy + (vec2(x, y) - offset) * uShadowTexel, s.z));
-    lit = sum / float(uShadowFilter * uShadowFilter);
+    float last = float(uShadowFilter - 1);
+    float corners = texture(uShadowMap, vec3(s.xy - offset * uShadowTexel, s.z)) +
+                    texture(uShadowMap, vec3(s.xy + (vec2(last, 0.0) - offset) * uShadowTexel, s.z)) +
+                    texture(uShadowMap, vec3(s.xy + (vec2(0.0, last) - offset) * uShadowTexel, s.z)) +
+                    texture(uShadowMap, vec3(s.xy + (vec2(last) - offset) * uShadowTexel, s.z));
+    if (corners == 0.0 || corners == 4.0) {
+      lit = corners * 0.25;
+    } else {
+      float sum = 0.0;
+      for (int y = 0; y < uShadowFilter; ++y)
+        for (int x = 0; x < uShadowFilter; ++x)
+          sum += texture(uShadowMap, vec3(s.xy + (vec2(x, y) - offset) * uShadowTexel, s.z));
+      lit = sum / float(uShadowFilter * uShadowFilter);
+    }
   }
   return mix(lit, 1.0, fade);
 }
