@@ -224,7 +224,8 @@ bool Stats(const ScriptLine&, ScriptContext& context, std::string& error) {
                 << " effectDraws " << s.effectDraws << " particles " << s.particles << " sky " << (s.skyDrawn ? 1 : 0)
                 << " bloom " << (s.bloomApplied ? 1 : 0) << " interfaceBatches " << s.interfaceBatches << " quality "
                 << s.qualityLevel << " msaa " << s.msaaSamples << " particlesAlive " << s.particlesAlive << " bloomLevels "
-                << s.bloomLevels << " shadowMap " << s.shadowMapSize << " shadowCasters " << s.shadowCasters << "\n";
+                << s.bloomLevels << " shadowMap " << s.shadowMapSize << " shadowCasters " << s.shadowCasters
+                << " triangles " << s.triangles << " shadowTriangles " << s.shadowTriangles << "\n";
   return true;
 }
 

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstdlib>
 #include <deque>
 
 #include "backend/gl/GlPassClock.h"
@@ -42,9 +41,10 @@ constexpr int kMaxLoggedErrors = 5;
 constexpr int kFirstTransparentQueue = 2500;
 // The texture unit of the shadow map in the surface program.
 constexpr int kShadowUnit = 2;
-// Round primitives whose bounding sphere spans fewer pixels (of the view or the shadow map) in
-// radius than this draw with their coarse tessellation; casters under half a texel are left out.
-constexpr float kCoarseBelowPixels = 10.0f;
+// Round primitives whose bounding sphere's radius spans fewer pixels (of the view or the shadow
+// map) than these draw with their coarser tessellations; casters under half a texel are left out.
+constexpr float kMediumBelowPixels = 48.0f;
+constexpr float kCoarseBelowPixels = 16.0f;
 constexpr float kSkipCasterBelowTexels = 0.5f;
 
 struct PropertyIds {
@@ -131,12 +131,16 @@ void InstanceSphere(const engine::Mesh& mesh, const Matrix4& matrix, Vector3& ce
 
 }  // namespace
 
-// Which tessellation of a mesh to draw: its coarse one when it covers only a few pixels.
-// `pixels` is the bounding sphere's radius on the picture.
+namespace {
+int DetailLevel(float pixels) { return pixels < kCoarseBelowPixels ? 2 : pixels < kMediumBelowPixels ? 1 : 0; }
+}  // namespace
+
+// Which tessellation of a mesh to draw, from the radius of its bounding sphere on the picture.
 std::shared_ptr<engine::Mesh> GlRenderBackend::DetailFor(const std::shared_ptr<engine::Mesh>& mesh, float pixels) {
-  if (pixels >= kCoarseBelowPixels) return mesh;
-  auto coarse = engine::MeshLibrary::Coarse(mesh);
-  return coarse ? coarse : mesh;
+  const int detail = DetailLevel(pixels);
+  if (detail == 0) return mesh;
+  auto coarser = engine::MeshLibrary::Coarser(mesh, detail);
+  return coarser ? coarser : mesh;
 }
 
 struct GlRenderBackend::Item {
@@ -663,19 +667,23 @@ void GlRenderBackend::Collect(const engine::RenderView& view, ViewState& state) 
     }
   }
 
-  // Instanced calls: the instances in view, the small ones apart when their mesh has a coarse form.
+  // Instanced calls: the instances in view, split by the tessellation their size on screen asks for.
   for (const engine::MeshDrawCall& call : engine::Graphics::queued()) {
     if (!OnLayer(view.cullingMask, call.layer) || !call.mesh || !call.material || call.matrices.empty()) continue;
-    const auto coarse = engine::MeshLibrary::Coarse(call.mesh);
-    std::vector<Matrix4>& full = state.NewList();
-    std::vector<Matrix4>* small = coarse ? &state.NewList() : nullptr;
+    std::shared_ptr<engine::Mesh> meshes[engine::MeshLibrary::kDetailLevels];
+    std::vector<Matrix4>* lists[engine::MeshLibrary::kDetailLevels] = {};
+    meshes[0] = call.mesh;
+    lists[0] = &state.NewList();
+    for (int d = 1; d < engine::MeshLibrary::kDetailLevels; ++d)
+      if ((meshes[d] = engine::MeshLibrary::Coarser(call.mesh, d))) lists[d] = &state.NewList();
     for (const Matrix4& matrix : call.matrices) {
       Vector3 centre;
       float radius = 0.0f;
       InstanceSphere(*call.mesh, matrix, centre, radius);
       if (!frustum.Visible(centre, radius)) continue;
-      const bool tiny = small && state.ScreenRadius(depthOf(centre), radius) < kCoarseBelowPixels;
-      (tiny ? *small : full).push_back(matrix);
+      int d = DetailLevel(state.ScreenRadius(depthOf(centre), radius));
+      while (!lists[d]) --d;
+      lists[d]->push_back(matrix);
     }
     auto queue = [&](const std::shared_ptr<engine::Mesh>& mesh, const std::vector<Matrix4>& list) {
       if (list.empty()) return;
@@ -690,8 +698,8 @@ void GlRenderBackend::Collect(const engine::RenderView& view, ViewState& state) 
       item.depth = depthOf(Vector3(list.front()[3]));
       add(std::move(item));
     };
-    queue(call.mesh, full);
-    if (small) queue(coarse, *small);
+    for (int d = 0; d < engine::MeshLibrary::kDetailLevels; ++d)
+      if (lists[d]) queue(meshes[d], *lists[d]);
   }
 
   // Lights: directional ones first, then the others, up to the shader's limit.
@@ -909,6 +917,7 @@ void GlRenderBackend::DrawMeshItems(const std::vector<Item>& items, size_t first
   glFrontFace(GL_CW);
   ++stats_.meshDraws;
   stats_.meshInstances += count;
+  stats_.triangles += indexCount / 3 * count;
 }
 
 void GlRenderBackend::DrawEffectItem(const Item& item, ViewState& state) {
@@ -1051,19 +1060,25 @@ void GlRenderBackend::DrawShadowMap(const engine::RenderView& view, ViewState& s
     if (call.castShadows == engine::EShadowCastingMode::Off || !OnLayer(mask, call.layer) || !call.mesh || !call.material ||
         call.matrices.empty() || !casts(*call.material))
       continue;
-    const auto coarse = engine::MeshLibrary::Coarse(call.mesh);
-    std::vector<Matrix4>& full = newList();
-    std::vector<Matrix4>* small = coarse ? &newList() : nullptr;
+    std::shared_ptr<engine::Mesh> meshes[engine::MeshLibrary::kDetailLevels];
+    std::vector<Matrix4>* lists[engine::MeshLibrary::kDetailLevels] = {};
+    meshes[0] = call.mesh;
+    lists[0] = &newList();
+    for (int d = 1; d < engine::MeshLibrary::kDetailLevels; ++d)
+      if ((meshes[d] = engine::MeshLibrary::Coarser(call.mesh, d))) lists[d] = &newList();
     for (const Matrix4& matrix : call.matrices) {
       Vector3 centre;
       float radius = 0.0f;
       InstanceSphere(*call.mesh, matrix, centre, radius);
       const float texels = radius / texel;
       if (texels < kSkipCasterBelowTexels || !box.Visible(centre, radius)) continue;
-      (small && texels < kCoarseBelowPixels ? *small : full).push_back(matrix);
+      int d = DetailLevel(texels);
+      while (!lists[d]) --d;
+      lists[d]->push_back(matrix);
     }
-    if (!full.empty()) casters.push_back({call.mesh, full.data(), static_cast<int>(full.size()), Matrix4(1.0f)});
-    if (small && !small->empty()) casters.push_back({coarse, small->data(), static_cast<int>(small->size()), Matrix4(1.0f)});
+    for (int d = 0; d < engine::MeshLibrary::kDetailLevels; ++d)
+      if (lists[d] && !lists[d]->empty())
+        casters.push_back({meshes[d], lists[d]->data(), static_cast<int>(lists[d]->size()), Matrix4(1.0f)});
   }
   std::stable_sort(casters.begin(), casters.end(), [](const Caster& a, const Caster& b) { return a.mesh.get() < b.mesh.get(); });
 
@@ -1097,6 +1112,7 @@ void GlRenderBackend::DrawShadowMap(const engine::RenderView& view, ViewState& s
       }
       glDrawElementsInstanced(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr, count);
       stats_.shadowCasters += count;
+      stats_.shadowTriangles += indexCount / 3 * count;
     }
     i = j;
   }

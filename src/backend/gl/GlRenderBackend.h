@@ -46,6 +46,8 @@ struct RenderStats {
   int msaaSamples = 0;     ///< samples per pixel of the cameras' picture (0: none)
   int shadowMapSize = 0;   ///< 0: no shadow map drawn
   int shadowCasters = 0;   ///< meshes drawn into the shadow map
+  int triangles = 0;        ///< mesh triangles drawn by the cameras, instances included
+  int shadowTriangles = 0;  ///< mesh triangles drawn into the shadow map
 };
 
 class GlRenderBackend : public engine::IRenderBackend {

@@ -37,10 +37,22 @@ std::map<std::string, std::shared_ptr<Mesh>>& Meshes() {
   return meshes;
 }
 
-// Coarse versions: the silhouettes stay within about half a pixel of the full mesh's at the
-// sizes the renderer uses them (a dozen pixels across or less).
-const std::map<std::string, Generator>& CoarseGenerators() {
-  static const std::map<std::string, Generator> generators = [] {
+// Coarser versions, by detail level (1, 2): their silhouettes stay within about half a pixel of
+// the full mesh's at the sizes the renderer picks them for.
+const std::map<std::string, Generator>& CoarseGenerators(int detail) {
+  static const std::map<std::string, Generator> medium = [] {
+    std::map<std::string, Generator> g = {
+        {"Sphere", [] { return MeshPrimitives::Sphere(0.5f, 16, 10); }},
+        {"Cylinder", [] { return MeshPrimitives::Cylinder(0.5f, 2.0f, 16); }},
+        {"Capsule", [] { return MeshPrimitives::Capsule(0.5f, 2.0f, 16, 5); }},
+        {"Cone", [] { return MeshPrimitives::Cone(0.5f, 1.0f, 16); }},
+        {"Torus", [] { return MeshPrimitives::Torus(0.5f, 0.15f, 22, 8); }},
+    };
+    for (int level = 3; level <= 5; ++level)
+      g["Icosphere" + std::to_string(level)] = [] { return MeshPrimitives::Icosphere(2); };
+    return g;
+  }();
+  static const std::map<std::string, Generator> coarse = [] {
     std::map<std::string, Generator> g = {
         {"Sphere", [] { return MeshPrimitives::Sphere(0.5f, 10, 6); }},
         {"Icosphere", [] { return MeshPrimitives::Icosphere(1); }},
@@ -53,14 +65,15 @@ const std::map<std::string, Generator>& CoarseGenerators() {
       g["Icosphere" + std::to_string(level)] = [] { return MeshPrimitives::Icosphere(1); };
     return g;
   }();
-  return generators;
+  return detail == 1 ? medium : coarse;
 }
 
 // The built-ins as generated (their version then), and their coarse versions once made.
 struct Generated {
   const Mesh* mesh = nullptr;
   uint64_t version = 0;
-  std::shared_ptr<Mesh> coarse;
+  std::shared_ptr<Mesh> coarser[MeshLibrary::kDetailLevels];
+  bool tried[MeshLibrary::kDetailLevels] = {};
 };
 
 std::map<std::string, Generated>& GeneratedMeshes() {
@@ -78,22 +91,27 @@ std::shared_ptr<Mesh> MeshLibrary::Get(const std::string& name) {
   auto mesh = std::make_shared<Mesh>(generator->second());
   mesh->name = name;
   meshes.emplace(name, mesh);
-  GeneratedMeshes()[name] = {mesh.get(), mesh->version(), nullptr};
+  Generated& generated = GeneratedMeshes()[name];
+  generated = Generated{};
+  generated.mesh = mesh.get();
+  generated.version = mesh->version();
   return mesh;
 }
 
-std::shared_ptr<Mesh> MeshLibrary::Coarse(const std::shared_ptr<Mesh>& mesh) {
-  if (!mesh) return nullptr;
+std::shared_ptr<Mesh> MeshLibrary::Coarser(const std::shared_ptr<Mesh>& mesh, int detail) {
+  if (!mesh || detail < 1 || detail >= kDetailLevels) return nullptr;
   auto found = GeneratedMeshes().find(mesh->name);
   if (found == GeneratedMeshes().end() || found->second.mesh != mesh.get() || found->second.version != mesh->version()) return nullptr;
   Generated& generated = found->second;
-  if (!generated.coarse) {
-    auto generator = CoarseGenerators().find(mesh->name);
-    if (generator == CoarseGenerators().end()) return nullptr;
-    generated.coarse = std::make_shared<Mesh>(generator->second());
-    generated.coarse->name = mesh->name + " (coarse)";
+  if (!generated.tried[detail]) {
+    generated.tried[detail] = true;
+    const auto& generators = CoarseGenerators(detail);
+    if (auto generator = generators.find(mesh->name); generator != generators.end()) {
+      generated.coarser[detail] = std::make_shared<Mesh>(generator->second());
+      generated.coarser[detail]->name = mesh->name + " (detail " + std::to_string(detail) + ")";
+    }
   }
-  return generated.coarse;
+  return generated.coarser[detail];
 }
 
 bool MeshLibrary::Has(const std::string& name) { return Meshes().count(name) || Generators().count(name); }

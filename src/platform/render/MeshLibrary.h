@@ -20,10 +20,12 @@ class MeshLibrary {
   /// Adds or replaces a named mesh (generated ships, asteroids).
   static void Register(const std::string& name, std::shared_ptr<Mesh> mesh);
   static std::vector<std::string> BuiltInNames();
-  /// A coarser tessellation of a built-in round primitive (sphere, icosphere from level 2,
-  /// capsule, cylinder, cone, torus) of the same shape and size, for when it covers only a few
-  /// pixels; null for any other mesh, or for a built-in whose geometry was changed after Get.
-  static std::shared_ptr<Mesh> Coarse(const std::shared_ptr<Mesh>& mesh);
+  /// Coarser tessellations of a built-in round primitive (sphere, icosphere from level 2, capsule,
+  /// cylinder, cone, torus) of the same shape and size, for when it covers few pixels: `detail` 1
+  /// has about two thirds of its segments, 2 about two fifths. Null for detail 0 or out of range,
+  /// for any other mesh, and for a built-in whose geometry was changed after Get.
+  static constexpr int kDetailLevels = 3;
+  static std::shared_ptr<Mesh> Coarser(const std::shared_ptr<Mesh>& mesh, int detail);
 };
 
 }  // namespace engine
