@@ -45,6 +45,7 @@ constexpr int kShadowUnit = 2;
 // map) than these draw with their coarser tessellations; casters under half a texel are left out.
 constexpr float kMediumBelowPixels = 48.0f;
 constexpr float kCoarseBelowPixels = 16.0f;
+constexpr float kTinyBelowPixels = 5.0f;
 constexpr float kSkipCasterBelowTexels = 0.5f;
 
 struct PropertyIds {
@@ -132,15 +133,17 @@ void InstanceSphere(const engine::Mesh& mesh, const Matrix4& matrix, Vector3& ce
 }  // namespace
 
 namespace {
-int DetailLevel(float pixels) { return pixels < kCoarseBelowPixels ? 2 : pixels < kMediumBelowPixels ? 1 : 0; }
+int DetailLevel(float pixels) {
+  return pixels < kTinyBelowPixels ? 3 : pixels < kCoarseBelowPixels ? 2 : pixels < kMediumBelowPixels ? 1 : 0;
+}
 }  // namespace
 
 // Which tessellation of a mesh to draw, from the radius of its bounding sphere on the picture.
 std::shared_ptr<engine::Mesh> GlRenderBackend::DetailFor(const std::shared_ptr<engine::Mesh>& mesh, float pixels) {
-  const int detail = DetailLevel(pixels);
-  if (detail == 0) return mesh;
-  auto coarser = engine::MeshLibrary::Coarser(mesh, detail);
-  return coarser ? coarser : mesh;
+  // The coarsest level the mesh has, up to the one its size asks for.
+  for (int detail = DetailLevel(pixels); detail > 0; --detail)
+    if (auto coarser = engine::MeshLibrary::Coarser(mesh, detail)) return coarser;
+  return mesh;
 }
 
 struct GlRenderBackend::Item {

@@ -37,7 +37,7 @@ std::map<std::string, std::shared_ptr<Mesh>>& Meshes() {
   return meshes;
 }
 
-// Coarser versions, by detail level (1, 2): their silhouettes stay within about half a pixel of
+// Coarser versions, by detail level (1 to 3): their silhouettes stay within about half a pixel of
 // the full mesh's at the sizes the renderer picks them for.
 const std::map<std::string, Generator>& CoarseGenerators(int detail) {
   static const std::map<std::string, Generator> medium = [] {
@@ -65,7 +65,14 @@ const std::map<std::string, Generator>& CoarseGenerators(int detail) {
       g["Icosphere" + std::to_string(level)] = [] { return MeshPrimitives::Icosphere(1); };
     return g;
   }();
-  return detail == 1 ? medium : coarse;
+  static const std::map<std::string, Generator> tiny = {
+      {"Sphere", [] { return MeshPrimitives::Sphere(0.5f, 6, 4); }},
+      {"Cylinder", [] { return MeshPrimitives::Cylinder(0.5f, 2.0f, 6); }},
+      {"Capsule", [] { return MeshPrimitives::Capsule(0.5f, 2.0f, 6, 2); }},
+      {"Cone", [] { return MeshPrimitives::Cone(0.5f, 1.0f, 6); }},
+      {"Torus", [] { return MeshPrimitives::Torus(0.5f, 0.15f, 8, 4); }},
+  };
+  return detail == 1 ? medium : detail == 2 ? coarse : tiny;
 }
 
 // The built-ins as generated (their version then), and their coarse versions once made.

@@ -22,9 +22,10 @@ class MeshLibrary {
   static std::vector<std::string> BuiltInNames();
   /// Coarser tessellations of a built-in round primitive (sphere, icosphere from level 2, capsule,
   /// cylinder, cone, torus) of the same shape and size, for when it covers few pixels: `detail` 1
-  /// has about two thirds of its segments, 2 about two fifths. Null for detail 0 or out of range,
-  /// for any other mesh, and for a built-in whose geometry was changed after Get.
-  static constexpr int kDetailLevels = 3;
+  /// has about two thirds of its segments, 2 about two fifths, 3 (not for icospheres) a quarter.
+  /// Null for detail 0 or out of range, for any other mesh, and for a built-in whose geometry was
+  /// changed after Get.
+  static constexpr int kDetailLevels = 4;
   static std::shared_ptr<Mesh> Coarser(const std::shared_ptr<Mesh>& mesh, int detail);
 };
 

@@ -85,6 +85,46 @@ TEST(Mesh, LibraryMeshesAreSharedAndFilterCopiesArePrivate) {
   World::Reset();
 }
 
+// The renderer swaps these in for primitives a few pixels across: same shape and size, fewer
+// triangles at each level, and never for a mesh that is not the library's own untouched one.
+TEST(Mesh, CoarserTessellationsKeepTheShapeWithFewerTriangles) {
+  struct Case {
+    const char* name;
+    int levels;  // detail levels below the full mesh
+  };
+  for (const Case& c : {Case{"Sphere", 3}, Case{"Icosphere3", 2}, Case{"Cylinder", 3}, Case{"Capsule", 3},
+                        Case{"Cone", 3}, Case{"Torus", 3}}) {
+    const char* name = c.name;
+    std::shared_ptr<Mesh> full = MeshLibrary::Get(name);
+    int triangles = full->triangleCount();
+    EXPECT_EQ(MeshLibrary::Coarser(full, c.levels + 1), nullptr) << name;
+    for (int detail = 1; detail <= c.levels; ++detail) {
+      std::shared_ptr<Mesh> coarser = MeshLibrary::Coarser(full, detail);
+      ASSERT_TRUE(coarser) << name << " detail " << detail;
+      EXPECT_EQ(coarser, MeshLibrary::Coarser(full, detail)) << name << " is made once";
+      EXPECT_LT(coarser->triangleCount(), triangles) << name << " detail " << detail;
+      // Six segments round leave a hexagon: 0.87 of the circle's width across its flats.
+      ExpectNear(coarser->bounds().size(), full->bounds().size(), 0.14f);
+      ExpectNear(coarser->bounds().center, full->bounds().center, 1e-4f);
+      EXPECT_EQ(coarser->normals().size(), coarser->vertices().size());
+      triangles = coarser->triangleCount();
+    }
+  }
+  std::shared_ptr<Mesh> sphere = MeshLibrary::Get("Sphere");
+  EXPECT_EQ(MeshLibrary::Coarser(sphere, 0), nullptr);
+  EXPECT_EQ(MeshLibrary::Coarser(sphere, MeshLibrary::kDetailLevels), nullptr);
+  EXPECT_EQ(MeshLibrary::Coarser(MeshLibrary::Get("Cube"), 2), nullptr) << "a cube has nothing to leave out";
+  EXPECT_EQ(MeshLibrary::Coarser(nullptr, 1), nullptr);
+  // A copy of the sphere, a mesh registered over a built-in name, a built-in edited in place.
+  EXPECT_EQ(MeshLibrary::Coarser(std::make_shared<Mesh>(*sphere), 2), nullptr);
+  MeshLibrary::Register("Icosphere4", std::make_shared<Mesh>(MeshPrimitives::Cube()));
+  EXPECT_EQ(MeshLibrary::Coarser(MeshLibrary::Get("Icosphere4"), 2), nullptr);
+  std::shared_ptr<Mesh> edited = MeshLibrary::Get("Icosphere5");
+  ASSERT_TRUE(MeshLibrary::Coarser(edited, 2));
+  edited->SetVertices(edited->vertices());
+  EXPECT_EQ(MeshLibrary::Coarser(edited, 2), nullptr);
+}
+
 TEST(Mesh, TrianglesPastTheVerticesAreRefusedAndNormalsRecalculate) {
   LogCapture log;
   Mesh mesh("Tri");
