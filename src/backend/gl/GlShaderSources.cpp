@@ -202,9 +202,16 @@ void main() {}
 
 const char* const kSkyVertex = R"(#version 330 core
 out vec2 vNdc;
+out vec3 vDir;
+uniform mat4 uInvViewProj;
+uniform vec3 uCameraPos;
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
   vNdc = p * 2.0 - 1.0;
+  // The far point minus the camera, times the far point's w: linear across the screen, so it
+  // interpolates exactly and only needs normalising per pixel.
+  vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vDir = far.xyz - uCameraPos * far.w;
   gl_Position = vec4(vNdc, 1.0, 1.0);
 }
 )";
@@ -245,10 +252,8 @@ void main() {
 )";
 
 const char* const kSkyFragment = "#version 330 core\n" GLSL_NOISE R"(
-in vec2 vNdc;
+in vec3 vDir;
 out vec4 fragColor;
-uniform mat4 uInvViewProj;
-uniform vec3 uCameraPos;
 uniform vec4 uTint;
 uniform float uExposure;
 uniform float uBlend;
@@ -279,8 +284,7 @@ vec2 Panorama(vec3 dir) {
 }
 
 void main() {
-  vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(far.xyz / far.w - uCameraPos);
+  vec3 dir = normalize(vDir);
   // Only the skies the blend shows are looked up; both spaces share the stars.
   float blend = clamp(uBlend, 0.0, 1.0);
   bool starsA = uHasTexA == 0 && blend < 1.0, starsB = uHasTexB == 0 && blend > 0.0;
