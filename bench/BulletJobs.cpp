@@ -6,8 +6,10 @@
 // least 4x the per-bullet one on 8 threads.
 // In a window (spacetd under Xvfb on this machine's software GL, 1280x720): the enemy demo with
 // 300 ship models, about 2,000 particles, bloom and explosions, first through the instanced mesh
-// drawers and then with one draw per mesh. Goals: at least 30 frames per second, instancing at
-// least 5x.
+// drawers and then with one draw per mesh, at the game's default quality level (Ultra: 4x
+// multisampling, six bloom levels, a 2048 shadow map with soft shadows) and at the lowest (Very
+// Low: no multisampling, two bloom levels at a quarter size, a 512 hard shadow map, a quarter of
+// the particles). Goals: at least 30 frames per second, instancing at least 5x.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -156,7 +158,7 @@ WindowRun RunWindow() {
     std::smatch match;
     if (line.rfind("mark ", 0) == 0) label = line.substr(5, line.find_last_not_of("\r\n") - 4);
     if (std::regex_search(line, match, uptime)) run.marks[label] = std::stod(match[1]);
-    if (line.rfind("render ", 0) == 0) run.stats[label.substr(0, label.find(' '))] = line.substr(0, line.find(" interface"));
+    if (line.rfind("render ", 0) == 0) run.stats[label.substr(0, label.rfind(' '))] = line.substr(0, line.find(" interface"));
   }
   pclose(pipe);
   return run;
@@ -164,17 +166,20 @@ WindowRun RunWindow() {
 
 void ReportWindow() {
   WindowRun run = RunWindow();
-  for (const char* mode : {"instanced", "single"})
-    if (!run.marks.count(std::string(mode) + " start") || !run.marks.count(std::string(mode) + " end")) {
-      std::cout << "window: not measured (no display server or the run failed)\n";
-      return;
-    }
-  auto fps = [&](const std::string& mode) { return 150.0 * 1000.0 / (run.marks[mode + " end"] - run.marks[mode + " start"]); };
-  const double instanced = fps("instanced"), single = fps("single");
-  std::printf("window: 300 ships, ~2000 particles, bloom, explosions at 1280x720: instanced drawers %.1f fps, one draw per "
-              "mesh %.1f fps (goal >= 30 fps), instancing %.2fx (goal >= 5x)\n",
-              instanced, single, instanced / single);
-  for (const auto& [mode, line] : run.stats) std::printf("window: %s: %s\n", mode.c_str(), line.c_str());
+  for (const char* level : {"ultra", "lowest"})
+    for (const char* mode : {" instanced", " single"})
+      if (!run.marks.count(level + std::string(mode) + " start") || !run.marks.count(level + std::string(mode) + " end")) {
+        std::cout << "window: not measured (no display server or the run failed)\n";
+        return;
+      }
+  auto fps = [&](const std::string& config) { return 150.0 * 1000.0 / (run.marks[config + " end"] - run.marks[config + " start"]); };
+  for (const auto& [level, name] : {std::pair{"ultra", "Ultra (the default, level 5)"}, std::pair{"lowest", "Very Low (level 0)"}}) {
+    const double instanced = fps(std::string(level) + " instanced"), single = fps(std::string(level) + " single");
+    std::printf("window: %s, 300 ships, ~2000 particles, bloom, explosions at 1280x720: instanced drawers %.1f fps, one draw "
+                "per mesh %.1f fps (goal >= 30 fps), instancing %.2fx (goal >= 5x)\n",
+                name, instanced, single, instanced / single);
+  }
+  for (const auto& [config, line] : run.stats) std::printf("window: %s: %s\n", config.c_str(), line.c_str());
 }
 
 }  // namespace
