@@ -270,8 +270,11 @@ void GlRenderBackend::BeginFrame(const engine::FrameInfo& frame) {
     depthWidth_ = width;
     depthHeight_ = height;
   }
-  for (GlRenderTarget& target : scene_) target.Ensure(width, height, GL_RGBA16F, depthBuffer_);
-  current_ = 0;
+  // The two pictures that do not hold the last finished frame.
+  current_ = finished_ == 0 ? 1 : 0;
+  other_ = 3 - current_ - (finished_ < 0 ? 2 : finished_);
+  scene_[current_].Ensure(width, height, GL_RGBA16F, depthBuffer_);
+  scene_[other_].Ensure(width, height, GL_RGBA16F, depthBuffer_);
   stats_.qualityLevel = engine::QualitySettings::GetQualityLevel();
   const int samples = std::min(engine::QualitySettings::current().antiAliasing, maxSamples_);
   multisampling_ = samples > 1 && !msaaRefused_ && EnsureMultisample(width, height, samples);
@@ -362,12 +365,8 @@ void GlRenderBackend::EndFrame() {
   ResolveMultisample();
   const GlRenderTarget& picture = scene_[current_];
   if (!picture.framebuffer()) return;
-  finished_.Ensure(picture.width(), picture.height(), GL_RGBA8);
+  finished_ = current_;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, picture.framebuffer());
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, finished_.framebuffer());
-  glBlitFramebuffer(0, 0, picture.width(), picture.height(), 0, 0, picture.width(), picture.height(), GL_COLOR_BUFFER_BIT,
-                    GL_NEAREST);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, finished_.framebuffer());
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glBlitFramebuffer(0, 0, picture.width(), picture.height(), 0, 0, picture.width(), picture.height(), GL_COLOR_BUFFER_BIT,
                     GL_NEAREST);
@@ -384,10 +383,12 @@ void GlRenderBackend::EndFrame() {
 }
 
 bool GlRenderBackend::ReadFinished(PngImage& out) {
-  if (!hasFinished_ || !finished_.framebuffer()) return false;
-  const int width = finished_.width(), height = finished_.height();
+  if (!hasFinished_ || finished_ < 0 || !scene_[finished_].framebuffer()) return false;
+  const GlRenderTarget& finished = scene_[finished_];
+  const int width = finished.width(), height = finished.height();
   std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, finished_.framebuffer());
+  // The picture is floating point: reading it as bytes clamps it to 0..1 as the window shows it.
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, finished.framebuffer());
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
@@ -545,8 +546,8 @@ void GlRenderBackend::Render(const engine::RenderView& view) {
     PassClock::Get().Mark("resolve");
     const engine::QualityLevel& quality = engine::QualitySettings::current();
     const BloomChain chain{quality.bloomDownsample, std::clamp(quality.bloomLevels, 1, GlBloom::kMaxLevels)};
-    bloomPass_.Apply(scene_[current_], scene_[1 - current_], bloom_, chain, screenVao_);
-    current_ = 1 - current_;
+    bloomPass_.Apply(scene_[current_], scene_[other_], bloom_, chain, screenVao_);
+    std::swap(current_, other_);
     stats_.bloomApplied = true;
     stats_.bloomLevels = chain.levels;
   }

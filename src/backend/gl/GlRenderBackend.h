@@ -11,6 +11,11 @@
 // the bloom's picture chain, and the sun's shadow map (size, reach and filter). The first
 // directional light whose shadows are not None casts shadows from opaque meshes, while
 // QualitySettings::shadows is on.
+//
+// Built-in round primitives that cover few pixels (of the picture or of the shadow map) draw with
+// the library's coarser tessellations, instanced calls are culled instance by instance, and
+// casters under half a shadow-map texel are left out. With SPACETD_PASS_TIMES set, each pass's
+// time (wall and processor) is logged every 60 frames.
 #pragma once
 #include <deque>
 #include <memory>
@@ -103,11 +108,13 @@ class GlRenderBackend : public engine::IRenderBackend {
   GlProgram meshProgram_, skyProgram_, spaceFaceProgram_, effectProgram_, shadowProgram_;
   GlBloom bloomPass_;
   std::unique_ptr<GlUiRenderer> interface_;
-  GlRenderTarget scene_[2];
-  GlRenderTarget finished_;
+  // Three pictures: the frame draws into two (the bloom reads one and writes the other) while
+  // the third keeps the last finished frame for screenshots, so it needs no copy of its own.
+  GlRenderTarget scene_[3];
+  int finished_ = -1;  // the picture holding the last finished frame
   GLuint depthBuffer_ = 0;
   int depthWidth_ = 0, depthHeight_ = 0;
-  int current_ = 0;
+  int current_ = 0, other_ = 1;
   GLuint screenVao_ = 0;
   GLuint effectVao_ = 0, effectVbo_ = 0, effectEbo_ = 0;
   EffectGeometry effects_;
