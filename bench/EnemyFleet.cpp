@@ -2,16 +2,17 @@
 // weapons against the station, their projectiles flying and hitting it. The ships are the authored
 // templates from their pools; the station shrugs the hits off so the fight goes on. The flock
 // fighters run at 75 to 1,200 ships (or the counts given as arguments, e.g. `bench_EnemyFleet 75
-// 2400`); the table's per_ship column shows the curve. Bigger fleets come from a bigger box, at the
-// 300-ship fleet's density. But all of them fly to the station's three aim points, so after the
-// warm-up the crowd there grows with the fleet (the within_10m column: the mean number of other
-// ships within 10 m of a ship). FlockFightersSpread keeps that crowd's density: one aim point per
-// 25 ships (three for 75, as in FlockFighters), spread on a shell around the station whose area
-// grows with their number; its shots mostly miss the station. Goals: 300 ships under 2 ms and
-// 1,200 flock ships under 2 ms a step on one core; the cost per ship at 1,200 within 1.3x of
-// the cost at 75. The advanced fleet brings 20 carriers launching their ships, 50 cubes of which one splits
-// every tenth step (its fragments shot down as the next one splits) and the cube boss behind its
-// chargers, about 300 live ships in all; goal under 2 ms a step.
+// 2400`); the table's per_ship column shows the curve. Every flock run times the same 500 steps
+// after the warm-up, so each size times the same fight. Bigger fleets come from a bigger box, at
+// the 300-ship fleet's density, but all of them fly to the station's three aim points, so the
+// crowd there grows with the fleet (the within_10m column: the mean number of other ships within
+// 10 m of a ship at the run's end). FlockFightersSpread keeps that crowd's density: one aim point
+// per 25 ships (three for 75, as in FlockFighters), spread on a shell around the station whose
+// area grows with their number; its shots mostly miss the station. Goals: 300 ships under 2 ms
+// and 1,200 flock ships under 2 ms a step on one core; the cost per ship at 1,200 within 1.3x of
+// the cost at 75. The advanced fleet brings 20 carriers launching their ships, 50 cubes of which
+// one splits every tenth step (its fragments shot down as the next one splits) and the cube boss
+// behind its chargers, about 300 live ships in all; goal under 2 ms a step.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -48,6 +49,10 @@ using namespace spacetd;
 
 constexpr int kFlockSize = 5;
 constexpr int kWarmUpSteps = 600;  // 12 s: every kind has reached its fighting state
+// The flock runs time the same 10 s of the fight whatever their speed: the fight changes as it
+// goes on (the ships close in on their aim points), so runs of different lengths would time
+// different fights.
+constexpr int kFlockSteps = 500;
 
 struct FleetMix {
   int fighters, frigates, cruisers;
@@ -223,10 +228,10 @@ int main(int argc, char** argv) {
   spacetd::bench::SizeArgs args(argc, argv, {75, 150, 300, 600, 1200});
   auto* fighters = benchmark::RegisterBenchmark("BM_FixedStep_FlockFighters", BM_FixedStep_FlockFighters);
   for (int64_t n : args.counts) fighters->Arg(n);
-  fighters->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+  fighters->Unit(benchmark::kMicrosecond)->Iterations(kFlockSteps);
   auto* spread = benchmark::RegisterBenchmark("BM_FixedStep_FlockFightersSpread", BM_FixedStep_FlockFightersSpread);
   for (int64_t n : args.counts) spread->Arg(n);
-  spread->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+  spread->Unit(benchmark::kMicrosecond)->Iterations(kFlockSteps);
   benchmark::RegisterBenchmark("BM_FixedStep_300MixedFleet", BM_FixedStep_300MixedFleet)
       ->Unit(benchmark::kMicrosecond)
       ->MinTime(2.0);
