@@ -2,14 +2,20 @@
 // weapons against the station, their projectiles flying and hitting it. The ships are the authored
 // templates from their pools; the station shrugs the hits off so the fight goes on. The flock
 // fighters run at 75 to 1,200 ships (or the counts given as arguments, e.g. `bench_EnemyFleet 75
-// 2400`); the table's per_ship column shows the curve. Bigger fleets come from a bigger box, at the
-// 300-ship fleet's density. Goals: 300 ships under 2 ms and 1,200
-// flock ships under 2 ms a step on one core; the cost per ship at 1,200 within 1.3x of the cost
-// at 75. The advanced fleet brings 20 carriers launching their ships, 50 cubes of which one splits
-// every tenth step (its fragments shot down as the next one splits) and the cube boss behind its
-// chargers, about 300 live ships in all; goal under 2 ms a step.
+// 2400`); the table's per_ship column shows the curve. Every flock run times the same 500 steps
+// after the warm-up, so each size times the same fight. Bigger fleets come from a bigger box, at
+// the 300-ship fleet's density, but all of them fly to the station's three aim points, so the
+// crowd there grows with the fleet (the within_10m column: the mean number of other ships within
+// 10 m of a ship at the run's end). FlockFightersSpread keeps that crowd's density: one aim point
+// per 25 ships (three for 75, as in FlockFighters), spread on a shell around the station whose
+// area grows with their number; its shots mostly miss the station. Goals: 300 ships under 2 ms
+// and 1,200 flock ships under 2 ms a step on one core; the cost per ship at 1,200 within 1.3x of
+// the cost at 75. The advanced fleet brings 20 carriers launching their ships, 50 cubes of which
+// one splits every tenth step (its fragments shot down as the next one splits) and the cube boss
+// behind its chargers, about 300 live ships in all; goal under 2 ms a step.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -43,10 +49,15 @@ using namespace spacetd;
 
 constexpr int kFlockSize = 5;
 constexpr int kWarmUpSteps = 600;  // 12 s: every kind has reached its fighting state
+// The flock runs time the same 10 s of the fight whatever their speed: the fight changes as it
+// goes on (the ships close in on their aim points), so runs of different lengths would time
+// different fights.
+constexpr int kFlockSteps = 500;
 
 struct FleetMix {
   int fighters, frigates, cruisers;
   int carriers = 0, cubes = 0, bosses = 0;
+  bool spreadTargets = false;  // one aim point per 25 ships, spread around the station
   int Total() const { return fighters + frigates + cruisers + carriers + cubes + bosses; }
 };
 
@@ -82,7 +93,20 @@ class Fleet {
     station_ = engine::Resources::Load<StationPrefab>("Stations/Outpost")->Create()->GetComponent<Station>();
     station_->isImmortal = true;
     LobbyManager::EnemyTargets.clear();
-    for (engine::Vector3 at : {engine::Vector3(4.5f, -0.5f, 0), engine::Vector3(0, -0.5f, 4.5f), engine::Vector3(-4.5f, -0.5f, 0)}) {
+    std::vector<engine::Vector3> aims{engine::Vector3(4.5f, -0.5f, 0), engine::Vector3(0, -0.5f, 4.5f), engine::Vector3(-4.5f, -0.5f, 0)};
+    if (mix.spreadTargets) {
+      // As many ships per aim point as 75 ships on the three spots: the points lie on a shell
+      // whose area grows with their number, as far apart as the three spots are.
+      int count = std::max(3, mix.Total() / 25);
+      float radius = 4.5f * std::sqrt(static_cast<float>(count) / 3.0f);
+      for (int k = 3; k < count; ++k) {
+        float y = 1.0f - 2.0f * (static_cast<float>(k) + 0.5f) / static_cast<float>(count);
+        float ring = std::sqrt(std::max(0.0f, 1.0f - y * y));
+        float angle = 2.39996323f * static_cast<float>(k);
+        aims.push_back(engine::Vector3(std::cos(angle) * ring, y, std::sin(angle) * ring) * radius);
+      }
+    }
+    for (engine::Vector3 at : aims) {
       engine::GameObject* point = engine::GameObject::Create("Target");
       point->transform().SetPosition(at);
       LobbyManager::EnemyTargets.push_back(&point->transform());
@@ -129,6 +153,17 @@ class Fleet {
   }
   /// Every live enemy: the pools' ships, the carriers' launched ships and the boss's helpers.
   static int Live() { return static_cast<int>(engine::World::FindObjectsOfType<SpaceShip>().size()); }
+  /// How crowded the fight is: the mean number of other live ships within 10 m of a ship.
+  static double Crowding() {
+    std::vector<engine::Vector3> at;
+    for (SpaceShip* ship : engine::World::FindObjectsOfType<SpaceShip>()) at.push_back(ship->transform()->position());
+    if (at.empty()) return 0;
+    size_t near = 0;
+    for (size_t i = 0; i < at.size(); ++i)
+      for (size_t j = i + 1; j < at.size(); ++j)
+        if (glm::dot(at[i] - at[j], at[i] - at[j]) < 100.0f) near += 2;
+    return static_cast<double>(near) / static_cast<double>(at.size());
+  }
   int LiveProjectiles() const {
     int live = 0;
     for (const SfxItem& item : SfxManager::GetInstance()->listItems())
@@ -171,12 +206,18 @@ void Run(benchmark::State& state, FleetMix mix) {
   int ships = mix.Total();
   state.counters["ships"] = fleet.Live();
   state.counters["projectiles"] = fleet.LiveProjectiles();
+  state.counters["within_10m"] = Fleet::Crowding();
   // Seconds per ship and step, printed with its unit prefix (u for microseconds, n for nanoseconds).
   state.counters["per_ship"] =
       benchmark::Counter(ships, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_FixedStep_FlockFighters(benchmark::State& state) { Run(state, {static_cast<int>(state.range(0)), 0, 0}); }
+void BM_FixedStep_FlockFightersSpread(benchmark::State& state) {
+  FleetMix mix{static_cast<int>(state.range(0)), 0, 0};
+  mix.spreadTargets = true;
+  Run(state, mix);
+}
 void BM_FixedStep_300MixedFleet(benchmark::State& state) { Run(state, {240, 40, 20}); }
 void BM_FixedStep_AdvancedFleet(benchmark::State& state) { Run(state, {160, 10, 5, 20, 50, 1}); }
 
@@ -187,7 +228,10 @@ int main(int argc, char** argv) {
   spacetd::bench::SizeArgs args(argc, argv, {75, 150, 300, 600, 1200});
   auto* fighters = benchmark::RegisterBenchmark("BM_FixedStep_FlockFighters", BM_FixedStep_FlockFighters);
   for (int64_t n : args.counts) fighters->Arg(n);
-  fighters->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+  fighters->Unit(benchmark::kMicrosecond)->Iterations(kFlockSteps);
+  auto* spread = benchmark::RegisterBenchmark("BM_FixedStep_FlockFightersSpread", BM_FixedStep_FlockFightersSpread);
+  for (int64_t n : args.counts) spread->Arg(n);
+  spread->Unit(benchmark::kMicrosecond)->Iterations(kFlockSteps);
   benchmark::RegisterBenchmark("BM_FixedStep_300MixedFleet", BM_FixedStep_300MixedFleet)
       ->Unit(benchmark::kMicrosecond)
       ->MinTime(2.0);

@@ -14,10 +14,6 @@ const std::string& Component::name() const { return gameObject_->name; }
 const std::string& Component::tag() const { return gameObject_->tag(); }
 bool Component::CompareTag(const std::string& tag) const { return gameObject_->CompareTag(tag); }
 
-bool Component::isActiveAndEnabled() const {
-  return enabled_ && gameObject_ && gameObject_->activeInHierarchy() && !destroying_;
-}
-
 void Component::SetEnabled(bool value) {
   if (enabled_ == value) return;
   enabled_ = value;

@@ -54,7 +54,7 @@ class Component : public Object {
 
   bool enabled() const { return enabled_; }
   void SetEnabled(bool value);
-  bool isActiveAndEnabled() const;
+  bool isActiveAndEnabled() const { return enabled_ && ownerActive_ && !destroying_; }
   bool IsAwake() const { return awoken_; }
   bool IsStarted() const { return started_; }
   /// Pending a deferred destroy.
@@ -101,6 +101,7 @@ class Component : public Object {
   friend class World;
   GameObject* gameObject_ = nullptr;
   bool enabled_ = true;
+  bool ownerActive_ = false;  // the owner's activeInHierarchy, kept here so the frame's passes need not read the owner
   bool awoken_ = false;
   bool started_ = false;
   bool enableCalled_ = false;
@@ -113,6 +114,7 @@ class Component : public Object {
   uint8_t listState_ = 0;  // 0 off the list, 1 in the sorted list, 2 waiting to be merged in
   static constexpr uint8_t kFrameCallsUnknown = 0xFF;
   uint8_t frameCalls_ = kFrameCallsUnknown;  // FrameCalls(), asked when first listed
+  uint32_t classNumber_ = 0;  // the world's number for the component's class, given when registered
 };
 
 // Whether a class (or a base below Component) declares the callback: only then does &T::Name

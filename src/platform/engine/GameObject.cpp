@@ -19,6 +19,11 @@ GameObject::GameObject(const GameObject& source, int)
 
 GameObject::~GameObject() = default;
 
+void GameObject::SetActiveInHierarchy(bool active) {
+  activeInHierarchy_ = active;
+  for (auto& c : components_) c->ownerActive_ = active;
+}
+
 GameObject* GameObject::Create(const std::string& name, Scene* scene) {
   std::unique_ptr<GameObject> object(new GameObject(name));
   GameObject* raw = object.get();
@@ -54,6 +59,7 @@ void GameObject::SetActive(bool value) {
 Component* GameObject::Attach(std::unique_ptr<Component> component) {
   Component* raw = component.get();
   raw->gameObject_ = this;
+  raw->ownerActive_ = activeInHierarchy_;
   components_.push_back(std::move(component));
   StructureVersion::Changed();
   World::Register(raw);

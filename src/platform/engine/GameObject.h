@@ -138,6 +138,8 @@ class GameObject : public Object {
   friend class Component;
   explicit GameObject(std::string name);
   GameObject(const GameObject& source, int);  // a copy's shell, used by Instantiate
+  /// Sets activeInHierarchy and tells the components, which keep a copy of it.
+  void SetActiveInHierarchy(bool active);
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_ && !InTemplateSpace()) return;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <map>
+#include <typeindex>
+#include <unordered_map>
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
@@ -22,6 +24,8 @@ Scene* World::activeScene_ = nullptr;
 Scene* World::persistentScene_ = nullptr;
 Scene* World::templateScene_ = nullptr;
 size_t World::deadComponents_ = 0;
+std::vector<size_t> World::liveByClass_;
+uint64_t World::classesAppeared_ = 1;
 std::vector<std::pair<uint64_t, Component*>> World::updateList_;
 std::vector<Component*> World::pendingList_;
 uint64_t World::nextUpdateOrder_ = 1;
@@ -120,10 +124,18 @@ void World::Adopt(std::unique_ptr<GameObject> object, Scene* scene) {
   raw->storeIndex_ = objects_.size();
   objects_.push_back(std::move(object));
   if (scene) scene->roots_.push_back(raw);
-  raw->activeInHierarchy_ = raw->activeSelf_ && scene && scene->running_;
+  raw->SetActiveInHierarchy(raw->activeSelf_ && scene && scene->running_);
+}
+
+uint32_t World::ClassNumber(const Component* component) {
+  static std::unordered_map<std::type_index, uint32_t> numbers;
+  return numbers.try_emplace(std::type_index(typeid(*component)), static_cast<uint32_t>(numbers.size())).first->second;
 }
 
 void World::Register(Component* component) {
+  uint32_t k = component->classNumber_ = ClassNumber(component);
+  if (k >= liveByClass_.size()) liveByClass_.resize(k + 1, 0);
+  if (liveByClass_[k]++ == 0) ++classesAppeared_;
   component->updateSlot_ = components_.size();
   component->updateOrder_ = nextUpdateOrder_++;
   components_.push_back(component);
@@ -163,7 +175,7 @@ void World::DeactivateComponent(Component* c) {
 // Wakes and enables the subtree in pre-order; a callback may change the tree as we go.
 void World::Activate(GameObject* object) {
   if (object->activeInHierarchy_ || object->destroying_) return;
-  object->activeInHierarchy_ = true;
+  object->SetActiveInHierarchy(true);
   for (size_t i = 0; i < object->components_.size() && object->activeInHierarchy_; ++i)
     ActivateComponent(object->components_[i].get());
   for (size_t i = 0; i < object->transform_.children_.size() && object->activeInHierarchy_; ++i) {
@@ -175,7 +187,7 @@ void World::Activate(GameObject* object) {
 // Disables the subtree in pre-order and stops its routines for good.
 void World::Deactivate(GameObject* object) {
   if (!object->activeInHierarchy_) return;
-  object->activeInHierarchy_ = false;
+  object->SetActiveInHierarchy(false);
   for (size_t i = 0; i < object->components_.size(); ++i) {
     Component* c = object->components_[i].get();
     DeactivateComponent(c);
@@ -241,6 +253,7 @@ GameObject* World::CloneTree(const GameObject* original) {
       if (c->destroying_) continue;
       std::unique_ptr<Component> clone = c->Clone();
       clone->gameObject_ = copy;
+      clone->ownerActive_ = copy->activeInHierarchy_;
       Register(clone.get());
       copy->components_.push_back(std::move(clone));
     }
@@ -395,6 +408,7 @@ void World::ReleaseSlot(Component* component) {
   if (slot < components_.size() && components_[slot] == component) {
     components_[slot] = nullptr;
     ++deadComponents_;
+    --liveByClass_[component->classNumber_];
   }
 }
 
@@ -637,6 +651,8 @@ void World::Reset() {
   RoutineScheduler::Clear();
   objects_.clear();
   components_.clear();
+  std::fill(liveByClass_.begin(), liveByClass_.end(), 0);
+  ++classesAppeared_;
   updateList_.clear();
   pendingList_.clear();
   nextUpdateOrder_ = 1;

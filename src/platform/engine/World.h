@@ -55,16 +55,16 @@ class World {
   template <class T>
   static std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
     std::vector<T*> out;
+    if (!MayHold<T>()) return out;
     for (Component* c : components_)
-      if (c && !c->IsDestroying() && IsFindable(c, includeInactive))
-        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+      if (c && IsClass<T>(c) && !c->IsDestroying() && IsFindable(c, includeInactive)) out.push_back(dynamic_cast<T*>(c));
     return out;
   }
   template <class T>
   static T* FindObjectOfType(bool includeInactive = false) {
+    if (!MayHold<T>()) return nullptr;
     for (Component* c : components_)
-      if (c && !c->IsDestroying() && IsFindable(c, includeInactive))
-        if (auto* t = dynamic_cast<T*>(c)) return t;
+      if (c && IsClass<T>(c) && !c->IsDestroying() && IsFindable(c, includeInactive)) return dynamic_cast<T*>(c);
     return nullptr;
   }
   /// Every object in creation order; destroyed ones leave null slots until the list is compacted.
@@ -95,6 +95,33 @@ class World {
   static void MakePersistent(GameObject* root);
 
   static bool IsFindable(const Component* c, bool includeInactive);
+
+  // A look-up that finds nothing costs no scan while no new class of component has appeared:
+  // the world counts the registered components of each class, and every T remembers which
+  // classes it has seen are (or are not) a T.
+  template <class T>
+  struct ClassVerdicts {
+    static inline std::vector<uint8_t> verdict;  // by class number: 0 not known yet, 1 a T, 2 not a T
+    static inline uint64_t noneSince = 0;        // classesAppeared_ when no class with components was a T
+  };
+  template <class T>
+  static bool IsClass(Component* c) {
+    auto& verdict = ClassVerdicts<T>::verdict;
+    uint32_t k = c->classNumber_;
+    if (k >= verdict.size()) verdict.resize(k + 1, 0);
+    if (verdict[k] == 0) verdict[k] = dynamic_cast<T*>(c) ? 1 : 2;
+    return verdict[k] == 1;
+  }
+  template <class T>
+  static bool MayHold() {
+    auto& cache = ClassVerdicts<T>::verdict;
+    if (ClassVerdicts<T>::noneSince == classesAppeared_) return false;
+    for (size_t k = 0; k < liveByClass_.size(); ++k)
+      if (liveByClass_[k] && (k >= cache.size() || cache[k] != 2)) return true;
+    ClassVerdicts<T>::noneSince = classesAppeared_;
+    return false;
+  }
+  static uint32_t ClassNumber(const Component* component);
   static void Adopt(std::unique_ptr<GameObject> object, Scene* scene);
   static void Register(Component* component);
   static void Activate(GameObject* object);
@@ -127,6 +154,8 @@ class World {
   static Scene* persistentScene_;
   static Scene* templateScene_;
   static size_t deadComponents_;
+  static std::vector<size_t> liveByClass_;  // registered components by class number
+  static uint64_t classesAppeared_;         // changes when some class's count leaves zero
   // Components that may be active and enabled, in creation order; the frame's passes walk this
   // instead of every component, so pooled and inactive objects cost nothing per frame.
   // Pairs of (creation rank, component) so that merging in new entries reads no component.

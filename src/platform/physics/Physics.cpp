@@ -224,9 +224,11 @@ void Dispatch(const ContactEvent& e) {
 }  // namespace
 
 void Physics::Step(float dt) {
-  SyncTransforms();
-  // Bodies move, then their colliders follow before contacts are looked for.
-  std::vector<Rigidbody*> bodies = BodyList();
+  // Bodies move, then the colliders take their transforms' poses (the moves made since the last
+  // step included: nothing between here and the contacts reads the collision world, so one pass
+  // after the bodies moved is enough) before contacts are looked for.
+  static std::vector<Rigidbody*> bodies;
+  bodies = BodyList();
   for (Rigidbody* body : bodies)
     if (body->isActiveAndEnabled()) body->Integrate(dt, gravity);
   SyncTransforms();
