@@ -8,7 +8,6 @@
 #include "platform/engine/World.h"
 #include "platform/jobs/Jobs.h"
 #include "platform/math/Random.h"
-#include "platform/physics/PhysicsWorld.h"
 
 namespace spacetd {
 
@@ -177,16 +176,22 @@ void BulletManager::FixedUpdate() {
 void BulletManager::JobStep(float deltaTime) {
   const int count = std::min(maxCount, static_cast<int>(listBullets.size()));
   if (count <= 0) return;
-  // The three arrays of this step only.
-  std::vector<engine::RaycastHit> hits(static_cast<size_t>(count));
-  std::vector<engine::RaycastCommand> commands(static_cast<size_t>(count));
-  std::vector<engine::Transform*> transforms(static_cast<size_t>(count), nullptr);
+  // Every entry of the three arrays is written below before it is read.
+  if (hits_.size() < static_cast<size_t>(count)) {
+    hits_.resize(static_cast<size_t>(count));
+    commands_.resize(static_cast<size_t>(count));
+    transforms_.resize(static_cast<size_t>(count));
+  }
+  std::vector<engine::RaycastHit>& hits = hits_;
+  std::vector<engine::RaycastCommand>& commands = commands_;
+  std::vector<engine::Transform*>& transforms = transforms_;
 
   // Gather the transforms and prepare the ray casts: one second of flight ahead of each bullet.
   engine::Jobs::ParallelFor(count, kTransformsPerJob, [&](int begin, int end) {
     for (int i = begin; i < end; ++i) {
       const size_t at = static_cast<size_t>(i);
-      if (JobBullet* bullet = listBullets[at].Get()) transforms[at] = bullet->transform();
+      JobBullet* bullet = listBullets[at].Get();
+      transforms[at] = bullet ? bullet->transform() : nullptr;
       engine::RaycastCommand& command = commands[at];
       command.origin = transforms[at] ? transforms[at]->position() : engine::Vector3(0, 0, 0);
       command.direction = velocities[at];

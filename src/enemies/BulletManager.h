@@ -10,6 +10,7 @@
 #include "core/ZPoolerObjects.h"
 #include "enemies/SimpleBullet.h"
 #include "platform/engine/GameObject.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 
@@ -71,6 +72,11 @@ class BulletManager : public engine::Component {
   std::unique_ptr<ZPoolerObjects> poolBullets_;
   int64_t respawns_ = 0;
   uint64_t stepCount_ = 0;
+  // The job step's arrays, kept from step to step: sizing them anew would clear and allocate
+  // them on the main thread every step, which the jobs then wait for.
+  std::vector<engine::RaycastHit> hits_;
+  std::vector<engine::RaycastCommand> commands_;
+  std::vector<engine::Transform*> transforms_;
   static inline engine::Ref<BulletManager> instance_;
 };
 
