@@ -9,6 +9,7 @@
 #include "core/PlayerStats.h"
 #include "frontend/SaveGraphReader.h"
 #include "frontend/SaveGraphWriter.h"
+#include "frontend/SaveRecordStream.h"
 #include "platform/engine/Log.h"
 #include "platform/serial/NrbfArray.h"
 #include "platform/serial/NrbfError.h"
@@ -669,9 +670,9 @@ const std::vector<engine::NrbfRecordStream::KnownClass>& KnownClasses2() {
   return known;
 }
 
-class RecordReader : public engine::NrbfRecordStream {
+class RecordReader : public SaveRecordStream {
  public:
-  explicit RecordReader(std::span<const uint8_t> bytes) : NrbfRecordStream(bytes, KnownClasses2()) {}
+  explicit RecordReader(std::span<const uint8_t> bytes) : SaveRecordStream(bytes, KnownClasses2()) {}
 
   CampaignStateList Read() {
     Run();
@@ -811,23 +812,7 @@ class RecordReader : public engine::NrbfRecordStream {
   std::shared_ptr<void> ReadTurret() {
     auto t = std::make_shared<TurretState2>();
     List(kListInt, t->priorities);
-    t->isEnabled = Bool();
-    t->turretName = Text();
-    t->lvlAccuracy = Int();
-    t->lvlDamage = Int();
-    t->lvlDPS = Int();
-    t->lvlAmmoSpeed = Int();
-    t->lvlAmmoTurningSpeed = Int();
-    t->lvlRotateSpeed = Int();
-    t->lvlFireRate = Int();
-    t->lvlHeatCapacity = Int();
-    t->lvlHeatPerShot = Int();
-    t->lvlHeatPerSecond = Int();
-    t->skinName = Text();
-    t->useColor = Bool();
-    Record(kColor, t->skinColor);
-    Record(kColor, t->emissionColor);
-    t->slotId = Int();
+    ReadTurretMembers(*t, kColor);
     return t;
   }
 

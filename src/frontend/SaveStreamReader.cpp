@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frontend/SaveGraphWriter.h"
+#include "frontend/SaveRecordStream.h"
 #include "frontend/TurretState2.h"
 #include "platform/serial/NrbfList.h"
 #include "platform/serial/NrbfMemberType.h"
@@ -103,9 +104,9 @@ const std::vector<NrbfRecordStream::KnownClass>& KnownClasses() {
   return known;
 }
 
-class Stream : public NrbfRecordStream {
+class Stream : public SaveRecordStream {
  public:
-  explicit Stream(std::span<const uint8_t> bytes) : NrbfRecordStream(bytes, KnownClasses()) {}
+  explicit Stream(std::span<const uint8_t> bytes) : SaveRecordStream(bytes, KnownClasses()) {}
 
   PlayerStateList Read() {
     Run();
@@ -256,23 +257,7 @@ std::shared_ptr<void> Stream::ReadTurret(bool second) {
   } else {
     t = std::make_shared<TurretState>();
   }
-  t->isEnabled = Bool();
-  t->turretName = Text();
-  t->lvlAccuracy = Int();
-  t->lvlDamage = Int();
-  t->lvlDPS = Int();
-  t->lvlAmmoSpeed = Int();
-  t->lvlAmmoTurningSpeed = Int();
-  t->lvlRotateSpeed = Int();
-  t->lvlFireRate = Int();
-  t->lvlHeatCapacity = Int();
-  t->lvlHeatPerShot = Int();
-  t->lvlHeatPerSecond = Int();
-  t->skinName = Text();
-  t->useColor = Bool();
-  Record(kColor, t->skinColor);
-  Record(kColor, t->emissionColor);
-  t->slotId = Int();
+  ReadTurretMembers(*t, kColor);
   return t;
 }
 
