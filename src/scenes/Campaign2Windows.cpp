@@ -501,7 +501,9 @@ void BuildHeat(Campaign2& campaign, engine::GameObject* hub, engine::GameObject*
 
 void BuildModuleHealth(Campaign2& campaign, engine::GameObject* hub, engine::GameObject* root) {
   engine::GameObject* grid = engine::RectTransform::Create("ModulesHealth", root)->gameObject();
-  At(grid, {0, 1}, {150, -160});
+  // Under the battle's mode buttons (Turrets, AI, Power): five bars, the ship's most, end above
+  // the screen's bottom.
+  At(grid, {0, 1}, {150, -408});
   auto* bars = hub->AddComponent<UIModulesHealth>();
   campaign.modulesHealth = bars;
   bars->grid = grid;
