@@ -26,7 +26,7 @@ Scene* World::templateScene_ = nullptr;
 size_t World::deadComponents_ = 0;
 std::vector<size_t> World::liveByClass_;
 uint64_t World::classesAppeared_ = 1;
-std::vector<std::pair<uint64_t, Component*>> World::updateList_;
+std::vector<World::ListEntry> World::updateList_;
 std::vector<Component*> World::pendingList_;
 uint64_t World::nextUpdateOrder_ = 1;
 bool World::passing_ = false;
@@ -397,9 +397,9 @@ void World::DestroyNow(GameObject* object) {
 
 void World::ReleaseSlot(Component* component) {
   if (component->listState_ == 1) {
-    auto at = std::lower_bound(updateList_.begin(), updateList_.end(), std::make_pair(component->updateOrder_, nullptr),
-                               [](const auto& a, const auto& b) { return a.first < b.first; });
-    if (at != updateList_.end() && at->second == component) at->second = nullptr;
+    auto at = std::lower_bound(updateList_.begin(), updateList_.end(), component->updateOrder_,
+                               [](const ListEntry& entry, uint64_t order) { return entry.order < order; });
+    if (at != updateList_.end() && at->component == component) at->component = nullptr;
   }
   else if (component->listState_ == 2)
     pendingList_[component->listSlot_] = nullptr;
@@ -492,8 +492,8 @@ void World::List(Component* c) {
 void World::RefreshUpdateList() {
   if (pendingList_.empty() && !compactWanted_) return;
   if (compactWanted_) {
-    auto gone = [](const std::pair<uint64_t, Component*>& entry) {
-      Component* c = entry.second;
+    auto gone = [](const ListEntry& entry) {
+      Component* c = entry.component;
       if (!c) return true;
       if (c->isActiveAndEnabled()) return false;
       c->listState_ = 0;
@@ -510,10 +510,10 @@ void World::RefreshUpdateList() {
       continue;
     }
     c->listState_ = 1;
-    updateList_.emplace_back(c->updateOrder_, c);
+    updateList_.push_back({c->updateOrder_, c, c->frameCalls_});
   }
   pendingList_.clear();
-  auto byOrder = [](const auto& a, const auto& b) { return a.first < b.first; };
+  auto byOrder = [](const ListEntry& a, const ListEntry& b) { return a.order < b.order; };
   std::sort(updateList_.begin() + static_cast<std::ptrdiff_t>(sorted), updateList_.end(), byOrder);
   std::inplace_merge(updateList_.begin(), updateList_.begin() + static_cast<std::ptrdiff_t>(sorted), updateList_.end(),
                      byOrder);
@@ -538,21 +538,22 @@ void World::UpdatePass(uint8_t frameCall, Call call) {
   size_t stale = 0;
   size_t i = 0;
   for (;;) {
-    while (i < updateList_.size() && !updateList_[i].second) {
+    // Entries without this pass's call are passed over unread; dropped ones count as stale.
+    while (i < updateList_.size() && !(updateList_[i].component && (updateList_[i].calls & frameCall))) {
+      if (!updateList_[i].component) ++stale;
       ++i;
-      ++stale;
     }
     while (!ahead.empty() && !pendingList_[ahead.front().second]) {
       std::pop_heap(ahead.begin(), ahead.end(), std::greater<>());
       ahead.pop_back();
     }
     Component* c = nullptr;
-    if (!ahead.empty() && (i >= updateList_.size() || ahead.front().first < updateList_[i].first)) {
+    if (!ahead.empty() && (i >= updateList_.size() || ahead.front().first < updateList_[i].order)) {
       c = pendingList_[ahead.front().second];
       std::pop_heap(ahead.begin(), ahead.end(), std::greater<>());
       ahead.pop_back();
     } else if (i < updateList_.size()) {
-      c = updateList_[i++].second;
+      c = updateList_[i++].component;
     } else {
       break;
     }

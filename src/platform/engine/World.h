@@ -158,8 +158,15 @@ class World {
   static uint64_t classesAppeared_;         // changes when some class's count leaves zero
   // Components that may be active and enabled, in creation order; the frame's passes walk this
   // instead of every component, so pooled and inactive objects cost nothing per frame.
-  // Pairs of (creation rank, component) so that merging in new entries reads no component.
-  static std::vector<std::pair<uint64_t, Component*>> updateList_;
+  // Entries carry the creation rank, so that merging in new entries reads no component, and
+  // the component's frame calls, so that a pass skips the components it has nothing to call on
+  // without reading them.
+  struct ListEntry {
+    uint64_t order;
+    Component* component;
+    uint8_t calls;
+  };
+  static std::vector<ListEntry> updateList_;
   static std::vector<Component*> pendingList_;  // listed since the last merge, unsorted
   static uint64_t nextUpdateOrder_;
   static bool passing_;
