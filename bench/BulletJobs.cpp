@@ -20,6 +20,7 @@
 #include <regex>
 #include <string>
 
+#include "platform/engine/HeapPages.h"
 #include "core/CombatFixture.h"
 #include "enemies/BulletManager.h"
 #include "platform/jobs/Jobs.h"
@@ -185,6 +186,7 @@ void ReportWindow() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  engine::HeapPages::Prefer();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/engine/HeapPages.h"
 #include "SizeArgs.h"
 #include "core/PlayerController.h"
 #include "core/SfxManager.h"
@@ -171,6 +172,7 @@ void BM_FixedStep_Mixed_300Targets(benchmark::State& state) {
 
 // Counts given on the command line (plain numbers) replace the default sizes.
 int main(int argc, char** argv) {
+  engine::HeapPages::Prefer();
   spacetd::bench::SizeArgs args(argc, argv, {500, 1000, 2000, 4000, 8000});
   auto* bench = benchmark::RegisterBenchmark("BM_FixedStep_Projectiles_300Targets", BM_FixedStep_Projectiles_300Targets);
   for (int64_t n : args.counts) bench->Arg(n);

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/HeapPages.h"
 #include "SizeArgs.h"
 #include "core/PlayerController.h"
 #include "core/SfxManager.h"
@@ -225,6 +226,7 @@ void BM_FixedStep_AdvancedFleet(benchmark::State& state) { Run(state, {160, 10, 
 
 // Counts given on the command line (plain numbers) replace the default fighter counts.
 int main(int argc, char** argv) {
+  engine::HeapPages::Prefer();
   spacetd::bench::SizeArgs args(argc, argv, {75, 150, 300, 600, 1200});
   auto* fighters = benchmark::RegisterBenchmark("BM_FixedStep_FlockFighters", BM_FixedStep_FlockFighters);
   for (int64_t n : args.counts) fighters->Arg(n);

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/engine/HeapPages.h"
 #include "platform/physics/PhysicsWorld.h"
 
 namespace {
@@ -338,6 +339,7 @@ void PrintCurve(const std::vector<int>& counts) {
 
 // Counts given on the command line (plain numbers) replace the curve's default collider counts.
 int main(int argc, char** argv) {
+  engine::HeapPages::Prefer();
   std::vector<int> counts;
   std::vector<char*> rest;
   for (int i = 0; i < argc; ++i) {

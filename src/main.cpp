@@ -9,6 +9,7 @@
 
 #include "host/Host.h"
 #include "host/HostOptions.h"
+#include "platform/engine/HeapPages.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ int RunWindowed(const spacetd::HostOptions& options, const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  engine::HeapPages::Prefer();
   spacetd::HostOptions options;
   std::string error;
   if (!options.Parse(argc, argv, error)) {

@@ -1,6 +1,7 @@
 // World: object store, lifecycle rules, copies, destruction and the frame loop.
 #include "platform/engine/World.h"
 
+#include "platform/engine/HeapPages.h"
 #include "platform/engine/StructureVersion.h"
 
 #include <algorithm>
@@ -628,6 +629,7 @@ void World::Frame(double realDeltaSeconds) {
   ProcessDestroys();
   inFrame_ = false;
   RunHooks(EPhase::FrameEnd);
+  HeapPages::Follow();
 }
 
 void World::StepFixed(int count) {
