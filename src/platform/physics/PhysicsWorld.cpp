@@ -36,9 +36,13 @@ constexpr float kMinDirectionSquared = 1e-24f;
 // Query tree boxes are this much larger than the shapes, so that rounding in a box, or a ray
 // running exactly along a box's face, never culls a shape the exact test would hit.
 constexpr float kTreeMargin = 1e-3f;
-// Colliders changed since the query tree was built are tested one by one, up to this many;
-// beyond it the tree is rebuilt at the next query.
+// Colliders changed since the query tree was built are tested one by one, up to this many.
+// Beyond it the tree is refitted at the next query when the tree already holds most of them
+// (they only moved), and rebuilt when more than this many are new to it.
 constexpr size_t kMaxPending = 16;
+// A refitted tree keeps its shape while its leaves move apart; it is rebuilt once refitting
+// has made it this much costlier to walk than it was when built.
+constexpr float kMaxRefitGrowth = 1.5f;
 
 constexpr size_t kShapeBytes = std::max({sizeof(btSphereShape), sizeof(btBoxShape), sizeof(btCapsuleShape),
                                          sizeof(btCapsuleShapeX), sizeof(btCapsuleShapeZ)});
@@ -133,6 +137,7 @@ struct QueryData {
 enum : uint8_t {
   kInTree = 1,   // the tree's leaf for this slot is current
   kPending = 2,  // listed for one-by-one testing
+  kLeaf = 4,     // the tree has a leaf for this collider (current or not): a refit makes it current
 };
 
 struct PreparedRay {
@@ -260,12 +265,14 @@ struct PhysicsWorld::Impl {
   std::vector<PairRecord> currentPairs;
 
   // The query tree: Bullet's broadphase tree refitted to tight boxes and packed four-wide,
-  // rebuilt lazily. Bullet's own nodes are scattered over the heap and fattened for motion,
-  // which makes walking them several times slower.
+  // rebuilt lazily, and refitted while only poses change. Bullet's own nodes are scattered
+  // over the heap and fattened for motion, which makes walking them several times slower.
   mutable PhysicsQueryTree tree;
   mutable std::vector<uint8_t> treeFlags;  // by slot
   mutable std::vector<uint32_t> pendingSlots;
   mutable bool treeStale = true;
+  mutable bool treeMoved = false;  // too many leaves moved: refit at the next query
+  mutable float builtCost = 0.0f;
   mutable std::vector<PhysicsQueryTree::BinaryNode> binary;
   mutable std::vector<uint32_t> binaryRoots;
   mutable std::vector<std::pair<const btDbvtNode*, uint32_t>> buildStack;
@@ -395,21 +402,29 @@ struct PhysicsWorld::Impl {
   void RemoveFromWorld(uint32_t index) {
     Slot& slot = slots[index];
     query[index].active = false;
-    treeFlags[index] &= ~kInTree;
+    treeFlags[index] &= ~(kInTree | kLeaf);
     if (InWorld(slot)) world->removeCollisionObject(&slot.body->object);
   }
 
   // [SECTION] Query tree
 
-  // A collider that moved or arrived since the tree was built: its leaf (if any) is ignored
-  // and it is tested on its own until the next build.
+  // A collider that moved or arrived since the tree was fitted: its leaf (if any) is ignored
+  // and it is tested on its own until the next refit or build.
   void Touch(uint32_t index) {
     uint8_t& flags = treeFlags[index];
     flags &= ~kInTree;
     if (treeStale || (flags & kPending)) return;
+    if (treeMoved && (flags & kLeaf)) return;  // the coming refit brings its leaf up to date
     flags |= kPending;
     pendingSlots.push_back(index);
-    if (pendingSlots.size() > kMaxPending) treeStale = true;
+    if (pendingSlots.size() <= kMaxPending) return;
+    size_t arrivals = 0;
+    for (uint32_t pending : pendingSlots) arrivals += (treeFlags[pending] & kLeaf) == 0;
+    if (arrivals > kMaxPending) {
+      treeStale = true;
+    } else {
+      treeMoved = true;
+    }
   }
 
   // Copies Bullet's broadphase trees in preorder with tight leaf boxes, fits the inner boxes
@@ -432,7 +447,7 @@ struct PhysicsWorld::Impl {
         if (node->isleaf()) {
           const uint32_t slot = SlotOf(node);
           const Bounds& bounds = query[slot].bounds;
-          treeFlags[slot] |= kInTree;
+          treeFlags[slot] |= kInTree | kLeaf;
           const Vector3 extents = bounds.extents + Vector3(kTreeMargin);
           binary.push_back({bounds.center - extents, bounds.center + extents, 0, slot});
         } else {
@@ -450,12 +465,47 @@ struct PhysicsWorld::Impl {
     }
     tree.Build(binary, binaryRoots);
     treeStale = false;
+    treeMoved = false;
+    builtCost = tree.Cost();
+  }
+
+  // Moves the leaves' boxes to their colliders' boxes, keeping the tree's shape. Leaves of
+  // colliders that left keep a box (the slot's present one) but are never visited; colliders
+  // new to the tree stay on their own.
+  void RefitTree() const {
+    const float cost = tree.Refit([&](uint32_t slot, Vector3& min, Vector3& max) {
+      uint8_t& flags = treeFlags[slot];
+      if (flags & kLeaf) flags |= kInTree;
+      const Bounds& bounds = query[slot].bounds;
+      const Vector3 extents = bounds.extents + Vector3(kTreeMargin);
+      min = bounds.center - extents;
+      max = bounds.center + extents;
+    });
+    treeMoved = false;
+    size_t kept = 0;
+    for (uint32_t index : pendingSlots) {
+      if (treeFlags[index] & kLeaf) {
+        treeFlags[index] &= ~kPending;
+      } else {
+        pendingSlots[kept++] = index;
+      }
+    }
+    pendingSlots.resize(kept);
+    if (!(cost <= builtCost * kMaxRefitGrowth)) BuildTree();
+  }
+
+  void UpdateTree() const {
+    if (treeStale) {
+      BuildTree();
+    } else if (treeMoved) {
+      RefitTree();
+    }
   }
 
   // Visits every active collider whose box the ray meets before limit; visit may shorten limit.
   template <class Visit>
   void WalkRay(const PreparedRay& ray, const float& limit, Visit&& visit) const {
-    if (treeStale) BuildTree();
+    UpdateTree();
     tree.WalkRay(ray.origin, ray.inverse, limit, [&](uint32_t index) {
       if (treeFlags[index] & kInTree) visit(index);
     });
@@ -470,7 +520,7 @@ struct PhysicsWorld::Impl {
   // Visits the active colliders whose boxes meet the sphere until visit returns true.
   template <class Visit>
   bool WalkSphere(const Vector3& center, float radius, Visit&& visit) const {
-    if (treeStale) BuildTree();
+    UpdateTree();
     const bool stopped =
         tree.WalkSphere(center, radius, [&](uint32_t index) { return (treeFlags[index] & kInTree) && visit(index); });
     if (stopped) return true;
@@ -786,7 +836,7 @@ void PhysicsWorld::RaycastBatch(const RaycastCommand* commands, int count, Rayca
 }
 
 void PhysicsWorld::PrepareQueries() const {
-  if (impl_->treeStale) impl_->BuildTree();
+  impl_->UpdateTree();
 }
 
 int PhysicsWorld::OverlapSphere(const Vector3& center, float radius, uint32_t layerMask,
