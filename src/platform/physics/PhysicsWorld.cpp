@@ -25,6 +25,11 @@ constexpr uint32_t kNoSlot = PhysicsQueryTree::kNoSlot;
 // Broadphase boxes are fattened by this much, so a collider moving a little each step
 // leaves the tree alone until it has left its box.
 constexpr float kFatMargin = 0.25f;
+// A collider that has left its box gets a new one stretched ahead along its recent motion, far
+// enough for this many more steps at that speed (up to kMaxStretch), so that steady flyers
+// leave the broadphase tree alone most steps rather than being reinserted every step.
+constexpr float kPredictedSteps = 4.0f;
+constexpr float kMaxStretch = 4.0f;
 // Pairs whose tight boxes come this close reach the narrow phase, so that pairs which
 // exactly touch are never lost to rounding.
 constexpr float kContactMargin = 0.02f;
@@ -109,20 +114,28 @@ struct BulletBody {
   }
 };
 
-struct Slot {
+// What setting a pose reads comes first, so that the three lines of a slot are read in order.
+struct alignas(64) Slot {
   uint32_t generation = 1;
   bool alive = false;
   bool enabled = false;
-  ColliderDesc desc;
   Vector3 position{0.0f};
   Quaternion rotation = Quat::Identity;
   Vector3 scale{1.0f};
+  // The broadphase box last given to Bullet (a copy of its proxy's), where the collider's box
+  // was centred then, and in which contact pass.
+  Vector3 fatMin{0.0f};
+  Vector3 fatMax{0.0f};
+  Vector3 fatCenter{0.0f};
+  uint32_t fatPass = 0;
+  btBroadphaseProxy* proxy = nullptr;  // while in Bullet's world
   std::unique_ptr<BulletBody> body;
+  ColliderDesc desc;
 };
 
 // What the queries and the pair filter read, kept apart from the rest of the slot so that
-// the hot loops touch as little memory as they can.
-struct QueryData {
+// the hot loops touch as little memory as they can: two whole lines.
+struct alignas(64) QueryData {
   PhysicsShape shape;
   Bounds bounds;  // tight
   uint32_t layerBit = 0;
@@ -182,13 +195,19 @@ bool BoundsNear(const Bounds& a, const Bounds& b) {
   return gap.x <= kContactMargin && gap.y <= kContactMargin && gap.z <= kContactMargin;
 }
 
-bool BoxContains(const btBroadphaseProxy* proxy, const Bounds& bounds) {
+bool BoxContains(const Vector3& boxMin, const Vector3& boxMax, const Bounds& bounds) {
   const Vector3 min = bounds.center - bounds.extents;
   const Vector3 max = bounds.center + bounds.extents;
   for (int i = 0; i < 3; ++i) {
-    if (min[i] < proxy->m_aabbMin[i] || max[i] > proxy->m_aabbMax[i]) return false;
+    if (min[i] < boxMin[i] || max[i] > boxMax[i]) return false;
   }
   return true;
+}
+
+// Same placed shape apart from its pose: the Bullet shape built for one serves the other.
+bool SameSize(const PhysicsShape& a, const PhysicsShape& b) {
+  return a.shape == b.shape && a.capsuleAxis == b.capsuleAxis && a.halfExtents == b.halfExtents &&
+         a.radius == b.radius && a.halfSegment == b.halfSegment;
 }
 
 // One touching pair in one step, a < b by index.
@@ -263,6 +282,7 @@ struct PhysicsWorld::Impl {
 
   std::vector<PairRecord> previousPairs;
   std::vector<PairRecord> currentPairs;
+  uint32_t contactPass = 0;  // counts ComputeContacts calls
 
   // The query tree: Bullet's broadphase tree refitted to tight boxes and packed four-wide,
   // rebuilt lazily, and refitted while only poses change. Bullet's own nodes are scattered
@@ -307,7 +327,7 @@ struct PhysicsWorld::Impl {
 
   // [SECTION] Slots
 
-  static bool InWorld(const Slot& slot) { return slot.body->object.getBroadphaseHandle() != nullptr; }
+  static bool InWorld(const Slot& slot) { return slot.proxy != nullptr; }
 
   Slot* Resolve(ColliderId id) {
     if (id.index >= slots.size()) return nullptr;
@@ -349,34 +369,45 @@ struct PhysicsWorld::Impl {
   }
 
   // Places the shape from the slot's description and pose, for the queries and for Bullet.
-  void Place(uint32_t index) {
+  // poseOnly: only the pose changed since the last placing, so Bullet's shape needs building
+  // only when the scale changed its size.
+  void Place(uint32_t index, bool poseOnly = false) {
     Slot& slot = slots[index];
     PhysicsShape& shape = query[index].shape;
-    shape = PhysicsShape::Place(slot.desc, slot.position, slot.rotation, slot.scale);
+    const PhysicsShape placed = PhysicsShape::Place(slot.desc, slot.position, slot.rotation, slot.scale);
+    const bool sameSize = poseOnly && SameSize(placed, shape);
+    shape = placed;
     query[index].bounds = shape.GetBounds();
-    slot.body->Build(shape);
+    if (!sameSize) slot.body->Build(shape);
     const Vector3* axes = shape.axes;
     const btMatrix3x3 basis(axes[0].x, axes[1].x, axes[2].x, axes[0].y, axes[1].y, axes[2].y, axes[0].z, axes[1].z,
                             axes[2].z);
     slot.body->object.setWorldTransform(btTransform(basis, ToBullet(shape.center)));
   }
 
-  void FatBox(uint32_t index, btVector3& min, btVector3& max) const {
+  void FatBox(uint32_t index, const Vector3& stretch, btVector3& min, btVector3& max) {
     const Bounds& bounds = query[index].bounds;
     const Vector3 extents = bounds.extents + Vector3(kFatMargin);
-    min = ToBullet(bounds.center - extents);
-    max = ToBullet(bounds.center + extents);
+    Slot& slot = slots[index];
+    slot.fatMin = bounds.center - extents + glm::min(stretch, Vector3(0.0f));
+    slot.fatMax = bounds.center + extents + glm::max(stretch, Vector3(0.0f));
+    slot.fatCenter = bounds.center;
+    slot.fatPass = contactPass;
+    min = ToBullet(slot.fatMin);
+    max = ToBullet(slot.fatMax);
   }
 
   void MoveProxy(uint32_t index) {
     Slot& slot = slots[index];
     if (!InWorld(slot)) return;
     Touch(index);
-    btBroadphaseProxy* proxy = slot.body->object.getBroadphaseHandle();
-    if (BoxContains(proxy, query[index].bounds)) return;
+    if (BoxContains(slot.fatMin, slot.fatMax, query[index].bounds)) return;
+    const uint32_t passes = std::max(contactPass - slot.fatPass, 1u);
+    const Vector3 motion = (query[index].bounds.center - slot.fatCenter) / static_cast<float>(passes);
+    const Vector3 stretch = glm::clamp(motion * kPredictedSteps, Vector3(-kMaxStretch), Vector3(kMaxStretch));
     btVector3 min, max;
-    FatBox(index, min, max);
-    broadphase->setAabb(proxy, min, max, dispatcher.get());
+    FatBox(index, stretch, min, max);
+    broadphase->setAabb(slot.proxy, min, max, dispatcher.get());
   }
 
   // Re-lists the collider's pairs after its rules changed: pairs the rules now allow are
@@ -384,7 +415,7 @@ struct PhysicsWorld::Impl {
   void RefreshPairs(uint32_t index) {
     Slot& slot = slots[index];
     if (!InWorld(slot)) return;
-    btBroadphaseProxy* proxy = slot.body->object.getBroadphaseHandle();
+    btBroadphaseProxy* proxy = slot.proxy;
     proxy->m_collisionFilterGroup = static_cast<int>(query[index].layerBit);
     broadphase->setAabbForceUpdate(proxy, proxy->m_aabbMin, proxy->m_aabbMax, dispatcher.get());
   }
@@ -394,9 +425,10 @@ struct PhysicsWorld::Impl {
     query[index].active = true;
     Touch(index);
     world->addCollisionObject(&slot.body->object, static_cast<int>(query[index].layerBit), static_cast<int>(index));
+    slot.proxy = slot.body->object.getBroadphaseHandle();
     btVector3 min, max;
-    FatBox(index, min, max);
-    broadphase->setAabbForceUpdate(slot.body->object.getBroadphaseHandle(), min, max, dispatcher.get());
+    FatBox(index, Vector3(0.0f), min, max);
+    broadphase->setAabbForceUpdate(slot.proxy, min, max, dispatcher.get());
   }
 
   void RemoveFromWorld(uint32_t index) {
@@ -404,6 +436,7 @@ struct PhysicsWorld::Impl {
     query[index].active = false;
     treeFlags[index] &= ~(kInTree | kLeaf);
     if (InWorld(slot)) world->removeCollisionObject(&slot.body->object);
+    slot.proxy = nullptr;
   }
 
   // [SECTION] Query tree
@@ -619,6 +652,7 @@ struct PhysicsWorld::Impl {
 
   void ComputeContacts(std::vector<ContactEvent>& out) {
     out.clear();
+    ++contactPass;
     // Pair algorithms keep their manifolds from step to step; emptying them first makes each
     // step's contacts depend on this step's poses alone.
     for (int m = 0; m < dispatcher->getNumManifolds(); ++m) dispatcher->getManifoldByIndexInternal(m)->clearManifold();
@@ -695,9 +729,29 @@ bool PhysicsWorld::SetPose(ColliderId id, const Vector3& position, const Quatern
   slot->position = position;
   slot->rotation = rotation;
   slot->scale = lossyScale;
-  impl_->Place(id.index);
+  impl_->Place(id.index, true);
   impl_->MoveProxy(id.index);
   return true;
+}
+
+void PhysicsWorld::PrefetchPose(ColliderId id, EPrefetch what) const {
+  const Impl& w = *impl_;
+  if (id.index >= w.slots.size()) return;
+  const Slot& slot = w.slots[id.index];
+  if (what == kPrefetchRecords) {
+    const char* lines = reinterpret_cast<const char*>(&slot);
+    for (size_t at = 0; at < sizeof(Slot); at += 64) __builtin_prefetch(lines + at, 1);
+    const char* data = reinterpret_cast<const char*>(&w.query[id.index]);
+    for (size_t at = 0; at < sizeof(QueryData); at += 64) __builtin_prefetch(data + at, 1);
+  } else if (slot.body) {
+    // setWorldTransform writes the transform near the start of the object and a revision
+    // count near its end.
+    const btCollisionObject& object = slot.body->object;
+    const char* start = reinterpret_cast<const char*>(&object);
+    __builtin_prefetch(start, 1);
+    __builtin_prefetch(start + 64, 1);
+    __builtin_prefetch(start + sizeof(btCollisionObject) - 32, 1);
+  }
 }
 
 bool PhysicsWorld::SetEnabled(ColliderId id, bool enabled) {
