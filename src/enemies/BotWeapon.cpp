@@ -13,6 +13,8 @@ namespace spacetd {
 SpaceShip* BotWeapon::ship() const { return ship_.Get(); }
 ZPoolerObjects* BotWeapon::pooler() const { return pooler_.Get(); }
 
+BotWeapon::~BotWeapon() { ++destroyed_; }
+
 void BotWeapon::OnEnable() {
   InitWeapon();
   sqrDist_ = attackDistance * attackDistance;

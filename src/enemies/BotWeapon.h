@@ -4,6 +4,7 @@
 // registry, stamped with the ship's type so it hurts only the player's side. This base is a plain
 // gun firing one projectile from its own position along the measured target direction.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -24,15 +25,25 @@ enum class ETurretBaseDamage : uint8_t { Ship = 0, Custom = 1 };
 
 class BotWeapon : public engine::Component {
   ENGINE_COMPONENT(BotWeapon)
+  // What the ship's check reads every fixed step comes first, right after the component's own
+  // flags, so that a check touches as few cache lines of the weapon as it can.
+  engine::Ref<SpaceShip> ship_;
+  float sqrDist_ = 0;
+
+ protected:
+  engine::Vector3 dist_{0, 0, 0};
+
  public:
+  Timer timerFire;
+  /// Largest angle in degrees between the aiming axis and the target that allows a shot.
+  float targetAngleToShoot = 10;
+
   // [SECTION] Designer data
   engine::Ref<engine::GameObject> ammoPrefab;
   engine::Ref<engine::GameObject> hitEffectPrefab;
   EAmmoScale ammoScale = EAmmoScale::None;
   float scaleFactor = 1;  ///< extra factor of the Scaled mode
   std::string shotSoundClip;  ///< a sound of assets/sounds; empty plays none
-  /// Largest angle in degrees between the aiming axis and the target that allows a shot.
-  float targetAngleToShoot = 10;
   float fireDelay = 2;  ///< seconds between shots
   float ammoSpeed = 40;
   float ammoLifetime = 5;
@@ -64,9 +75,20 @@ class BotWeapon : public engine::Component {
   /// The last projectile fired.
   engine::GameObject* ammo() const { return ammo_.Get(); }
 
-  Timer timerFire;
-
   void OnEnable() override;
+
+  /// How many weapons have been destroyed so far: plain pointers to weapons taken since this
+  /// last changed still point at live weapons.
+  static uint32_t Destroyed() { return destroyed_; }
+  ~BotWeapon() override;
+  BotWeapon() = default;
+  BotWeapon(const BotWeapon&) = default;
+
+  /// Starts loading what ReadyToShoot reads of the weapon and of its transform `place`.
+  static void PrefetchCheck(const BotWeapon* weapon, const engine::Transform* place) {
+    PrefetchLines(weapon, kCheckBytes);
+    PrefetchLines(place, sizeof(engine::Transform));
+  }
 
  protected:
   /// A pooled projectile ready to launch, scaled by `ammoScale` when `scaled`; null when the
@@ -92,14 +114,19 @@ class BotWeapon : public engine::Component {
   bool AimHeadAndBarrel(const engine::Transform* slot, engine::Transform* barrel, const AimLimits& limits,
                         engine::Vector3& angles);
 
-  engine::Vector3 dist_{0, 0, 0};
 
  private:
-  engine::Ref<SpaceShip> ship_;
+  static void PrefetchLines(const void* object, size_t bytes) {
+    const char* at = static_cast<const char*>(object);
+    for (size_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(at + offset);
+    __builtin_prefetch(at + bytes - 1);
+  }
+  static constexpr size_t kCheckBytes = sizeof(engine::Component) + 48;
+  static inline uint32_t destroyed_ = 0;
+
   engine::Ref<engine::GameObject> ammo_;
   engine::Ref<ZPoolerObjects> pooler_;
   engine::Ref<ZPoolerObjects> poolHitEffects_;
-  float sqrDist_ = 0;
   engine::Vector3 ammoScaleV_{1, 1, 1};
 };
 

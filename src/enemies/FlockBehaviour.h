@@ -8,17 +8,22 @@
 #include <vector>
 
 #include "core/Timer.h"
+#include "enemies/FlockGroup.h"
 #include "enemies/FlockShip.h"
 #include "enemies/ShipParts.h"
 #include "platform/anim/StateMachineBehaviour.h"
 
 namespace spacetd {
 
-class FlockGroup;
 class FlockProfile;
 
 class FlockBehaviour : public engine::StateMachineBehaviour {
   ENGINE_STATE_HANDLER(FlockBehaviour)
+  // Where the ship's parts were when last cached (its transform, the ship's lines that an update
+  // reads, its group), kept first so they come with the handler's first lines: only ever used as
+  // prefetch hints, never read through.
+  const void* hints_[5] = {};
+
  public:
   // [SECTION] Designer data
   float driveFactor = 10;  ///< multiplier of the profile's vector
@@ -59,11 +64,15 @@ class FlockBehaviour : public engine::StateMachineBehaviour {
 
   void OnStateEnter(engine::Animator& animator, const engine::AnimatorStateInfo& state) override;
   void OnStateUpdate(engine::Animator& animator, const engine::AnimatorStateInfo& state) override;
+  void PrefetchUpdate(int stage) const override;
   void Load(const engine::JsonReader& reader) override;
 
  protected:
   ShipParts<FlockShip> parts_;
   std::vector<engine::Transform*> listBoids_;
+
+ private:
+  FlockGroup::PlaceHint place_;
 };
 
 }  // namespace spacetd

@@ -86,8 +86,23 @@ void SpaceShip::UpdateWithLvl() {
 void SpaceShip::InitWeapons() {
   if (weaponsInitiated_) return;
   weaponsInitiated_ = true;
+  armed_.filled = false;
   for (BotWeapon* weapon : GetComponentsInChildren<BotWeapon>(true))
     if (!dynamic_cast<BotTurret*>(weapon)) listWeapons_.push_back(weapon);
+}
+
+void SpaceShip::FillArmed(uint32_t destroyed) {
+  armed_.filled = true;
+  armed_.destroyed = destroyed;
+  armed_.fits = listWeapons_.size() <= ArmedWeapons::kCapacity;
+  armed_.count = 0;
+  if (!armed_.fits) return;
+  for (const auto& entry : listWeapons_) {
+    BotWeapon* weapon = entry.Get();
+    armed_.weapon[armed_.count] = weapon;
+    armed_.place[armed_.count] = weapon ? weapon->transform() : nullptr;
+    ++armed_.count;
+  }
 }
 
 BotWeapon* SpaceShip::GetFirstWeapon() {
@@ -96,8 +111,29 @@ BotWeapon* SpaceShip::GetFirstWeapon() {
 }
 
 void SpaceShip::CheckAndShoot() {
-  for (const auto& entry : listWeapons_) {
-    BotWeapon* weapon = entry.Get();
+  const uint32_t destroyed = BotWeapon::Destroyed();
+  if (!armed_.filled || armed_.destroyed != destroyed) FillArmed(destroyed);
+  if (!armed_.fits) {
+    CheckAndShootListed(0);
+    return;
+  }
+  // The weapons and their transforms are loaded together rather than one after the other.
+  for (size_t i = 0; i < armed_.count; ++i)
+    if (armed_.weapon[i]) BotWeapon::PrefetchCheck(armed_.weapon[i], armed_.place[i]);
+  for (size_t i = 0; i < armed_.count; ++i) {
+    // A shot that destroyed a weapon leaves the rest to the handles.
+    if (BotWeapon::Destroyed() != destroyed) {
+      CheckAndShootListed(i);
+      return;
+    }
+    BotWeapon* weapon = armed_.weapon[i];
+    if (weapon && weapon->ReadyToShoot()) weapon->Shoot();
+  }
+}
+
+void SpaceShip::CheckAndShootListed(size_t first) {
+  for (size_t i = first; i < listWeapons_.size(); ++i) {
+    BotWeapon* weapon = listWeapons_[i].Get();
     if (weapon && weapon->ReadyToShoot()) weapon->Shoot();
   }
 }

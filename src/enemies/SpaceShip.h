@@ -5,6 +5,8 @@
 // health; a kill pays by game mode, raises the ship-death event and deactivates the ship, which
 // returns it to its pool. Behaviour states steer the ship and ask it to fire.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -35,8 +37,6 @@ class SpaceShip : public ZHealth {
   /// Start with a forward velocity of Speed when activated.
   bool speedAtStart = true;
   int scores = 10;
-  /// The point the ship attacks; picked on activation when unset, then kept across pool reuse.
-  engine::Ref<engine::Transform> target;
   /// The kill reward (a shared designer asset); none pays nothing.
   const BountyProfile* bountyProfile = nullptr;
   float turningSpeed = 90;  ///< degrees per second
@@ -122,6 +122,28 @@ class SpaceShip : public ZHealth {
  private:
   void PickTarget();
 
+  /// The listed weapons as plain pointers, with their transforms, so that the check of every
+  /// fixed step reaches them without the handle table. Good while no weapon has been destroyed
+  /// since it was filled; a copied ship starts without it.
+  struct ArmedWeapons {
+    static constexpr size_t kCapacity = 2;
+    BotWeapon* weapon[kCapacity] = {};
+    engine::Transform* place[kCapacity] = {};
+    uint32_t destroyed = 0;  ///< BotWeapon::Destroyed() when filled
+    uint8_t count = 0;
+    bool filled = false;
+    bool fits = false;  ///< the list has at most kCapacity weapons
+    ArmedWeapons() = default;
+    ArmedWeapons(const ArmedWeapons&) {}
+    ArmedWeapons& operator=(const ArmedWeapons&) {
+      filled = false;
+      return *this;
+    }
+  };
+  void FillArmed(uint32_t destroyed);
+  /// The check of CheckAndShoot through the handles, from the list's entry `first` on.
+  void CheckAndShootListed(size_t first);
+
   std::vector<engine::Ref<BotWeapon>> listWeapons_;
   std::vector<engine::Ref<engine::TrailRenderer>> trails_;
   engine::Ref<engine::Rigidbody> rb_;
@@ -129,6 +151,14 @@ class SpaceShip : public ZHealth {
   bool weaponsInitiated_ = false;
   float speedFactor_ = 0;
   int lifeCount_ = 0;
+
+ public:
+  /// The point the ship attacks; picked on activation when unset, then kept across pool reuse.
+  /// (Kept beside the weapons' cache: the weapons' check reads both every step.)
+  engine::Ref<engine::Transform> target;
+
+ private:
+  ArmedWeapons armed_;
 };
 
 }  // namespace spacetd

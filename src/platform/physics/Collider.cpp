@@ -23,6 +23,7 @@ Rigidbody* Collider::attachedRigidbody() const {
   uint64_t now = StructureVersion::Current();
   if (body_.version != now) {
     body_.body = gameObject()->GetComponentInParent<Rigidbody>(true);
+    body_.group = body_.body ? Pack(body_.body->GetId()) : 0;
     body_.version = now;
   }
   return body_.body;
@@ -63,10 +64,21 @@ void Collider::Sync() {
   const Transform& t = *transform();
   PhysicsWorld& world = Physics::World();
   int layer = gameObject()->layer();
-  Rigidbody* body = attachedRigidbody();
-  uint64_t group = body ? Pack(body->GetId()) : 0;
-  if (layer != syncedLayer_ || group != syncedGroup_) Refresh();
+  attachedRigidbody();
+  if (layer != syncedLayer_ || body_.group != syncedGroup_) Refresh();
   world.SetPose(id_, t.position(), t.rotation(), t.lossyScale());
+}
+
+void Collider::PrefetchSync(PhysicsWorld& world, PhysicsWorld::EPrefetch what) const {
+  if (!id_.IsValid()) return;
+  if (what == PhysicsWorld::kPrefetchRecords) {
+    // The object's layer sits just before its transform; the pose follows.
+    const Transform& t = gameObject()->transform();
+    __builtin_prefetch(reinterpret_cast<const char*>(&t) - 32);
+    __builtin_prefetch(&t.localPosition());
+    __builtin_prefetch(&t.localScale());
+  }
+  world.PrefetchPose(id_, what);
 }
 
 void Collider::OnEnable() {

@@ -30,6 +30,9 @@ class Collider : public Component {
   ColliderId worldId() const { return id_; }
   /// Pushes pose, layer and group to the collision world (the physics step does it for all).
   void Sync();
+  /// Starts loading what Sync will read, for a loop syncing many colliders (see
+  /// PhysicsWorld::PrefetchPose). Changes nothing.
+  void PrefetchSync(PhysicsWorld& world, PhysicsWorld::EPrefetch what) const;
   static Collider* FromUserData(uint64_t userData);
 
  protected:
@@ -47,6 +50,7 @@ class Collider : public Component {
   // copy looks its own up.
   struct BodyCache {
     Rigidbody* body = nullptr;
+    uint64_t group = 0;  // the contact group the body gives its colliders
     uint64_t version = 0;
     BodyCache() = default;
     BodyCache(const BodyCache&) {}

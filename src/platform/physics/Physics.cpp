@@ -124,7 +124,22 @@ bool Physics::GetIgnoreLayerCollision(int layerA, int layerB) { return !World().
 // [SECTION] The step
 
 void Physics::SyncTransforms() {
-  for (Collider* c : ColliderList()) c->Sync();
+  // Each sync reads several records of its collider, spread over memory; loading them some
+  // colliders ahead lets those loads overlap.
+  constexpr size_t kRecordsAhead = 8;
+  constexpr size_t kBulletAhead = 4;
+  const std::vector<Collider*>& list = ColliderList();
+  PhysicsWorld& world = World();
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (i + 2 * kRecordsAhead < list.size()) {
+      const char* collider = reinterpret_cast<const char*>(list[i + 2 * kRecordsAhead]);
+      __builtin_prefetch(collider);
+      __builtin_prefetch(collider + 64);
+    }
+    if (i + kRecordsAhead < list.size()) list[i + kRecordsAhead]->PrefetchSync(world, PhysicsWorld::kPrefetchRecords);
+    if (i + kBulletAhead < list.size()) list[i + kBulletAhead]->PrefetchSync(world, PhysicsWorld::kPrefetchBullet);
+    list[i]->Sync();
+  }
 }
 
 namespace {

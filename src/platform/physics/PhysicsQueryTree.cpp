@@ -1,6 +1,8 @@
 // PhysicsQueryTree: merging a binary box tree into four-wide nodes.
 #include "platform/physics/PhysicsQueryTree.h"
 
+#include <limits>
+
 namespace engine {
 namespace {
 
@@ -36,7 +38,8 @@ void PhysicsQueryTree::Build(const std::vector<BinaryNode>& binary, const std::v
     Node& node = nodes_.emplace_back();
     for (int k = 0; k < 4; ++k) {
       if (k >= count) {
-        node.minX[k] = node.minY[k] = node.minZ[k] = node.maxX[k] = node.maxY[k] = node.maxZ[k] = 0.0f;
+        node.minX[k] = node.minY[k] = node.minZ[k] = std::numeric_limits<float>::max();
+        node.maxX[k] = node.maxY[k] = node.maxZ[k] = -std::numeric_limits<float>::max();
         node.child[k] = kEmpty;
         continue;
       }
@@ -69,6 +72,20 @@ void PhysicsQueryTree::Build(const std::vector<BinaryNode>& binary, const std::v
     const uint32_t at = makeNode(lanes, 2);
     nodes_[target / 4].child[target % 4] = at;
   }
+}
+
+float PhysicsQueryTree::Cost() const {
+  float cost = 0.0f;
+  for (const Node& node : nodes_) {
+    for (int k = 0; k < 4; ++k) {
+      if (node.child[k] == kEmpty) continue;
+      const float dx = node.maxX[k] - node.minX[k];
+      const float dy = node.maxY[k] - node.minY[k];
+      const float dz = node.maxZ[k] - node.minZ[k];
+      cost += dx * dy + dy * dz + dz * dx;
+    }
+  }
+  return cost;
 }
 
 }  // namespace engine

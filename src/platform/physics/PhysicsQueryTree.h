@@ -31,6 +31,18 @@ class PhysicsQueryTree {
   /// roots: the first nodes of up to four binary trees, gathered under one root here.
   void Build(const std::vector<BinaryNode>& binary, const std::vector<uint32_t>& roots);
 
+  /// Keeps the tree's shape and sets every box anew from the leaves': leafBox(slot, min, max)
+  /// gives a leaf's box. Returns Cost() of the refitted tree.
+  template <class LeafBox>
+  float Refit(LeafBox&& leafBox);
+
+  /// The summed half areas of all boxes: how much work a walk may do. A tree refitted as its
+  /// leaves move keeps its shape while its boxes grow and overlap, and is worth rebuilding
+  /// once this has grown well past its value at the build.
+  float Cost() const;
+
+  bool Empty() const { return nodes_.empty(); }
+
   /// Calls visit(slot) for every leaf whose box the ray (origin, per-axis inverse direction,
   /// zero components given a large finite inverse) meets between 0 and limit. visit may
   /// shorten limit. Not reentrant: walks on one thread share one stack.
@@ -46,6 +58,8 @@ class PhysicsQueryTree {
   static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
 
   // Four children's boxes side by side; a child is a node index, kLeafBit | slot, or kEmpty.
+  // An empty lane's box is inside out (min above max), so that it adds nothing to a union;
+  // walks skip empty lanes by their child.
   struct alignas(16) Node {
     float minX[4], minY[4], minZ[4];
     float maxX[4], maxY[4], maxZ[4];
@@ -60,6 +74,39 @@ class PhysicsQueryTree {
   static inline thread_local std::vector<uint32_t> stack_;
   std::vector<std::pair<uint32_t, uint32_t>> buildWork_;  // (binary node, where its index goes)
 };
+
+// [SECTION] Refit
+
+template <class LeafBox>
+float PhysicsQueryTree::Refit(LeafBox&& leafBox) {
+  // Every node comes after its parent, so one backward pass sees children before parents.
+  for (size_t i = nodes_.size(); i-- > 0;) {
+    Node& node = nodes_[i];
+    for (int k = 0; k < 4; ++k) {
+      const uint32_t child = node.child[k];
+      if (child == kEmpty) continue;
+      Vector3 min, max;
+      if (child & kLeafBit) {
+        leafBox(child & ~kLeafBit, min, max);
+      } else {
+        const Node& inner = nodes_[child];
+        min = Vector3(std::min(std::min(inner.minX[0], inner.minX[1]), std::min(inner.minX[2], inner.minX[3])),
+                      std::min(std::min(inner.minY[0], inner.minY[1]), std::min(inner.minY[2], inner.minY[3])),
+                      std::min(std::min(inner.minZ[0], inner.minZ[1]), std::min(inner.minZ[2], inner.minZ[3])));
+        max = Vector3(std::max(std::max(inner.maxX[0], inner.maxX[1]), std::max(inner.maxX[2], inner.maxX[3])),
+                      std::max(std::max(inner.maxY[0], inner.maxY[1]), std::max(inner.maxY[2], inner.maxY[3])),
+                      std::max(std::max(inner.maxZ[0], inner.maxZ[1]), std::max(inner.maxZ[2], inner.maxZ[3])));
+      }
+      node.minX[k] = min.x;
+      node.minY[k] = min.y;
+      node.minZ[k] = min.z;
+      node.maxX[k] = max.x;
+      node.maxY[k] = max.y;
+      node.maxZ[k] = max.z;
+    }
+  }
+  return Cost();
+}
 
 // [SECTION] Walks
 

@@ -25,6 +25,11 @@ constexpr uint32_t kNoSlot = PhysicsQueryTree::kNoSlot;
 // Broadphase boxes are fattened by this much, so a collider moving a little each step
 // leaves the tree alone until it has left its box.
 constexpr float kFatMargin = 0.25f;
+// A collider that has left its box gets a new one stretched ahead along its recent motion, far
+// enough for this many more steps at that speed (up to kMaxStretch), so that steady flyers
+// leave the broadphase tree alone most steps rather than being reinserted every step.
+constexpr float kPredictedSteps = 4.0f;
+constexpr float kMaxStretch = 4.0f;
 // Pairs whose tight boxes come this close reach the narrow phase, so that pairs which
 // exactly touch are never lost to rounding.
 constexpr float kContactMargin = 0.02f;
@@ -36,9 +41,13 @@ constexpr float kMinDirectionSquared = 1e-24f;
 // Query tree boxes are this much larger than the shapes, so that rounding in a box, or a ray
 // running exactly along a box's face, never culls a shape the exact test would hit.
 constexpr float kTreeMargin = 1e-3f;
-// Colliders changed since the query tree was built are tested one by one, up to this many;
-// beyond it the tree is rebuilt at the next query.
+// Colliders changed since the query tree was built are tested one by one, up to this many.
+// Beyond it the tree is refitted at the next query when the tree already holds most of them
+// (they only moved), and rebuilt when more than this many are new to it.
 constexpr size_t kMaxPending = 16;
+// A refitted tree keeps its shape while its leaves move apart; it is rebuilt once refitting
+// has made it this much costlier to walk than it was when built.
+constexpr float kMaxRefitGrowth = 1.5f;
 
 constexpr size_t kShapeBytes = std::max({sizeof(btSphereShape), sizeof(btBoxShape), sizeof(btCapsuleShape),
                                          sizeof(btCapsuleShapeX), sizeof(btCapsuleShapeZ)});
@@ -105,20 +114,28 @@ struct BulletBody {
   }
 };
 
-struct Slot {
+// What setting a pose reads comes first, so that the three lines of a slot are read in order.
+struct alignas(64) Slot {
   uint32_t generation = 1;
   bool alive = false;
   bool enabled = false;
-  ColliderDesc desc;
   Vector3 position{0.0f};
   Quaternion rotation = Quat::Identity;
   Vector3 scale{1.0f};
+  // The broadphase box last given to Bullet (a copy of its proxy's), where the collider's box
+  // was centred then, and in which contact pass.
+  Vector3 fatMin{0.0f};
+  Vector3 fatMax{0.0f};
+  Vector3 fatCenter{0.0f};
+  uint32_t fatPass = 0;
+  btBroadphaseProxy* proxy = nullptr;  // while in Bullet's world
   std::unique_ptr<BulletBody> body;
+  ColliderDesc desc;
 };
 
 // What the queries and the pair filter read, kept apart from the rest of the slot so that
-// the hot loops touch as little memory as they can.
-struct QueryData {
+// the hot loops touch as little memory as they can: two whole lines.
+struct alignas(64) QueryData {
   PhysicsShape shape;
   Bounds bounds;  // tight
   uint32_t layerBit = 0;
@@ -133,6 +150,7 @@ struct QueryData {
 enum : uint8_t {
   kInTree = 1,   // the tree's leaf for this slot is current
   kPending = 2,  // listed for one-by-one testing
+  kLeaf = 4,     // the tree has a leaf for this collider (current or not): a refit makes it current
 };
 
 struct PreparedRay {
@@ -177,13 +195,19 @@ bool BoundsNear(const Bounds& a, const Bounds& b) {
   return gap.x <= kContactMargin && gap.y <= kContactMargin && gap.z <= kContactMargin;
 }
 
-bool BoxContains(const btBroadphaseProxy* proxy, const Bounds& bounds) {
+bool BoxContains(const Vector3& boxMin, const Vector3& boxMax, const Bounds& bounds) {
   const Vector3 min = bounds.center - bounds.extents;
   const Vector3 max = bounds.center + bounds.extents;
   for (int i = 0; i < 3; ++i) {
-    if (min[i] < proxy->m_aabbMin[i] || max[i] > proxy->m_aabbMax[i]) return false;
+    if (min[i] < boxMin[i] || max[i] > boxMax[i]) return false;
   }
   return true;
+}
+
+// Same placed shape apart from its pose: the Bullet shape built for one serves the other.
+bool SameSize(const PhysicsShape& a, const PhysicsShape& b) {
+  return a.shape == b.shape && a.capsuleAxis == b.capsuleAxis && a.halfExtents == b.halfExtents &&
+         a.radius == b.radius && a.halfSegment == b.halfSegment;
 }
 
 // One touching pair in one step, a < b by index.
@@ -258,14 +282,17 @@ struct PhysicsWorld::Impl {
 
   std::vector<PairRecord> previousPairs;
   std::vector<PairRecord> currentPairs;
+  uint32_t contactPass = 0;  // counts ComputeContacts calls
 
   // The query tree: Bullet's broadphase tree refitted to tight boxes and packed four-wide,
-  // rebuilt lazily. Bullet's own nodes are scattered over the heap and fattened for motion,
-  // which makes walking them several times slower.
+  // rebuilt lazily, and refitted while only poses change. Bullet's own nodes are scattered
+  // over the heap and fattened for motion, which makes walking them several times slower.
   mutable PhysicsQueryTree tree;
   mutable std::vector<uint8_t> treeFlags;  // by slot
   mutable std::vector<uint32_t> pendingSlots;
   mutable bool treeStale = true;
+  mutable bool treeMoved = false;  // too many leaves moved: refit at the next query
+  mutable float builtCost = 0.0f;
   mutable std::vector<PhysicsQueryTree::BinaryNode> binary;
   mutable std::vector<uint32_t> binaryRoots;
   mutable std::vector<std::pair<const btDbvtNode*, uint32_t>> buildStack;
@@ -300,7 +327,7 @@ struct PhysicsWorld::Impl {
 
   // [SECTION] Slots
 
-  static bool InWorld(const Slot& slot) { return slot.body->object.getBroadphaseHandle() != nullptr; }
+  static bool InWorld(const Slot& slot) { return slot.proxy != nullptr; }
 
   Slot* Resolve(ColliderId id) {
     if (id.index >= slots.size()) return nullptr;
@@ -342,34 +369,45 @@ struct PhysicsWorld::Impl {
   }
 
   // Places the shape from the slot's description and pose, for the queries and for Bullet.
-  void Place(uint32_t index) {
+  // poseOnly: only the pose changed since the last placing, so Bullet's shape needs building
+  // only when the scale changed its size.
+  void Place(uint32_t index, bool poseOnly = false) {
     Slot& slot = slots[index];
     PhysicsShape& shape = query[index].shape;
-    shape = PhysicsShape::Place(slot.desc, slot.position, slot.rotation, slot.scale);
+    const PhysicsShape placed = PhysicsShape::Place(slot.desc, slot.position, slot.rotation, slot.scale);
+    const bool sameSize = poseOnly && SameSize(placed, shape);
+    shape = placed;
     query[index].bounds = shape.GetBounds();
-    slot.body->Build(shape);
+    if (!sameSize) slot.body->Build(shape);
     const Vector3* axes = shape.axes;
     const btMatrix3x3 basis(axes[0].x, axes[1].x, axes[2].x, axes[0].y, axes[1].y, axes[2].y, axes[0].z, axes[1].z,
                             axes[2].z);
     slot.body->object.setWorldTransform(btTransform(basis, ToBullet(shape.center)));
   }
 
-  void FatBox(uint32_t index, btVector3& min, btVector3& max) const {
+  void FatBox(uint32_t index, const Vector3& stretch, btVector3& min, btVector3& max) {
     const Bounds& bounds = query[index].bounds;
     const Vector3 extents = bounds.extents + Vector3(kFatMargin);
-    min = ToBullet(bounds.center - extents);
-    max = ToBullet(bounds.center + extents);
+    Slot& slot = slots[index];
+    slot.fatMin = bounds.center - extents + glm::min(stretch, Vector3(0.0f));
+    slot.fatMax = bounds.center + extents + glm::max(stretch, Vector3(0.0f));
+    slot.fatCenter = bounds.center;
+    slot.fatPass = contactPass;
+    min = ToBullet(slot.fatMin);
+    max = ToBullet(slot.fatMax);
   }
 
   void MoveProxy(uint32_t index) {
     Slot& slot = slots[index];
     if (!InWorld(slot)) return;
     Touch(index);
-    btBroadphaseProxy* proxy = slot.body->object.getBroadphaseHandle();
-    if (BoxContains(proxy, query[index].bounds)) return;
+    if (BoxContains(slot.fatMin, slot.fatMax, query[index].bounds)) return;
+    const uint32_t passes = std::max(contactPass - slot.fatPass, 1u);
+    const Vector3 motion = (query[index].bounds.center - slot.fatCenter) / static_cast<float>(passes);
+    const Vector3 stretch = glm::clamp(motion * kPredictedSteps, Vector3(-kMaxStretch), Vector3(kMaxStretch));
     btVector3 min, max;
-    FatBox(index, min, max);
-    broadphase->setAabb(proxy, min, max, dispatcher.get());
+    FatBox(index, stretch, min, max);
+    broadphase->setAabb(slot.proxy, min, max, dispatcher.get());
   }
 
   // Re-lists the collider's pairs after its rules changed: pairs the rules now allow are
@@ -377,7 +415,7 @@ struct PhysicsWorld::Impl {
   void RefreshPairs(uint32_t index) {
     Slot& slot = slots[index];
     if (!InWorld(slot)) return;
-    btBroadphaseProxy* proxy = slot.body->object.getBroadphaseHandle();
+    btBroadphaseProxy* proxy = slot.proxy;
     proxy->m_collisionFilterGroup = static_cast<int>(query[index].layerBit);
     broadphase->setAabbForceUpdate(proxy, proxy->m_aabbMin, proxy->m_aabbMax, dispatcher.get());
   }
@@ -387,29 +425,39 @@ struct PhysicsWorld::Impl {
     query[index].active = true;
     Touch(index);
     world->addCollisionObject(&slot.body->object, static_cast<int>(query[index].layerBit), static_cast<int>(index));
+    slot.proxy = slot.body->object.getBroadphaseHandle();
     btVector3 min, max;
-    FatBox(index, min, max);
-    broadphase->setAabbForceUpdate(slot.body->object.getBroadphaseHandle(), min, max, dispatcher.get());
+    FatBox(index, Vector3(0.0f), min, max);
+    broadphase->setAabbForceUpdate(slot.proxy, min, max, dispatcher.get());
   }
 
   void RemoveFromWorld(uint32_t index) {
     Slot& slot = slots[index];
     query[index].active = false;
-    treeFlags[index] &= ~kInTree;
+    treeFlags[index] &= ~(kInTree | kLeaf);
     if (InWorld(slot)) world->removeCollisionObject(&slot.body->object);
+    slot.proxy = nullptr;
   }
 
   // [SECTION] Query tree
 
-  // A collider that moved or arrived since the tree was built: its leaf (if any) is ignored
-  // and it is tested on its own until the next build.
+  // A collider that moved or arrived since the tree was fitted: its leaf (if any) is ignored
+  // and it is tested on its own until the next refit or build.
   void Touch(uint32_t index) {
     uint8_t& flags = treeFlags[index];
     flags &= ~kInTree;
     if (treeStale || (flags & kPending)) return;
+    if (treeMoved && (flags & kLeaf)) return;  // the coming refit brings its leaf up to date
     flags |= kPending;
     pendingSlots.push_back(index);
-    if (pendingSlots.size() > kMaxPending) treeStale = true;
+    if (pendingSlots.size() <= kMaxPending) return;
+    size_t arrivals = 0;
+    for (uint32_t pending : pendingSlots) arrivals += (treeFlags[pending] & kLeaf) == 0;
+    if (arrivals > kMaxPending) {
+      treeStale = true;
+    } else {
+      treeMoved = true;
+    }
   }
 
   // Copies Bullet's broadphase trees in preorder with tight leaf boxes, fits the inner boxes
@@ -432,7 +480,7 @@ struct PhysicsWorld::Impl {
         if (node->isleaf()) {
           const uint32_t slot = SlotOf(node);
           const Bounds& bounds = query[slot].bounds;
-          treeFlags[slot] |= kInTree;
+          treeFlags[slot] |= kInTree | kLeaf;
           const Vector3 extents = bounds.extents + Vector3(kTreeMargin);
           binary.push_back({bounds.center - extents, bounds.center + extents, 0, slot});
         } else {
@@ -450,12 +498,47 @@ struct PhysicsWorld::Impl {
     }
     tree.Build(binary, binaryRoots);
     treeStale = false;
+    treeMoved = false;
+    builtCost = tree.Cost();
+  }
+
+  // Moves the leaves' boxes to their colliders' boxes, keeping the tree's shape. Leaves of
+  // colliders that left keep a box (the slot's present one) but are never visited; colliders
+  // new to the tree stay on their own.
+  void RefitTree() const {
+    const float cost = tree.Refit([&](uint32_t slot, Vector3& min, Vector3& max) {
+      uint8_t& flags = treeFlags[slot];
+      if (flags & kLeaf) flags |= kInTree;
+      const Bounds& bounds = query[slot].bounds;
+      const Vector3 extents = bounds.extents + Vector3(kTreeMargin);
+      min = bounds.center - extents;
+      max = bounds.center + extents;
+    });
+    treeMoved = false;
+    size_t kept = 0;
+    for (uint32_t index : pendingSlots) {
+      if (treeFlags[index] & kLeaf) {
+        treeFlags[index] &= ~kPending;
+      } else {
+        pendingSlots[kept++] = index;
+      }
+    }
+    pendingSlots.resize(kept);
+    if (!(cost <= builtCost * kMaxRefitGrowth)) BuildTree();
+  }
+
+  void UpdateTree() const {
+    if (treeStale) {
+      BuildTree();
+    } else if (treeMoved) {
+      RefitTree();
+    }
   }
 
   // Visits every active collider whose box the ray meets before limit; visit may shorten limit.
   template <class Visit>
   void WalkRay(const PreparedRay& ray, const float& limit, Visit&& visit) const {
-    if (treeStale) BuildTree();
+    UpdateTree();
     tree.WalkRay(ray.origin, ray.inverse, limit, [&](uint32_t index) {
       if (treeFlags[index] & kInTree) visit(index);
     });
@@ -470,7 +553,7 @@ struct PhysicsWorld::Impl {
   // Visits the active colliders whose boxes meet the sphere until visit returns true.
   template <class Visit>
   bool WalkSphere(const Vector3& center, float radius, Visit&& visit) const {
-    if (treeStale) BuildTree();
+    UpdateTree();
     const bool stopped =
         tree.WalkSphere(center, radius, [&](uint32_t index) { return (treeFlags[index] & kInTree) && visit(index); });
     if (stopped) return true;
@@ -569,6 +652,7 @@ struct PhysicsWorld::Impl {
 
   void ComputeContacts(std::vector<ContactEvent>& out) {
     out.clear();
+    ++contactPass;
     // Pair algorithms keep their manifolds from step to step; emptying them first makes each
     // step's contacts depend on this step's poses alone.
     for (int m = 0; m < dispatcher->getNumManifolds(); ++m) dispatcher->getManifoldByIndexInternal(m)->clearManifold();
@@ -645,9 +729,29 @@ bool PhysicsWorld::SetPose(ColliderId id, const Vector3& position, const Quatern
   slot->position = position;
   slot->rotation = rotation;
   slot->scale = lossyScale;
-  impl_->Place(id.index);
+  impl_->Place(id.index, true);
   impl_->MoveProxy(id.index);
   return true;
+}
+
+void PhysicsWorld::PrefetchPose(ColliderId id, EPrefetch what) const {
+  const Impl& w = *impl_;
+  if (id.index >= w.slots.size()) return;
+  const Slot& slot = w.slots[id.index];
+  if (what == kPrefetchRecords) {
+    const char* lines = reinterpret_cast<const char*>(&slot);
+    for (size_t at = 0; at < sizeof(Slot); at += 64) __builtin_prefetch(lines + at, 1);
+    const char* data = reinterpret_cast<const char*>(&w.query[id.index]);
+    for (size_t at = 0; at < sizeof(QueryData); at += 64) __builtin_prefetch(data + at, 1);
+  } else if (slot.body) {
+    // setWorldTransform writes the transform near the start of the object and a revision
+    // count near its end.
+    const btCollisionObject& object = slot.body->object;
+    const char* start = reinterpret_cast<const char*>(&object);
+    __builtin_prefetch(start, 1);
+    __builtin_prefetch(start + 64, 1);
+    __builtin_prefetch(start + sizeof(btCollisionObject) - 32, 1);
+  }
 }
 
 bool PhysicsWorld::SetEnabled(ColliderId id, bool enabled) {
@@ -786,7 +890,7 @@ void PhysicsWorld::RaycastBatch(const RaycastCommand* commands, int count, Rayca
 }
 
 void PhysicsWorld::PrepareQueries() const {
-  if (impl_->treeStale) impl_->BuildTree();
+  impl_->UpdateTree();
 }
 
 int PhysicsWorld::OverlapSphere(const Vector3& center, float radius, uint32_t layerMask,

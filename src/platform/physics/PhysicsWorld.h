@@ -101,6 +101,10 @@ class PhysicsWorld {
 
   bool SetPose(ColliderId id, const Vector3& position, const Quaternion& rotation,
                const Vector3& lossyScale = Vec3::One);
+  /// Starts loading what SetPose(id, ...) reads, for loops that set many poses: call it with
+  /// kPrefetchRecords some colliders ahead and kPrefetchBullet a few ahead. Changes nothing.
+  enum EPrefetch { kPrefetchRecords, kPrefetchBullet };
+  void PrefetchPose(ColliderId id, EPrefetch what) const;
   /// A disabled collider keeps its pose but is invisible to queries and contacts.
   bool SetEnabled(ColliderId id, bool enabled);
   bool IsEnabled(ColliderId id) const;

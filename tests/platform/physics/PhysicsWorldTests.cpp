@@ -454,6 +454,117 @@ TEST(QueryConsistencyTest, ChangedWorldAnswersLikeAFreshOne) {
   }
 }
 
+// A whole flock moving every step keeps its tree and refits it; after many steps (some
+// colliders teleporting, some switched off and on, a few arriving) it must answer every query
+// exactly as a world built afresh at the same poses. Every tenth collider shares the previous
+// one's pose, so equal distances have to resolve to the same (lower) index.
+TEST(QueryConsistencyTest, MovingFlockAnswersLikeAFreshWorld) {
+  struct Model {
+    ColliderDesc desc;
+    Vector3 position;
+    Quaternion rotation;
+    bool enabled = true;
+    ColliderId id;
+  };
+  TestRandom random(7);
+  auto next = [&random] { return random.Next(); };
+  auto randomPoint = [&](float size) { return Vector3(next() - 0.5f, next() - 0.5f, next() - 0.5f) * size; };
+  PhysicsWorld world;
+  std::vector<Model> models;
+  auto add = [&] {
+    Model m;
+    const size_t i = models.size();
+    if (i % 10 == 9) {
+      m = models.back();
+      m.desc.userData = i;
+    } else {
+      const float pick = next();
+      m.desc = pick < 0.4f ? Sphere(0.3f + next()) : pick < 0.7f ? Box({0.5f + next(), 0.5f + next(), 1.0f + next()})
+                                                                 : Capsule(0.4f, 1 + 2 * next(), i % 3);
+      m.desc.layer = static_cast<int>(i % 3);
+      m.desc.isTrigger = i % 7 == 0;
+      m.desc.userData = i;
+      m.position = randomPoint(40);
+      m.rotation = Quat::Euler(next() * 360, next() * 360, 0);
+    }
+    m.id = world.Add(m.desc, m.position, m.rotation);
+    models.push_back(m);
+  };
+  for (int i = 0; i < 300; ++i) add();
+  std::vector<Vector3> velocity(models.size());
+  for (Vector3& v : velocity) v = randomPoint(0.8f);
+
+  std::vector<RaycastHit> hitsA, hitsB;
+  std::vector<ColliderId> foundA, foundB;
+  auto same = [](const RaycastHit& a, const RaycastHit& b) {
+    return a.collider == b.collider && a.userData == b.userData && a.distance == b.distance && a.point == b.point &&
+           a.normal == b.normal;
+  };
+  for (int step = 0; step < 120; ++step) {
+    for (size_t i = 0; i < models.size(); ++i) {
+      Model& m = models[i];
+      if (i % 10 == 9) {
+        m.position = models[i - 1].position;
+        m.rotation = models[i - 1].rotation;
+      } else if (next() < 0.01f) {
+        m.position = randomPoint(40);  // far from its leaf's neighbours
+      } else {
+        m.position += velocity[i];
+        m.rotation = m.rotation * Quat::Euler(0, 3, 0);
+      }
+      world.SetPose(m.id, m.position, m.rotation);
+    }
+    if (step % 15 == 7) {
+      Model& m = models[static_cast<size_t>(next() * models.size())];
+      m.enabled = !m.enabled;
+      world.SetEnabled(m.id, m.enabled);
+    }
+    if (step % 40 == 39) {
+      add();
+      velocity.push_back(randomPoint(0.8f));
+    }
+    if (step % 3 != 0) continue;  // some steps' moves pile up unqueried
+
+    PhysicsWorld fresh;
+    for (const Model& m : models) fresh.SetEnabled(fresh.Add(m.desc, m.position, m.rotation), m.enabled);
+    for (int q = 0; q < 40; ++q) {
+      SCOPED_TRACE(testing::Message() << "step " << step << " query " << q);
+      // Rays through the crowd, many of them aimed at a collider so that they hit.
+      const Vector3 origin = randomPoint(60) + models[static_cast<size_t>(next() * models.size())].position * 0.5f;
+      const Vector3 target = models[static_cast<size_t>(next() * models.size())].position;
+      const Vector3 direction = q % 4 == 0 ? randomPoint(1) : target - origin;
+      const float length = 5 + next() * 80;
+      const uint32_t mask = q % 2 ? PhysicsWorld::kAllLayers : LayerBit(0) | LayerBit(2);
+      const ETriggerQuery triggers = q % 3 ? ETriggerQuery::Collide : ETriggerQuery::Ignore;
+      RaycastHit a, b;
+      ASSERT_EQ(world.Raycast(origin, direction, length, mask, a, triggers),
+                fresh.Raycast(origin, direction, length, mask, b, triggers));
+      EXPECT_TRUE(same(a, b));
+      ASSERT_EQ(world.RaycastAll(origin, direction, length, mask, hitsA, triggers),
+                fresh.RaycastAll(origin, direction, length, mask, hitsB, triggers));
+      for (size_t h = 0; h < hitsA.size(); ++h) EXPECT_TRUE(same(hitsA[h], hitsB[h])) << "hit " << h;
+
+      const Vector3 center = q % 2 ? target + randomPoint(4) : randomPoint(50);
+      const float radius = next() * 6;
+      world.OverlapSphere(center, radius, mask, foundA, triggers);
+      fresh.OverlapSphere(center, radius, mask, foundB, triggers);
+      EXPECT_EQ(foundA, foundB);
+      EXPECT_EQ(world.CheckSphere(center, radius, mask, triggers), !foundA.empty());
+    }
+    RaycastCommand commands[8];
+    RaycastHit batchA[8], batchB[8];
+    for (RaycastCommand& c : commands) {
+      c.origin = randomPoint(60);
+      c.direction = models[static_cast<size_t>(next() * models.size())].position - c.origin;
+      c.maxDistance = 100;
+    }
+    world.PrepareQueries();
+    world.RaycastBatch(commands, 8, batchA);
+    fresh.RaycastBatch(commands, 8, batchB);
+    for (int c = 0; c < 8; ++c) EXPECT_TRUE(same(batchA[c], batchB[c])) << "batch " << c;
+  }
+}
+
 // [SECTION] Sphere overlaps
 
 TEST(OverlapSphereTest, ReturnsEveryColliderTouchingAndNoneOutside) {
