@@ -55,11 +55,17 @@ void FlockBehaviour::PrefetchUpdate(int stage) const {
     if (hints_[4]) PrefetchLines(hints_[4], sizeof(FlockGroup));
     return;
   }
-  if (stage == 2) {
-    // The ship's weapons, whose readiness the update asks: their registry lines and objects.
+  if (stage >= 2) {
+    // The ship's weapons, whose readiness the update asks: their registry lines and objects, then
+    // their transforms.
     if (const FlockShip* own = parts_.ship.Get())
       for (const auto& entry : own->listWeapons())
-        if (const engine::Object* weapon = engine::ObjectRegistry::Resolve(entry.GetId())) PrefetchLines(weapon, sizeof(BotWeapon));
+        if (const engine::Object* weapon = engine::ObjectRegistry::Resolve(entry.GetId())) {
+          if (stage == 2)
+            PrefetchLines(weapon, sizeof(BotWeapon));
+          else
+            PrefetchLines(static_cast<const engine::Component*>(weapon)->transform(), sizeof(engine::Transform));
+        }
     return;
   }
   // The rest of the handler has arrived too. Looking the parts up now brings in the registry's
