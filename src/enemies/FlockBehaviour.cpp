@@ -1,6 +1,7 @@
 // FlockBehaviour.
 #include "enemies/FlockBehaviour.h"
 
+#include "enemies/BotWeapon.h"
 #include "enemies/FlockGroup.h"
 #include "enemies/FlockProfile.h"
 #include "platform/engine/Log.h"
@@ -33,7 +34,7 @@ void FlockBehaviour::Init(engine::Animator& animator) {
   hints_[0] = parts_.transform.Get();
   hints_[1] = own;
   hints_[2] = &own->listWeapons();
-  hints_[3] = &own->Force;
+  hints_[3] = &own->target;
   hints_[4] = Group.get();
 }
 
@@ -52,6 +53,19 @@ void FlockBehaviour::PrefetchUpdate(int stage) const {
     if (hints_[0]) PrefetchLines(hints_[0], sizeof(engine::Transform));
     for (int i = 1; i < 4; ++i) __builtin_prefetch(hints_[i]);
     if (hints_[4]) PrefetchLines(hints_[4], sizeof(FlockGroup));
+    return;
+  }
+  if (stage >= 2) {
+    // The ship's weapons, whose readiness the update asks: their registry lines and objects, then
+    // their transforms.
+    if (const FlockShip* own = parts_.ship.Get())
+      for (const auto& entry : own->listWeapons())
+        if (const engine::Object* weapon = engine::ObjectRegistry::Resolve(entry.GetId())) {
+          if (stage == 2)
+            PrefetchLines(weapon, sizeof(BotWeapon));
+          else
+            PrefetchLines(static_cast<const engine::Component*>(weapon)->transform(), sizeof(engine::Transform));
+        }
     return;
   }
   // The rest of the handler has arrived too. Looking the parts up now brings in the registry's

@@ -52,11 +52,12 @@ const std::string kNoState;
 
 // How far ahead of the animator being stepped the walk reaches for the memory of later ones: the
 // animators themselves first, their current handlers' first lines once the animator's line
-// holding the handler's address has arrived, then the handlers' own hints in two stages.
-constexpr size_t kAnimatorAhead = 10;
-constexpr size_t kHandlerAhead = 7;
-constexpr size_t kHintAhead = 4;
-constexpr size_t kLateHintAhead = 2;
+// holding the handler's address has arrived, then the handlers' own hints stage by stage, each a
+// little nearer the update than the one before.
+constexpr size_t kAnimatorAhead = 12;
+constexpr size_t kHandlerAhead = 9;
+constexpr size_t kHintAhead[] = {6, 4, 2, 1};
+constexpr int kHintStages = 4;
 
 inline void PrefetchLines(const void* at, size_t bytes) {
   const char* p = static_cast<const char*>(at);
@@ -288,10 +289,9 @@ void Animator::StepAll() {
           __builtin_prefetch(next);
           __builtin_prefetch(reinterpret_cast<const char*>(next) + 64);
         }
-      if (i + kHintAhead < count)
-        if (StateMachineBehaviour* next = list[i + kHintAhead].animator->firstHandler_) next->PrefetchUpdate(0);
-      if (i + kLateHintAhead < count)
-        if (StateMachineBehaviour* next = list[i + kLateHintAhead].animator->firstHandler_) next->PrefetchUpdate(1);
+      for (int stage = 0; stage < kHintStages; ++stage)
+        if (i + kHintAhead[stage] < count)
+          if (StateMachineBehaviour* next = list[i + kHintAhead[stage]].animator->firstHandler_) next->PrefetchUpdate(stage);
       Animator* animator = list[i].animator;
       if (animator->isActiveAndEnabled()) animator->Step(dt);
     } else {

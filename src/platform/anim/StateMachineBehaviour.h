@@ -41,9 +41,9 @@ class StateMachineBehaviour : public ScriptableObject {
     (void)state;
   }
   /// A hint that this handler's OnStateUpdate comes soon: the animators' walk calls it for the
-  /// handlers a few animators ahead, stage 0 first and stage 1 a little later, so a handler may ask
-  /// the memory for what its update will read (its own lines first, then what they point at).
-  /// It must change nothing and may be skipped.
+  /// handlers a few animators ahead, stage 0 first, then 1, 2 and 3 as the update comes nearer, so
+  /// a handler may ask the memory for what its update will read (its own lines first, then what
+  /// they point at, and so on). It must change nothing and may be skipped.
   virtual void PrefetchUpdate(int stage) const { (void)stage; }
 };
 

@@ -244,8 +244,22 @@ void Physics::Step(float dt) {
   // after the bodies moved is enough) before contacts are looked for.
   static std::vector<Rigidbody*> bodies;
   bodies = BodyList();
-  for (Rigidbody* body : bodies)
+  // As in SyncTransforms, each body's records are loaded a few bodies ahead.
+  constexpr size_t kBodyAhead = 8;
+  constexpr size_t kPoseAhead = 4;
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    if (i + kBodyAhead < bodies.size()) {
+      const char* ahead = reinterpret_cast<const char*>(bodies[i + kBodyAhead]);
+      for (size_t at = 0; at < sizeof(Rigidbody); at += 64) __builtin_prefetch(ahead + at, 1);
+    }
+    if (i + kPoseAhead < bodies.size()) {
+      const Transform& t = bodies[i + kPoseAhead]->gameObject()->transform();
+      __builtin_prefetch(&t.localPosition(), 1);
+      __builtin_prefetch(&t.localScale(), 1);
+    }
+    Rigidbody* body = bodies[i];
     if (body->isActiveAndEnabled()) body->Integrate(dt, gravity);
+  }
   SyncTransforms();
   static std::vector<ContactEvent> events;
   World().ComputeContacts(events);

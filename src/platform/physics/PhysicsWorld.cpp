@@ -263,9 +263,26 @@ struct PhysicsWorld::Impl {
     const Impl* impl = nullptr;
     explicit Dispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {}
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
-      const uint32_t indexA = static_cast<uint32_t>(a->getUserIndex());
-      const uint32_t indexB = static_cast<uint32_t>(b->getUserIndex());
-      return BoundsNear(impl->query[indexA].bounds, impl->query[indexB].bounds) && impl->ShouldPair(indexA, indexB);
+      return impl->PairNear(static_cast<uint32_t>(a->getUserIndex()), static_cast<uint32_t>(b->getUserIndex()));
+    }
+
+    // The narrow phase's walk over the listed pairs. Most of them are apart, and are dropped
+    // here by the proxies' slots without reading the collision objects; the records of the
+    // pairs a few places on are loaded meanwhile.
+    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+      const Impl& w = *static_cast<Dispatcher&>(dispatcher).impl;
+      if (&pair >= w.pairsBegin && &pair < w.pairsEnd) {
+        if (const btBroadphasePair* ahead = &pair + 8; ahead < w.pairsEnd) {
+          __builtin_prefetch(ahead->m_pProxy0);
+          __builtin_prefetch(ahead->m_pProxy1);
+        }
+        if (const btBroadphasePair* ahead = &pair + 4; ahead < w.pairsEnd) {
+          __builtin_prefetch(&w.query[SlotOf(ahead->m_pProxy0)].bounds);
+          __builtin_prefetch(&w.query[SlotOf(ahead->m_pProxy1)].bounds);
+        }
+      }
+      if (!w.PairNear(SlotOf(pair.m_pProxy0), SlotOf(pair.m_pProxy1))) return;
+      defaultNearCallback(pair, dispatcher, info);
     }
   };
 
@@ -283,6 +300,9 @@ struct PhysicsWorld::Impl {
   std::vector<PairRecord> previousPairs;
   std::vector<PairRecord> currentPairs;
   uint32_t contactPass = 0;  // counts ComputeContacts calls
+  // The broadphase's pair list while the narrow phase walks it.
+  const btBroadphasePair* pairsBegin = nullptr;
+  const btBroadphasePair* pairsEnd = nullptr;
 
   // The query tree: Bullet's broadphase tree refitted to tight boxes and packed four-wide,
   // rebuilt lazily, and refitted while only poses change. Bullet's own nodes are scattered
@@ -301,6 +321,7 @@ struct PhysicsWorld::Impl {
     config = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<Dispatcher>(config.get());
     dispatcher->impl = this;
+    dispatcher->setNearCallback(&Dispatcher::NearCallback);
     broadphase = std::make_unique<btDbvtBroadphase>();
     // Pairs are wanted only in the contact pass: finding them there in one tree-against-tree
     // walk is far cheaper than a search per moved collider as each pose is set.
@@ -348,6 +369,10 @@ struct PhysicsWorld::Impl {
       return false;
     }
     return true;
+  }
+
+  bool PairNear(uint32_t indexA, uint32_t indexB) const {
+    return BoundsNear(query[indexA].bounds, query[indexB].bounds) && ShouldPair(indexA, indexB);
   }
 
   bool ShouldPair(uint32_t indexA, uint32_t indexB) const {
@@ -657,8 +682,12 @@ struct PhysicsWorld::Impl {
     // step's contacts depend on this step's poses alone.
     for (int m = 0; m < dispatcher->getNumManifolds(); ++m) dispatcher->getManifoldByIndexInternal(m)->clearManifold();
     broadphase->calculateOverlappingPairs(dispatcher.get());
+    const btBroadphasePairArray& pairs = broadphase->getOverlappingPairCache()->getOverlappingPairArray();
+    pairsBegin = pairs.size() > 0 ? &pairs[0] : nullptr;
+    pairsEnd = pairsBegin ? pairsBegin + pairs.size() : nullptr;
     dispatcher->dispatchAllCollisionPairs(broadphase->getOverlappingPairCache(), world->getDispatchInfo(),
                                           dispatcher.get());
+    pairsBegin = pairsEnd = nullptr;
     CollectTouchingPairs();
     EmitEvents(out);
     std::swap(previousPairs, currentPairs);
