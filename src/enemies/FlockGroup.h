@@ -2,6 +2,7 @@
 // (the first to join), the group's target, the behaviour the head last entered (so that a new
 // head carries on with it), and the turn-away rotation the members share.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -33,6 +34,16 @@ class FlockGroup {
   /// Fills `boids` with up to `depth` members registered before `ship` and `depth` after it,
   /// in list order (a ship not in the group gets the first `depth`).
   void GetNearBoids(const engine::Transform* ship, std::vector<engine::Transform*>& boids, int depth) const;
+  /// What a caller keeps of a ship's place between calls, so that it finds the place again
+  /// without a look-up while the member list is unchanged.
+  struct PlaceHint {
+    uint64_t version = 0;  ///< the list's version, which names the group too
+    engine::ObjectId ship;
+    int place = -1;
+  };
+  /// The same as the call above; `hint` saves the look-up of the ship's place.
+  void GetNearBoids(const engine::Transform* ship, std::vector<engine::Transform*>& boids, int depth,
+                    PlaceHint& hint) const;
   /// Joins at the end; the first member of an empty group leads it and gives it its target.
   void Register(engine::Transform* member, engine::Transform* groupTarget);
   /// Leaves; a leaving head hands over to the first remaining member.
@@ -46,6 +57,13 @@ class FlockGroup {
   // rebuilt after a member leaves (the places behind it move up).
   mutable std::unordered_map<const engine::Transform*, int> places_;
   mutable bool placesStale_ = false;
+  // Changes whenever the member list does; unique across all groups, so a hint never matches
+  // another group's list.
+  uint64_t version_;
+
+  /// The ship's place in the list (-1 when it is not a member).
+  int PlaceOf(const engine::Transform* ship) const;
+  void Collect(int place, std::vector<engine::Transform*>& boids, int depth) const;
 };
 
 }  // namespace spacetd

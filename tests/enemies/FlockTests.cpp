@@ -110,6 +110,8 @@ TEST_F(FlockTest, NeighboursStayThoseOfAWalkOverTheListWhileMembersComeAndGo) {
     return seed >> 8;
   };
   std::vector<engine::Transform*> boids;
+  // A caller that keeps its place between calls gets the same answer.
+  std::vector<FlockGroup::PlaceHint> hints(pool.size());
   for (int step = 0; step < 800; ++step) {
     engine::Transform* ship = pool[next() % pool.size()];
     uint32_t roll = next() % 8;
@@ -125,9 +127,18 @@ TEST_F(FlockTest, NeighboursStayThoseOfAWalkOverTheListWhileMembersComeAndGo) {
       continue;
     }
     for (int depth : {1, 2}) {
-      engine::Transform* probe = pool[next() % pool.size()];
-      group->GetNearBoids(probe, boids, depth);
-      ASSERT_EQ(boids, walk(probe, depth)) << "step " << step;
+      size_t pick = next() % pool.size();
+      engine::Transform* probe = pool[pick];
+      for (int pass = 0; pass < 2; ++pass) {
+        // Either call may be the first after a change.
+        if ((pass + step) % 2 == 0) {
+          group->GetNearBoids(probe, boids, depth);
+          ASSERT_EQ(boids, walk(probe, depth)) << "step " << step;
+        } else {
+          group->GetNearBoids(probe, boids, depth, hints[pick]);
+          ASSERT_EQ(boids, walk(probe, depth)) << "step " << step << " with a kept place";
+        }
+      }
     }
   }
 }

@@ -66,18 +66,55 @@ class Animator : public Component {
   static void StepAll();
 
  private:
+  // The parameter values: a few live inside the animator, so a step reads them from the lines it
+  // already holds; controllers with more spill to the heap.
+  class Values {
+   public:
+    Values() = default;
+    Values(const Values& other) { *this = other; }
+    Values& operator=(const Values& other);
+    void Assign(const std::vector<AnimatorParameter>& parameters);
+    float* data() { return count_ <= kInline ? inline_ : spilled_.data(); }
+    const float* data() const { return count_ <= kInline ? inline_ : spilled_.data(); }
+    float& operator[](size_t i) { return data()[i]; }
+    float operator[](size_t i) const { return data()[i]; }
+
+   private:
+    static constexpr uint32_t kInline = 4;
+    float inline_[kInline] = {};
+    uint32_t count_ = 0;
+    std::vector<float> spilled_;
+  };
+
   void Set(const std::string& name, float value);
   float Get(const std::string& name) const;
   bool ConditionsHold(const AnimatorTransition& transition) const;
   void MakeHandlers();
+  void MakeFlat();
+  /// Asks the memory for the lines a step reads of this animator.
+  void PrefetchStep() const;
+  /// Points the current-state view at `state`'s handlers (none for -1).
+  void ShowState(int state);
   void Enter(int state);
   void Leave();
 
+  // What a step reads comes first, next to the component's flags (up to the state info's time).
   const AnimatorController* controller_ = nullptr;
-  std::vector<float> values_;
-  std::vector<std::vector<std::unique_ptr<StateMachineBehaviour>>> handlers_;
+  // The current state's first handler (kept here, so a one-handler state needs no other line)
+  // and how many it has.
+  StateMachineBehaviour* firstHandler_ = nullptr;
+  uint32_t currentCount_ = 0;
   int current_ = -1;
+  uint32_t stateCount_ = 0;  // handlers_.size()
+  Values values_;
   AnimatorStateInfo info_;
+  // The current state's handlers, straight from the flat list.
+  StateMachineBehaviour* const* currentHandlers_ = nullptr;
+  // Every state's handlers in state order, and where each state's run starts (one more entry
+  // than states). The pointers are owned by handlers_.
+  std::vector<StateMachineBehaviour*> flat_;
+  std::vector<uint32_t> stateStart_;
+  std::vector<std::vector<std::unique_ptr<StateMachineBehaviour>>> handlers_;
   uint64_t order_ = 0;
 };
 

@@ -10,9 +10,9 @@ namespace engine {
 class Animator;
 
 struct AnimatorStateInfo {
-  std::string name;
-  int stateIndex = -1;
   float timeInState = 0;  ///< seconds of fixed steps since the state was entered
+  int stateIndex = -1;
+  std::string name;
 };
 
 /// Declares the copy every handler needs; put it first in the class body.
@@ -40,6 +40,11 @@ class StateMachineBehaviour : public ScriptableObject {
     (void)animator;
     (void)state;
   }
+  /// A hint that this handler's OnStateUpdate comes soon: the animators' walk calls it for the
+  /// handlers a few animators ahead, stage 0 first, then 1, 2 and 3 as the update comes nearer, so
+  /// a handler may ask the memory for what its update will read (its own lines first, then what
+  /// they point at, and so on). It must change nothing and may be skipped.
+  virtual void PrefetchUpdate(int stage) const { (void)stage; }
 };
 
 }  // namespace engine

@@ -1,6 +1,9 @@
 // The animator's state machine: entering, transitions on parameters, updates once per fixed step.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+
 #include "platform/anim/Animator.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/World.h"
@@ -99,6 +102,51 @@ TEST_F(AnimatorTest, CopiesGetTheirOwnHandlers) {
   EXPECT_NE(copied->GetBehaviour<TraceState>(), animator->GetBehaviour<TraceState>());
   World::StepFixed(1);
   EXPECT_EQ(trace, (std::vector<std::string>{"enter approach", "enter approach"}));
+}
+
+/// Traces by its object's name and lets a test meddle with the world from inside a step.
+class NamedState : public StateMachineBehaviour {
+  ENGINE_STATE_HANDLER(NamedState)
+ public:
+  static inline std::function<void(const std::string&)> onUpdate;
+  void OnStateEnter(Animator& animator, const AnimatorStateInfo&) override {
+    trace.push_back("enter " + animator.gameObject()->name);
+  }
+  void OnStateUpdate(Animator& animator, const AnimatorStateInfo&) override {
+    trace.push_back("update " + animator.gameObject()->name);
+    if (onUpdate) onUpdate(animator.gameObject()->name);
+  }
+};
+
+TEST_F(AnimatorTest, AStepWalksTheAnimatorsEnabledWhenItBegan) {
+  AssetRegistry::Register<NamedState>("NamedState");
+  auto controller = Controller(R"({"states": [{"name": "Only", "handlers": [{"type": "NamedState"}]}]})");
+  std::map<std::string, GameObject*> objects;
+  for (const char* name : {"A", "B", "C", "D", "E"}) {
+    objects[name] = GameObject::Create(name);
+    if (std::string(name) == "D") objects[name]->SetActive(false);
+    objects[name]->AddComponent<Animator>()->SetController(controller.get());
+  }
+  World::StepFixed(1);
+  EXPECT_EQ(trace, (std::vector<std::string>{"enter A", "enter B", "enter C", "enter E"}));
+
+  // From inside A's update: C is disabled, D enabled, E destroyed, B disabled and enabled again.
+  NamedState::onUpdate = [&objects](const std::string& name) {
+    if (name != "A") return;
+    objects["C"]->SetActive(false);
+    objects["D"]->SetActive(true);
+    DestroyImmediate(objects["E"]);
+    objects["B"]->SetActive(false);
+    objects["B"]->SetActive(true);
+  };
+  trace.clear();
+  World::StepFixed(1);
+  NamedState::onUpdate = nullptr;
+  // B starts over; C is skipped, D waits for the next step and E is gone.
+  EXPECT_EQ(trace, (std::vector<std::string>{"update A", "enter B"}));
+  trace.clear();
+  World::StepFixed(1);
+  EXPECT_EQ(trace, (std::vector<std::string>{"update A", "update B", "enter D"}));
 }
 
 TEST_F(AnimatorTest, NoStepsAtTimeScaleZero) {
