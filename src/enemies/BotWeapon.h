@@ -84,10 +84,16 @@ class BotWeapon : public engine::Component {
   BotWeapon() = default;
   BotWeapon(const BotWeapon&) = default;
 
-  /// Starts loading what ReadyToShoot reads of the weapon and of its transform `place`.
-  static void PrefetchCheck(const BotWeapon* weapon, const engine::Transform* place) {
+  /// Starts loading what ReadyToShoot reads of the weapon at `weapon` and of its transform at
+  /// `place`. Only prefetches: the addresses need not hold live objects any more.
+  static void PrefetchCheck(uintptr_t weapon, uintptr_t place) {
     PrefetchLines(weapon, kCheckBytes);
     PrefetchLines(place, sizeof(engine::Transform));
+  }
+  /// Prefetches the cache lines of `bytes` (at least one) from `address`.
+  static void PrefetchLines(uintptr_t address, size_t bytes) {
+    for (size_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(reinterpret_cast<const void*>(address + offset));
+    __builtin_prefetch(reinterpret_cast<const void*>(address + bytes - 1));
   }
 
  protected:
@@ -116,11 +122,6 @@ class BotWeapon : public engine::Component {
 
 
  private:
-  static void PrefetchLines(const void* object, size_t bytes) {
-    const char* at = static_cast<const char*>(object);
-    for (size_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(at + offset);
-    __builtin_prefetch(at + bytes - 1);
-  }
   static constexpr size_t kCheckBytes = sizeof(engine::Component) + 48;
   static inline uint32_t destroyed_ = 0;
 

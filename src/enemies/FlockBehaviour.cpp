@@ -48,8 +48,9 @@ inline void PrefetchLines(const void* at, size_t bytes) {
 
 void FlockBehaviour::PrefetchUpdate(int stage) const {
   if (stage == 0) {
-    // The handler's first lines are here: the rest of it, and what the hints there point at.
-    PrefetchLines(this, sizeof(*this));
+    // The handler's first lines are here: the rest of what a step reads of it, and what the hints
+    // there point at.
+    PrefetchLines(this, static_cast<size_t>(reinterpret_cast<const char*>(&move + 1) - reinterpret_cast<const char*>(this)));
     if (hints_[0]) PrefetchLines(hints_[0], sizeof(engine::Transform));
     for (int i = 1; i < 4; ++i) __builtin_prefetch(hints_[i]);
     if (hints_[4]) PrefetchLines(hints_[4], sizeof(FlockGroup));
@@ -60,11 +61,17 @@ void FlockBehaviour::PrefetchUpdate(int stage) const {
     // their transforms.
     if (const FlockShip* own = parts_.ship.Get())
       for (const auto& entry : own->listWeapons())
-        if (const engine::Object* weapon = engine::ObjectRegistry::Resolve(entry.GetId())) {
-          if (stage == 2)
-            PrefetchLines(weapon, sizeof(BotWeapon));
-          else
-            PrefetchLines(static_cast<const engine::Component*>(weapon)->transform(), sizeof(engine::Transform));
+        if (const engine::Object* found = engine::ObjectRegistry::Resolve(entry.GetId())) {
+          auto* weapon = static_cast<const BotWeapon*>(static_cast<const engine::Component*>(found));
+          if (stage == 2) {
+            // The lines a readiness check reads: the flags, the timer, the aim.
+            __builtin_prefetch(weapon);
+            __builtin_prefetch(&weapon->timerFire);
+            __builtin_prefetch(&weapon->targetAngleToShoot);
+            __builtin_prefetch(&weapon->dist());
+          } else {
+            PrefetchLines(weapon->transform(), sizeof(engine::Transform));
+          }
         }
     return;
   }

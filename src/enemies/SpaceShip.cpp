@@ -34,6 +34,10 @@ const std::vector<engine::Ref<engine::Transform>>& SpaceShip::ModeTargets() {
 
 // [SECTION] Life cycle
 
+SpaceShip::~SpaceShip() {
+  if (lastChecked_ == this) lastChecked_ = nullptr;
+}
+
 void SpaceShip::Awake() {
   InitWeapons();
   trails_.clear();
@@ -110,6 +114,27 @@ BotWeapon* SpaceShip::GetFirstWeapon() {
   return listWeapons_.empty() ? nullptr : listWeapons_.front().Get();
 }
 
+void SpaceShip::ChainChecks() {
+  const auto address = [](const void* object) { return reinterpret_cast<uintptr_t>(object); };
+  if (lastChecked_ && lastChecked_ != this) {
+    NextCheck& hint = lastChecked_->next_;
+    hint.ship = address(&target);
+    for (size_t i = 0; i < ArmedWeapons::kCapacity; ++i) {
+      hint.weapon[i] = i < armed_.count ? address(armed_.weapon[i]) : 0;
+      hint.place[i] = i < armed_.count ? address(armed_.place[i]) : 0;
+    }
+  }
+  lastChecked_ = this;
+  // Prefetches do not fault, so a hint about a ship gone since is harmless.
+  if (next_.ship) {
+    // The next ship's target, weapon cache and hints, laid out as this ship's are.
+    const uintptr_t bytes = address(&next_ + 1) - address(&target);
+    BotWeapon::PrefetchLines(next_.ship, bytes);
+  }
+  for (size_t i = 0; i < ArmedWeapons::kCapacity; ++i)
+    if (next_.weapon[i]) BotWeapon::PrefetchCheck(next_.weapon[i], next_.place[i]);
+}
+
 void SpaceShip::CheckAndShoot() {
   const uint32_t destroyed = BotWeapon::Destroyed();
   if (!armed_.filled || armed_.destroyed != destroyed) FillArmed(destroyed);
@@ -117,9 +142,11 @@ void SpaceShip::CheckAndShoot() {
     CheckAndShootListed(0);
     return;
   }
+  ChainChecks();
   // The weapons and their transforms are loaded together rather than one after the other.
   for (size_t i = 0; i < armed_.count; ++i)
-    if (armed_.weapon[i]) BotWeapon::PrefetchCheck(armed_.weapon[i], armed_.place[i]);
+    if (armed_.weapon[i])
+      BotWeapon::PrefetchCheck(reinterpret_cast<uintptr_t>(armed_.weapon[i]), reinterpret_cast<uintptr_t>(armed_.place[i]));
   for (size_t i = 0; i < armed_.count; ++i) {
     // A shot that destroyed a weapon leaves the rest to the handles.
     if (BotWeapon::Destroyed() != destroyed) {

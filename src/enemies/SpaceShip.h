@@ -115,6 +115,10 @@ class SpaceShip : public ZHealth {
   void Awake() override;
   void OnEnable() override;
 
+  SpaceShip() = default;
+  SpaceShip(const SpaceShip&) = default;
+  ~SpaceShip() override;
+
  protected:
   /// Pays the bounty and the score by mode; `consultMatch` off treats a match as the campaign.
   void PayReward(bool consultMatch);
@@ -140,7 +144,21 @@ class SpaceShip : public ZHealth {
       return *this;
     }
   };
+  /// Where the ship checked after this one last did its check: loaded ahead of time, as the
+  /// ships check in the same order step after step. Only ever prefetched, never read through,
+  /// so a stale one costs nothing but the load.
+  struct NextCheck {
+    uintptr_t ship = 0;
+    uintptr_t weapon[ArmedWeapons::kCapacity] = {};
+    uintptr_t place[ArmedWeapons::kCapacity] = {};
+    NextCheck() = default;
+    NextCheck(const NextCheck&) {}
+    NextCheck& operator=(const NextCheck&) { return *this; }
+  };
   void FillArmed(uint32_t destroyed);
+  /// Tells the ship checked before this one what to load for this one next time, and loads what
+  /// the one after this one will read.
+  void ChainChecks();
   /// The check of CheckAndShoot through the handles, from the list's entry `first` on.
   void CheckAndShootListed(size_t first);
 
@@ -159,6 +177,8 @@ class SpaceShip : public ZHealth {
 
  private:
   ArmedWeapons armed_;
+  NextCheck next_;
+  static inline SpaceShip* lastChecked_ = nullptr;  ///< cleared when that ship is destroyed
 };
 
 }  // namespace spacetd

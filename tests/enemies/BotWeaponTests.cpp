@@ -272,5 +272,58 @@ TEST_F(BotWeaponTest, APooledWeaponTakesItsShipsLevelAtEveryActivation) {
   EXPECT_EQ(weapon->pooler(), SfxManager::GetInstance()->GetPool(weapon->ammoPrefab.Get(), 0, true));
 }
 
+// The ship's check keeps up to two weapons as plain pointers between steps: a weapon destroyed
+// in between, a copied ship and a ship with more weapons than that must all fire as the weapon
+// list says.
+TEST_F(BotWeaponTest, TheShipsCheckFiresTheWeaponsItHasNow) {
+  engine::Transform* target = MakePoint("Target", {0, 0, 40});
+  using Gun = Recording<BotWeapon>;
+  const auto armed = [&](int count) {
+    auto* first = Armed<Gun>(target);
+    std::vector<Gun*> guns{first};
+    for (int i = 1; i < count; ++i) {
+      guns.push_back(engine::GameObject::Create("Weapon", ShipOf(first)->gameObject())->AddComponent<Gun>());
+      guns.back()->ammoPrefab = first->ammoPrefab;
+    }
+    ShipOf(first)->gameObject()->SetActive(true);
+    return guns;
+  };
+  const auto fire = [](const std::vector<Gun*>& guns) {
+    for (Gun* gun : guns) gun->timerFire.Activate(0);
+    guns.back()->ship()->CheckAndShoot();
+  };
+  const auto shots = [](const std::vector<Gun*>& guns) {
+    std::vector<size_t> counts;
+    for (Gun* gun : guns) counts.push_back(gun->shots.size());
+    return counts;
+  };
+
+  std::vector<Gun*> pair = armed(2);
+  SpaceShip* ship = pair[0]->ship();
+  fire(pair);
+  EXPECT_EQ(shots(pair), (std::vector<size_t>{1, 1}));
+  engine::DestroyImmediate(pair[0]->gameObject());
+  fire({pair[1]});
+  EXPECT_EQ(pair[1]->shots.size(), 2u);
+
+  // A copy of the live ship fires its own weapon, not the original's.
+  engine::GameObject* copy = engine::Instantiate(ship->gameObject());
+  Gun* copyGun = copy->GetComponentInChildren<Gun>();
+  ASSERT_NE(copyGun, nullptr);
+  ASSERT_EQ(copyGun->ship(), copy->GetComponent<SpaceShip>());
+  const size_t copied = copyGun->shots.size();
+  pair[1]->timerFire.Activate(0);
+  fire({copyGun});
+  EXPECT_EQ(copyGun->shots.size(), copied + 1);
+  EXPECT_EQ(pair[1]->shots.size(), 2u);
+
+  std::vector<Gun*> four = armed(4);
+  fire(four);
+  engine::DestroyImmediate(four[1]->gameObject());
+  four.erase(four.begin() + 1);
+  fire(four);
+  EXPECT_EQ(shots(four), (std::vector<size_t>{2, 2, 2}));
+}
+
 }  // namespace
 }  // namespace spacetd::test

@@ -74,7 +74,7 @@ Animator::Values& Animator::Values::operator=(const Values& other) {
 }
 
 void Animator::Values::Assign(const std::vector<AnimatorParameter>& parameters) {
-  count_ = parameters.size();
+  count_ = static_cast<uint32_t>(parameters.size());
   spilled_.clear();
   std::fill(std::begin(inline_), std::end(inline_), 0.0f);
   float* out = inline_;
@@ -190,7 +190,9 @@ bool Animator::ConditionsHold(const AnimatorTransition& transition) const {
 void Animator::Enter(int state) {
   current_ = state;
   ShowState(state);
-  info_ = {controller_->states[static_cast<size_t>(state)].name, state, 0};
+  info_.timeInState = 0;
+  info_.stateIndex = state;
+  info_.name = controller_->states[static_cast<size_t>(state)].name;
   auto& handlers = handlers_[static_cast<size_t>(state)];
   for (size_t i = 0; i < handlers.size() && current_ == state; ++i) handlers[i]->OnStateEnter(*this, info_);
 }
@@ -231,6 +233,10 @@ void Animator::Step(float dt) {
     handlers[i]->OnStateUpdate(*this, info_);
     if (!isActiveAndEnabled()) return;
   }
+}
+
+void Animator::PrefetchStep() const {
+  PrefetchLines(this, static_cast<size_t>(reinterpret_cast<const char*>(&info_.stateIndex) - reinterpret_cast<const char*>(this)));
 }
 
 void Animator::Awake() {
@@ -283,7 +289,7 @@ void Animator::StepAll() {
   for (size_t i = 0; i < count; ++i) {
     if (!roster.detached) {
       const Entry* list = roster.enabled.data();
-      if (i + kAnimatorAhead < count) PrefetchLines(list[i + kAnimatorAhead].animator, sizeof(Animator));
+      if (i + kAnimatorAhead < count) list[i + kAnimatorAhead].animator->PrefetchStep();
       if (i + kHandlerAhead < count)
         if (StateMachineBehaviour* next = list[i + kHandlerAhead].animator->firstHandler_) {
           __builtin_prefetch(next);

@@ -80,9 +80,9 @@ class Animator : public Component {
     float operator[](size_t i) const { return data()[i]; }
 
    private:
-    static constexpr size_t kInline = 4;
-    size_t count_ = 0;
+    static constexpr uint32_t kInline = 4;
     float inline_[kInline] = {};
+    uint32_t count_ = 0;
     std::vector<float> spilled_;
   };
 
@@ -91,21 +91,25 @@ class Animator : public Component {
   bool ConditionsHold(const AnimatorTransition& transition) const;
   void MakeHandlers();
   void MakeFlat();
+  /// Asks the memory for the lines a step reads of this animator.
+  void PrefetchStep() const;
   /// Points the current-state view at `state`'s handlers (none for -1).
   void ShowState(int state);
   void Enter(int state);
   void Leave();
 
-  // What a step reads comes first, next to the component's flags.
+  // What a step reads comes first, next to the component's flags (up to the state info's time).
   const AnimatorController* controller_ = nullptr;
-  // The current state's handlers, straight from the flat list (the first one also kept here).
+  // The current state's first handler (kept here, so a one-handler state needs no other line)
+  // and how many it has.
   StateMachineBehaviour* firstHandler_ = nullptr;
-  StateMachineBehaviour* const* currentHandlers_ = nullptr;
   uint32_t currentCount_ = 0;
   int current_ = -1;
   uint32_t stateCount_ = 0;  // handlers_.size()
   Values values_;
   AnimatorStateInfo info_;
+  // The current state's handlers, straight from the flat list.
+  StateMachineBehaviour* const* currentHandlers_ = nullptr;
   // Every state's handlers in state order, and where each state's run starts (one more entry
   // than states). The pointers are owned by handlers_.
   std::vector<StateMachineBehaviour*> flat_;

@@ -10,9 +10,9 @@ namespace engine {
 class Animator;
 
 struct AnimatorStateInfo {
-  std::string name;
-  int stateIndex = -1;
   float timeInState = 0;  ///< seconds of fixed steps since the state was entered
+  int stateIndex = -1;
+  std::string name;
 };
 
 /// Declares the copy every handler needs; put it first in the class body.
