@@ -618,11 +618,22 @@ struct PhysicsWorld::Impl {
 
   // [SECTION] Contacts
 
+  // Reads this step's contacts from the manifolds and empties them for the next step, so that
+  // each step's contacts depend on that step's poses alone (pair algorithms keep their
+  // manifolds from step to step, and manifolds the next step does not touch stay empty).
   void CollectTouchingPairs() {
     currentPairs.clear();
     const int manifolds = dispatcher->getNumManifolds();
+    btPersistentManifold** list = manifolds > 0 ? dispatcher->getInternalManifoldPointer() : nullptr;
+    constexpr int kAhead = 4;
     for (int m = 0; m < manifolds; ++m) {
-      const btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(m);
+      if (m + kAhead < manifolds) {
+        // The point count and the bodies sit at the end of a manifold.
+        const char* ahead = reinterpret_cast<const char*>(list[m + kAhead]);
+        __builtin_prefetch(ahead + sizeof(btPersistentManifold) - 48);
+        __builtin_prefetch(ahead + sizeof(btPersistentManifold) - 8);
+      }
+      btPersistentManifold* manifold = list[m];
       const int points = manifold->getNumContacts();
       if (points == 0) continue;
       int deepest = 0;
@@ -630,7 +641,10 @@ struct PhysicsWorld::Impl {
         if (manifold->getContactPoint(p).getDistance() < manifold->getContactPoint(deepest).getDistance()) deepest = p;
       }
       const btManifoldPoint& contact = manifold->getContactPoint(deepest);
-      if (contact.getDistance() > 0.0f) continue;
+      if (contact.getDistance() > 0.0f) {
+        manifold->clearManifold();
+        continue;
+      }
 
       PairRecord pair;
       pair.indexA = static_cast<uint32_t>(manifold->getBody0()->getUserIndex());
@@ -651,6 +665,7 @@ struct PhysicsWorld::Impl {
       pair.userDataA = a.userData;
       pair.userDataB = b.userData;
       currentPairs.push_back(pair);
+      manifold->clearManifold();
     }
     std::sort(currentPairs.begin(), currentPairs.end(),
               [](const PairRecord& x, const PairRecord& y) { return x.Key() < y.Key(); });
@@ -678,9 +693,6 @@ struct PhysicsWorld::Impl {
   void ComputeContacts(std::vector<ContactEvent>& out) {
     out.clear();
     ++contactPass;
-    // Pair algorithms keep their manifolds from step to step; emptying them first makes each
-    // step's contacts depend on this step's poses alone.
-    for (int m = 0; m < dispatcher->getNumManifolds(); ++m) dispatcher->getManifoldByIndexInternal(m)->clearManifold();
     broadphase->calculateOverlappingPairs(dispatcher.get());
     const btBroadphasePairArray& pairs = broadphase->getOverlappingPairCache()->getOverlappingPairArray();
     pairsBegin = pairs.size() > 0 ? &pairs[0] : nullptr;
