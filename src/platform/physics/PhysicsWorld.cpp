@@ -47,7 +47,7 @@ constexpr float kTreeMargin = 1e-3f;
 constexpr size_t kMaxPending = 16;
 // A refitted tree keeps its shape while its leaves move apart; it is rebuilt once refitting
 // has made it this much costlier to walk than it was when built.
-constexpr float kMaxRefitGrowth = 1.05f;
+constexpr float kMaxRefitGrowth = 1.2f;
 
 constexpr size_t kShapeBytes = std::max({sizeof(btSphereShape), sizeof(btBoxShape), sizeof(btCapsuleShape),
                                          sizeof(btCapsuleShapeX), sizeof(btCapsuleShapeZ)});
