@@ -1,8 +1,6 @@
 // PhysicsQueryTree: merging a binary box tree into four-wide nodes.
 #include "platform/physics/PhysicsQueryTree.h"
 
-#include <limits>
-
 namespace engine {
 namespace {
 
@@ -38,8 +36,7 @@ void PhysicsQueryTree::Build(const std::vector<BinaryNode>& binary, const std::v
     Node& node = nodes_.emplace_back();
     for (int k = 0; k < 4; ++k) {
       if (k >= count) {
-        node.minX[k] = node.minY[k] = node.minZ[k] = std::numeric_limits<float>::max();
-        node.maxX[k] = node.maxY[k] = node.maxZ[k] = -std::numeric_limits<float>::max();
+        node.minX[k] = node.minY[k] = node.minZ[k] = node.maxX[k] = node.maxY[k] = node.maxZ[k] = 0.0f;
         node.child[k] = kEmpty;
         continue;
       }

@@ -1,5 +1,5 @@
 // PhysicsQueryTree: the packed four-wide box tree the world's ray casts and sphere overlaps
-// walk. It is built from a binary tree (the broadphase's, refitted to tight boxes) by merging
+// walk. It is built from a binary tree over the colliders' tight boxes by merging
 // each node with its children, so a walk makes half the steps and tests four boxes per step
 // from one contiguous block.
 #pragma once
@@ -57,9 +57,8 @@ class PhysicsQueryTree {
   static constexpr uint32_t kLeafBit = 0x80000000u;
   static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
 
-  // Four children's boxes side by side; a child is a node index, kLeafBit | slot, or kEmpty.
-  // An empty lane's box is inside out (min above max), so that it adds nothing to a union;
-  // walks skip empty lanes by their child.
+  // Four children's boxes side by side; a child is a node index, kLeafBit | slot, or kEmpty
+  // (whose box is empty at the origin).
   struct alignas(16) Node {
     float minX[4], minY[4], minZ[4];
     float maxX[4], maxY[4], maxZ[4];
@@ -89,13 +88,14 @@ float PhysicsQueryTree::Refit(LeafBox&& leafBox) {
       if (child & kLeafBit) {
         leafBox(child & ~kLeafBit, min, max);
       } else {
+        // A node's first lane is never empty.
         const Node& inner = nodes_[child];
-        min = Vector3(std::min(std::min(inner.minX[0], inner.minX[1]), std::min(inner.minX[2], inner.minX[3])),
-                      std::min(std::min(inner.minY[0], inner.minY[1]), std::min(inner.minY[2], inner.minY[3])),
-                      std::min(std::min(inner.minZ[0], inner.minZ[1]), std::min(inner.minZ[2], inner.minZ[3])));
-        max = Vector3(std::max(std::max(inner.maxX[0], inner.maxX[1]), std::max(inner.maxX[2], inner.maxX[3])),
-                      std::max(std::max(inner.maxY[0], inner.maxY[1]), std::max(inner.maxY[2], inner.maxY[3])),
-                      std::max(std::max(inner.maxZ[0], inner.maxZ[1]), std::max(inner.maxZ[2], inner.maxZ[3])));
+        min = Vector3(inner.minX[0], inner.minY[0], inner.minZ[0]);
+        max = Vector3(inner.maxX[0], inner.maxY[0], inner.maxZ[0]);
+        for (int j = 1; j < 4 && inner.child[j] != kEmpty; ++j) {
+          min = glm::min(min, Vector3(inner.minX[j], inner.minY[j], inner.minZ[j]));
+          max = glm::max(max, Vector3(inner.maxX[j], inner.maxY[j], inner.maxZ[j]));
+        }
       }
       node.minX[k] = min.x;
       node.minY[k] = min.y;

@@ -1,7 +1,7 @@
 // PhysicsWorld: the collider table over a Bullet collision world. Bullet keeps the
-// broadphase tree and runs the contact narrow phase. The queries walk a packed copy of that
-// tree and test our three shapes exactly, which is both faster and more precise than
-// Bullet's generic convex casts.
+// broadphase tree and runs the contact narrow phase. The queries walk a packed box tree of
+// our own over the tight boxes and test our three shapes exactly, which is both faster and
+// more precise than Bullet's generic convex casts.
 #include "platform/physics/PhysicsWorld.h"
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
@@ -47,7 +47,7 @@ constexpr float kTreeMargin = 1e-3f;
 constexpr size_t kMaxPending = 16;
 // A refitted tree keeps its shape while its leaves move apart; it is rebuilt once refitting
 // has made it this much costlier to walk than it was when built.
-constexpr float kMaxRefitGrowth = 1.5f;
+constexpr float kMaxRefitGrowth = 1.2f;
 
 constexpr size_t kShapeBytes = std::max({sizeof(btSphereShape), sizeof(btBoxShape), sizeof(btCapsuleShape),
                                          sizeof(btCapsuleShapeX), sizeof(btCapsuleShapeZ)});
@@ -185,10 +185,9 @@ inline bool RayMeetsBox(const PreparedRay& ray, const Vector3& lo, const Vector3
 }
 
 // Our broadphase never filters by Bullet's group and mask words (the pair filter below reads
-// our own data), so a proxy's mask word carries its slot index: the filter and the query
-// tree's build read it without a pointer chase to the collision object.
+// our own data), so a proxy's mask word carries its slot index: the pair filter and the
+// narrow phase's pair walk read it without a pointer chase to the collision object.
 uint32_t SlotOf(const btBroadphaseProxy* proxy) { return static_cast<uint32_t>(proxy->m_collisionFilterMask); }
-uint32_t SlotOf(const btDbvtNode* leaf) { return SlotOf(static_cast<const btBroadphaseProxy*>(leaf->data)); }
 
 bool BoundsNear(const Bounds& a, const Bounds& b) {
   const Vector3 gap = glm::abs(a.center - b.center) - a.extents - b.extents;
@@ -304,9 +303,9 @@ struct PhysicsWorld::Impl {
   const btBroadphasePair* pairsBegin = nullptr;
   const btBroadphasePair* pairsEnd = nullptr;
 
-  // The query tree: Bullet's broadphase tree refitted to tight boxes and packed four-wide,
-  // rebuilt lazily, and refitted while only poses change. Bullet's own nodes are scattered
-  // over the heap and fattened for motion, which makes walking them several times slower.
+  // The query tree: built over the tight boxes and packed four-wide, lazily, and refitted
+  // while only poses change. Bullet's own nodes are scattered over the heap and fattened for
+  // motion, which makes walking them several times slower.
   mutable PhysicsQueryTree tree;
   mutable std::vector<uint8_t> treeFlags;  // by slot
   mutable std::vector<uint32_t> pendingSlots;
@@ -315,7 +314,11 @@ struct PhysicsWorld::Impl {
   mutable float builtCost = 0.0f;
   mutable std::vector<PhysicsQueryTree::BinaryNode> binary;
   mutable std::vector<uint32_t> binaryRoots;
-  mutable std::vector<std::pair<const btDbvtNode*, uint32_t>> buildStack;
+  struct BuildItem {
+    Vector3 center;
+    uint32_t slot;
+  };
+  mutable std::vector<BuildItem> buildItems;
 
   Impl() {
     config = std::make_unique<btDefaultCollisionConfiguration>();
@@ -330,7 +333,6 @@ struct PhysicsWorld::Impl {
     broadphase->getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     world = std::make_unique<btCollisionWorld>(dispatcher.get(), broadphase.get(), config.get());
     std::fill(std::begin(layerMatrix), std::end(layerMatrix), kAllLayers);
-    buildStack.reserve(64);
   }
 
   ~Impl() {
@@ -485,46 +487,62 @@ struct PhysicsWorld::Impl {
     }
   }
 
-  // Copies Bullet's broadphase trees in preorder with tight leaf boxes, fits the inner boxes
-  // from the leaves up, and packs the result.
+  // Builds a binary tree over the active colliders' boxes, top down, halving each range at
+  // the median of the centres along the axis where they spread most, in preorder; then packs
+  // it. Built from our own tight boxes, it does not depend on the broadphase's fattened ones.
   void BuildTree() const {
     for (uint32_t index : pendingSlots) treeFlags[index] &= ~kPending;
     pendingSlots.clear();
     binary.clear();
     binaryRoots.clear();
-    for (const btDbvt& bulletTree : broadphase->m_sets) {
-      if (!bulletTree.m_root) continue;
-      binaryRoots.push_back(static_cast<uint32_t>(binary.size()));
-      buildStack.clear();
-      buildStack.push_back({bulletTree.m_root, kNoSlot});
-      while (!buildStack.empty()) {
-        const auto [node, parent] = buildStack.back();
-        buildStack.pop_back();
-        const uint32_t at = static_cast<uint32_t>(binary.size());
-        if (parent != kNoSlot) binary[parent].second = at;
-        if (node->isleaf()) {
-          const uint32_t slot = SlotOf(node);
-          const Bounds& bounds = query[slot].bounds;
-          treeFlags[slot] |= kInTree | kLeaf;
-          const Vector3 extents = bounds.extents + Vector3(kTreeMargin);
-          binary.push_back({bounds.center - extents, bounds.center + extents, 0, slot});
-        } else {
-          binary.push_back({Vector3(0.0f), Vector3(0.0f), 0, kNoSlot});
-          buildStack.push_back({node->childs[1], at});
-          buildStack.push_back({node->childs[0], kNoSlot});
-        }
-      }
+    buildItems.clear();
+    for (uint32_t index = 0; index < query.size(); ++index) {
+      if (!query[index].active) continue;
+      const Bounds& bounds = query[index].bounds;
+      treeFlags[index] |= kInTree | kLeaf;
+      buildItems.push_back({bounds.center, index});
     }
-    for (size_t i = binary.size(); i-- > 0;) {
-      PhysicsQueryTree::BinaryNode& node = binary[i];
-      if (node.slot != kNoSlot) continue;
-      node.min = glm::min(binary[i + 1].min, binary[node.second].min);
-      node.max = glm::max(binary[i + 1].max, binary[node.second].max);
+    if (!buildItems.empty()) {
+      binaryRoots.push_back(0);
+      BuildRange(0, buildItems.size());
     }
     tree.Build(binary, binaryRoots);
     treeStale = false;
     treeMoved = false;
     builtCost = tree.Cost();
+  }
+
+  // Appends the subtree over buildItems[begin, end) and returns its box.
+  void BuildRange(size_t begin, size_t end) const {
+    const uint32_t at = static_cast<uint32_t>(binary.size());
+    binary.push_back({Vector3(0.0f), Vector3(0.0f), 0, kNoSlot});
+    if (end - begin == 1) {
+      const uint32_t slot = buildItems[begin].slot;
+      const Bounds& bounds = query[slot].bounds;
+      const Vector3 extents = bounds.extents + Vector3(kTreeMargin);
+      binary[at] = {bounds.center - extents, bounds.center + extents, 0, slot};
+      return;
+    }
+    Vector3 low = buildItems[begin].center;
+    Vector3 high = low;
+    for (size_t i = begin + 1; i < end; ++i) {
+      low = glm::min(low, buildItems[i].center);
+      high = glm::max(high, buildItems[i].center);
+    }
+    const Vector3 spread = high - low;
+    const int axis = spread.x >= spread.y && spread.x >= spread.z ? 0 : spread.y >= spread.z ? 1 : 2;
+    const size_t middle = begin + (end - begin) / 2;
+    std::nth_element(buildItems.begin() + static_cast<std::ptrdiff_t>(begin),
+                     buildItems.begin() + static_cast<std::ptrdiff_t>(middle),
+                     buildItems.begin() + static_cast<std::ptrdiff_t>(end),
+                     [axis](const BuildItem& x, const BuildItem& y) {
+                       return x.center[axis] != y.center[axis] ? x.center[axis] < y.center[axis] : x.slot < y.slot;
+                     });
+    BuildRange(begin, middle);
+    binary[at].second = static_cast<uint32_t>(binary.size());
+    BuildRange(middle, end);
+    binary[at].min = glm::min(binary[at + 1].min, binary[binary[at].second].min);
+    binary[at].max = glm::max(binary[at + 1].max, binary[binary[at].second].max);
   }
 
   // Moves the leaves' boxes to their colliders' boxes, keeping the tree's shape. Leaves of
@@ -618,11 +636,22 @@ struct PhysicsWorld::Impl {
 
   // [SECTION] Contacts
 
+  // Reads this step's contacts from the manifolds and empties them for the next step, so that
+  // each step's contacts depend on that step's poses alone (pair algorithms keep their
+  // manifolds from step to step, and manifolds the next step does not touch stay empty).
   void CollectTouchingPairs() {
     currentPairs.clear();
     const int manifolds = dispatcher->getNumManifolds();
+    btPersistentManifold** list = manifolds > 0 ? dispatcher->getInternalManifoldPointer() : nullptr;
+    constexpr int kAhead = 4;
     for (int m = 0; m < manifolds; ++m) {
-      const btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(m);
+      if (m + kAhead < manifolds) {
+        // The point count and the bodies sit at the end of a manifold.
+        const char* ahead = reinterpret_cast<const char*>(list[m + kAhead]);
+        __builtin_prefetch(ahead + sizeof(btPersistentManifold) - 48);
+        __builtin_prefetch(ahead + sizeof(btPersistentManifold) - 8);
+      }
+      btPersistentManifold* manifold = list[m];
       const int points = manifold->getNumContacts();
       if (points == 0) continue;
       int deepest = 0;
@@ -630,7 +659,10 @@ struct PhysicsWorld::Impl {
         if (manifold->getContactPoint(p).getDistance() < manifold->getContactPoint(deepest).getDistance()) deepest = p;
       }
       const btManifoldPoint& contact = manifold->getContactPoint(deepest);
-      if (contact.getDistance() > 0.0f) continue;
+      if (contact.getDistance() > 0.0f) {
+        manifold->clearManifold();
+        continue;
+      }
 
       PairRecord pair;
       pair.indexA = static_cast<uint32_t>(manifold->getBody0()->getUserIndex());
@@ -651,6 +683,7 @@ struct PhysicsWorld::Impl {
       pair.userDataA = a.userData;
       pair.userDataB = b.userData;
       currentPairs.push_back(pair);
+      manifold->clearManifold();
     }
     std::sort(currentPairs.begin(), currentPairs.end(),
               [](const PairRecord& x, const PairRecord& y) { return x.Key() < y.Key(); });
@@ -678,9 +711,6 @@ struct PhysicsWorld::Impl {
   void ComputeContacts(std::vector<ContactEvent>& out) {
     out.clear();
     ++contactPass;
-    // Pair algorithms keep their manifolds from step to step; emptying them first makes each
-    // step's contacts depend on this step's poses alone.
-    for (int m = 0; m < dispatcher->getNumManifolds(); ++m) dispatcher->getManifoldByIndexInternal(m)->clearManifold();
     broadphase->calculateOverlappingPairs(dispatcher.get());
     const btBroadphasePairArray& pairs = broadphase->getOverlappingPairCache()->getOverlappingPairArray();
     pairsBegin = pairs.size() > 0 ? &pairs[0] : nullptr;
