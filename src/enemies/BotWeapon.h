@@ -10,6 +10,7 @@
 
 #include "core/Timer.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Prefetch.h"
 
 namespace spacetd {
 
@@ -87,13 +88,8 @@ class BotWeapon : public engine::Component {
   /// Starts loading what ReadyToShoot reads of the weapon at `weapon` and of its transform at
   /// `place`. Only prefetches: the addresses need not hold live objects any more.
   static void PrefetchCheck(uintptr_t weapon, uintptr_t place) {
-    PrefetchLines(weapon, kCheckBytes);
-    PrefetchLines(place, sizeof(engine::Transform));
-  }
-  /// Prefetches the cache lines of `bytes` (at least one) from `address`.
-  static void PrefetchLines(uintptr_t address, size_t bytes) {
-    for (size_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(reinterpret_cast<const void*>(address + offset));
-    __builtin_prefetch(reinterpret_cast<const void*>(address + bytes - 1));
+    engine::PrefetchLines(weapon, kCheckBytes);
+    engine::PrefetchLines(place, sizeof(engine::Transform));
   }
 
  protected:

@@ -5,6 +5,7 @@
 #include "enemies/FlockGroup.h"
 #include "enemies/FlockProfile.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Prefetch.h"
 #include "platform/engine/Time.h"
 #include "platform/storage/JsonReader.h"
 #include "platform/storage/Resources.h"
@@ -38,13 +39,7 @@ void FlockBehaviour::Init(engine::Animator& animator) {
   hints_[4] = Group.get();
 }
 
-namespace {
-inline void PrefetchLines(const void* at, size_t bytes) {
-  const char* p = static_cast<const char*>(at);
-  for (size_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(p + offset);
-  __builtin_prefetch(p + bytes - 1);
-}
-}  // namespace
+using engine::PrefetchLines;
 
 void FlockBehaviour::PrefetchUpdate(int stage) const {
   if (stage == 0) {

@@ -9,6 +9,7 @@
 #include "enemies/BotTurret.h"
 #include "enemies/BotWeapon.h"
 #include "enemies/BountyProfile.h"
+#include "platform/engine/Prefetch.h"
 #include "platform/engine/Time.h"
 #include "platform/math/Random.h"
 #include "platform/physics/Rigidbody.h"
@@ -129,7 +130,7 @@ void SpaceShip::ChainChecks() {
   if (next_.ship) {
     // The next ship's target, weapon cache and hints, laid out as this ship's are.
     const uintptr_t bytes = address(&next_ + 1) - address(&target);
-    BotWeapon::PrefetchLines(next_.ship, bytes);
+    engine::PrefetchLines(next_.ship, bytes);
   }
   for (size_t i = 0; i < ArmedWeapons::kCapacity; ++i)
     if (next_.weapon[i]) BotWeapon::PrefetchCheck(next_.weapon[i], next_.place[i]);

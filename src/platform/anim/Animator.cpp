@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/Prefetch.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/World.h"
 
@@ -58,12 +59,6 @@ constexpr size_t kAnimatorAhead = 12;
 constexpr size_t kHandlerAhead = 9;
 constexpr size_t kHintAhead[] = {6, 4, 2, 1};
 constexpr int kHintStages = 4;
-
-inline void PrefetchLines(const void* at, size_t bytes) {
-  const char* p = static_cast<const char*>(at);
-  for (size_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(p + offset);
-  __builtin_prefetch(p + bytes - 1);
-}
 }  // namespace
 
 Animator::Values& Animator::Values::operator=(const Values& other) {

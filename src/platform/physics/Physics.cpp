@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "platform/engine/Prefetch.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/World.h"
 #include "platform/physics/PhysicsRegistry.h"
@@ -250,7 +251,7 @@ void Physics::Step(float dt) {
   for (size_t i = 0; i < bodies.size(); ++i) {
     if (i + kBodyAhead < bodies.size()) {
       const char* ahead = reinterpret_cast<const char*>(bodies[i + kBodyAhead]);
-      for (size_t at = 0; at < sizeof(Rigidbody); at += 64) __builtin_prefetch(ahead + at, 1);
+      PrefetchLines<true>(ahead, sizeof(Rigidbody));
     }
     if (i + kPoseAhead < bodies.size()) {
       const Transform& t = bodies[i + kPoseAhead]->gameObject()->transform();

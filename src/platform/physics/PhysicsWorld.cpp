@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/Prefetch.h"
 #include "platform/physics/PhysicsQueryTree.h"
 #include "platform/physics/PhysicsShape.h"
 
@@ -798,10 +799,8 @@ void PhysicsWorld::PrefetchPose(ColliderId id, EPrefetch what) const {
   if (id.index >= w.slots.size()) return;
   const Slot& slot = w.slots[id.index];
   if (what == kPrefetchRecords) {
-    const char* lines = reinterpret_cast<const char*>(&slot);
-    for (size_t at = 0; at < sizeof(Slot); at += 64) __builtin_prefetch(lines + at, 1);
-    const char* data = reinterpret_cast<const char*>(&w.query[id.index]);
-    for (size_t at = 0; at < sizeof(QueryData); at += 64) __builtin_prefetch(data + at, 1);
+    PrefetchLines<true>(&slot, sizeof(Slot));
+    PrefetchLines<true>(&w.query[id.index], sizeof(QueryData));
   } else if (slot.body) {
     // setWorldTransform writes the transform near the start of the object and a revision
     // count near its end.
