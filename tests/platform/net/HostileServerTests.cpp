@@ -308,7 +308,9 @@ TEST_P(HostileServer, ACallBufferHogGetsItsShareOnlyAndItsCallsGoWhenItLeaves) {
   }));
 
   hog.LeaveRoom();
-  PumpUntil([&] { return !hog.InRoom(); });
+  // The client leaves its room at once; the server has dropped the leaver's buffered calls only
+  // when its answer is back (with several server threads the late joiner could come first).
+  ASSERT_TRUE(PumpUntil([&] { return hog.State() == ENetClientState::ConnectedToMaster; }));
   Recorder lateRec;
   NetClient& late = Client("Late", lateRec);
   ASSERT_TRUE(late.ConnectToRegion("local") && PumpUntil([&] { return late.IsConnectedAndReady(); }));
