@@ -15,7 +15,7 @@
 
 #include "platform/engine/HeapPages.h"
 #include "SizeArgs.h"
-#include "core/PlayerController.h"
+#include "rounds/PlayerController.h"
 #include "core/SfxManager.h"
 #include "core/ZBullet.h"
 #include "core/ZHealth.h"

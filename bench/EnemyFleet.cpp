@@ -24,7 +24,7 @@
 
 #include "platform/engine/HeapPages.h"
 #include "SizeArgs.h"
-#include "core/PlayerController.h"
+#include "rounds/PlayerController.h"
 #include "core/SfxManager.h"
 #include "core/Station.h"
 #include "core/StationPrefab.h"

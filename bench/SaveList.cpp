@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "campaign2/CampaignStateList.h"
+#include "frontend/CampaignStateList.h"
 #include "frontend/SaveGraphReader.h"
 #include "frontend/SaveGraphWriter.h"
 #include "frontend/SaveSamples.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "campaign2/CampaignStateList.h"
+#include "frontend/CampaignStateList.h"
 #include "campaign2/Save2Samples.h"
 #include "frontend/SaveGraphReader.h"
 #include "frontend/SaveGraphWriter.h"

@@ -10,6 +10,7 @@
 #include "host/Host.h"
 #include "host/HostOptions.h"
 #include "platform/engine/HeapPages.h"
+#include "scenes/SceneTable.h"
 
 namespace {
 
@@ -60,5 +61,6 @@ int main(int argc, char** argv) {
   }
   if (!options.headless) return RunWindowed(options, argv[0]);
   spacetd::Host::Boot(options);
+  spacetd::RegisterScenes();
   return spacetd::Host::RunHeadless(options, std::cout);
 }

@@ -66,6 +66,7 @@ WindowSizes WindowHost::sizes() const {
 
 int WindowHost::Run() {
   spacetd::Host::Boot(options_);
+  spacetd::RegisterScenes();
   if (!Open()) {
     spacetd::Host::Shutdown();
     Close();

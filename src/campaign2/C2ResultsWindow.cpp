@@ -8,7 +8,7 @@
 #include "campaign2/Campaign2.h"
 #include "campaign2/ModuleController.h"
 #include "campaign2/SmartSpawner.h"
-#include "core/PlayerController.h"
+#include "rounds/PlayerController.h"
 #include "core/PlayerStats.h"
 #include "leaderboards/DreamloPlayer.h"
 #include "leaderboards/DreamloScores.h"

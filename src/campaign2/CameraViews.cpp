@@ -8,7 +8,7 @@
 #include "campaign2/ModuleController.h"
 #include "campaign2/PowerWidget.h"
 #include "campaign2/SmartBot.h"
-#include "core/PlayerController.h"
+#include "rounds/PlayerController.h"
 #include "core/SmartCamera.h"
 #include "core/SoundManager.h"
 #include "core/Timer.h"

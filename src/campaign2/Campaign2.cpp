@@ -1,41 +1,39 @@
 // Campaign2: start-up, round flow, progression, saves and the HUD filter of the second campaign.
 #include "campaign2/Campaign2.h"
 
+#include <algorithm>
+
 #include "campaign2/AiSettings.h"
 #include "campaign2/ColorWidget.h"
 #include "campaign2/HeatWidget.h"
-#include "campaign2/ModuleWidget.h"
-#include "campaign2/UIModulesHealth.h"
-#include "campaign2/UIWidget.h"
 #include "campaign2/Hyperdrive.h"
 #include "campaign2/ModularHealth.h"
 #include "campaign2/ModuleController.h"
+#include "campaign2/ModuleWidget.h"
 #include "campaign2/PowerWidget.h"
 #include "campaign2/RepairWidget.h"
-#include "campaign2/SaveSystem2.h"
 #include "campaign2/ShipModule.h"
+#include "campaign2/UIModulesHealth.h"
+#include "campaign2/UIWidget.h"
+#include "core/DeviceIdentity.h"
 #include "core/MusicPlayer.h"
-#include <algorithm>
-
 #include "core/PlayerBase.h"
-#include "core/PlayerController.h"
+#include "core/PlayerState.h"
+#include "core/PlayerStats.h"
 #include "core/SfxManager.h"
 #include "core/UpgradeTurret.h"
 #include "core/ZWeapon.h"
-#include "core/PlayerStats.h"
-#include "frontend/PlayerState.h"
+#include "frontend/SaveSystem2.h"
 #include "frontend/SettingsFlat.h"
-#include "leaderboards/DeviceIdentity.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 #include "platform/ui/Text.h"
+#include "rounds/PlayerController.h"
 
 namespace spacetd {
 
-tavro::CampaignStatePtr Campaign2::LoadedState;
 C2Profile* Campaign2::InitialCampaign = nullptr;
-bool Campaign2::WindowOpened = false;
 engine::Event<> Campaign2::OnCloseAll;
 engine::Event<> Campaign2::OnStart;
 engine::Event<EEndType> Campaign2::OnEnd;

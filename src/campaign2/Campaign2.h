@@ -13,8 +13,10 @@
 #include "campaign2/C2Part.h"
 #include "campaign2/C2Profile.h"
 #include "campaign2/Campaign2Types.h"
-#include "campaign2/CampaignState.h"
-#include "frontend/TurretState2.h"
+#include "core/Campaign2Hub.h"
+#include "core/TurretState2.h"
+#include "frontend/CampaignState.h"
+#include "frontend/SaveSystem2.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/GameObject.h"
 
@@ -34,7 +36,7 @@ class RepairWidget;
 class ShipModule;
 class UpgradeTurret;
 
-class Campaign2 : public engine::Component {
+class Campaign2 : public Campaign2Hub {
   ENGINE_COMPONENT(Campaign2)
  public:
   static constexpr const char* kBeforeStart = "Before start";
@@ -44,13 +46,11 @@ class Campaign2 : public engine::Component {
 
   // [SECTION] Statics
   /// The controller of the running scene; null outside the second campaign.
-  static Campaign2* Instance() { return instance_.Get(); }
+  static Campaign2* Instance() { return static_cast<Campaign2*>(Campaign2Hub::Instance()); }
   /// A save handed over by the front end, applied at the end of start-up and then cleared.
-  static tavro::CampaignStatePtr LoadedState;
+  static inline tavro::CampaignStatePtr& LoadedState = SaveSystem2::LoadedState;
   /// When set before the scene starts, start-up selects this chapter instead of the first.
   static C2Profile* InitialCampaign;
-  /// A full-screen window is open.
-  static bool WindowOpened;
 
   // [SECTION] Events, delivered in subscription order
   static engine::Event<> OnCloseAll;
@@ -143,7 +143,7 @@ class Campaign2 : public engine::Component {
   void ReadState(const tavro::CampaignState& state);
   void CloseAll() { OnCloseAll.Invoke(); }
   void FilterButtons(ECampaignMode mode, ECameraMode cameraMode, EWidgetType widgetType);
-  void FullWindow(bool opened);
+  void FullWindow(bool opened) override;
   void SetPause(bool pause);
   void InventoryAddNew(UpgradeTurret& turret);
   void SelectMusic(int layer);
@@ -176,7 +176,6 @@ class Campaign2 : public engine::Component {
   engine::Quaternion shipRotation_ = engine::Quat::Identity, shipLens_ = engine::Quat::Identity;
   engine::Subscription flashSubscription_ = 0;
   bool defeatShown_ = false;
-  static inline engine::Ref<Campaign2> instance_;
 };
 
 }  // namespace spacetd

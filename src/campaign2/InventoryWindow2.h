@@ -5,7 +5,7 @@
 #pragma once
 #include <vector>
 
-#include "frontend/TurretState2.h"
+#include "core/TurretState2.h"
 #include "campaign2/TurretSpot.h"
 #include "core/UpgradeTurret.h"
 #include "core/ZWeapon.h"

@@ -13,7 +13,7 @@
 #include "core/TurretLibrary.h"
 #include "core/UpgradeTurret.h"
 #include "core/ZPoolerObjects.h"
-#include "frontend/SerializableColor.h"
+#include "core/SerializableColor.h"
 #include "platform/math/Random.h"
 
 namespace spacetd {
@@ -35,6 +35,8 @@ std::vector<ShipModule*> ModuleController::Modules() const {
 }
 
 ModularHealth* ModuleController::Health() const { return GetComponent<ModularHealth>(); }
+
+ZHealth* ModuleController::HullHealth() const { return Health(); }
 
 // [SECTION] Start-up
 

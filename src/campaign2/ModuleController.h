@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "campaign2/Campaign2Types.h"
-#include "campaign2/CampaignState.h"
 #include "campaign2/EnergyDistribution.h"
-#include "platform/math/Math.h"
+#include "core/ModularShipHull.h"
+#include "frontend/CampaignState.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/GameObject.h"
 #include "platform/math/Color.h"
+#include "platform/math/Math.h"
 #include "platform/render/Material.h"
 
 namespace spacetd {
@@ -23,10 +24,10 @@ class ShipModule;
 class TurretSpot;
 class ZPoolerObjects;
 
-class ModuleController : public engine::Component {
+class ModuleController : public ModularShipHull {
   ENGINE_COMPONENT(ModuleController)
  public:
-  static ModuleController* Instance() { return instance_.Get(); }
+  static ModuleController* Instance() { return static_cast<ModuleController*>(Hull()); }
 
   // [SECTION] Designer values
   std::shared_ptr<engine::Material> shipMaterial;
@@ -59,6 +60,7 @@ class ModuleController : public engine::Component {
   float ShipLength() const { return shipLength_; }
   const EnergyDistribution& FixedDistribution() const { return fixedDistribution_; }
   ModularHealth* Health() const;
+  ZHealth* HullHealth() const override;
   /// Turrets on undamaged modules; the defeat test reads it after every module loss.
   int GetAliveTurrets() const;
   /// A target module for enemy ships: one with health left, else any.
@@ -162,7 +164,6 @@ class ModuleController : public engine::Component {
   std::shared_ptr<ZPoolerObjects> selectPool_, selectedPool_;
   EnergyDistribution fixedDistribution_;
   float shipLength_ = 0;
-  static inline engine::Ref<ModuleController> instance_;
 };
 
 }  // namespace spacetd

@@ -10,7 +10,7 @@
 #include "campaign2/ScriptableModulesShop.h"
 #include "campaign2/ShipModule.h"
 #include "core/Economy.h"
-#include "core/PlayerController.h"
+#include "rounds/PlayerController.h"
 #include "core/SoundManager.h"
 #include "platform/ui/RectTransform.h"
 

@@ -5,7 +5,7 @@
 #pragma once
 #include <string>
 
-#include "campaign2/CampaignState.h"
+#include "frontend/CampaignState.h"
 #include "campaign2/EnergyDistribution.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/GameObject.h"

@@ -6,7 +6,7 @@
 #include "campaign2/Campaign2.h"
 #include "campaign2/ModuleController.h"
 #include "campaign2/ShipModule.h"
-#include "core/PlayerController.h"
+#include "rounds/PlayerController.h"
 #include "core/SoundManager.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Button.h"

@@ -1,13 +1,13 @@
 // SaveItem2: a second-campaign save row of the load list.
 #include "campaign2/SaveItem2.h"
 
-#include "campaign2/SaveSystem2.h"
 #include "campaign2/ScriptableModulesShop.h"
 #include "campaign2/ShipModule.h"
+#include "core/SerializableColor.h"
 #include "core/SoundManager.h"
 #include "frontend/LoadGame.h"
 #include "frontend/SaveItem.h"
-#include "frontend/SerializableColor.h"
+#include "frontend/SaveSystem2.h"
 #include "platform/ui/RichText.h"
 #include "platform/ui/Sprites.h"
 

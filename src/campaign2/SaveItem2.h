@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "campaign2/CampaignState.h"
+#include "frontend/CampaignSaveRow.h"
+#include "frontend/CampaignState.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -25,10 +26,9 @@ class StuffLevelUI : public engine::Component {
   void UpdateStuff(const std::string& sprite, const std::string& name, const std::string& value);
 };
 
-class SaveItem2 : public engine::Component {
+class SaveItem2 : public CampaignSaveRow {
   ENGINE_COMPONENT(SaveItem2)
  public:
-  engine::Ref<LoadGame> gameLoad;
   engine::Ref<engine::Image> shipMainImage, shipSecondaryImage;
   engine::Ref<engine::Text> textName, textNickName, textDate, textCredits, textCrystals, textScores, textTurretsAmount;
   engine::Ref<engine::GameObject> playerObj;
@@ -41,7 +41,7 @@ class SaveItem2 : public engine::Component {
 
   /// Chapter and round counted from 1, then the label: "1 - 2 After finish".
   static std::string Title(const tavro::CampaignState& save);
-  void FillData(const tavro::CampaignStatePtr& save);
+  void FillData(const tavro::CampaignStatePtr& save) override;
   void LoadSave();
   void DeleteSave();
   /// The module icons shown, back to front.

@@ -10,7 +10,7 @@
 #include "core/TurretLibrary.h"
 #include "core/UpgradeTurret.h"
 #include "core/ZWeapon.h"
-#include "enemies/ZBoozinga.h"
+#include "core/ZBoozinga.h"
 #include "platform/engine/Time.h"
 #include "platform/math/Random.h"
 #include "platform/physics/Collider.h"

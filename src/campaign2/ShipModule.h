@@ -7,7 +7,7 @@
 
 #include "campaign2/Activator.h"
 #include "campaign2/Campaign2Types.h"
-#include "campaign2/CampaignState.h"
+#include "frontend/CampaignState.h"
 #include "campaign2/EnergyDistribution.h"
 #include "campaign2/UpgradeProp.h"
 #include "platform/engine/GameObject.h"

@@ -6,7 +6,7 @@
 
 #include "campaign2/C2Profile.h"
 #include "campaign2/Campaign2.h"
-#include "campaign2/CampaignState.h"
+#include "frontend/CampaignState.h"
 #include "campaign2/ModularHealth.h"
 #include "campaign2/ModuleController.h"
 #include "campaign2/SmartShip.h"

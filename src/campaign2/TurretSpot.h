@@ -3,7 +3,7 @@
 // bot and priorities.
 #pragma once
 #include "campaign2/Campaign2Types.h"
-#include "frontend/TurretState2.h"
+#include "core/TurretState2.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/GameObject.h"
 

@@ -30,6 +30,27 @@ void UIWidget::OnDestroy() {
   if (instance_.Get() == this) instance_ = nullptr;
 }
 
+// [SECTION] What the shop and upgrade windows ask of the spot
+
+UpgradeTurret* UIWidget::SelectedSpotTurret() const {
+  TurretSpot* selected = spot.Get();
+  return selected ? selected->turret.Get() : nullptr;
+}
+
+void UIWidget::MountInSelectedSpot(UpgradeTurret& bought) {
+  TurretSpot* selected = spot.Get();
+  Campaign2* campaign = Campaign2::Instance();
+  if (!selected || !campaign) return;
+  if (UpgradeTurret* old = selected->turret.Get()) campaign->GetInventory().push_back(TurretSpot::RecordOf(*old));
+  selected->MountTurret(bought);
+}
+
+void UIWidget::ReopenOnSelectedSpot() {
+  if (TurretSpot* selected = spot.Get()) Open(selected);
+}
+
+// [SECTION] The menu
+
 void UIWidget::Open(TurretSpot* turretSpot) {
   Campaign2* campaign = Campaign2::Instance();
   if (campaign && campaign->Mode == ECampaignMode::Battle) {

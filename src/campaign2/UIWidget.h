@@ -7,15 +7,16 @@
 #include "platform/engine/GameObject.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
+#include "rounds/SpotMenu.h"
 
 namespace spacetd {
 
 class TurretSpot;
 
-class UIWidget : public engine::Component {
+class UIWidget : public SpotMenu {
   ENGINE_COMPONENT(UIWidget)
  public:
-  static UIWidget* Instance() { return instance_.Get(); }
+  static UIWidget* Instance() { return static_cast<UIWidget*>(Menu()); }
 
   engine::Ref<TurretSpot> spot;
   engine::Ref<engine::Text> textLevel, textName, textName2;
@@ -26,6 +27,10 @@ class UIWidget : public engine::Component {
   float sizeFactor = 5, minSize = 1, maxSize = 10;
 
   TurretSpot* SelectedSpot() const { return spot.Get(); }
+  bool HasSelectedSpot() const override { return spot.Get() != nullptr; }
+  UpgradeTurret* SelectedSpotTurret() const override;
+  void MountInSelectedSpot(UpgradeTurret& bought) override;
+  void ReopenOnSelectedSpot() override;
   bool IsDragging() const { return isDragging_; }
   void SetDragging(bool value);
 
@@ -44,7 +49,6 @@ class UIWidget : public engine::Component {
   void FillInfo();
   bool isDragging_ = false;
   bool hiddenByWindow_ = false;
-  static inline engine::Ref<UIWidget> instance_;
 };
 
 }  // namespace spacetd

@@ -7,12 +7,12 @@
 
 namespace spacetd {
 
-class PlayerController;
+class BattleHub;
 
 class ButtonShoot : public engine::Component, public engine::IPointerDownHandler, public engine::IPointerUpHandler {
   ENGINE_COMPONENT(ButtonShoot)
  public:
-  engine::Ref<PlayerController> playerController;
+  engine::Ref<BattleHub> playerController;
   engine::Ref<engine::Button> button;
 
   void Awake() override;

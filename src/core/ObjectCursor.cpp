@@ -4,13 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/BattleHub.h"
 #include "core/CursorManager.h"
 #include "core/CursorProfile.h"
 #include "core/CursorUI.h"
-#include "core/PlayerController.h"
 #include "core/ZHealth.h"
 #include "core/ZTurretSystem.h"
-#include "enemies/SpaceShip.h"
 #include "platform/engine/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
@@ -69,7 +68,6 @@ void ObjectCursor::Init() {
   }
   objSize = sizeFactor * defSize * profile->cursorSize;
   health = GetComponent<ZHealth>();
-  ship = GetComponent<SpaceShip>();
   rb = GetComponent<engine::Rigidbody>();
   if (ZHealth* h = health.Get())
     healthSubscription_ = h->OnHealthChanged.Subscribe([this](ZHealth*, float fraction) { OnHealthChanged(fraction); }, this);
@@ -231,7 +229,7 @@ void ObjectCursor::FixedUpdate() {
     return;
   }
   UpdateUISize();
-  if (profile->predictPosition && profile->usePredictFunc && PlayerController::ShooterTransform) {
+  if (profile->predictPosition && profile->usePredictFunc && BattleHub::ShooterTransform) {
     PredictPos2 = PredictPosition2();
   } else {
     PredictPos2 = predictPos = transform()->position();
@@ -247,10 +245,10 @@ bool ObjectCursor::LeadVelocity(engine::Vector3& velocity) const {
       return engine::Vec3::SqrMagnitude(velocity) >= 0.1f;
     case EPredictBy::ConstShipSpeed:
     case EPredictBy::NetConst:
-      velocity = transform()->forward() * (ship ? ship->Speed : 0.0f);
+      velocity = transform()->forward() * (health ? health->LeadSpeed(false) : 0.0f);
       return true;
     case EPredictBy::NetSpeed:
-      velocity = transform()->forward() * (ship ? ship->NetSpeed : 0.0f);
+      velocity = transform()->forward() * (health ? health->LeadSpeed(true) : 0.0f);
       return engine::Vec3::SqrMagnitude(velocity) >= 0.5f;
     case EPredictBy::None:
       return false;
@@ -278,7 +276,7 @@ engine::Vector3 ObjectCursor::PredictPositionForBot(const engine::Vector3& shoot
 
 engine::Vector3 ObjectCursor::PredictPosition2() {
   engine::Vector3 target = transform()->position();
-  engine::Transform* shooterTransform = PlayerController::ShooterTransform.Get();
+  engine::Transform* shooterTransform = BattleHub::ShooterTransform.Get();
   engine::Vector3 velocity;
   if (predictBy == EPredictBy::None) return target;
   if (!shooterTransform || !LeadVelocity(velocity)) {
@@ -286,7 +284,7 @@ engine::Vector3 ObjectCursor::PredictPosition2() {
     return target;
   }
   engine::Vector3 shooter = shooterTransform->position();
-  float speed = PlayerController::AmmoSpeed;
+  float speed = BattleHub::AmmoSpeed;
   engine::Vector3 relative = velocity - UnitToward(shooter, target) * speed;
   float t = ZTurretSystem::FirstOrderInterceptTime(speed, target - shooter, relative);
   engine::Camera* cam = Cam();

@@ -19,7 +19,6 @@ class CursorManager;
 class CursorProfile;
 class CursorUI;
 class PredictCursorUI;
-class SpaceShip;
 class ZHealth;
 
 /// Where an object's velocity for the lead comes from.
@@ -42,7 +41,6 @@ class ObjectCursor : public engine::Component {
   engine::Ref<CursorManager> manager;
   engine::Ref<CursorUI> cUI;
   engine::Ref<ZHealth> health;
-  engine::Ref<SpaceShip> ship;
   engine::Ref<engine::Rigidbody> rb;
   bool initiated = false;
   engine::Vector3 screenPos{0, 0, 0};

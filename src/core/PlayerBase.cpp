@@ -1,10 +1,10 @@
 // PlayerBase.
 #include "core/PlayerBase.h"
 
-#include "core/PlayerController.h"
+#include "core/BattleHub.h"
+#include "core/MatchHub.h"
 #include "core/UpgradeTurret.h"
 #include "core/ZWeapon.h"
-#include "multiplayer/LobbyManager.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 
@@ -22,13 +22,13 @@ void PlayerBase::Awake() {
 void PlayerBase::FixedUpdate() {
   float value = coolingRateValue * engine::Time::fixedDeltaTime();
   if (NetMode) {
-    for (const auto& own : LobbyManager::PlayerTurrets)
+    for (const auto& own : MatchHub::PlayerTurrets)
       if (UpgradeTurret* turret = own.Get())
         if (ZWeapon* weapon = turret->Weapon()) weapon->DoCooling(value);
     OnCooling.Invoke(value);
     return;
   }
-  for (const auto& slot : PlayerController::turretArray)
+  for (const auto& slot : BattleHub::turretArray)
     if (UpgradeTurret* turret = slot.Get())
       if (ZWeapon* weapon = turret->Weapon()) weapon->DoCooling(value);
 }

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "multiplayer/LobbyManager.h"
+#include "core/MatchHub.h"
 #include "platform/math/Random.h"
 #include "platform/serial/ByteReader.h"
 #include "platform/serial/ByteWriter.h"
@@ -96,7 +96,7 @@ float PlayerStats::Accuracy() const {
 }
 
 void PlayerStats::AddScores(int scores) {
-  Scores += static_cast<int>((2.0f + Accuracy()) * static_cast<float>(scores) * LobbyManager::ScoresMultiplier);
+  Scores += static_cast<int>((2.0f + Accuracy()) * static_cast<float>(scores) * MatchHub::ScoresMultiplier);
 }
 
 void PlayerStats::ClearStats() {

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "campaign2/Campaign2.h"
-#include "core/PlayerController.h"
+#include "core/BattleHub.h"
+#include "core/Campaign2Hub.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Time.h"
 #include "platform/input/Input.h"
@@ -70,7 +70,7 @@ void RotateCamera::DeltaSlide(float delta) {
 }
 
 bool RotateCamera::IsPointerOverUIObject(const engine::Vector3& screenPosition) {
-  return PlayerController::IsPointerOverUIObject({screenPosition.x, screenPosition.y});
+  return BattleHub::IsPointerOverUIObject({screenPosition.x, screenPosition.y});
 }
 
 bool RotateCamera::DragInProgress() const { return checkDrag && Now() - dragStart_ >= dragDelay; }
@@ -78,7 +78,7 @@ bool RotateCamera::DragInProgress() const { return checkDrag && Now() - dragStar
 // [SECTION] Each frame
 
 void RotateCamera::LateUpdate() {
-  if (Campaign2::WindowOpened) return;
+  if (Campaign2Hub::WindowOpened) return;
   CheckClick();
   if (!DragInProgress()) HandleTap();
   MoveDesired();

@@ -3,16 +3,14 @@
 
 #include <algorithm>
 
-#include "core/GameModes.h"
+#include "core/ActiveMode.h"
+#include "core/CampaignProgress.h"
+#include "core/Notifier.h"
+#include "core/PlayerEconomy.h"
 #include "core/ScriptableMaterialSkin.h"
-#include "core/PlayerController.h"
-#include "frontend/Notifier.h"
 #include "platform/storage/AssetRegistry.h"
 #include "platform/storage/JsonReader.h"
 #include "platform/storage/ProtectedPrefs.h"
-#include "rounds/LevelLibrary.h"
-#include "rounds/LevelProfile.h"
-#include "rounds/WaveSpawner.h"
 
 namespace spacetd {
 
@@ -22,33 +20,26 @@ std::string LevelNameOf(const std::string& levelPath) {
 }
 
 bool WasLevelCompleted(const std::string& levelPath) {
-  return engine::ProtectedPrefs::HasKey(LevelProfile::kCompletedKeyPrefix + LevelNameOf(levelPath));
+  return engine::ProtectedPrefs::HasKey(CampaignProgress::kCompletedKeyPrefix + LevelNameOf(levelPath));
 }
 
 bool ScriptableBasicSkin::GetCheck() const {
   if (checkType != ESkinCheck::CampaignLevel || completeCampaign.empty()) return false;
   if (!IsFirstCampaign()) return WasLevelCompleted(completeCampaign);
-  LevelLibrary* library = LevelLibrary::GetInstance();
-  if (!library) return false;
-  std::string level = LevelNameOf(completeCampaign);
-  int index = -1;
-  for (size_t i = 0; i < library->levelList.size(); ++i)
-    if (library->levelList[i] && library->levelList[i]->name == level) {
-      index = static_cast<int>(i);
-      break;
-    }
-  return index < WaveSpawner::maxLevelIndex;
+  // Without a catalogue in the scene nothing is unlocked by level.
+  if (!CampaignProgress::HasLevelLookup()) return false;
+  return CampaignProgress::LevelIndexOf(LevelNameOf(completeCampaign)) < CampaignProgress::maxLevelIndex;
 }
 
 bool ScriptableBasicSkin::NeedToNotify() const {
   if (checkType != ESkinCheck::CampaignLevel) return false;
-  Notifier* notifier = PlayerController::notifier.get();
+  Notifier* notifier = PlayerEconomy::notifier.get();
   return !notifier || !notifier->HasTag("skin_" + name);
 }
 
 void ScriptableBasicSkin::SetNotified() {
   if (!NeedToNotify()) return;
-  if (Notifier* notifier = PlayerController::notifier.get()) notifier->AddTag("skin_" + name);
+  if (Notifier* notifier = PlayerEconomy::notifier.get()) notifier->AddTag("skin_" + name);
 }
 
 void ScriptableBasicSkin::Load(const engine::JsonReader& reader) {

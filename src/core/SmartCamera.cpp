@@ -3,16 +3,16 @@
 
 #include <cmath>
 
+#include "core/BattleHub.h"
+#include "core/CursorManager.h"
+#include "core/CursorUI.h"
 #include "core/Joystick.h"
-#include "core/PlayerController.h"
+#include "core/MatchHub.h"
+#include "core/ObjectCursor.h"
+#include "core/PlayerSettings.h"
 #include "core/UpgradeTurret.h"
 #include "core/ZTurretSystem.h"
 #include "core/ZWeapon.h"
-#include "core/CursorManager.h"
-#include "core/CursorUI.h"
-#include "core/ObjectCursor.h"
-#include "multiplayer/LobbyManager.h"
-#include "frontend/SettingsFlat.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Time.h"
 #include "platform/input/Input.h"
@@ -44,7 +44,7 @@ void SmartCamera::OnDestroy() {
 
 // [SECTION] Set-up and views
 
-void SmartCamera::Init() { SetView(SettingsFlat::FPS ? ECameraView::FirstPerson : ECameraView::ThirdPerson); }
+void SmartCamera::Init() { SetView(PlayerSettings::FPS ? ECameraView::FirstPerson : ECameraView::ThirdPerson); }
 
 void SmartCamera::Start() {
   cursorManager_ = CursorManager::GetInstance();
@@ -71,7 +71,7 @@ void SmartCamera::SetView(ECameraView view) {
   checkCollisions = UseThirdView;
   // A turret without a viewpoint keeps the third-person pull-back whatever the view says.
   zDistance_ = UseThirdView ? cameraDistance : 0.0f;
-  SetFixedJoystick(SettingsFlat::FixedJoystick);
+  SetFixedJoystick(PlayerSettings::FixedJoystick);
 }
 
 void SmartCamera::SetFixedJoystick(bool fixed) {
@@ -131,9 +131,9 @@ void SmartCamera::ShowCursor() {
 }
 
 void SmartCamera::MoveCursor(float dx, float dy) {
-  float x = pos_.x + SettingsFlat::Sensitivity * dx;
+  float x = pos_.x + PlayerSettings::Sensitivity * dx;
   if (minX_ < x && x < maxX_) pos_.x = x;
-  float y = pos_.y + SettingsFlat::Sensitivity * dy;
+  float y = pos_.y + PlayerSettings::Sensitivity * dy;
   if (minY_ < y && y < maxY_) pos_.y = y;
   ShowCursor();
 }
@@ -170,7 +170,7 @@ void SmartCamera::HandleCursorMovement() {
 }
 
 bool SmartCamera::IsPointerOverUIObject(const engine::Vector2& screenPosition) {
-  return PlayerController::IsPointerOverUIObject(screenPosition);
+  return BattleHub::IsPointerOverUIObject(screenPosition);
 }
 
 // [SECTION] The rig
@@ -226,13 +226,13 @@ void SmartCamera::RaycastCamera() {
   PredictCursorUI* marker = nullptr;
   CursorManager* cursors = cursorManager_.Get();
   bool found = false;
-  if (aimPredict && LobbyManager::SelectedWeapon && cursors) {
+  if (aimPredict && MatchHub::SelectedWeapon && cursors) {
     found = cursors->FindNearestPredict(pos_, marker);
     aimCursor = marker;
   }
   ObjectCursor* objectCursor = marker ? marker->objectCursor.Get() : nullptr;
   if (found && objectCursor) {
-    ZWeapon* weapon = LobbyManager::SelectedWeapon.Get();
+    ZWeapon* weapon = MatchHub::SelectedWeapon.Get();
     engine::Transform* ship = marker->owner.Get();
     if (weapon->GetWeaponType() == EWeaponType::Projectile || !ship)
       CameraTarget = objectCursor->PredictPos2;
@@ -247,7 +247,7 @@ void SmartCamera::RaycastCamera() {
     CameraTarget = ray.GetPoint(rayHit ? hit.distance : raycastDistance * 100);
     aimShipId = kNoShip;
   }
-  PlayerController::aimCursor = aimCursor;
+  BattleHub::aimCursor = aimCursor;
   if (!UseThirdView) {
     ZTurretSystem* tracking = PlayerTurretSystem.Get();
     Joystick* stick = currentJoystick_.Get();

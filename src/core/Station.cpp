@@ -1,11 +1,13 @@
 // Station.
 #include "core/Station.h"
 
-#include "core/PlayerController.h"
+#include "core/BattleHub.h"
+#include "core/BotPurse.h"
+#include "core/HudLink.h"
+#include "core/MatchHub.h"
+#include "core/PlayerEconomy.h"
+#include "core/PlayerState.h"
 #include "core/StationSetup.h"
-#include "multiplayer/LobbyManager.h"
-#include "rounds/PlayerUI.h"
-#include "frontend/PlayerState.h"
 #include "platform/math/Random.h"
 
 namespace spacetd {
@@ -31,11 +33,11 @@ void Station::OnDisable() {
 // [SECTION] Upgrades
 
 bool Station::CanDoUpgrade(const UpgradeAttr& attribute) {
-  return PlayerController::Credits >= attribute.UpgradeCost() && PlayerController::Crystals >= attribute.UpgradeCrystals() &&
+  return PlayerEconomy::Credits >= attribute.UpgradeCost() && PlayerEconomy::Crystals >= attribute.UpgradeCrystals() &&
          attribute.level < attribute.maxLevel && attribute.isEnabled;
 }
 
-bool Station::CanBotUpgrade(const IneBot& bot, const UpgradeAttr& attribute) {
+bool Station::CanBotUpgrade(const BotPurse& bot, const UpgradeAttr& attribute) {
   return bot.Credits >= attribute.UpgradeCost() && bot.Crystals >= attribute.UpgradeCrystals() &&
          attribute.level < attribute.maxLevel && attribute.isEnabled;
 }
@@ -143,8 +145,8 @@ void Station::HealthChanged() {
     died_ = true;
     spawners_.clear();
     if (StationSetup* setup = CurrentSetup()) spawners_ = setup->explosionCubes;
-    if (LobbyManager::Instance()) OnDestroyed.Invoke(this);
-    PlayerUI::ShowDefeatWindow();
+    if (MatchHub::Instance()) OnDestroyed.Invoke(this);
+    HudLink::ShowDefeatWindow();
     return;
   }
   if (!IsRegenerating() && repair.isEnabled && !died_) StartRegeneration();
@@ -154,9 +156,9 @@ void Station::HealthChanged() {
 // scene without either takes its own.
 StationSetup* Station::CurrentSetup() const {
   StationSetup* setup = nullptr;
-  if (LobbyManager* match = LobbyManager::Instance())
+  if (MatchHub* match = MatchHub::Instance())
     setup = match->stationSetup.Get();
-  else if (PlayerController* hub = PlayerController::GetInstance())
+  else if (BattleHub* hub = BattleHub::FindHub())
     setup = hub->stationSetup.Get();
   return setup ? setup : GetComponentInChildren<StationSetup>(true);
 }

@@ -7,13 +7,13 @@
 
 #include "core/Timer.h"
 #include "core/UpgradeAttr.h"
+#include "core/ZBoozinga.h"
 #include "core/ZHealth.h"
-#include "enemies/ZBoozinga.h"
 #include "platform/engine/Event.h"
 
 namespace spacetd {
 
-class IneBot;
+struct BotPurse;
 class PlayerState;
 class Station;
 class StationSetup;
@@ -56,7 +56,7 @@ class Station : public ZHealth {
   bool UpgradeRepair(bool fakeUpgrade);
   /// Enough credits and crystals for the next level, below the top level, and the attribute exists.
   static bool CanDoUpgrade(const UpgradeAttr& attribute);
-  static bool CanBotUpgrade(const IneBot& bot, const UpgradeAttr& attribute);
+  static bool CanBotUpgrade(const BotPurse& bot, const UpgradeAttr& attribute);
   /// An upgrade received from the match: id 10 raises the hull a level, 11 the repair (unpaid,
   /// never past the top level); other ids do nothing.
   void ApplyNet(uint8_t upgradeId);

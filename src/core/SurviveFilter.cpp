@@ -1,7 +1,7 @@
 // SurviveFilter.
 #include "core/SurviveFilter.h"
 
-#include "core/GameModes.h"
+#include "core/ActiveMode.h"
 #include "platform/storage/JsonReader.h"
 #include "platform/storage/ProtectedPrefs.h"
 

@@ -1,7 +1,7 @@
 // TargetDummy.
 #include "core/TargetDummy.h"
 
-#include "core/PlayerController.h"
+#include "core/PlayerEconomy.h"
 #include "platform/engine/World.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -26,10 +26,10 @@ void TargetDummy::FixedUpdate() {
 }
 
 void TargetDummy::OnKilled(bool) {
-  ++PlayerController::ShipsDestroyed;
-  PlayerController::Scores += killScore;
-  PlayerController::RoundScores += killScore;
-  PlayerController::RoundCredits += bounty;
+  ++PlayerEconomy::ShipsDestroyed;
+  PlayerEconomy::Scores += killScore;
+  PlayerEconomy::RoundScores += killScore;
+  PlayerEconomy::RoundCredits += bounty;
   if (respawnDelay <= 0) return;
   if (auto* range = engine::World::FindObjectOfType<DummyRange>()) range->Respawn(*this);
 }

@@ -10,7 +10,7 @@
 #include "core/HalloweenFilter.h"
 #include "core/MinLevelFilter.h"
 #include "core/SurviveFilter.h"
-#include "frontend/LanguageManager.h"
+#include "core/MemoLocalization.h"
 
 namespace spacetd {
 

@@ -13,7 +13,7 @@
 #include "core/EDamageType.h"
 #include "core/TurretFilter.h"
 #include "core/UpgradeAttr.h"
-#include "frontend/LanguageManager.h"
+#include "core/MemoLocalization.h"
 #include "core/ZTurretSystem.h"
 #include "platform/storage/ScriptableObject.h"
 

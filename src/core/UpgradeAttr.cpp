@@ -2,7 +2,6 @@
 #include "core/UpgradeAttr.h"
 
 #include "core/Economy.h"
-#include "rounds/PlayerUI.h"
 #include "platform/storage/JsonReader.h"
 
 namespace spacetd {
@@ -23,8 +22,8 @@ void UpgradeAttr::Load(const engine::JsonReader& reader) {
 
 bool UpgradeAttr::DoUpgrade(bool fakeUpgrade) {
   if (!Economy::Pay(UpgradeCost(), UpgradeCrystals())) return false;
+  // The HUD's counters read the balance every frame, so nothing needs telling.
   if (!fakeUpgrade) ++level;
-  PlayerUI::UpdateUI();
   return true;
 }
 

@@ -3,18 +3,20 @@
 
 #include <algorithm>
 
+#include "core/BattleHub.h"
+#include "core/BotPurse.h"
 #include "core/Economy.h"
-#include "core/PlayerController.h"
+#include "core/MatchHub.h"
 #include "core/OptionalColor.h"
+#include "core/PlayerEconomy.h"
 #include "core/ScriptableMaterialSkin.h"
 #include "core/SkinsManager.h"
 #include "core/TurretLibrary.h"
 #include "core/TurretSkin.h"
+#include "core/TurretState.h"
+#include "core/TurretState2.h"
 #include "core/ZTurretSystem.h"
 #include "core/ZWeapon.h"
-#include "multiplayer/LobbyManager.h"
-#include "frontend/TurretState.h"
-#include "frontend/TurretState2.h"
 
 namespace spacetd {
 
@@ -72,12 +74,12 @@ bool UpgradeTurret::CanBuy() const { return Economy::CanPay(credits, crystals); 
 bool UpgradeTurret::PayPrice() const { return Economy::Pay(credits, crystals); }
 
 bool UpgradeTurret::CanDoUpgrade(const UpgradeAttr& attribute) const {
-  return PlayerController::Credits >= attribute.UpgradeCost() &&
-         PlayerController::Crystals >= attribute.UpgradeCrystals() && attribute.level < attribute.maxLevel &&
+  return PlayerEconomy::Credits >= attribute.UpgradeCost() &&
+         PlayerEconomy::Crystals >= attribute.UpgradeCrystals() && attribute.level < attribute.maxLevel &&
          attribute.isEnabled;
 }
 
-bool UpgradeTurret::CanBotUpgrade(const IneBot& bot, const UpgradeAttr& attribute) const {
+bool UpgradeTurret::CanBotUpgrade(const BotPurse& bot, const UpgradeAttr& attribute) const {
   return bot.Credits >= attribute.UpgradeCost() && bot.Crystals >= attribute.UpgradeCrystals() &&
          attribute.level < attribute.maxLevel && attribute.isEnabled;
 }
@@ -187,8 +189,8 @@ void UpgradeTurret::ApplyAmmoSpeed() {
   if (!ammoSpeed.isEnabled) return;
   Init();
   if (ZWeapon* gun = Weapon()) gun->ApplySpeed(ammoSpeed.CurrentValue());
-  if (PlayerController::currentTurret.Get() == this || LobbyManager::SelectedTurret.Get() == this)
-    PlayerController::UpdateAmmoSpeed(ammoSpeed.CurrentValue());
+  if (BattleHub::currentTurret.Get() == this || MatchHub::SelectedTurret.Get() == this)
+    BattleHub::UpdateAmmoSpeed(ammoSpeed.CurrentValue());
 }
 
 void UpgradeTurret::ApplyAmmoTurningSpeed() {

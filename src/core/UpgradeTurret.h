@@ -9,13 +9,13 @@
 
 #include "core/TurretFilter.h"
 #include "core/UpgradeAttr.h"
-#include "frontend/LanguageManager.h"
+#include "core/MemoLocalization.h"
 #include "platform/engine/GameObject.h"
 #include "platform/math/Color.h"
 
 namespace spacetd {
 
-class IneBot;
+struct BotPurse;
 class ScriptableBasicSkin;
 class TurretSkin;
 class TurretState;
@@ -77,7 +77,7 @@ class UpgradeTurret : public engine::Component {
   /// when the balance no longer holds it. Every purchase of a turret pays through this.
   bool PayPrice() const;
   bool CanDoUpgrade(const UpgradeAttr& attribute) const;
-  bool CanBotUpgrade(const IneBot& bot, const UpgradeAttr& attribute) const;
+  bool CanBotUpgrade(const BotPurse& bot, const UpgradeAttr& attribute) const;
   /// Buys the next level of the attribute with that id and applies it; false when it cannot be
   /// paid, is at its top level or does not exist on this turret.
   bool Upgrade(int upgradeId, bool fakeUpgrade);

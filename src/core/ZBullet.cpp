@@ -1,10 +1,10 @@
 // ZBullet.
 #include "core/ZBullet.h"
 
-#include "core/PlayerController.h"
+#include "core/PlayerEconomy.h"
+#include "core/PlayerStats.h"
 #include "core/ZHealth.h"
 #include "core/stubs/AmmoData.h"
-#include "core/PlayerStats.h"
 #include "platform/engine/Time.h"
 
 namespace spacetd {
@@ -99,7 +99,7 @@ void ZBullet::FixedUpdate() {
 }
 
 void ZBullet::PlayerHitted(bool killedTarget, ZHealth* target) {
-  ++PlayerController::AmmoHits;
+  ++PlayerEconomy::AmmoHits;
   if (!playerStats) return;
   ++playerStats->ammoHits;
   if (!killedTarget) return;

@@ -36,6 +36,9 @@ class ZHealth : public engine::Component {
   // [SECTION] Operations
   /// The score a kill of this combatant is worth.
   virtual int GetScores() const { return 0; }
+  /// The speed a lead marker expects along the combatant's forward axis: its own cruise speed,
+  /// or in a match the speed its stream reports (`network`). Still combatants report 0.
+  virtual float LeadSpeed(bool network) const { (void)network; return 0; }
   /// True only for the hit that kills. The collider is for subclasses that route hits to parts.
   virtual bool AddDamage(EOwner damageOwner, EDamageType damageType, float dmg, engine::Collider* hit);
   /// Sets the health (at most the maximum, no lower bound) and reports it; never kills.

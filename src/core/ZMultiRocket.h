@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/ZRocket.h"
-#include "enemies/ZBoozinga.h"
+#include "core/ZBoozinga.h"
 
 namespace spacetd {
 

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "core/PlayerController.h"
-#include "core/ZHealth.h"
+#include "core/PlayerEconomy.h"
 #include "core/PlayerStats.h"
+#include "core/ZHealth.h"
 
 namespace spacetd {
 
@@ -39,7 +39,7 @@ void ZPiercingBullet::FixedUpdate() {
 
 void ZPiercingBullet::PlayerHitted(bool killedTarget, ZHealth* target) {
   bool first = hittedList.empty();
-  if (first) ++PlayerController::AmmoHits;
+  if (first) ++PlayerEconomy::AmmoHits;
   if (!playerStats) return;
   if (first) ++playerStats->ammoHits;
   if (!killedTarget) return;

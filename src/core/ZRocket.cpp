@@ -4,13 +4,12 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "core/PlayerController.h"
-#include "core/PlayerStats.h"
+#include "core/BattleHub.h"
 #include "core/CursorUI.h"
+#include "core/PlayerStats.h"
 #include "core/ZHealth.h"
 #include "core/ZTurretSystem.h"
 #include "core/stubs/AmmoData.h"
-#include "multiplayer/LobbyManager.h"
 #include "platform/engine/Time.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
@@ -54,7 +53,7 @@ void ZRocket::PickTarget() {
       return;
     }
   }
-  if (PredictCursorUI* marker = PlayerController::aimCursor.Get())
+  if (PredictCursorUI* marker = BattleHub::aimCursor.Get())
     if (marker->gameObject()->activeInHierarchy()) target = marker->owner;
 }
 

@@ -9,14 +9,13 @@
 
 namespace spacetd {
 
-class IneBot;
 class ZTurretSystem;
 class ZWeaponRocket;
 
 class ZRocket : public ZBullet {
   ENGINE_COMPONENT(ZRocket)
  public:
-  engine::Ref<IneBot> IneBotRef;  ///< the bot whose target it chases
+  engine::Ref<engine::Component> IneBotRef;  ///< the match bot (IneBot) whose target it chases
   engine::Ref<engine::Transform> target;
   engine::Ref<ZWeaponRocket> Weapon;
   float torque = 20;  ///< degrees per second

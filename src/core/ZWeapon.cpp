@@ -5,14 +5,14 @@
 #include <cmath>
 #include <limits>
 
+#include "core/BattleHub.h"
+#include "core/HudLink.h"
+#include "core/MatchHub.h"
 #include "core/PlayerBase.h"
-#include "core/PlayerController.h"
+#include "core/PlayerEconomy.h"
+#include "core/PlayerStats.h"
 #include "core/UpgradeTurret.h"
 #include "core/ZHealth.h"
-#include "core/PlayerStats.h"
-#include "multiplayer/LobbyManager.h"
-#include "multiplayer/NetController.h"
-#include "rounds/PlayerUI.h"
 #include "platform/engine/Time.h"
 
 namespace spacetd {
@@ -28,7 +28,7 @@ uint8_t HeatPercent(float heat, float capacity) {
 }
 
 bool IsHubsSelectedWeapon(const ZWeapon* weapon) {
-  UpgradeTurret* current = PlayerController::currentTurret.Get();
+  UpgradeTurret* current = BattleHub::currentTurret.Get();
   return current && current->Weapon() == weapon;
 }
 }  // namespace
@@ -74,13 +74,13 @@ void ZWeapon::FixedUpdate() {
 // [SECTION] Shots and hits
 
 void ZWeapon::PlayerShooted(int barrelIndex, float fireRate) {
-  ++PlayerController::AmmoShots;
+  ++PlayerEconomy::AmmoShots;
   if (playerStats) ++playerStats->shots;
   OnWeaponShooted.Invoke(this, WeaponShootedArgs{barrelIndex, fireRate});
 }
 
 void ZWeapon::PlayerHitted(bool killed) {
-  ++PlayerController::AmmoHits;
+  ++PlayerEconomy::AmmoHits;
   if (!playerStats) return;
   ++playerStats->ammoHits;
   if (killed) ++playerStats->kills;
@@ -109,7 +109,7 @@ void ZWeapon::WriteHeatGlow() {
 
 void ZWeapon::UpdateHeatValue(float value) {
   heatValue_ = value;
-  if (IsHubsSelectedWeapon(this)) PlayerUI::UpdateHeatUI(HeatFactor, HeatFactor2);
+  if (IsHubsSelectedWeapon(this)) HudLink::UpdateHeatUI(HeatFactor, HeatFactor2);
   if (heatEffect && !listHeats.empty()) {
     float f = heatValue_ / heatCapacity;
     shaderHeat = std::min(f * f, 1.0f);
@@ -150,12 +150,13 @@ void ZWeapon::DoCooling(float value) {
       WriteHeatGlow();
     }
   }
-  HeatFactor += PlayerUI::HeatAddSpeed * (heatValue_ / heatCapacity - HeatFactor);
-  HeatFactor2 += PlayerUI::HeatFillSpeed * (HeatFactor - HeatFactor2);
-  if (LobbyManager::Instance() && LobbyManager::SelectedWeapon.Get() == this) {
-    if (NetController* net = NetController::Instance()) net->DoHeatUpdate(HeatFactor, HeatFactor2);
+  HeatFactor += HudLink::HeatAddSpeed * (heatValue_ / heatCapacity - HeatFactor);
+  HeatFactor2 += HudLink::HeatFillSpeed * (HeatFactor - HeatFactor2);
+  MatchHub* match = MatchHub::Instance();
+  if (match && MatchHub::SelectedWeapon.Get() == this) {
+    match->HeatChanged(HeatFactor, HeatFactor2);
   } else if (IsHubsSelectedWeapon(this)) {
-    PlayerUI::UpdateHeatUI(HeatFactor, HeatFactor2);
+    HudLink::UpdateHeatUI(HeatFactor, HeatFactor2);
   }
 }
 

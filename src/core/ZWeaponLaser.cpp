@@ -1,7 +1,7 @@
 // ZWeaponLaser.
 #include "core/ZWeaponLaser.h"
 
-#include "core/PlayerController.h"
+#include "core/PlayerEconomy.h"
 #include "core/PlayerStats.h"
 #include "core/SoundManager.h"
 #include "core/ZBullet.h"
@@ -125,8 +125,8 @@ void ZWeaponLaser::AddStats() {
   if (shots <= 0) return;
   float ratio = static_cast<float>(hits) / static_cast<float>(shots);
   dmg = ratio;
-  PlayerController::LaserHits += ratio;
-  PlayerController::AmmoShots += 1;
+  PlayerEconomy::LaserHits += ratio;
+  PlayerEconomy::AmmoShots += 1;
   if (playerStats) {
     playerStats->shots += 1;
     playerStats->laserHits += ratio;

@@ -3,12 +3,12 @@
 
 #include <algorithm>
 
-#include "core/PlayerController.h"
+#include "core/PlayerEconomy.h"
+#include "core/PlayerStats.h"
 #include "core/SfxManager.h"
+#include "core/SoundManager.h"
 #include "core/ZBullet.h"
 #include "core/ZWeaponShotgun.h"
-#include "core/PlayerStats.h"
-#include "core/SoundManager.h"
 #include "platform/engine/Time.h"
 #include "platform/math/Random.h"
 
@@ -130,7 +130,7 @@ void ZWeaponShotgun::InitPools() {
 }
 
 void ZWeaponShotgun::PlayerShooted(int barrelIndex, float rate) {
-  PlayerController::AmmoShots += multiShots - 1;
+  PlayerEconomy::AmmoShots += multiShots - 1;
   if (playerStats) playerStats->shots += multiShots - 1;
   ZWeaponProjectile::PlayerShooted(barrelIndex, rate);
 }

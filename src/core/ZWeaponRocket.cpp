@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
+#include "core/BattleHub.h"
 #include "core/CursorUI.h"
-#include "core/PlayerController.h"
 #include "core/SfxManager.h"
 #include "core/SoundManager.h"
 #include "core/ZRocket.h"
@@ -96,7 +96,7 @@ void ZWeaponRocket::Launch(engine::Transform& muzzle) {
   engine::GameObject* aimed = tracking ? tracking->target.Get() : nullptr;
   if (tracking && tracking->track == TTrack::net && aimed) {
     rocket->target = &aimed->transform();
-  } else if (PredictCursorUI* marker = PlayerController::aimCursor.Get()) {
+  } else if (PredictCursorUI* marker = BattleHub::aimCursor.Get()) {
     rocket->target = marker->owner;
   }
   bullet = rocket;

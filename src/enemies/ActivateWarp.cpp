@@ -1,10 +1,10 @@
 // ActivateWarp.
 #include "enemies/ActivateWarp.h"
 
+#include "core/CampaignProgress.h"
 #include "enemies/EffectsManager.h"
 #include "platform/engine/Transform.h"
 #include "platform/render/Renderer.h"
-#include "rounds/WaveSpawner.h"
 
 namespace spacetd {
 
@@ -28,7 +28,7 @@ void ActivateWarp::OnEnable() {
   if (!warpOnEnable) return;
   engine::Transform& ship = *transform();
   EffectsManager::GetInstance()->WarpEffect(ship.position() + ship.forward() * dist_, ship.rotation(), warpSize_, warpTime,
-                                            setColor ? color : WaveSpawner::WarpColor);
+                                            setColor ? color : CampaignProgress::WarpColor);
 }
 
 }  // namespace spacetd

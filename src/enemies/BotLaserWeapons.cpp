@@ -1,7 +1,7 @@
 // The enemy beam weapons.
 #include "enemies/BotLaserWeapons.h"
 
-#include "core/PlayerController.h"
+#include "core/BattleHub.h"
 #include "core/Station.h"
 #include "enemies/SpaceShip.h"
 #include "platform/engine/Time.h"
@@ -21,7 +21,7 @@ void BeamWeapon::InitWeapon() {
   // The targets and the station of the scene the weapon is in: the hub's in the campaign, the
   // mode's targets and the scene's station elsewhere.
   enemyTargets = SpaceShip::ModeTargets();
-  PlayerController* hub = PlayerController::instance();
+  BattleHub* hub = BattleHub::Hub();
   station = hub && hub->station.Get() ? hub->station.Get() : engine::World::FindObjectOfType<Station>();
   if (engine::GameObject* beam = ammoPrefab.Get()) {
     beam->SetActive(false);

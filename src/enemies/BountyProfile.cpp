@@ -1,9 +1,9 @@
 // BountyProfile.
 #include "enemies/BountyProfile.h"
 
-#include "core/PlayerController.h"
+#include "core/MatchHub.h"
+#include "core/PlayerEconomy.h"
 #include "core/stubs/AuroraSpawner.h"
-#include "multiplayer/LobbyManager.h"
 #include "core/stubs/WarpGatesSpawner.h"
 #include "platform/math/Random.h"
 #include "platform/storage/JsonReader.h"
@@ -21,37 +21,37 @@ int BountyProfile::CrystalExtra() const { return engine::Random::Range(0, random
 void BountyProfile::GivePleasure() const {
   int credits = baseCredits + CreditExtra();
   int crystals = baseCrystals + CrystalExtra();
-  PlayerController::RoundCredits += credits;
-  PlayerController::RoundCrystals += crystals;
+  PlayerEconomy::RoundCredits += credits;
+  PlayerEconomy::RoundCrystals += crystals;
 }
 
 void BountyProfile::GivePleasureC2(float multiplier) const {
   int credits = baseCredits + CreditExtra();
   int crystals = baseCrystals + CrystalExtra();
-  PlayerController::RoundCredits += Scaled(credits, multiplier);
-  PlayerController::RoundCrystals += Scaled(crystals, multiplier);
+  PlayerEconomy::RoundCredits += Scaled(credits, multiplier);
+  PlayerEconomy::RoundCrystals += Scaled(crystals, multiplier);
 }
 
 void BountyProfile::GivePleasureDirect(float multiplier) const {
   int credits = baseCredits + CreditExtra();
   int crystals = baseCrystals + CrystalExtra();
-  PlayerController::Credits += Scaled(credits, multiplier);
-  PlayerController::Crystals += Scaled(crystals, multiplier);
+  PlayerEconomy::Credits += Scaled(credits, multiplier);
+  PlayerEconomy::Crystals += Scaled(crystals, multiplier);
 }
 
 void BountyProfile::GivePleasureAsteroid(int multiplier) const {
   int credits = baseCredits + CreditExtra();
   int crystals = baseCrystals + CrystalExtra();
-  PlayerController::Credits += multiplier * credits;
-  PlayerController::Crystals += multiplier * crystals;
-  if (LobbyManager* hub = LobbyManager::Instance())
+  PlayerEconomy::Credits += multiplier * credits;
+  PlayerEconomy::Crystals += multiplier * crystals;
+  if (MatchHub* hub = MatchHub::Instance())
     hub->GiveBotPleasure(multiplier * baseCredits, multiplier * (baseCredits + randomCredits), multiplier * baseCrystals,
                          multiplier * (baseCrystals + randomCrystals));
 }
 
 void BountyProfile::GivePleasureNet() const {
   float multiplier = 0;
-  switch (LobbyManager::LobbyMode) {
+  switch (MatchHub::LobbyMode) {
     case ELobbyMode::WarpGates_2:
     case ELobbyMode::WarpGates_3: multiplier = WarpGatesSpawner::ResourceMultiplier; break;
     case ELobbyMode::RuzeRidiva: multiplier = AuroraSpawner::ResourceMultiplier; break;
@@ -59,9 +59,9 @@ void BountyProfile::GivePleasureNet() const {
   }
   int credits = baseCredits + CreditExtra();
   int crystals = baseCrystals + CrystalExtra();
-  PlayerController::Credits += Scaled(credits, multiplier);
-  PlayerController::Crystals += Scaled(crystals, multiplier);
-  if (LobbyManager* hub = LobbyManager::Instance())
+  PlayerEconomy::Credits += Scaled(credits, multiplier);
+  PlayerEconomy::Crystals += Scaled(crystals, multiplier);
+  if (MatchHub* hub = MatchHub::Instance())
     hub->GiveBotPleasure(Scaled(baseCredits, multiplier), Scaled(baseCredits + randomCredits, multiplier),
                          Scaled(baseCrystals, multiplier), Scaled(baseCrystals + randomCrystals, multiplier));
 }

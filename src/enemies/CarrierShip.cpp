@@ -1,13 +1,14 @@
 // CarrierShip, HangarShip and ForceForward.
 #include "enemies/CarrierShip.h"
 
+#include "core/ActiveMode.h"
+#include "core/CampaignProgress.h"
 #include "enemies/FlockManager.h"
 #include "enemies/FlockShip.h"
+#include "enemies/RoundDirector.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
 #include "platform/physics/Rigidbody.h"
-#include "rounds/DynamicSpawner.h"
-#include "rounds/WaveSpawner.h"
 
 namespace spacetd {
 
@@ -15,7 +16,7 @@ namespace spacetd {
 
 void CarrierShip::Awake() {
   SpaceShip::Awake();
-  if (DynamicSpawner::IsSurvival()) dynSpawner = DynamicSpawner::GetInstance();
+  if (ActiveMode::IsSurvival()) dynSpawner = RoundDirector::FindSurvival();
 }
 
 void CarrierShip::OnDestroy() {
@@ -71,7 +72,7 @@ void CarrierShip::FillShipData(engine::GameObject* object, engine::Transform* ha
   engine::Transform& placed = object->transform();
   const engine::Transform& from = hangar ? *hangar : *transform();
   placed.SetPositionAndRotation(from.position(), from.rotation());
-  if (DynamicSpawner* spawner = dynSpawner.Get()) spawner->ShipSpawned(hangarShipHP, 0);
+  if (RoundDirector* spawner = dynSpawner.Get()) spawner->ShipSpawned(hangarShipHP, 0);
   if (useFlock)
     if (SpaceShip* launched = object->GetComponent<SpaceShip>()) launched->Group = flockGroup;
 }
@@ -81,7 +82,7 @@ void CarrierShip::FillShipData(engine::GameObject* object, engine::Transform* ha
 void HangarShip::Awake() { rb = GetComponent<engine::Rigidbody>(); }
 
 void HangarShip::OnEnable() {
-  WaveSpawner::IncShips();
+  CampaignProgress::IncShips();
   alive = true;
   if (engine::Rigidbody* body = rb.Get()) body->detectCollisions = false;
   StartRoutine(RestoreCollisions());
@@ -94,7 +95,7 @@ engine::Routine HangarShip::RestoreCollisions() {
 
 void HangarShip::OnDisable() {
   if (!alive) return;
-  WaveSpawner::DecShips();
+  CampaignProgress::DecShips();
   alive = false;
   if (!Carrier.Get()) engine::Destroy(gameObject());
 }

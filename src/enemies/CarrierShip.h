@@ -20,7 +20,7 @@ class Rigidbody;
 
 namespace spacetd {
 
-class DynamicSpawner;
+class RoundDirector;
 class FlockGroup;
 
 class CarrierShip : public SpaceShip {
@@ -43,7 +43,7 @@ class CarrierShip : public SpaceShip {
   engine::Ref<engine::GameObject> go;  ///< the last launched ship
   std::shared_ptr<FlockGroup> flockGroup;
   int shipsCounter = 0;
-  engine::Ref<DynamicSpawner> dynSpawner;
+  engine::Ref<RoundDirector> dynSpawner;
   float hangarShipHP = 0;
 
   /// Starts a crossing: the first launch after initLaunchDelay, the counter from 0.

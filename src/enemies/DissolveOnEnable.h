@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/EOwner.h"
-#include "enemies/ZBoozinga.h"
+#include "core/ZBoozinga.h"
 #include "platform/engine/GameObject.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"

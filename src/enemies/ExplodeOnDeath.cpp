@@ -1,11 +1,11 @@
 // ExplodeOnDeath.
 #include "enemies/ExplodeOnDeath.h"
 
+#include "core/ZBoozinga.h"
 #include "core/ZHealth.h"
 #include "enemies/DissolveManager.h"
 #include "enemies/ExplosionBlast.h"
 #include "enemies/SuicideShip.h"
-#include "enemies/ZBoozinga.h"
 #include "platform/engine/World.h"
 #include "platform/math/Random.h"
 #include "platform/physics/Physics.h"

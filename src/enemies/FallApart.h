@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "enemies/ZBoozinga.h"
+#include "core/ZBoozinga.h"
 #include "platform/engine/GameObject.h"
 #include "platform/render/Material.h"
 #include "platform/render/Renderer.h"

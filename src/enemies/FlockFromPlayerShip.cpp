@@ -1,7 +1,7 @@
 // FlockFromPlayerShip.
 #include "enemies/FlockFromPlayerShip.h"
 
-#include "multiplayer/LobbyManager.h"
+#include "core/MatchHub.h"
 #include "platform/storage/JsonReader.h"
 
 namespace spacetd {
@@ -17,7 +17,7 @@ engine::Vector3 FlockFromPlayerShip::CalcMove(engine::Transform& agent, const st
   engine::Vector3 position = agent.position();
   const engine::Transform* nearest = nullptr;
   float best = 0;
-  for (const auto& entry : LobbyManager::EnemyTargets) {
+  for (const auto& entry : MatchHub::EnemyTargets) {
     const engine::Transform* target = entry.Get();
     if (!target) continue;
     float s = engine::Vec3::SqrMagnitude(position - target->position());

@@ -2,14 +2,13 @@
 #include "enemies/LevelScenery.h"
 
 #include <cstdio>
-
 #include <nlohmann/json.hpp>
 
+#include "core/CampaignProgress.h"
 #include "enemies/IonLighting.h"
 #include "enemies/StarField.h"
 #include "platform/engine/Log.h"
 #include "platform/storage/Resources.h"
-#include "rounds/WaveSpawner.h"
 
 namespace spacetd {
 
@@ -46,11 +45,11 @@ void LevelScenery::Start() {
   field->direction = transform();
   stars_ = field;
   lightning_ = gameObject()->GetOrAddComponent<IonLighting>();
-  Apply(WaveSpawner::levelIndex);
+  Apply(CampaignProgress::levelIndex);
 }
 
 void LevelScenery::Update() {
-  if (WaveSpawner::levelIndex != shownLevel_) Apply(WaveSpawner::levelIndex);
+  if (CampaignProgress::levelIndex != shownLevel_) Apply(CampaignProgress::levelIndex);
 }
 
 void LevelScenery::Apply(int index) {

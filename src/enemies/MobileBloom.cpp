@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "frontend/SettingsFlat.h"
+#include "core/PlayerSettings.h"
 #include "platform/render/PostEffects.h"
 #include "platform/render/Shader.h"
 
@@ -58,7 +58,7 @@ void MobileBloom::Refresh() {
 }
 
 void MobileBloom::Awake() {
-  bloomAmount = SettingsFlat::Bloom;
+  bloomAmount = PlayerSettings::Bloom;
   SetEnabled(bloomAmount != 0.0f);
 }
 

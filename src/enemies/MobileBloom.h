@@ -1,7 +1,7 @@
 // MobileBloom: the cheap bloom of the main camera. Bright parts of the picture (above
 // `bloomThreshold`, given in gamma space) are blurred at a fraction of the screen's size and added
 // back, tinted by `bloomColor` and scaled by `bloomAmount`. The strength comes from the settings
-// (SettingsFlat::Bloom) when the component is created; 0 switches it off, and a switched-off
+// (PlayerSettings::Bloom) when the component is created; 0 switches it off, and a switched-off
 // component costs nothing. The window backend draws the passes; the quality level picks how long
 // their picture chain is.
 #pragma once

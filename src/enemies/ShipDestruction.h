@@ -4,7 +4,7 @@
 #pragma once
 #include <vector>
 
-#include "enemies/ZBoozinga.h"
+#include "core/ZBoozinga.h"
 #include "platform/engine/GameObject.h"
 
 namespace spacetd {

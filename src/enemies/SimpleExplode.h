@@ -1,6 +1,6 @@
 // SimpleExplode: one small explosion where a ship died. A ship returned to its pool alive makes none.
 #pragma once
-#include "enemies/ZBoozinga.h"
+#include "core/ZBoozinga.h"
 #include "platform/engine/GameObject.h"
 
 namespace spacetd {

@@ -1,11 +1,12 @@
 // SpaceShip.
 #include "enemies/SpaceShip.h"
 
-#include "core/PlayerController.h"
-#include "campaign2/Campaign2.h"
-#include "multiplayer/LobbyManager.h"
-#include "rounds/DynamicSpawner.h"
-#include "rounds/WaveSpawner.h"
+#include "core/ActiveMode.h"
+#include "core/BattleHub.h"
+#include "core/Campaign2Hub.h"
+#include "core/CampaignProgress.h"
+#include "core/MatchHub.h"
+#include "core/PlayerEconomy.h"
 #include "enemies/BotTurret.h"
 #include "enemies/BotWeapon.h"
 #include "enemies/BountyProfile.h"
@@ -28,8 +29,8 @@ engine::Transform* SpaceShip::RandomEntry(const std::vector<engine::Ref<engine::
 
 const std::vector<engine::Ref<engine::Transform>>& SpaceShip::ModeTargets() {
   static const std::vector<engine::Ref<engine::Transform>> none;
-  if (LobbyManager::Instance()) return LobbyManager::EnemyTargets;
-  PlayerController* hub = PlayerController::GetInstance();
+  if (MatchHub::Instance()) return MatchHub::EnemyTargets;
+  BattleHub* hub = BattleHub::FindHub();
   return hub ? hub->listEnemyTargets : none;
 }
 
@@ -68,13 +69,13 @@ void SpaceShip::OnEnable() {
 
 void SpaceShip::PickTarget() {
   if (target) return;
-  if (LobbyManager::Instance()) {
-    target = RandomEntry(LobbyManager::EnemyTargets);
+  if (MatchHub::Instance()) {
+    target = RandomEntry(MatchHub::EnemyTargets);
     return;
   }
   // The second campaign sets its ships' targets itself.
-  if (Campaign2::Instance()) return;
-  if (PlayerController* hub = PlayerController::GetInstance()) target = RandomEntry(hub->listEnemyTargets);
+  if (Campaign2Hub::Instance()) return;
+  if (BattleHub* hub = BattleHub::FindHub()) target = RandomEntry(hub->listEnemyTargets);
 }
 
 void SpaceShip::UpdateWithLvl() {
@@ -174,7 +175,7 @@ void SpaceShip::ReloadAndShoot() {
 // [SECTION] Targets and motion
 
 engine::Transform* SpaceShip::AssignRandomTarget() {
-  target = RandomEntry(LobbyManager::AllSpots);
+  target = RandomEntry(MatchHub::AllSpots);
   return target.Get();
 }
 
@@ -213,27 +214,27 @@ void SpaceShip::RotateToPoint(const engine::Vector3& point) { RotateToDirection(
 
 void SpaceShip::PayReward(bool consultMatch) {
   if (!bountyProfile) return;
-  if (consultMatch && LobbyManager::Instance()) {
+  if (consultMatch && MatchHub::Instance()) {
     bountyProfile->GivePleasureNet();
     return;
   }
-  const DifficultProfile* survival = DynamicSpawner::selectedProfile.get();
+  const SurvivalRewards* survival = ActiveMode::Survival();
   if (!survival) {
     bountyProfile->GivePleasure();
-    PlayerController::Scores += scores;
-    PlayerController::RoundScores += scores;
+    PlayerEconomy::Scores += scores;
+    PlayerEconomy::RoundScores += scores;
     return;
   }
-  bountyProfile->GivePleasureDirect(survival->BountyMultiplier * static_cast<float>(PlayerController::GoldMultiplier));
-  float accuracyFactor = 1.0f + PlayerController::Accuracy() / 2.0f;
-  PlayerController::Scores += static_cast<int>(survival->scoreMultiplier * static_cast<float>(scores) * accuracyFactor);
+  bountyProfile->GivePleasureDirect(survival->BountyMultiplier * static_cast<float>(PlayerEconomy::GoldMultiplier));
+  float accuracyFactor = 1.0f + PlayerEconomy::Accuracy() / 2.0f;
+  PlayerEconomy::Scores += static_cast<int>(survival->scoreMultiplier * static_cast<float>(scores) * accuracyFactor);
 }
 
 void SpaceShip::OnKilled(bool nuclear) {
   ZHealth::OnKilled(nuclear);
-  ++PlayerController::ShipsDestroyed;
+  ++PlayerEconomy::ShipsDestroyed;
   if (IsZazu) {
-    WaveSpawner::DecZazu();
+    CampaignProgress::DecZazu();
     IsZazu = false;
   }
   PayReward(true);
@@ -241,7 +242,7 @@ void SpaceShip::OnKilled(bool nuclear) {
 }
 
 void SpaceShip::FastDeath(float) {
-  ++PlayerController::ShipsDestroyed;
+  ++PlayerEconomy::ShipsDestroyed;
   PayReward(false);
 }
 

@@ -104,6 +104,7 @@ class SpaceShip : public ZHealth {
 
   // [SECTION] Kills
   int GetScores() const override { return scores; }
+  float LeadSpeed(bool network) const override { return network ? NetSpeed : Speed; }
   void OnKilled(bool nuclear) override;
   /// A kill without the death event or deactivation, for cubes killed with their parent.
   virtual void FastDeath(float damage);

@@ -1,11 +1,10 @@
 // The worm's parts.
 #include "enemies/WormParts.h"
 
-#include "campaign2/ModuleController.h"
-#include "campaign2/ModularHealth.h"
-#include "core/PlayerController.h"
+#include "core/BattleHub.h"
+#include "core/MatchHub.h"
+#include "core/ModularShipHull.h"
 #include "core/Station.h"
-#include "multiplayer/LobbyManager.h"
 #include "core/stubs/PlayerShip.h"
 #include "enemies/SpaceShip.h"
 #include "platform/engine/Time.h"
@@ -21,25 +20,25 @@ namespace spacetd {
 
 WormVictim WormVictim::Find() {
   WormVictim victim;
-  if (LobbyManager::Instance()) {
+  if (MatchHub::Instance()) {
     // A match: the co-op shared ship, burnt through the match station's health.
     if (PlayerShip* shared = PlayerShip::Instance()) {
       victim.ship = shared->transform();
       victim.health = shared->GetComponentInParent<ZHealth>();
     }
     if (!victim.health) victim.health = engine::World::FindObjectOfType<Station>();
-    victim.targets = LobbyManager::EnemyTargets;
+    victim.targets = MatchHub::EnemyTargets;
     return victim;
   }
-  if (PlayerController* hub = PlayerController::instance(); hub && hub->station) {
+  if (BattleHub* hub = BattleHub::Hub(); hub && hub->station) {
     victim.ship = hub->station->transform();
     victim.health = hub->station.Get();
     victim.targets = SpaceShip::ModeTargets();
     return victim;
   }
-  if (ModuleController* modular = ModuleController::Instance()) {
+  if (ModularShipHull* modular = ModularShipHull::Hull()) {
     victim.ship = modular->transform();
-    victim.health = modular->Health();
+    victim.health = modular->HullHealth();
     victim.targets.push_back(modular->transform());
     return victim;
   }

@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/ActiveMode.h"
+#include "core/CampaignProgress.h"
 #include "core/ZPoolerObjects.h"
 #include "enemies/FlockManager.h"
+#include "enemies/RoundDirector.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/World.h"
@@ -13,8 +16,6 @@
 #include "platform/physics/Collider.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/Renderer.h"
-#include "rounds/DynamicSpawner.h"
-#include "rounds/WaveSpawner.h"
 
 namespace spacetd {
 
@@ -23,12 +24,11 @@ namespace spacetd {
 ZPoolerObjects* ZazuShip::FindPool(const engine::GameObject* shipTemplate) {
   if (!shipTemplate) return nullptr;
   // Survival keeps a pool per ship kind of its difficulty.
-  if (DynamicSpawner::IsSurvival())
-    if (DynamicSpawner* survival = DynamicSpawner::GetInstance())
-      for (const auto& wave : survival->wavesList)
-        if (wave->pooler && wave->pooler->PooledObject() == shipTemplate) return wave->pooler.get();
-  if (WaveSpawner* spawner = WaveSpawner::Instance())
-    if (ZPoolerObjects* pool = spawner->GetPoolerByShip(shipTemplate)) return pool;
+  if (ActiveMode::IsSurvival())
+    if (RoundDirector* survival = RoundDirector::FindSurvival())
+      if (ZPoolerObjects* pool = survival->PoolForShip(shipTemplate)) return pool;
+  if (RoundDirector* spawner = RoundDirector::Campaign())
+    if (ZPoolerObjects* pool = spawner->PoolForShip(shipTemplate)) return pool;
   if (ShipPoolSource* source = engine::World::FindObjectOfType<ShipPoolSource>()) return source->PoolFor(shipTemplate);
   return nullptr;
 }
@@ -142,7 +142,7 @@ void ZazuShip::Split(const Kind& kind, const Box& box, int level, bool nuclear, 
   std::shared_ptr<FlockGroup> group;
   if (kind.cube->useFlock)
     if (FlockManager* flocks = FlockManager::GetInstance()) group = flocks->GetGroup(flocks->GetNextFlockId());
-  WaveSpawner::IncZazu(n * n * n);
+  CampaignProgress::IncZazu(n * n * n);
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j)
       for (int k = 0; k < n; ++k) {
@@ -327,7 +327,7 @@ void ZazuBoss::GenerateChilds(bool, float) {
   std::shared_ptr<FlockGroup> group;
   if (useFlock)
     if (FlockManager* flocks = FlockManager::GetInstance()) group = flocks->GetGroup(flocks->GetNextFlockId());
-  WaveSpawner::IncZazu(released);
+  CampaignProgress::IncZazu(released);
   const engine::Transform& core = rotationCube.Get() ? *rotationCube.Get() : *transform();
   const Box box{core.position(), core.rotation(), cubeSize};
   for (int cell : chosen) {

@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "core/MemoLocalization.h"
+#include "core/TextLanguage.h"
 #include "frontend/LanguageItem.h"
 #include "frontend/LocalizedTransition.h"
-#include "frontend/MemoLocalization.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"
@@ -20,21 +21,13 @@ namespace spacetd {
 
 using LanguageHandler = std::function<void()>;
 
-class LanguageManager : public engine::Component {
+class LanguageManager : public engine::Component, public TextLanguage {
   ENGINE_COMPONENT(LanguageManager)
  public:
-  /// System-language values that pick an inline text; every other value is English.
-  static constexpr int kEnglish = 10;
-  static constexpr int kGerman = 15;
-  static constexpr int kItalian = 21;
-  static constexpr int kRussian = 30;
-
   /// Raised once by every selection.
   static inline engine::Event<> OnLanguageChanged;
   /// None until the first selection of the run; it then outlives the scenes.
   static inline std::shared_ptr<const LanguageItem> currentLanguage;
-  /// The system-language value of the current language (English before the first selection).
-  static inline int currentLang = kEnglish;
 
   /// The available languages in order.
   std::vector<std::shared_ptr<const LanguageItem>> listItems;
@@ -71,17 +64,6 @@ class LanguageManager : public engine::Component {
   /// The font family for a label: the current menu profile's title font or font, else the
   /// manager's default font.
   static std::string FontFor(bool titleFont);
-
-  /// The field of a four-language record that the current language reads.
-  template <class T>
-  static const T& Pick(const T& english, const T& russian, const T& deutch, const T& italian) {
-    switch (currentLang) {
-      case kGerman: return deutch;
-      case kItalian: return italian;
-      case kRussian: return russian;
-      default: return english;
-    }
-  }
 
   /// No language chosen, English values (a new run, in tests). Subscribers stay.
   static void Reset();

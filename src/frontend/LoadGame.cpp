@@ -1,12 +1,12 @@
 // LoadGame.
 #include "frontend/LoadGame.h"
 
-#include "campaign2/Campaign2.h"
 #include "frontend/MenuSceneChange.h"
 #include "frontend/SaveItem.h"
 #include "frontend/SaveSystem.h"
+#include "frontend/SaveSystem2.h"
+#include "frontend/SceneIndex.h"
 #include "platform/ui/ScrollRect.h"
-#include "scenes/SceneTable.h"
 
 namespace spacetd {
 
@@ -38,7 +38,7 @@ void LoadGame::Load(const PlayerStatePtr& state) {
 }
 
 void LoadGame::Load2(const tavro::CampaignStatePtr& state) {
-  Campaign2::LoadedState = state;
+  SaveSystem2::LoadedState = state;
   ChangeScene(kCampaign2SceneIndex, false, 1);
 }
 

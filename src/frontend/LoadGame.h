@@ -3,8 +3,8 @@
 #pragma once
 #include <vector>
 
-#include "campaign2/CampaignState.h"
-#include "frontend/PlayerState.h"
+#include "frontend/CampaignState.h"
+#include "core/PlayerState.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"

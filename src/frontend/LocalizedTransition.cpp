@@ -1,7 +1,7 @@
 // Story messages.
 #include "frontend/LocalizedTransition.h"
 
-#include "core/PlayerController.h"
+#include "rounds/PlayerController.h"
 #include "frontend/LanguageManager.h"
 #include "platform/ui/RichText.h"
 

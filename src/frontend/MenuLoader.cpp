@@ -1,13 +1,12 @@
 // MenuLoader.
 #include "frontend/MenuLoader.h"
 
-#include "campaign2/SaveItem2.h"
-
-#include "campaign2/SaveSystem2.h"
 #include "core/SoundManager.h"
+#include "frontend/CampaignSaveRow.h"
 #include "frontend/LoadGame.h"
 #include "frontend/SaveItem.h"
 #include "frontend/SaveSystem.h"
+#include "frontend/SaveSystem2.h"
 #include "frontend/TabButton.h"
 #include "platform/storage/PlayerPrefs.h"
 #include "platform/ui/ScrollRect.h"
@@ -111,7 +110,7 @@ void MenuLoader::BuildSecondCampaign() {
       row = engine::Instantiate(prefab, content.Get());
       listItems2.emplace_back(row);
     }
-    auto* item = row->GetComponent<SaveItem2>();
+    auto* item = row->GetComponent<CampaignSaveRow>();
     if (!item) continue;
     item->gameLoad = loader;
     item->FillData(saves[i]);

@@ -28,7 +28,7 @@ class MenuLoader : public engine::Component {
   /// Hide the second campaign: no tabs, first-campaign saves only.
   bool hideC2 = true;
   engine::Ref<SaveItem> savePrefab;
-  /// The second campaign's row template (an object with a SaveItem2).
+  /// The second campaign's row template (an object with a CampaignSaveRow: the second campaign's SaveItem2).
   engine::Ref<engine::GameObject> savePrefab2;
   engine::Ref<engine::Transform> content;
   engine::Ref<engine::VerticalLayoutGroup> windowContent;

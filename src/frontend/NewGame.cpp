@@ -1,15 +1,15 @@
 // NewGame.
 #include "frontend/NewGame.h"
 
-#include "campaign2/Campaign2.h"
-#include "core/PlayerController.h"
 #include "core/SoundManager.h"
-#include "rounds/DynamicSpawner.h"
 #include "frontend/MenuSceneChange.h"
 #include "frontend/NicknameInput.h"
 #include "frontend/SaveSystem.h"
+#include "frontend/SaveSystem2.h"
+#include "frontend/SceneIndex.h"
 #include "platform/engine/Application.h"
-#include "scenes/SceneTable.h"
+#include "rounds/DynamicSpawner.h"
+#include "rounds/PlayerController.h"
 
 namespace spacetd {
 
@@ -34,7 +34,7 @@ void NewGame::StartNewGame() {
 void NewGame::StartNewGame2() {
   if (!PrepareStart()) return;
   DynamicSpawner::SetProfile(nullptr);
-  Campaign2::LoadedState = nullptr;
+  SaveSystem2::LoadedState = nullptr;
   ChangeScene(kCampaign2SceneIndex, false, 1);
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/PlayerState.h"
+#include "core/PlayerState.h"
 
 namespace spacetd {
 

@@ -2,13 +2,13 @@
 // from the scene hub's economy statics, its slots and inventory, and the spawners' progress.
 #include <ctime>
 
-#include "core/PlayerController.h"
+#include "rounds/PlayerController.h"
 #include "core/UpgradeTurret.h"
 #include "core/Station.h"
 #include "rounds/DynamicSpawner.h"
 #include "rounds/ScriptableTask.h"
 #include "rounds/WaveSpawner.h"
-#include "frontend/PlayerState.h"
+#include "core/PlayerState.h"
 #include "platform/engine/Application.h"
 
 namespace spacetd {

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <span>
 
-#include "frontend/TurretState2.h"
+#include "core/TurretState2.h"
 #include "platform/serial/NrbfArray.h"
 #include "platform/serial/NrbfError.h"
 

@@ -8,15 +8,15 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "frontend/CampaignState.h"
-#include "frontend/DynSpawnerData.h"
-#include "frontend/Notifier.h"
-#include "frontend/PlayerState.h"
-#include "frontend/PlayerStateBase.h"
+#include "core/CampaignState.h"
+#include "core/DynSpawnerData.h"
+#include "core/Notifier.h"
+#include "core/PlayerState.h"
+#include "core/PlayerStateBase.h"
 #include "frontend/PlayerStateList.h"
-#include "frontend/SerializableColor.h"
-#include "frontend/TaskState.h"
-#include "frontend/TurretState.h"
+#include "core/SerializableColor.h"
+#include "core/TaskState.h"
+#include "core/TurretState.h"
 #include "platform/serial/AddressTable.h"
 #include "platform/serial/NrbfObject.h"
 #include "platform/serial/NrbfValue.h"

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "frontend/TurretState2.h"
+#include "core/TurretState2.h"
 #include "platform/serial/NrbfError.h"
 #include "platform/serial/NrbfList.h"
 #include "platform/serial/NrbfObject.h"

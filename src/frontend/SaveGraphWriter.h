@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "frontend/PlayerStateList.h"
-#include "frontend/SaveRecord.h"
+#include "core/SaveRecord.h"
 #include "platform/serial/AddressTable.h"
 #include "platform/serial/NrbfMemberType.h"
 #include "platform/serial/NrbfStreamWriter.h"

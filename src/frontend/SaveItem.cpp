@@ -1,12 +1,12 @@
 // SaveItem.
 #include "frontend/SaveItem.h"
 
-#include "campaign2/SaveSystem2.h"
 #include "core/SoundManager.h"
 #include "core/TurretLibrary.h"
 #include "frontend/LanguageManager.h"
 #include "frontend/LoadGame.h"
 #include "frontend/SaveSystem.h"
+#include "frontend/SaveSystem2.h"
 #include "platform/engine/Time.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"

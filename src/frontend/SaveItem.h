@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "campaign2/CampaignState.h"
-#include "frontend/PlayerState.h"
+#include "frontend/CampaignState.h"
+#include "core/PlayerState.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"

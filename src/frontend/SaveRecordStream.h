@@ -1,6 +1,6 @@
 // SaveRecordStream: what the two save files' record readers read alike.
 #pragma once
-#include "frontend/TurretState.h"
+#include "core/TurretState.h"
 #include "platform/serial/NrbfRecordStream.h"
 
 namespace spacetd {

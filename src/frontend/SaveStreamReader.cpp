@@ -10,7 +10,7 @@
 
 #include "frontend/SaveGraphWriter.h"
 #include "frontend/SaveRecordStream.h"
-#include "frontend/TurretState2.h"
+#include "core/TurretState2.h"
 #include "platform/serial/NrbfList.h"
 #include "platform/serial/NrbfMemberType.h"
 #include "platform/serial/NrbfRecordStream.h"

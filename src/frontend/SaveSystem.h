@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/PlayerState.h"
+#include "core/PlayerState.h"
 #include "frontend/PlayerStateList.h"
 
 namespace spacetd {

@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "frontend/MemoLocalization.h"
+#include "core/MemoLocalization.h"
 #include "platform/storage/ScriptableObject.h"
 
 namespace spacetd {

@@ -17,13 +17,9 @@ using engine::PlayerPrefs;
 
 int SettingsFlat::GraphicsQuality = 5;
 bool SettingsFlat::Shadows = true;
-float SettingsFlat::Bloom = 3.0f;
 bool SettingsFlat::ShowFPS = true;
 float SettingsFlat::MusicVolume = 1.0f;
 float SettingsFlat::SoundVolume = 1.0f;
-float SettingsFlat::Sensitivity = 1.0f;
-bool SettingsFlat::FPS = false;
-bool SettingsFlat::FixedJoystick = true;
 int SettingsFlat::AutosaveLimit = 20;
 bool SettingsFlat::Lefthanded = true;
 bool SettingsFlat::MusicEnabled = true;

@@ -2,29 +2,24 @@
 #pragma once
 #include <string>
 
+#include "core/PlayerSettings.h"
+
 namespace spacetd {
 
 /// Each setting is stored under its own name: integers for GraphicsQuality, AutosaveLimit and
 /// every switch (1 on, 0 off), floats for Bloom and the volumes and Sensitivity, a string for
-/// Language. Writing a setting here changes nothing else until it is applied or saved.
-class SettingsFlat {
+/// Language. Writing a setting here changes nothing else until it is applied or saved. The four
+/// the battle reads (Sensitivity, FPS, FixedJoystick, Bloom) come from PlayerSettings.
+class SettingsFlat : public PlayerSettings {
  public:
   /// The engine's quality level 0..5; also picks the frame-rate cap.
   static int GraphicsQuality;
   static bool Shadows;
-  /// Bloom strength of the main camera; 0 switches bloom off.
-  static float Bloom;
   /// The frame counter is shown.
   static bool ShowFPS;
   /// Volumes 0..1.
   static float MusicVolume;
   static float SoundVolume;
-  /// Factor on finger drags that move the aim cursor.
-  static float Sensitivity;
-  /// First-person view of the aim camera.
-  static bool FPS;
-  /// The first-person joystick stays where it is.
-  static bool FixedJoystick;
   /// Autosaves kept per nickname; 0 keeps them all.
   static int AutosaveLimit;
   static bool Lefthanded;

@@ -6,10 +6,13 @@
 #include <iostream>
 #include <random>
 
+#include "frontend/SceneIndex.h"
+#include "host/RunReport.h"
 #include "host/RunTrace.h"
 #include "host/ScriptRunner.h"
 #include "host/UIScriptCommands.h"
 #include "leaderboards/DreamloSettings.h"
+#include "platform/audio/SoundLibrary.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneManager.h"
@@ -18,14 +21,12 @@
 #include "platform/http/HttpClient.h"
 #include "platform/math/Random.h"
 #include "platform/math/Saturate.h"
-#include "platform/audio/SoundLibrary.h"
 #include "platform/render/ModelLibrary.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/PlayerPrefs.h"
 #include "platform/storage/Resources.h"
 #include "platform/storage/StorageLog.h"
-#include "scenes/SceneTable.h"
 
 namespace spacetd {
 
@@ -92,7 +93,6 @@ void Host::Boot(const HostOptions& options) {
     engine::World::AddHook(engine::EPhase::FrameStart, -100, [] { engine::HttpClient::Poll(); });
     engine::World::AddHook(engine::EPhase::FrameEnd, 1000, [] { engine::PlayerPrefs::Flush(); });
   }
-  RegisterScenes();
   RegisterCoreScriptCommands();
   RegisterUIScriptCommands();
 }

@@ -1,5 +1,6 @@
-// Host: boots the platform for a run (data folder, assets, seed, device id, scene table, loop
-// hooks) and runs the headless loop.
+// Host: boots the platform for a run (data folder, assets, seed, device id, loop hooks, script
+// commands) and runs the headless loop. The scene table is registered by the caller, which knows
+// the scenes.
 #pragma once
 #include <ostream>
 

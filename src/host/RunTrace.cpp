@@ -5,11 +5,11 @@
 #include <iomanip>
 #include <sstream>
 
-#include "core/PlayerController.h"
 #include "core/ZHealth.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/World.h"
 #include "platform/math/Random.h"
+#include "rounds/PlayerController.h"
 
 namespace spacetd {
 

@@ -1,7 +1,7 @@
 // Score-board entries.
 #include "leaderboards/DreamloPlayer.h"
 
-#include "core/PlayerController.h"
+#include "rounds/PlayerController.h"
 
 namespace spacetd {
 

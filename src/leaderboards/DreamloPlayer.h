@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-#include "multiplayer/ScriptableNetMode.h"
+#include "core/ELobbyMode.h"
 #include "leaderboards/EGameModes.h"
 
 namespace spacetd {

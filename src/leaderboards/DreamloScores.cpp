@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/PlayerController.h"
+#include "rounds/PlayerController.h"
 #include "rounds/DynamicSpawner.h"
 #include "leaderboards/DreamloFormat.h"
 #include "leaderboards/DreamloSettings.h"

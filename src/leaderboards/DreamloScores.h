@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "leaderboards/DreamloPlayer.h"
-#include "leaderboards/DreamloScore.h"
+#include "rounds/DreamloScore.h"
 #include "leaderboards/EGameModes.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/GameObject.h"

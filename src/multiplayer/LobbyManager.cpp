@@ -26,19 +26,11 @@
 
 namespace spacetd {
 
-engine::Ref<LobbyManager> LobbyManager::instance_;
 const ScriptableNetMode* LobbyManager::Mode = nullptr;
-ELobbyMode LobbyManager::LobbyMode = ELobbyMode::None;
 NetModeSettings* LobbyManager::ModeSettings = nullptr;
 bool LobbyManager::GameOver = false;
-std::vector<engine::Ref<engine::Transform>> LobbyManager::EnemyTargets;
-std::vector<engine::Ref<engine::Transform>> LobbyManager::AllSpots;
 std::vector<engine::Ref<engine::Transform>> LobbyManager::PlayerSpots;
-std::vector<engine::Ref<UpgradeTurret>> LobbyManager::PlayerTurrets;
-engine::Ref<UpgradeTurret> LobbyManager::SelectedTurret;
-engine::Ref<ZWeapon> LobbyManager::SelectedWeapon;
 int LobbyManager::CurrentTurretIndex = 0;
-float LobbyManager::ScoresMultiplier = 1;
 
 engine::Event<> LobbyManager::OnUpdateUI;
 engine::Event<> LobbyManager::OnReconnect;
@@ -127,6 +119,11 @@ void LobbyManager::Awake() {
       lateStart_ = true;
     }
   }
+}
+
+// The selected weapon's heat goes to the match's heat bar and to the other players.
+void LobbyManager::HeatChanged(float heat, float heat2) {
+  if (NetController* net = NetController::Instance()) net->DoHeatUpdate(heat, heat2);
 }
 
 void LobbyManager::FindModeFromRoom() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/MatchHub.h"
 #include "multiplayer/IneBot.h"
 #include "multiplayer/MatchStats.h"
 #include "multiplayer/ScriptableNetMode.h"
@@ -39,27 +40,19 @@ class MatchTurret : public engine::Component {
   void Start() override;
 };
 
-class LobbyManager : public engine::Component, public engine::NetListener {
+class LobbyManager : public MatchHub, public engine::NetListener {
   ENGINE_COMPONENT(LobbyManager)
  public:
   /// The match hub while a match runs; none in the single-player scenes.
-  static LobbyManager* Instance() { return instance_.Get(); }
+  static LobbyManager* Instance() { return static_cast<LobbyManager*>(MatchHub::Instance()); }
 
-  // [SECTION] The match's shared state (reset when a hub is created)
+  // [SECTION] The match's shared state (reset when a hub is created; the spots, targets, own
+  // turrets, selection, multiplier and mode are the MatchHub's)
   static const ScriptableNetMode* Mode;
-  static ELobbyMode LobbyMode;
   static NetModeSettings* ModeSettings;
   static bool GameOver;
-  static std::vector<engine::Ref<engine::Transform>> EnemyTargets;
-  /// Every turret spot; a player's spot has the index PlayerIndex * spots per player + local spot.
-  static std::vector<engine::Ref<engine::Transform>> AllSpots;
   static std::vector<engine::Ref<engine::Transform>> PlayerSpots;
-  /// The player's own match turrets, one entry per own spot (none for an empty spot).
-  static std::vector<engine::Ref<UpgradeTurret>> PlayerTurrets;
-  static engine::Ref<UpgradeTurret> SelectedTurret;
-  static engine::Ref<ZWeapon> SelectedWeapon;
   static int CurrentTurretIndex;
-  static float ScoresMultiplier;
   static constexpr const char* PLAYER_LOADED_LEVEL = "rdy";
   static constexpr const char* START_TIME = "StartTime";
 
@@ -78,7 +71,6 @@ class LobbyManager : public engine::Component, public engine::NetListener {
   std::vector<const ScriptableNetMode*> modes;
   const ScriptableNetMode* defaultTestMode = nullptr;
   engine::Ref<Station> station;
-  engine::Ref<StationSetup> stationSetup;
   engine::Ref<ReconnectWindow> reconnectWindow;
   engine::Ref<GameOverWindow> gameOverWindow;
   engine::Ref<DreamloScores> dreamloScores;
@@ -122,7 +114,7 @@ class LobbyManager : public engine::Component, public engine::NetListener {
   IneBot* GetActiveBot() const;
   IneBot* GetInactiveBot() const;
   /// Adds to every bot a random amount from each [min, max) range (min when the bounds meet).
-  void GiveBotPleasure(int creditsMin, int creditsMax, int crystalsMin, int crystalsMax);
+  void GiveBotPleasure(int creditsMin, int creditsMax, int crystalsMin, int crystalsMax) override;
   void AddBotScores(const MatchStats& record) { listBots.push_back(record); }
   std::vector<MatchStats>& GetBotStats() { return listBots; }
 
@@ -140,6 +132,8 @@ class LobbyManager : public engine::Component, public engine::NetListener {
 
   void ButtonExitToMenu();
   void ButtonExit();
+
+  void HeatChanged(float heat, float heat2) override;
 
   // [SECTION] Engine steps
   void Awake() override;
@@ -167,7 +161,6 @@ class LobbyManager : public engine::Component, public engine::NetListener {
   void FindModeFromRoom();
   void ChooseFreeSpotIndex();
 
-  static engine::Ref<LobbyManager> instance_;
   bool listening_ = false;
   bool lateStart_ = false;
 };

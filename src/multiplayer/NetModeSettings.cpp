@@ -1,7 +1,7 @@
 // NetModeSettings and PlainMatchSettings.
 #include "multiplayer/NetModeSettings.h"
 
-#include "core/PlayerController.h"
+#include "rounds/PlayerController.h"
 #include "core/Station.h"
 #include "core/UpgradeTurret.h"
 #include "multiplayer/LobbyManager.h"

@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <string>
 
-#include "frontend/MemoLocalization.h"
+#include "core/ELobbyMode.h"
+#include "core/MemoLocalization.h"
 #include "platform/storage/ScriptableObject.h"
 
 namespace spacetd {
 
 /// The value of the room property "m".
-enum class ELobbyMode : uint8_t { None = 0, WarpGates_2 = 1, WarpGates_3 = 2, StationFight = 3, RuzeRidiva = 4 };
 enum class EGameDuration : int { Fast = 0, Long = 1 };
 
 class ScriptableNetMode : public engine::ScriptableObject {

@@ -1,7 +1,7 @@
 // Rewarded adverts.
 #include "rounds/AdsInitiator.h"
 
-#include "core/PlayerController.h"
+#include "rounds/PlayerController.h"
 #include "core/SoundManager.h"
 #include "platform/engine/Log.h"
 #include "rounds/DefeatWindow.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "core/PlayerController.h"
+#include "rounds/PlayerController.h"
 #include "platform/engine/Time.h"
 #include "rounds/RoundMath.h"
 

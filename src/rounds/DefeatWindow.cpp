@@ -1,7 +1,7 @@
 // DefeatWindow and ErrorWindow.
 #include "rounds/DefeatWindow.h"
 
-#include "core/PlayerController.h"
+#include "rounds/PlayerController.h"
 #include "frontend/DarkLoader.h"
 #include "frontend/SaveSystem.h"
 #include "platform/engine/Log.h"

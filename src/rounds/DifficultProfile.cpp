@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "frontend/DynSpawnerData.h"
+#include "core/DynSpawnerData.h"
 #include "platform/storage/JsonReader.h"
 #include "rounds/RoundMath.h"
 

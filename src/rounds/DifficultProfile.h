@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/SurvivalRewards.h"
 #include "platform/storage/ScriptableObject.h"
 #include "rounds/ShipSpawn.h"
 
@@ -32,12 +33,10 @@ struct IncDpsColumn {
   float hpMult = 0, pointsMult = 0, goldMult = 0, addDifficult = 0;
 };
 
-class DifficultProfile : public engine::ScriptableObject {
+class DifficultProfile : public engine::ScriptableObject, public SurvivalRewards {
  public:
   ShipSpawnProfile spawnProfile;
-  /// Kill rewards are multiplied by it; the survival spawner computes it.
-  float BountyMultiplier = 0;
-  float scoreMultiplier = 2;
+  // BountyMultiplier and scoreMultiplier are the SurvivalRewards'.
   float bountyMultiplier = 2;
   float stationRegen = 2;
   int initCredits = 10000;

@@ -6,14 +6,14 @@
 #include <cstdio>
 
 #include "core/MusicPlayer.h"
-#include "core/PlayerController.h"
+#include "rounds/PlayerController.h"
 #include "core/SoundManager.h"
 #include "core/Station.h"
 #include "enemies/EffectsManager.h"
 #include "enemies/FlockManager.h"
 #include "enemies/ShipPrefab.h"
 #include "enemies/SpaceShip.h"
-#include "frontend/DynSpawnerData.h"
+#include "core/DynSpawnerData.h"
 #include "leaderboards/DreamloScores.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
@@ -49,12 +49,11 @@ class DifficultyList : public engine::ScriptableObject {
 // [SECTION] Selection
 
 bool DynamicSpawner::ProfileInitiated = false;
-std::shared_ptr<DifficultProfile> DynamicSpawner::selectedProfile;
+SelectedDifficulty DynamicSpawner::selectedProfile;
 std::vector<DifficultProfile> DynamicSpawner::profiles;
 ERoundState DynamicSpawner::RoundState = ERoundState::New;
 engine::Color DynamicSpawner::WarpColor{0.45f, 0.75f, 1.0f, 1.0f};
 int DynamicSpawner::lastUpdatedScore = 0;
-engine::Ref<DynamicSpawner> DynamicSpawner::instance_;
 
 void DynamicSpawner::SetProfile(std::shared_ptr<DifficultProfile> profile) {
   selectedProfile = std::move(profile);
@@ -117,7 +116,7 @@ void DynamicSpawner::SelectSaved(const DynSpawnerData* data) {
   auto copy = std::make_shared<DifficultProfile>(listed[static_cast<size_t>(index)]);
   copy->LoadFrom(*data);
   SetProfile(copy);
-  if (DynamicSpawner* spawner = instance_.Get()) {
+  if (DynamicSpawner* spawner = Instance()) {
     spawner->Init(true);
     spawner->InitSpawn(&selectedProfile->spawnProfile);
   }
@@ -249,29 +248,26 @@ void DynWaveData::RandomizeDelay(float value) { spawnDelay_ = baseDelay + value 
 
 // [SECTION] The spawner
 
-DynamicSpawner* DynamicSpawner::GetInstance() {
-  DynamicSpawner* spawner = instance_.Get();
-  if (spawner) return spawner;
-  spawner = engine::World::FindObjectOfType<DynamicSpawner>(true);
-  if (spawner) {
-    instance_ = spawner;
-    spawner->Init(false);
-  }
-  return spawner;
+DynamicSpawner* DynamicSpawner::GetInstance() { return static_cast<DynamicSpawner*>(FindSurvival()); }
+
+ZPoolerObjects* DynamicSpawner::PoolForShip(const engine::GameObject* shipTemplate) const {
+  for (const auto& wave : wavesList)
+    if (wave->pooler && wave->pooler->PooledObject() == shipTemplate) return wave->pooler.get();
+  return nullptr;
 }
 
 void DynamicSpawner::Awake() {
-  if (instance_ && instance_.Get() != this) {
+  if (survival_ && survival_.Get() != this) {
     engine::Destroy(gameObject());
     return;
   }
-  instance_ = this;
+  survival_ = this;
   Init(true);
   InitSpawn(selectedProfile ? &selectedProfile->spawnProfile : nullptr);
 }
 
 void DynamicSpawner::OnDestroy() {
-  if (instance_.Get() == this) instance_ = nullptr;
+  if (survival_.Get() == this) survival_ = nullptr;
 }
 
 void DynamicSpawner::Init(bool skipCheck) {

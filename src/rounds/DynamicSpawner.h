@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "core/ActiveMode.h"
 #include "core/ZPoolerObjects.h"
+#include "enemies/RoundDirector.h"
 #include "platform/engine/GameObject.h"
 #include "platform/math/Color.h"
 #include "rounds/DifficultProfile.h"
@@ -66,7 +68,27 @@ class DynWaveData {
   float spawnDelay_ = 0;
 };
 
-class DynamicSpawner : public engine::Component {
+/// The selected survival difficulty: a shared difficulty that, whenever it is set, tells every
+/// layer through ActiveMode whether survival is on and which rewards hold.
+class SelectedDifficulty {
+ public:
+  SelectedDifficulty& operator=(std::shared_ptr<DifficultProfile> profile) {
+    profile_ = std::move(profile);
+    ActiveMode::SetSurvival(profile_.get());
+    return *this;
+  }
+  DifficultProfile* get() const { return profile_.get(); }
+  DifficultProfile* operator->() const { return profile_.get(); }
+  DifficultProfile& operator*() const { return *profile_; }
+  explicit operator bool() const { return profile_ != nullptr; }
+  bool operator==(std::nullptr_t) const { return profile_ == nullptr; }
+  operator const std::shared_ptr<DifficultProfile>&() const { return profile_; }
+
+ private:
+  std::shared_ptr<DifficultProfile> profile_;
+};
+
+class DynamicSpawner : public RoundDirector {
   ENGINE_COMPONENT(DynamicSpawner)
  public:
   /// The asset listing the difficulties' assets in order.
@@ -76,7 +98,7 @@ class DynamicSpawner : public engine::Component {
   /// A choice was made with SetProfile (a null choice means the first campaign).
   static bool ProfileInitiated;
   /// The running copy of the selected difficulty; null outside survival.
-  static std::shared_ptr<DifficultProfile> selectedProfile;
+  static SelectedDifficulty selectedProfile;
   static DifficultProfile* Profile() { return selectedProfile.get(); }
   static void SetProfile(std::shared_ptr<DifficultProfile> profile);
   static bool IsSurvival() { return selectedProfile != nullptr; }
@@ -105,12 +127,12 @@ class DynamicSpawner : public engine::Component {
   /// upload; otherwise asks for the boards.
   static void UpdateScores(DreamloScores& client);
 
-  static DynamicSpawner* Instance() { return instance_.Get(); }
+  static DynamicSpawner* Instance() { return static_cast<DynamicSpawner*>(survival_.Get()); }
   static DynamicSpawner* GetInstance();
 
   DynamicSpawner() = default;
   /// A copy takes the scene wiring; the rounds in progress stay with the original.
-  DynamicSpawner(const DynamicSpawner& other) : engine::Component(other), spawnBox(other.spawnBox) {}
+  DynamicSpawner(const DynamicSpawner& other) : RoundDirector(other), spawnBox(other.spawnBox) {}
 
   // [SECTION] Scene wiring
   engine::Ref<engine::Transform> spawnBox;
@@ -118,7 +140,8 @@ class DynamicSpawner : public engine::Component {
   // [SECTION] The round
   /// Bound to the HUD's survival start button.
   void StartRound();
-  void ShipSpawned(float hp, float points);
+  void ShipSpawned(float hp, float points) override;
+  ZPoolerObjects* PoolForShip(const engine::GameObject* shipTemplate) const override;
   int GetShipsAmount();
   std::vector<engine::Ref<engine::GameObject>>& GetShipsList() { return ships; }
   /// The next wave, weighted by chance, never `current` again when there is another; null
@@ -127,6 +150,12 @@ class DynamicSpawner : public engine::Component {
   void SetRoundFinished();
   void GoNextLevel();
   void Init(bool skipCheck);
+
+ protected:
+  bool ServesSurvival() const override { return true; }
+  void StartUp() override { Init(false); }
+
+ public:
   void InitSpawn(const ShipSpawnProfile* profile);
   /// The budget of the round being played, never NaN or infinite.
   float Budget() const { return budget_; }
@@ -167,7 +196,6 @@ class DynamicSpawner : public engine::Component {
   float budget_ = 0;
   int wavesThisRound_ = 0, shipsThisRound_ = 0;
   bool running_ = false;
-  static engine::Ref<DynamicSpawner> instance_;
 };
 
 }  // namespace spacetd

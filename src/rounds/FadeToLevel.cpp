@@ -1,7 +1,7 @@
 // FadeToLevel.
 #include "rounds/FadeToLevel.h"
 
-#include "core/PlayerController.h"
+#include "rounds/PlayerController.h"
 #include "platform/engine/Time.h"
 #include "platform/render/RenderSettings.h"
 #include "rounds/LevelLibrary.h"

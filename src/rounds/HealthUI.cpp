@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/PlayerController.h"
 #include "core/ZHealth.h"
 #include "rounds/HeatSlider.h"
+#include "rounds/PlayerController.h"
 #include "rounds/RoundMath.h"
 
 namespace spacetd {

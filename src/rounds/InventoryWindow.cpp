@@ -4,14 +4,14 @@
 #include <algorithm>
 
 #include "core/Economy.h"
-#include "core/PlayerController.h"
+#include "rounds/PlayerController.h"
 #include "core/SoundManager.h"
 #include "core/TurretLibrary.h"
 #include "core/UpgradeTurret.h"
 #include "frontend/LanguageManager.h"
 #include "frontend/TabButton.h"
 #include "frontend/TabGroup.h"
-#include "frontend/TurretState.h"
+#include "core/TurretState.h"
 #include "rounds/PlayerUI.h"
 #include "rounds/TurretPreview.h"
 

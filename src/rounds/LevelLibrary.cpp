@@ -54,10 +54,20 @@ void LevelLibrary::Awake() {
   }
   instance_ = this;
   LoadLevels();
+  CampaignProgress::SetLevelLookup(this, [](const std::string& levelName) { return IndexOf(levelName); });
 }
 
 void LevelLibrary::OnDestroy() {
+  CampaignProgress::ClearLevelLookup(this);
   if (instance_.Get() == this) instance_ = nullptr;
+}
+
+int LevelLibrary::IndexOf(const std::string& levelName) {
+  LevelLibrary* library = GetInstance();
+  if (!library) return -1;
+  for (size_t i = 0; i < library->levelList.size(); ++i)
+    if (library->levelList[i] && library->levelList[i]->name == levelName) return static_cast<int>(i);
+  return -1;
 }
 
 void LevelLibrary::LoadLevels() {

@@ -28,6 +28,8 @@ class LevelLibrary : public engine::Component {
   /// The level at the index, or null outside the list.
   LevelProfile* GetLevel(int levelIndex) const;
   int Count() const { return static_cast<int>(levelList.size()); }
+  /// The position of the level of that name in the scene's catalogue; -1 when it is not there.
+  static int IndexOf(const std::string& levelName);
 
   void Awake() override;
   void OnDestroy() override;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/CampaignProgress.h"
 #include "frontend/LanguageManager.h"
 #include "platform/engine/Ref.h"
 #include "platform/math/Color.h"
@@ -33,7 +34,7 @@ class ScriptableEvent;
 
 class LevelProfile : public engine::ScriptableObject {
  public:
-  static constexpr const char* kCompletedKeyPrefix = "completed_";
+  static constexpr const char* kCompletedKeyPrefix = CampaignProgress::kCompletedKeyPrefix;
 
   // [SECTION] Designer data
   TurretLocalization localization;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/PlayerController.h"
+#include "rounds/PlayerController.h"
 #include "core/SoundManager.h"
 #include "frontend/ConstantRotation2.h"
 #include "frontend/LanguageManager.h"

@@ -1,25 +1,22 @@
 // PlayerUI: visibility of the HUD's parts, the start buttons, the caption and the heat bar.
 #include "rounds/PlayerUI.h"
 
+#include "core/MatchHub.h"
 #include "core/MusicPlayer.h"
-#include "core/PlayerController.h"
 #include "core/UpgradeTurret.h"
 #include "core/ZWeapon.h"
-#include "rounds/DynamicSpawner.h"
 #include "frontend/LanguageManager.h"
-#include "multiplayer/LobbyManager.h"
 #include "frontend/SettingsFlat.h"
+#include "rounds/DynamicSpawner.h"
 #include "rounds/HeatSlider.h"
 #include "rounds/LevelLibrary.h"
 #include "rounds/LevelProfile.h"
+#include "rounds/PlayerController.h"
 #include "rounds/ResultsWindow.h"
 #include "rounds/WaveSpawner.h"
 
 namespace spacetd {
 
-float PlayerUI::HeatAddSpeed = 0.5f;
-float PlayerUI::HeatFillSpeed = 0.2f;
-engine::Ref<PlayerUI> PlayerUI::instance_;
 
 namespace {
 
@@ -87,7 +84,7 @@ void PlayerUI::OnDestroy() {
 // [SECTION] The round-time view and the window state
 
 void PlayerUI::ShowRoundInfo(bool value) {
-  if (PlayerUI* hud = instance_.Get()) hud->DoShowRoundInfo(value);
+  if (PlayerUI* hud = instance()) hud->DoShowRoundInfo(value);
 }
 
 void PlayerUI::DoShowRoundInfo(bool value) {
@@ -102,10 +99,10 @@ void PlayerUI::DoShowRoundInfo(bool value) {
 }
 
 void PlayerUI::SetWindowEnabled(bool showWindow, bool showResources) {
-  PlayerUI* hud = instance_.Get();
+  PlayerUI* hud = instance();
   if (!hud) return;
   hud->SetWindowState(showWindow, showResources);
-  int closed = LobbyManager::Instance() ? MusicPlayer::kLayerCombat : MusicPlayer::kLayerCalm;
+  int closed = MatchHub::Instance() ? MusicPlayer::kLayerCombat : MusicPlayer::kLayerCalm;
   SelectMusic(showWindow ? MusicPlayer::kLayerWindow : closed);
 }
 
@@ -133,7 +130,7 @@ void PlayerUI::CloseAllWindows() {
 // [SECTION] Start buttons and caption
 
 void PlayerUI::ButtonStartEnabled(bool value) {
-  if (PlayerUI* hud = instance_.Get()) hud->DoButtonStartEnabled(value);
+  if (PlayerUI* hud = instance()) hud->DoButtonStartEnabled(value);
 }
 
 void PlayerUI::DoButtonStartEnabled(bool value) {
@@ -163,7 +160,7 @@ void PlayerUI::DoButtonStartEnabled(bool value) {
 }
 
 void PlayerUI::UpdateRoundInfo() {
-  if (PlayerUI* hud = instance_.Get()) hud->DoUpdateRoundInfo();
+  if (PlayerUI* hud = instance()) hud->DoUpdateRoundInfo();
 }
 
 void PlayerUI::DoUpdateRoundInfo() {
@@ -185,20 +182,18 @@ void PlayerUI::DoUpdateRoundInfo() {
 
 // [SECTION] Heat, results and defeat
 
-void PlayerUI::UpdateHeatUI(float value, float value2) {
-  PlayerUI* hud = instance_.Get();
-  if (HeatSlider* bar = hud ? hud->heatSlider.Get() : nullptr) bar->UpdateSlider(value, value2);
+void PlayerUI::ShowHeat(float value, float value2) {
+  if (HeatSlider* bar = heatSlider.Get()) bar->UpdateSlider(value, value2);
 }
 
 void PlayerUI::ShowRewardWindow() {
-  PlayerUI* hud = instance_.Get();
+  PlayerUI* hud = instance();
   if (ResultsWindow* window = hud ? hud->resultWindow.Get() : nullptr) window->Activate();
 }
 
-void PlayerUI::ShowDefeatWindow() {
-  PlayerUI* hud = instance_.Get();
-  if (!hud || !hud->isActiveAndEnabled()) return;
-  hud->StartRoutine(hud->ShowDelayedC(hud->defeatWindowDelay, hud->defeatWindow));
+void PlayerUI::ShowDefeat() {
+  if (!isActiveAndEnabled()) return;
+  StartRoutine(ShowDelayedC(defeatWindowDelay, defeatWindow));
 }
 
 engine::Routine PlayerUI::ShowDelayedC(float delay, engine::Ref<engine::GameObject> object) {

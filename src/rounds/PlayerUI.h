@@ -7,6 +7,7 @@
 #pragma once
 #include <vector>
 
+#include "core/HudLink.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
@@ -19,14 +20,11 @@ class LevelLibrary;
 class NotifyWindow;
 class ResultsWindow;
 
-class PlayerUI : public engine::Component {
+class PlayerUI : public HudLink {
   ENGINE_COMPONENT(PlayerUI)
  public:
-  /// Smoothing rates of the heat bar, read by the weapons' heat smoothing.
-  static float HeatAddSpeed;
-  static float HeatFillSpeed;
-
-  static PlayerUI* instance() { return instance_.Get(); }
+  // The heat bar's smoothing rates, UpdateHeatUI and ShowDefeatWindow are the HudLink's.
+  static PlayerUI* instance() { return static_cast<PlayerUI*>(instance_.Get()); }
 
   // [SECTION] Scene wiring
   engine::Ref<engine::GameObject> playerBuffs;
@@ -61,11 +59,8 @@ class PlayerUI : public engine::Component {
   static void ButtonStartEnabled(bool value);
   /// Refreshes the level and round caption and the start-wave text.
   static void UpdateRoundInfo();
-  static void UpdateHeatUI(float value, float value2);
   /// Opens the results window of the campaign round just finished.
   static void ShowRewardWindow();
-  /// Shows the defeat window after its delay.
-  static void ShowDefeatWindow();
   /// Called after every change of credits or crystals; the counters poll the statics themselves.
   static void UpdateUI() {}
 
@@ -84,7 +79,8 @@ class PlayerUI : public engine::Component {
   void DoUpdateRoundInfo();
   engine::Routine ShowDelayedC(float delay, engine::Ref<engine::GameObject> object);
 
-  static engine::Ref<PlayerUI> instance_;
+  void ShowHeat(float value, float value2) override;
+  void ShowDefeat() override;
 };
 
 }  // namespace spacetd

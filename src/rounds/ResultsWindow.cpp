@@ -4,18 +4,18 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/PlayerController.h"
+#include "core/RoundScores.h"
 #include "core/SoundManager.h"
 #include "core/ZHealth.h"
 #include "frontend/LanguageManager.h"
-#include "leaderboards/DreamloScores.h"
-#include "frontend/RoundScores.h"
 #include "frontend/SaveSystem.h"
+#include "leaderboards/DreamloScores.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
-#include "rounds/LevelStatsManager.h"
 #include "rounds/LevelLibrary.h"
 #include "rounds/LevelProfile.h"
+#include "rounds/LevelStatsManager.h"
+#include "rounds/PlayerController.h"
 #include "rounds/PlayerUI.h"
 #include "rounds/RoundMath.h"
 #include "rounds/WaveSpawner.h"

@@ -1,7 +1,7 @@
 // RoundStat.
 #include "rounds/RoundStat.h"
 
-#include "core/PlayerController.h"
+#include "rounds/PlayerController.h"
 
 namespace spacetd {
 

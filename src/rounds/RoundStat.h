@@ -3,7 +3,7 @@
 #pragma once
 #include <memory>
 
-#include "frontend/SaveRecord.h"
+#include "core/SaveRecord.h"
 
 namespace spacetd {
 

@@ -1,8 +1,8 @@
 // Story events.
 #include "rounds/ScriptableEvent.h"
 
-#include "core/PlayerController.h"
-#include "frontend/Notifier.h"
+#include "rounds/PlayerController.h"
+#include "core/Notifier.h"
 #include "platform/storage/JsonReader.h"
 #include "rounds/ResultsWindow.h"
 #include "rounds/RoundAssets.h"

@@ -3,11 +3,11 @@
 
 #include <map>
 
-#include "core/PlayerController.h"
+#include "rounds/PlayerController.h"
 #include "core/SoundManager.h"
 #include "enemies/SpaceShip.h"
 #include "frontend/LanguageManager.h"
-#include "frontend/PlayerState.h"
+#include "core/PlayerState.h"
 #include "frontend/SaveSystem.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/World.h"

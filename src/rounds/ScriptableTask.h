@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "core/EOwner.h"
-#include "frontend/MemoLocalization.h"
-#include "frontend/TaskState.h"
+#include "core/MemoLocalization.h"
+#include "core/TaskState.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/GameObject.h"
 #include "platform/storage/ScriptableObject.h"

@@ -3,18 +3,17 @@
 
 #include <cmath>
 
+#include "core/Campaign2Hub.h"
 #include "core/Economy.h"
-#include "core/PlayerController.h"
 #include "core/SoundManager.h"
 #include "core/TurretLibrary.h"
 #include "core/UpgradeTurret.h"
 #include "core/ZWeapon.h"
 #include "frontend/LanguageManager.h"
 #include "rounds/AttributeUI.h"
+#include "rounds/PlayerController.h"
 #include "rounds/PlayerUI.h"
-#include "campaign2/Campaign2.h"
-#include "campaign2/TurretSpot.h"
-#include "campaign2/UIWidget.h"
+#include "rounds/SpotMenu.h"
 #include "rounds/TurretPreview.h"
 
 namespace spacetd {
@@ -327,32 +326,30 @@ void ShopWindow::BuyInto(int index) {
 // [SECTION] Buying into a spot of the second campaign's ship
 
 void ShopWindow::Open() {
-  if (Campaign2* campaign = Campaign2::Instance()) campaign->FullWindow(true);
+  if (Campaign2Hub* campaign = Campaign2Hub::Instance()) campaign->FullWindow(true);
   gameObject()->SetActive(true);
 }
 
 void ShopWindow::buttonBuy2() {
   UpgradeTurret* turret = selectedTurret.Get();
-  UIWidget* menu = UIWidget::Instance();
-  TurretSpot* spot = menu ? menu->SelectedSpot() : nullptr;
-  Campaign2* campaign = Campaign2::Instance();
-  if (!turret || !spot || !campaign || !turret->PayPrice()) {
+  SpotMenu* menu = SpotMenu::Menu();
+  Campaign2Hub* campaign = Campaign2Hub::Instance();
+  if (!turret || !menu || !menu->HasSelectedSpot() || !campaign || !turret->PayPrice()) {
     SoundManager::GetInstance()->PlayNegative();
     return;
   }
   SoundManager::GetInstance()->PlayMoney();
-  if (UpgradeTurret* old = spot->turret.Get()) campaign->GetInventory().push_back(TurretSpot::RecordOf(*old));
-  spot->MountTurret(*turret);
+  menu->MountInSelectedSpot(*turret);
   campaign->FullWindow(false);
   Show(preview, false);
   gameObject()->SetActive(false);
   DestroyPreview();
-  menu->Open(spot);
+  menu->ReopenOnSelectedSpot();
 }
 
 void ShopWindow::Close() {
   SoundManager::GetInstance()->PlayButtonClick();
-  if (Campaign2* campaign = Campaign2::Instance()) campaign->FullWindow(false);
+  if (Campaign2Hub* campaign = Campaign2Hub::Instance()) campaign->FullWindow(false);
   Show(preview, false);
   gameObject()->SetActive(false);
   DestroyPreview();

@@ -1,7 +1,7 @@
 // TransitionWindow.
 #include "rounds/TransitionWindow.h"
 
-#include "core/PlayerController.h"
+#include "rounds/PlayerController.h"
 #include "platform/engine/Time.h"
 #include "rounds/FadeToLevel.h"
 #include "rounds/LevelLibrary.h"

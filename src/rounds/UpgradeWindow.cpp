@@ -1,11 +1,8 @@
 // UpgradeWindow.
 #include "rounds/UpgradeWindow.h"
 
-#include "campaign2/Campaign2.h"
-#include "campaign2/TurretSpot.h"
-#include "campaign2/UIWidget.h"
-
-#include "core/PlayerController.h"
+#include "core/Campaign2Hub.h"
+#include "core/MatchHub.h"
 #include "core/ScriptableBasicSkin.h"
 #include "core/SkinsManager.h"
 #include "core/SoundManager.h"
@@ -13,14 +10,15 @@
 #include "core/TurretLibrary.h"
 #include "core/TurretSkin.h"
 #include "core/UpgradeTurret.h"
-#include "rounds/DynamicSpawner.h"
-#include "multiplayer/LobbyManager.h"
 #include "frontend/LanguageManager.h"
 #include "rounds/AttributeUI.h"
+#include "rounds/DynamicSpawner.h"
 #include "rounds/LevelLibrary.h"
 #include "rounds/LevelProfile.h"
+#include "rounds/PlayerController.h"
 #include "rounds/PlayerUI.h"
 #include "rounds/SkinElements.h"
+#include "rounds/SpotMenu.h"
 #include "rounds/TurretPreview.h"
 #include "rounds/WaveSpawner.h"
 
@@ -62,7 +60,7 @@ const TurretRow kTurretRows[] = {
 
 // A first-campaign level is being played (not survival, not a match) and it exists.
 LevelProfile* CampaignLevel() {
-  if (DynamicSpawner::IsSurvival() || LobbyManager::Instance()) return nullptr;
+  if (DynamicSpawner::IsSurvival() || MatchHub::Instance()) return nullptr;
   LevelLibrary* library = LevelLibrary::GetInstance();
   return library ? library->GetLevel(WaveSpawner::levelIndex) : nullptr;
 }
@@ -98,12 +96,11 @@ std::vector<AttributeUI*> UpgradeWindow::Rows() const {
 
 void UpgradeWindow::OnEnable() {
   Init();
-  if (Campaign2::Instance()) {
+  if (Campaign2Hub::Instance()) {
     ShowStats();
     InitSkinView();
-    UIWidget* menu = UIWidget::Instance();
-    TurretSpot* spot = menu ? menu->SelectedSpot() : nullptr;
-    OpenTurret(spot ? spot->turret.Get() : nullptr);
+    SpotMenu* menu = SpotMenu::Menu();
+    OpenTurret(menu ? menu->SelectedSpotTurret() : nullptr);
     StartRoutine(ScrollToTopNextFrame());
     return;
   }
@@ -289,7 +286,7 @@ const TurretStat* UpgradeWindow::Limit(int upgradeIndex) {
 
 bool UpgradeWindow::ClickUpgrade(int upgradeIndex) {
   // In a match the purchase only pays; the level comes back from the match for every player.
-  const bool fake = LobbyManager::Instance() != nullptr;
+  const bool fake = MatchHub::Instance() != nullptr;
   UpgradeTurret* turret = selectedTurret.Get();
   Station* shown = selectedStation.Get();
   bool bought = false;
@@ -567,24 +564,22 @@ void UpgradeWindow::OpenTurret(UpgradeTurret* turret) {
 }
 
 void UpgradeWindow::Open2() {
-  if (Campaign2* campaign = Campaign2::Instance()) campaign->FullWindow(true);
+  if (Campaign2Hub* campaign = Campaign2Hub::Instance()) campaign->FullWindow(true);
   gameObject()->SetActive(true);
 }
 
 void UpgradeWindow::CloseWindow2() {
   SoundManager::GetInstance()->PlayButtonClick();
-  if (Campaign2* campaign = Campaign2::Instance()) campaign->FullWindow(false);
+  if (Campaign2Hub* campaign = Campaign2Hub::Instance()) campaign->FullWindow(false);
   Show(preview, false);
   gameObject()->SetActive(false);
   DestroyPreview();
-  UIWidget* menu = UIWidget::Instance();
-  if (menu && menu->SelectedSpot()) menu->Open(menu->SelectedSpot());
+  if (SpotMenu* menu = SpotMenu::Menu()) menu->ReopenOnSelectedSpot();
 }
 
 void UpgradeWindow::ApplySelectedSkin2() {
   ApplySelectedSkin();
-  UIWidget* menu = UIWidget::Instance();
-  if (menu && menu->SelectedSpot()) menu->Open(menu->SelectedSpot());
+  if (SpotMenu* menu = SpotMenu::Menu()) menu->ReopenOnSelectedSpot();
 }
 
 }  // namespace spacetd

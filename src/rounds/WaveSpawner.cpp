@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "core/MusicPlayer.h"
-#include "core/PlayerController.h"
+#include "rounds/PlayerController.h"
 #include "core/SfxManager.h"
 #include "enemies/DissolveManager.h"
 #include "core/SoundManager.h"
@@ -29,22 +29,12 @@ namespace spacetd {
 
 OnWaveStartedHandler WaveSpawner::OnWaveStarted;
 bool WaveSpawner::dynSpawner = false;
-int WaveSpawner::levelIndex = 0;
-int WaveSpawner::roundIndex = 0;
-int WaveSpawner::maxLevelIndex = 0;
-int WaveSpawner::maxRoundIndex = 0;
-int WaveSpawner::shipsInProcess = 0;
-int WaveSpawner::zorgsAmount = 0;
 ERoundState WaveSpawner::RoundState = ERoundState::New;
-engine::Color WaveSpawner::WarpColor = engine::Color::white;
-std::mutex WaveSpawner::lockObj;
-std::mutex WaveSpawner::lockZazu;
-engine::Ref<WaveSpawner> WaveSpawner::instance_;
 
 WaveSpawner::WaveSpawner() = default;
 
 WaveSpawner::WaveSpawner(const WaveSpawner& other)
-    : engine::Component(other),
+    : RoundDirector(other),
       progressIndicator(other.progressIndicator),
       playerResources(other.playerResources),
       transition(other.transition),
@@ -54,38 +44,18 @@ WaveSpawner::WaveSpawner(const WaveSpawner& other)
 WaveSpawner::~WaveSpawner() = default;
 
 WaveSpawner* WaveSpawner::GetInstance() {
-  if (!instance_) instance_ = engine::World::FindObjectOfType<WaveSpawner>(true);
-  return instance_.Get();
-}
-
-void WaveSpawner::IncShips() {
-  std::lock_guard<std::mutex> lock(lockObj);
-  ++shipsInProcess;
-}
-
-void WaveSpawner::DecShips() {
-  std::lock_guard<std::mutex> lock(lockObj);
-  --shipsInProcess;
-}
-
-void WaveSpawner::IncZazu(int amount) {
-  std::lock_guard<std::mutex> lock(lockZazu);
-  zorgsAmount += amount;
-}
-
-void WaveSpawner::DecZazu() {
-  std::lock_guard<std::mutex> lock(lockZazu);
-  --zorgsAmount;
+  if (!campaign_) campaign_ = engine::World::FindObjectOfType<WaveSpawner>(true);
+  return Instance();
 }
 
 // [SECTION] Life cycle
 
 void WaveSpawner::Awake() {
-  if (instance_ && instance_.Get() != this) {
+  if (campaign_ && campaign_.Get() != this) {
     engine::Destroy(gameObject());
     return;
   }
-  instance_ = this;
+  campaign_ = this;
   levelLibrary = LevelLibrary::GetInstance();
   PlayerUI::ButtonStartEnabled(true);
   ShowProgress(false);
@@ -98,7 +68,7 @@ void WaveSpawner::OnDisable() {
 }
 
 void WaveSpawner::OnDestroy() {
-  if (instance_.Get() == this) instance_ = nullptr;
+  if (campaign_.Get() == this) campaign_ = nullptr;
 }
 
 // [SECTION] The spawn box

@@ -13,8 +13,10 @@
 #include <optional>
 #include <vector>
 
+#include "core/CampaignProgress.h"
 #include "core/EOwner.h"
 #include "core/ZPoolerObjects.h"
+#include "enemies/RoundDirector.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/GameObject.h"
 #include "platform/math/Color.h"
@@ -34,7 +36,7 @@ class TransitionWindow;
 /// (the ship type of the wave)
 using OnWaveStartedHandler = engine::Event<EOwner>;
 
-class WaveSpawner : public engine::Component {
+class WaveSpawner : public RoundDirector, public CampaignProgress {
   ENGINE_COMPONENT(WaveSpawner)
  public:
   WaveSpawner();
@@ -42,25 +44,15 @@ class WaveSpawner : public engine::Component {
   WaveSpawner(const WaveSpawner& other);
   ~WaveSpawner() override;
 
-  // [SECTION] Campaign statics
+  // [SECTION] Campaign statics (the position, warp colour and launched-ship counts are the
+  // CampaignProgress's)
   static OnWaveStartedHandler OnWaveStarted;
   /// Survival runs its rounds: GoNextLevel hands over to the survival director.
   static bool dynSpawner;
-  static int levelIndex, roundIndex;
-  /// The furthest position reached.
-  static int maxLevelIndex, maxRoundIndex;
-  /// Ships launched by carriers, and cube fragments, still alive: both keep a round open.
-  static int shipsInProcess;
-  static int zorgsAmount;
   static ERoundState RoundState;
-  static engine::Color WarpColor;
 
   static WaveSpawner* GetInstance();
-  static WaveSpawner* Instance() { return instance_.Get(); }
-  static void IncShips();
-  static void DecShips();
-  static void IncZazu(int amount);
-  static void DecZazu();
+  static WaveSpawner* Instance() { return static_cast<WaveSpawner*>(campaign_.Get()); }
 
   // [SECTION] Scene wiring
   engine::Ref<AnimatedSlider> progressIndicator;
@@ -82,6 +74,7 @@ class WaveSpawner : public engine::Component {
   std::vector<engine::Ref<engine::GameObject>>& GetShipsList() { return ships; }
   /// The pool of the current level's setup of that ship, or null.
   ZPoolerObjects* GetPoolerByShip(const engine::GameObject* shipTemplate) const;
+  ZPoolerObjects* PoolForShip(const engine::GameObject* shipTemplate) const override { return GetPoolerByShip(shipTemplate); }
   /// The pool of that template, made with one copy on first use; emptied at each level change.
   ZPoolerObjects* GetPoolerByPrefab(engine::GameObject* templateObject);
   /// The next wave: weighted by chance, never `current` again when there is another.
@@ -122,9 +115,6 @@ class WaveSpawner : public engine::Component {
   LevelProfile* currentLevel_ = nullptr;
   std::optional<engine::SeededRandom> myRandom_;
   bool roundRunning_ = false;
-  static std::mutex lockObj;
-  static std::mutex lockZazu;
-  static engine::Ref<WaveSpawner> instance_;
 };
 
 }  // namespace spacetd

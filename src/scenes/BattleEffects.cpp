@@ -12,7 +12,7 @@
 #include "enemies/LevelScenery.h"
 #include "enemies/MeshManager.h"
 #include "core/ZPoolLifeTime.h"
-#include "enemies/ZBoozinga.h"
+#include "core/ZBoozinga.h"
 #include "platform/render/ParticleSystem.h"
 #include "scenes/EffectBench.h"
 #include "enemies/DissolveOnEnable.h"

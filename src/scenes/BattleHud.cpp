@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/ButtonShoot.h"
-#include "core/PlayerController.h"
+#include "rounds/PlayerController.h"
 #include "core/SmartCamera.h"
 #include "core/Station.h"
 #include "frontend/LanguageManager.h"

@@ -9,7 +9,7 @@
 
 #include "core/MusicPlayer.h"
 #include "core/PlayerBase.h"
-#include "core/PlayerController.h"
+#include "rounds/PlayerController.h"
 #include "core/SfxManager.h"
 #include "core/SmartCamera.h"
 #include "core/Station.h"

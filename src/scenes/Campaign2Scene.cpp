@@ -8,12 +8,11 @@
 #include <map>
 #include <memory>
 #include <sstream>
-
 #include <nlohmann/json.hpp>
 
 #include "campaign2/C2Part.h"
-#include "campaign2/C2ResultsWindow.h"
 #include "campaign2/C2Profile.h"
+#include "campaign2/C2ResultsWindow.h"
 #include "campaign2/Campaign2.h"
 #include "campaign2/ColorWidget.h"
 #include "campaign2/Hyperdrive.h"
@@ -21,13 +20,11 @@
 #include "campaign2/ModuleController.h"
 #include "campaign2/PowerWidget.h"
 #include "campaign2/RepairWidget.h"
-#include "campaign2/SaveSystem2.h"
 #include "campaign2/ScriptableModulesShop.h"
 #include "campaign2/ShipModule.h"
 #include "campaign2/SmartSpawner.h"
 #include "campaign2/TurretSpot.h"
 #include "core/MusicPlayer.h"
-#include "core/PlayerController.h"
 #include "core/SfxManager.h"
 #include "core/SoundManager.h"
 #include "core/TurretLibrary.h"
@@ -42,6 +39,7 @@
 #include "frontend/LanguageManager.h"
 #include "frontend/LanguageProfileC2.h"
 #include "frontend/LanguageProfileGame.h"
+#include "frontend/SaveSystem2.h"
 #include "host/ScriptRunner.h"
 #include "platform/audio/SoundLibrary.h"
 #include "platform/engine/GameObject.h"
@@ -68,6 +66,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIFactory.h"
+#include "rounds/PlayerController.h"
 #include "scenes/BattleEffects.h"
 #include "scenes/BattleScene.h"
 #include "scenes/Campaign2Battle.h"

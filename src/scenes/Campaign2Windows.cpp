@@ -21,7 +21,7 @@
 #include "campaign2/TurretSpot.h"
 #include "campaign2/UIModulesHealth.h"
 #include "campaign2/UIWidget.h"
-#include "core/PlayerController.h"
+#include "rounds/PlayerController.h"
 #include "core/SmartCamera.h"
 #include "core/UpgradeTurret.h"
 #include "frontend/LanguageManager.h"

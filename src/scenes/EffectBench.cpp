@@ -6,7 +6,7 @@
 #include <string>
 
 #include "enemies/MeshInstance.h"
-#include "enemies/ZBoozinga.h"
+#include "core/ZBoozinga.h"
 #include "host/ScriptRunner.h"
 #include "platform/math/Random.h"
 #include "platform/render/MeshFilter.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/PlayerBase.h"
-#include "core/PlayerController.h"
+#include "rounds/PlayerController.h"
 #include "core/SfxManager.h"
 #include "core/Station.h"
 #include "core/StationPrefab.h"
@@ -33,7 +33,7 @@
 #include "enemies/MobileBloom.h"
 #include "enemies/ShipPrefab.h"
 #include "enemies/SpaceShip.h"
-#include "enemies/ZBoozinga.h"
+#include "core/ZBoozinga.h"
 #include "host/ScriptRunner.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/SoundLibrary.h"

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "core/MusicPlayer.h"
-#include "core/PlayerController.h"
+#include "rounds/PlayerController.h"
 #include "core/SoundManager.h"
 #include "core/TurretLibrary.h"
 #include "leaderboards/DreamloScores.h"
-#include "leaderboards/Top100Window.h"
+#include "scenes/Top100Window.h"
 #include "rounds/DynamicSpawner.h"
 #include "frontend/AppRater.h"
 #include "frontend/ButtonLanguage.h"

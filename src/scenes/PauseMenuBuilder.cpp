@@ -1,7 +1,7 @@
 // The pause menu's layout and wiring.
 #include "scenes/PauseMenuBuilder.h"
 
-#include "core/PlayerController.h"
+#include "rounds/PlayerController.h"
 #include "frontend/IngameMenu.h"
 #include "frontend/LocalizationGame.h"
 #include "frontend/LocalizationMenuText.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "frontend/ConstantRotation2.h"
-#include "core/PlayerController.h"
+#include "rounds/PlayerController.h"
 #include "core/Station.h"
 #include "frontend/LanguageManager.h"
 #include "host/ScriptRunner.h"
@@ -28,7 +28,7 @@
 #include "rounds/NotifyWindow.h"
 #include "rounds/HeatSlider.h"
 #include "rounds/ResultsWindow.h"
-#include "frontend/MemoLocalization.h"
+#include "core/MemoLocalization.h"
 #include "platform/ui/UIPath.h"
 #include "rounds/RoundAssets.h"
 #include "rounds/ScriptableTask.h"

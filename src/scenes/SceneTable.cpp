@@ -4,7 +4,6 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneManager.h"
-#include "platform/engine/Time.h"
 #include "platform/engine/World.h"
 #include "scenes/BattleScene.h"
 #include "scenes/BulletJobsScene.h"
@@ -16,23 +15,6 @@
 #include "scenes/TopWindowBuilder.h"
 
 namespace spacetd {
-
-namespace {
-RunReporter& Reporter() {
-  static RunReporter reporter;
-  return reporter;
-}
-
-}  // namespace
-
-void SetRunReporter(RunReporter reporter) { Reporter() = std::move(reporter); }
-
-void ReportRun(std::ostream& out) {
-  engine::Scene* scene = engine::SceneManager::GetActiveScene();
-  out << "scene " << (scene ? scene->name() : "?") << ": " << engine::Time::frameCount() << " frames, "
-      << engine::Time::time() << " s of game time\n";
-  if (Reporter()) Reporter()(out);
-}
 
 void RegisterScenes() {
   engine::SceneManager::SetBuildTable({

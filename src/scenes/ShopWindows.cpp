@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "core/PlayerController.h"
+#include "rounds/PlayerController.h"
 #include "core/SoundManager.h"
 #include "core/Station.h"
 #include "frontend/LanguageLabels.h"
@@ -13,7 +13,7 @@
 #include "frontend/LocalizationGame.h"
 #include "frontend/TabButton.h"
 #include "frontend/TabGroup.h"
-#include "frontend/TurretState.h"
+#include "core/TurretState.h"
 #include "platform/engine/GameObject.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Button.h"

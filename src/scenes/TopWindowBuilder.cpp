@@ -10,7 +10,7 @@
 #include "platform/ui/HorizontalLayoutGroup.h"
 #include "leaderboards/DreamloScores.h"
 #include "leaderboards/Top100Item.h"
-#include "leaderboards/Top100Window.h"
+#include "scenes/Top100Window.h"
 #include "platform/engine/GameObject.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Button.h"

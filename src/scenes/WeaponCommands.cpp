@@ -8,7 +8,7 @@
 #include "core/CursorProfile.h"
 #include "core/CursorUI.h"
 #include "core/ObjectCursor.h"
-#include "core/PlayerController.h"
+#include "rounds/PlayerController.h"
 #include "core/SmartCamera.h"
 #include "core/TargetDummy.h"
 #include "core/TurretLibrary.h"

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "campaign2/BotPriority.h"
-#include "core/PlayerController.h"
+#include "rounds/PlayerController.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/anim/Animator.h"
 #include "platform/physics/Physics.h"

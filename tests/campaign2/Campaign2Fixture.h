@@ -10,7 +10,7 @@
 #include "campaign2/ModularHealth.h"
 #include "campaign2/ModuleController.h"
 #include "campaign2/PowerWidget.h"
-#include "campaign2/SaveSystem2.h"
+#include "frontend/SaveSystem2.h"
 #include "campaign2/ShipModule.h"
 #include "campaign2/TurretSpot.h"
 #include "core/CombatFixture.h"

@@ -12,7 +12,7 @@
 #include "campaign2/SmartBot.h"
 #include "campaign2/UIWidget.h"
 #include "core/PlayerStats.h"
-#include "core/PlayerController.h"
+#include "rounds/PlayerController.h"
 #include "core/UpgradeTurret.h"
 #include "core/ZTurretSystem.h"
 #include "platform/ui/Text.h"

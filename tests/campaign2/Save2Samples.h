@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "campaign2/CampaignStateList.h"
+#include "frontend/CampaignStateList.h"
 
 namespace spacetd::test {
 

@@ -1,7 +1,7 @@
 // The battle HUD's fire button, pressed through the event system.
 #include <gtest/gtest.h>
 
-#include "core/PlayerController.h"
+#include "rounds/PlayerController.h"
 #include "core/SmartCamera.h"
 #include "frontend/SaveSystem.h"
 #include "platform/engine/Application.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/PlayerBase.h"
-#include "core/PlayerController.h"
+#include "rounds/PlayerController.h"
 #include "core/SmartCamera.h"
 #include "core/ZBullet.h"
 #include "core/ZHealth.h"

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "CombatFixture.h"
-#include "frontend/Notifier.h"
+#include "core/Notifier.h"
 #include "core/TurretLibrary.h"
 #include "core/UpgradeTurret.h"
 #include "leaderboards/DreamloScores.h"
@@ -12,10 +12,10 @@
 #include "rounds/RoundStat.h"
 #include "core/Station.h"
 #include "core/StationSetup.h"
-#include "frontend/CampaignState.h"
-#include "frontend/PlayerState.h"
-#include "frontend/RoundScores.h"
-#include "frontend/TurretState.h"
+#include "core/CampaignState.h"
+#include "core/PlayerState.h"
+#include "core/RoundScores.h"
+#include "core/TurretState.h"
 #include "platform/storage/Resources.h"
 
 namespace spacetd::test {

@@ -6,7 +6,7 @@
 #include "core/TurretFilter.h"
 #include "core/TurretLibrary.h"
 #include "core/UpgradeTurret.h"
-#include "frontend/Notifier.h"
+#include "core/Notifier.h"
 #include "platform/storage/Resources.h"
 #include "rounds/LevelLibrary.h"
 

@@ -6,7 +6,7 @@
 #include "core/Station.h"
 #include "core/TurretLibrary.h"
 #include "core/UpgradeTurret.h"
-#include "frontend/TurretState.h"
+#include "core/TurretState.h"
 
 namespace spacetd::test {
 namespace {

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "EnemyFixture.h"
-#include "core/PlayerController.h"
+#include "rounds/PlayerController.h"
 #include "core/ZPoolerObjects.h"
 #include "enemies/ZazuShip.h"
 #include "platform/physics/Collider.h"

@@ -11,7 +11,7 @@
 #include "enemies/ExplosionBlast.h"
 #include "enemies/ShipDestruction.h"
 #include "enemies/SuicideShip.h"
-#include "enemies/ZBoozinga.h"
+#include "core/ZBoozinga.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshLibrary.h"

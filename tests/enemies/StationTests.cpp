@@ -4,8 +4,8 @@
 #include "core/Station.h"
 #include "core/StationSetup.h"
 #include "core/ZPoolLifeTime.h"
-#include "enemies/ZBoozinga.h"
-#include "frontend/PlayerState.h"
+#include "core/ZBoozinga.h"
+#include "core/PlayerState.h"
 
 namespace spacetd::test {
 namespace {

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "FrontendFixture.h"
-#include "core/PlayerController.h"
+#include "rounds/PlayerController.h"
 #include "frontend/ButtonLanguage.h"
 #include "frontend/LanguageManager.h"
 #include "frontend/Localization2ndCampaign.h"

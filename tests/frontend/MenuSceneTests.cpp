@@ -5,7 +5,7 @@
 
 #include "core/CombatFixture.h"
 #include "campaign2/Campaign2.h"
-#include "campaign2/SaveSystem2.h"
+#include "frontend/SaveSystem2.h"
 #include "core/Station.h"
 #include "core/UpgradeTurret.h"
 #include "frontend/AppRater.h"

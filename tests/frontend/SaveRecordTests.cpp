@@ -1,11 +1,11 @@
 // The saved records: the compact byte form of a turret, and the copies the game takes of records.
 #include <gtest/gtest.h>
 
-#include "frontend/CampaignState.h"
-#include "frontend/Notifier.h"
-#include "frontend/PlayerState.h"
-#include "frontend/TurretState.h"
-#include "frontend/TurretState2.h"
+#include "core/CampaignState.h"
+#include "core/Notifier.h"
+#include "core/PlayerState.h"
+#include "core/TurretState.h"
+#include "core/TurretState2.h"
 
 namespace spacetd::test {
 namespace {

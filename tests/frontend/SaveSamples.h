@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "frontend/PlayerStateList.h"
-#include "frontend/TurretState2.h"
+#include "core/TurretState2.h"
 
 namespace spacetd::test {
 

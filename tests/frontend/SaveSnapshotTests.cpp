@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "FrontendFixture.h"
-#include "core/PlayerController.h"
+#include "rounds/PlayerController.h"
 #include "core/UpgradeTurret.h"
 #include "rounds/DynamicSpawner.h"
 #include "rounds/RoundStat.h"

@@ -7,7 +7,7 @@
 #include "frontend/DateActivator.h"
 #include "frontend/FpsDisplay.h"
 #include "frontend/JuicyScreenSaver.h"
-#include "frontend/SceneDecorations.h"
+#include "enemies/SceneDecorations.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/World.h"
 #include "platform/render/MeshRenderer.h"

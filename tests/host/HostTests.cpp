@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/PlayerController.h"
+#include "rounds/PlayerController.h"
 #include "core/ZHealth.h"
 #include "host/HostOptions.h"
 #include "host/RunTrace.h"

@@ -1,7 +1,7 @@
 // The device's leaderboard id: never with a "_" (entries are split on it), and where the
 // platform gives none, one random id per install kept in the protected store.
 #include "LeaderboardFixture.h"
-#include "leaderboards/DeviceIdentity.h"
+#include "core/DeviceIdentity.h"
 #include "platform/engine/Application.h"
 
 namespace spacetd::test {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/PlayerController.h"
+#include "rounds/PlayerController.h"
 #include "rounds/DynamicSpawner.h"
 #include "leaderboards/DreamloScores.h"
 #include "leaderboards/DreamloSettings.h"

@@ -3,7 +3,7 @@
 #include "LeaderboardFixture.h"
 #include "campaign2/PlayerScoreUI.h"
 #include "multiplayer/GameOverWindow.h"
-#include "leaderboards/Top100Window.h"
+#include "scenes/Top100Window.h"
 #include "platform/engine/Application.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UIFactory.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "core/PlayerController.h"
+#include "rounds/PlayerController.h"
 #include "frontend/FrontendFixture.h"
 #include "multiplayer/LobbyManager.h"
 #include "multiplayer/NetScores.h"

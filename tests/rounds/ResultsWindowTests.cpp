@@ -9,7 +9,7 @@
 #include "support/FakeBoardServer.h"
 #include "core/Station.h"
 #include "leaderboards/DreamloScores.h"
-#include "frontend/RoundScores.h"
+#include "core/RoundScores.h"
 #include "frontend/SaveSystem.h"
 #include "platform/engine/Log.h"
 #include "platform/storage/ProtectedPrefs.h"

@@ -5,9 +5,9 @@
 
 #include "RoundsFixture.h"
 #include "core/HalloweenFilter.h"
-#include "core/PlayerController.h"
+#include "rounds/PlayerController.h"
 #include "core/Station.h"
-#include "frontend/Notifier.h"
+#include "core/Notifier.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
 #include "rounds/DefeatWindow.h"

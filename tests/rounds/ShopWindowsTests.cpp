@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "RoundsFixture.h"
-#include "core/PlayerController.h"
+#include "rounds/PlayerController.h"
 #include "core/ScriptableBasicSkin.h"
 #include "core/SkinsManager.h"
 #include "core/SoundManager.h"
@@ -10,7 +10,7 @@
 #include "core/TurretLibrary.h"
 #include "core/TurretSkin.h"
 #include "core/UpgradeTurret.h"
-#include "frontend/TurretState.h"
+#include "core/TurretState.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/ui/Button.h"

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "RoundsFixture.h"
-#include "frontend/DynSpawnerData.h"
+#include "core/DynSpawnerData.h"
 #include "platform/engine/Log.h"
 #include "platform/math/Random.h"
 #include "rounds/DynamicSpawner.h"

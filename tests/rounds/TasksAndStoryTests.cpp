@@ -4,7 +4,7 @@
 
 #include "RoundsFixture.h"
 #include "enemies/EnemyAssets.h"
-#include "frontend/Notifier.h"
+#include "core/Notifier.h"
 #include "platform/engine/Time.h"
 #include "core/TurretLibrary.h"
 #include "core/UpgradeTurret.h"

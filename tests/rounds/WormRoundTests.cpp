@@ -2,7 +2,7 @@
 // comes for the station and bites it, flees when hurt enough, and the round ends once it has
 // left the scene, unpaid; or it is killed outright.
 #include "RoundsFixture.h"
-#include "core/PlayerController.h"
+#include "rounds/PlayerController.h"
 #include "core/Station.h"
 #include "enemies/WormBehavior.h"
 #include "enemies/WormShip.h"

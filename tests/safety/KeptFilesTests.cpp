@@ -14,8 +14,8 @@
 #include <functional>
 #include <sstream>
 
-#include "campaign2/CampaignStateList.h"
-#include "frontend/PlayerState.h"
+#include "frontend/CampaignStateList.h"
+#include "core/PlayerState.h"
 #include "frontend/PlayerStateList.h"
 #include "platform/engine/Log.h"
 #include "platform/storage/AtomicFile.h"
