@@ -13,7 +13,7 @@
 
 #include "platform/net/NetTransport.h"
 #include "platform/net/WireProtocol.h"
-#include "platform/net/server/RoomDirectory.h"
+#include "platform/net/server/LocalRoomDirectory.h"
 #include "platform/net/server/ServerContext.h"
 #include "platform/net/server/ServerRoom.h"
 #include "platform/net/server/TokenBucket.h"
@@ -29,6 +29,9 @@ double SteadySeconds() {
 }
 
 std::string RoomKey(const std::string& version, const std::string& name) { return version + '\n' + name; }
+
+constexpr const char* kDirectoryUnreachable =
+    "the region's room directory cannot be reached: new rooms wait until it is back";
 
 /// "1.2.3.4:5678" -> "1.2.3.4": limits count per machine, not per socket.
 std::string HostOf(const std::string& address) {
@@ -46,6 +49,8 @@ struct Session {
   uint8_t features = 0;
   std::string version;
   bool inLobby = false;
+  /// Whether it has asked for the lobby before.
+  bool lobbyJoined = false;
   ServerRoom* room = nullptr;
   int32_t actor = 0;
   TokenBucket messages;
@@ -78,7 +83,7 @@ struct RoomServer::Impl final : ServerContext {
   std::unordered_map<uint32_t, Session> sessions;
   std::map<std::string, std::unique_ptr<ServerRoom>> rooms;
   uint32_t roomSerial = 0;
-  /// Shared with the region's other servers; this server's index there (0: the front).
+  /// Shared with the region's other servers; this server's id there.
   std::shared_ptr<RoomDirectory> directory;
   int index = 0;
   /// Players or kept places changed since the directory last heard of them.
@@ -102,7 +107,7 @@ struct RoomServer::Impl final : ServerContext {
       };
     }
     if (settings.maxConnections <= 0) settings.maxConnections = settings.maxUsers * 2 + 16;
-    directory = settings.directory ? settings.directory : std::make_shared<RoomDirectory>();
+    directory = settings.directory ? settings.directory : std::make_shared<LocalRoomDirectory>();
   }
 
   // [SECTION] ServerContext
@@ -470,6 +475,14 @@ struct RoomServer::Impl final : ServerContext {
       Refuse("lobby requests", s.address);
       return EVerdict::Refused;
     }
+    // The lobby join a redirected client makes on arrival is part of the request that moved it.
+    bool arrival = s.features & wire::kHelloRedirected && !s.lobbyJoined;
+    s.lobbyJoined = true;
+    if (!arrival && !directory->TakeLobbyRequest(s.host, settings.lobbyRequestsPerAddressPerSecond,
+                                                 settings.lobbyRequestsPerAddressBurst)) {
+      Refuse("lobby requests per address", s.address);
+      return EVerdict::Refused;
+    }
     s.inLobby = true;
     SendMsg(s.peer, wire::LobbyJoinedMsg{});
     auto parts = directory->ListParts(s.version, settings.roomListPartBytes);
@@ -527,7 +540,7 @@ struct RoomServer::Impl final : ServerContext {
     }
     // A client that arrived by a redirect makes its room here, so it is never sent round again.
     if (FollowsRedirects(s) && !(s.features & wire::kHelloRedirected)) {
-      int target = directory->LeastLoaded();
+      int target = directory->LeastLoaded(index);
       if (target != index) {
         Redirect(s, true, target);
         return EVerdict::Done;
@@ -548,6 +561,10 @@ struct RoomServer::Impl final : ServerContext {
       case RoomDirectory::EAddRoom::PerAddress:
         Refuse("rooms per address", s.address);
         JoinFailed(s, true, NetError::MaxUsersReached, "too many rooms from this address");
+        return EVerdict::Done;
+      case RoomDirectory::EAddRoom::Unreachable:
+        Refuse("directory unreachable", s.address);
+        JoinFailed(s, true, NetError::MaxUsersReached, kDirectoryUnreachable);
         return EVerdict::Done;
     }
     auto room =
@@ -580,7 +597,9 @@ struct RoomServer::Impl final : ServerContext {
         return EVerdict::Done;
       }
       JoinFailed(s, false, NetError::RoomNotFound,
-                 server >= 0 ? "the room is on another server of the region" : "no room with that name");
+                 server >= 0                                ? "the room is on another server of the region"
+                 : server == RoomDirectory::kUnreachable ? kDirectoryUnreachable
+                                                          : "no room with that name");
       return EVerdict::Done;
     }
     if (m.rejoinActor != 0) return Rejoin(s, *room, m);
@@ -697,14 +716,14 @@ struct RoomServer::Impl final : ServerContext {
       room->shownInLobby = listed;
       directory->PublishListing(room->Version(), std::move(entry));
     }
-    for (auto& [version, entries] : directory->TakeChanges(index)) {
+    for (auto& [version, changes] : directory->TakeChanges(index)) {
       std::vector<uint32_t> peers;
       for (const auto& [peer, session] : sessions) {
         if (session.inLobby && session.version == version) peers.push_back(peer);
       }
       if (peers.empty()) continue;
       // Changes go out in parts too, so a burst of new rooms never makes one packet too big to send.
-      for (const auto& part : EncodeRoomListParts(std::move(entries), false, settings.roomListPartBytes)) {
+      for (const auto& part : EncodeRoomListParts(std::move(changes.entries), changes.whole, settings.roomListPartBytes)) {
         transport.SendToMany(peers, ETransportDelivery::Reliable, part);
       }
     }
