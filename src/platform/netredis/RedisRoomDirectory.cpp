@@ -222,7 +222,7 @@ void RedisRoomDirectory::Close() {
   }
   wake_.notify_all();
   if (worker_.joinable()) worker_.join();
-  if (process_ > 0 && link_.Connected()) {
+  if (process_ > 0 && up_ && link_.Connected()) {
     Flush();
     Reply reply;
     if (Run(link_, script::kLeave, {Pid()}, reply)) Log("process " + Pid() + " left the region");

@@ -338,7 +338,26 @@ TEST_F(RedisRegion, AHostileAddressIsCountedAcrossBothProcesses) {
   EXPECT_EQ(Counter(countersA, "refused rooms per address") + Counter(countersB, "refused rooms per address"), 2u);
 }
 
-TEST_F(RedisRegion, MatchesPlayThroughARedisOutageAndAKilledProcessLeavesTheList) {
+/// Redis out of reach for five seconds: stopped and started again empty, or paused (SIGSTOP), so
+/// that calls to it hang until their time-out.
+class RedisOutage : public RedisRegion, public ::testing::WithParamInterface<bool> {
+ protected:
+  bool Paused() const { return GetParam(); }
+  void BeginOutage() {
+    if (Paused()) {
+      redis_.Signal(SIGSTOP);
+    } else {
+      redis_.Kill();
+    }
+  }
+  bool EndOutage() {
+    if (!Paused()) return StartRedis();
+    redis_.Signal(SIGCONT);
+    return true;
+  }
+};
+
+TEST_P(RedisOutage, MatchesPlayThroughItAndAKilledProcessLeavesTheList) {
   StartBoth();
   HonestRoom alpha("Alpha");
   alpha.Start(portA_);
@@ -351,8 +370,7 @@ TEST_F(RedisRegion, MatchesPlayThroughARedisOutageAndAKilledProcessLeavesTheList
   const std::set<std::string> both = {"Alpha", "Beta"};
   ASSERT_TRUE(PumpUntil([&] { return Names(watcherA->RoomList()) == both && Names(watcherB->RoomList()) == both; }));
 
-  // Redis gone for five seconds, its data with it.
-  redis_.Kill();
+  BeginOutage();
   alpha.Take();
   beta.Take();
   double outageStart = SteadyNow();
@@ -371,9 +389,10 @@ TEST_F(RedisRegion, MatchesPlayThroughARedisOutageAndAKilledProcessLeavesTheList
   ExpectPlayed(alpha.Take(), outage, "Alpha during the outage");
   ExpectPlayed(beta.Take(), outage, "Beta during the outage");
 
-  // Back, empty: both processes publish themselves again, and the lobby works within 3 s.
+  // Back (empty, when it was stopped): both processes publish themselves again, and the lobby
+  // works within 3 s.
   size_t markA = a_.Mark(), markB = b_.Mark();
-  ASSERT_TRUE(StartRedis()) << redis_.Output();
+  ASSERT_TRUE(EndOutage()) << redis_.Output();
   double back = SteadyNow();
   ASSERT_NE(a_.WaitFor(std::regex("back at redis://"), 15000, markA), "") << a_.Output();
   ASSERT_NE(b_.WaitFor(std::regex("back at redis://"), 15000, markB), "") << b_.Output();
@@ -404,6 +423,9 @@ TEST_F(RedisRegion, MatchesPlayThroughARedisOutageAndAKilledProcessLeavesTheList
   PumpFor(std::max(0.0, 1.0 - (SteadyNow() - killed)));
   ExpectPlayed(beta.Take(), SteadyNow() - killed, "Beta after the kill");
 }
+
+INSTANTIATE_TEST_SUITE_P(Redis, RedisOutage, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Paused" : "Stopped"; });
 
 }  // namespace
 }  // namespace engine::nettest
