@@ -13,6 +13,7 @@
 //   roomhosts:P          creator address -> rooms it made that P holds
 //   conns:P              address -> connections P holds from it
 //   kept:P               address -> places P keeps for rejoin from it
+//   users:P              players in P's rooms, inactive ones included
 //   list                 room key -> the room's lobby entry (a one-room list message)
 //   changes              stream of lobby changes: k (room key), e (entry), x (set: removed)
 //   lobbyrate:ADDRESS    that address's lobby requests: tokens left and when
@@ -68,7 +69,7 @@ local function release(pid, key)
 end
 local function drop(pid)
   for _, key in ipairs(redis.call('SMEMBERS', P .. 'roomsof:' .. pid)) do release(pid, key) end
-  for _, hash in ipairs({'roomsof:', 'load:', 'roomhosts:', 'conns:', 'kept:', 'servers:', 'alive:'}) do
+  for _, hash in ipairs({'roomsof:', 'load:', 'roomhosts:', 'conns:', 'kept:', 'users:', 'servers:', 'alive:'}) do
     redis.call('DEL', P .. hash .. pid)
   end
   redis.call('SREM', P .. 'processes', pid)
@@ -102,12 +103,12 @@ return {1, dropped, first[1] and first[1][1] or '0-0', servers}
 )lua";
 
 /// Everything this process holds, written again after Redis was out of reach or the process's
-/// beat lapsed. ARGV: process, time-to-live ms, epoch, then counted groups: servers (id,
+/// beat lapsed. ARGV: process, time-to-live ms, epoch, players, then counted groups: servers (id,
 /// address), rooms (key, holder, entry or ''), connections (address, count), kept places
 /// (address, count). Returns the keys of rooms whose names another live process took meanwhile.
 inline const std::string kRepublish = kPrelude + R"lua(
 local pid = ARGV[1]
-local at = 4
+local at = 5
 local function take()
   local value = ARGV[at]
   at = at + 1
@@ -119,6 +120,7 @@ if (tonumber(redis.call('GET', P .. 'nextProcess')) or 0) < tonumber(pid) then
 end
 redis.call('SET', P .. 'alive:' .. pid, '1', 'PX', ARGV[2])
 redis.call('SADD', P .. 'processes', pid)
+redis.call('SET', P .. 'users:' .. pid, ARGV[4])
 redis.call('DEL', P .. 'servers:' .. pid)
 for _ = 1, tonumber(take()) do
   local sid = take()
@@ -258,11 +260,12 @@ inline const std::string kKeptElsewhere = kPrelude + R"lua(
 return sumOver('kept:', ARGV[2], ARGV[1])
 )lua";
 
-/// ARGV: process, then address and count pairs: the places the process keeps now.
-inline const std::string kPublishKept = kPrelude + R"lua(
+/// ARGV: process, players, then address and count pairs: the places the process keeps now.
+inline const std::string kPublishTally = kPrelude + R"lua(
 if not alive(ARGV[1]) then return 0 end
+redis.call('SET', P .. 'users:' .. ARGV[1], ARGV[2])
 redis.call('DEL', P .. 'kept:' .. ARGV[1])
-for i = 2, #ARGV, 2 do redis.call('HSET', P .. 'kept:' .. ARGV[1], ARGV[i], ARGV[i + 1]) end
+for i = 3, #ARGV, 2 do redis.call('HSET', P .. 'kept:' .. ARGV[1], ARGV[i], ARGV[i + 1]) end
 return 1
 )lua";
 

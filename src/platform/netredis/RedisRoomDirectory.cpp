@@ -26,7 +26,7 @@ constexpr auto kWorkerTurn = std::chrono::milliseconds(10);
 const std::vector<const std::string*> kScripts = {
     &script::kJoin,        &script::kBeat,         &script::kRepublish,         &script::kLeave,
     &script::kAddRoom,     &script::kRemoveRoom,   &script::kServerOf,          &script::kLeastLoaded,
-    &script::kAddConnection, &script::kRemoveConnection, &script::kKeptElsewhere, &script::kPublishKept,
+    &script::kAddConnection, &script::kRemoveConnection, &script::kKeptElsewhere, &script::kPublishTally,
     &script::kLobbyRequest, &script::kPublishListing, &script::kWholeList,     &script::kAddServer};
 
 double SteadySeconds() {
@@ -314,7 +314,7 @@ void RedisRoomDirectory::Lost(const std::string& why) {
     ++generation_;
     pool_.clear();
     pending_.clear();
-    keptChanged_ = false;
+    tallyChanged_ = false;
     ++offlineChanges_;
   }
   if (up_.exchange(false)) {
@@ -329,11 +329,12 @@ bool RedisRoomDirectory::UpOrNoteChange() {
   return up_;
 }
 
-void RedisRoomDirectory::Remember(int server, const std::string& address) {
+bool RedisRoomDirectory::Remember(int server, const std::string& address) {
   Address parsed;
-  if (!ParseServerAddress(address, parsed)) return;
+  if (!ParseServerAddress(address, parsed)) return false;
   std::lock_guard lock(mutex_);
   addresses_[server] = std::move(parsed);
+  return true;
 }
 
 int RedisRoomDirectory::LocalIndex(int server) const {
@@ -377,9 +378,8 @@ int RedisRoomDirectory::LeastLoaded(int asking) {
   Reply reply;
   if (!Ask(script::kLeastLoaded, {Pid()}, reply) || reply.elements.size() != 2) return asking;
   int server = static_cast<int>(reply.elements[0].Integer(-1));
-  if (server < 0) return asking;
-  Remember(server, reply.elements[1].text);
-  return server;
+  // A server whose address is not out yet cannot take anyone.
+  return server >= 0 && Remember(server, reply.elements[1].text) ? server : asking;
 }
 
 // [SECTION] Rooms
@@ -418,8 +418,7 @@ int RedisRoomDirectory::ServerOf(const std::string& key) {
   Reply reply;
   if (!Ask(script::kServerOf, {key}, reply) || reply.elements.empty()) return kUnreachable;
   int server = static_cast<int>(reply.elements[0].Integer(-1));
-  if (server < 0 || reply.elements.size() < 2) return kNoServer;
-  Remember(server, reply.elements[1].text);
+  if (server < 0 || reply.elements.size() < 2 || !Remember(server, reply.elements[1].text)) return kNoServer;
   return server;
 }
 
@@ -464,7 +463,7 @@ void RedisRoomDirectory::PublishTally(int server, int users, std::map<std::strin
   local_.PublishTally(LocalIndex(server), users, std::move(keptByHost));
   std::lock_guard lock(mutex_);
   if (up_) {
-    keptChanged_ = true;
+    tallyChanged_ = true;
   } else {
     ++offlineChanges_;
   }
@@ -535,7 +534,7 @@ void RedisRoomDirectory::Work() {
       if (up_) ReadChanges();
     }
     lock.lock();
-    wake_.wait_for(lock, kWorkerTurn, [&] { return stop_ || !pending_.empty() || keptChanged_; });
+    wake_.wait_for(lock, kWorkerTurn, [&] { return stop_ || !pending_.empty() || tallyChanged_; });
   }
 }
 
@@ -601,7 +600,8 @@ bool RedisRoomDirectory::Republish() {
   int ttl = static_cast<int>(options_.heartbeatSeconds * options_.beatsToLapse * 1000.0);
   char epoch[32];
   std::snprintf(epoch, sizeof(epoch), "%.6f", epoch_);
-  std::vector<std::string> args = {Pid(), std::to_string(ttl), epoch, std::to_string(holdings.servers.size())};
+  std::vector<std::string> args = {Pid(), std::to_string(ttl), epoch, std::to_string(holdings.users),
+                                   std::to_string(holdings.servers.size())};
   for (size_t i = 0; i < holdings.servers.size(); ++i) {
     args.push_back(std::to_string(ServerId(static_cast<int>(i))));
     args.push_back(FormatAddress(holdings.servers[i]));
@@ -685,26 +685,27 @@ void RedisRoomDirectory::ApplyChange(const std::string& key, const std::string& 
 
 void RedisRoomDirectory::Flush() {
   std::vector<Listing> listings;
-  bool kept = false;
+  bool tally = false;
   {
     std::lock_guard lock(mutex_);
     listings.swap(pending_);
-    kept = keptChanged_;
-    keptChanged_ = false;
+    tally = tallyChanged_;
+    tallyChanged_ = false;
   }
   std::vector<std::vector<std::string>> publishes;
   for (const Listing& listing : listings) {
     publishes.push_back({Pid(), listing.key, listing.entry, listing.removed ? "1" : "0"});
   }
   if (!publishes.empty() && !RunMany(link_, script::kPublishListing, publishes)) return Lost(link_.Error());
-  if (!kept) return;
-  std::vector<std::string> args = {Pid()};
-  for (const auto& [host, count] : local_.Snapshot().keptByHost) {
+  if (!tally) return;
+  LocalRoomDirectory::Holdings holdings = local_.Snapshot();
+  std::vector<std::string> args = {Pid(), std::to_string(holdings.users)};
+  for (const auto& [host, count] : holdings.keptByHost) {
     args.push_back(host);
     args.push_back(std::to_string(count));
   }
   Reply reply;
-  if (!Run(link_, script::kPublishKept, args, reply)) Lost(link_.Error());
+  if (!Run(link_, script::kPublishTally, args, reply)) Lost(link_.Error());
 }
 
 }  // namespace engine::netserver

@@ -96,7 +96,8 @@ class RedisRoomDirectory final : public RoomDirectory {
   int ServerId(int localIndex) const { return static_cast<int>(process_ * 256 + localIndex); }
   int LocalIndex(int server) const;
   std::string Pid() const { return std::to_string(process_); }
-  void Remember(int server, const std::string& address);
+  /// Keeps a server's address as Redis has it; false if it does not read as one.
+  bool Remember(int server, const std::string& address);
 
   // [SECTION] Calls
   /// Runs a script on `link` (by its digest, by its text when Redis has not seen it).
@@ -142,7 +143,8 @@ class RedisRoomDirectory final : public RoomDirectory {
   /// The lobby entries of this process's listed rooms, by room key.
   std::map<std::string, std::string> listings_;
   std::vector<Listing> pending_;
-  bool keptChanged_ = false;
+  /// Players or kept places changed since they were last written.
+  bool tallyChanged_ = false;
   /// The region's servers' addresses as last heard.
   std::map<int, Address> addresses_;
   std::vector<std::unique_ptr<RedisLink>> pool_;

@@ -10,6 +10,7 @@ LocalRoomDirectory::Holdings LocalRoomDirectory::Snapshot() const {
   Holdings holdings;
   for (const Server& server : servers_) {
     holdings.servers.push_back(server.address);
+    holdings.users += server.users;
     for (const auto& [host, kept] : server.keptByHost) holdings.keptByHost[host] += kept;
   }
   for (const auto& [key, room] : rooms_) holdings.rooms[key] = {room.server, room.creatorHost};

@@ -20,7 +20,8 @@ class LocalRoomDirectory final : public RoomDirectory {
     /// Room key -> server index and creator address.
     std::map<std::string, std::pair<int, std::string>> rooms;
     std::map<std::string, int> connectionsByHost;
-    /// Kept places over all servers.
+    /// Players and kept places over all servers.
+    int users = 0;
     std::map<std::string, int> keptByHost;
   };
   Holdings Snapshot() const;

@@ -533,11 +533,6 @@ struct RoomServer::Impl final : ServerContext {
       JoinFailed(s, true, NetError::RoomNameTaken, "a room with that name exists");
       return EVerdict::Done;
     }
-    if (RegionUserCount() >= settings.maxUsers) {
-      Refuse("server full", s.address);
-      JoinFailed(s, true, NetError::MaxUsersReached, "the server is full");
-      return EVerdict::Done;
-    }
     // A client that arrived by a redirect makes its room here, so it is never sent round again.
     if (FollowsRedirects(s) && !(s.features & wire::kHelloRedirected)) {
       int target = directory->LeastLoaded(index);
@@ -545,6 +540,12 @@ struct RoomServer::Impl final : ServerContext {
         Redirect(s, true, target);
         return EVerdict::Done;
       }
+    }
+    // Counted where the room is made: another process of the region may have places to spare.
+    if (RegionUserCount() >= settings.maxUsers) {
+      Refuse("server full", s.address);
+      JoinFailed(s, true, NetError::MaxUsersReached, "the server is full");
+      return EVerdict::Done;
     }
     std::string name = m.name.empty() ? NewRoomName(s.version) : m.name;
     switch (directory->AddRoom(RoomKey(s.version, name), index, s.host, settings.maxRooms,
