@@ -2,50 +2,20 @@
 // redis-server of the test's own: one lobby, joins through redirects across processes, names and
 // per-address limits region-wide, and the faults (a killed process, Redis gone for a while).
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <regex>
 #include <set>
 
 #include "platform/net/HonestRoom.h"
 #include "platform/net/NetTestRig.h"
 #include "platform/net/ServerProcess.h"
+#include "platform/netredis/RedisServerProcess.h"
 
 namespace engine::nettest {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string FindRedisServer() {
-  for (const char* dir : {"/usr/bin", "/usr/local/bin", "/usr/sbin"}) {
-    fs::path path = fs::path(dir) / "redis-server";
-    if (fs::exists(path)) return path.string();
-  }
-  return {};
-}
-
-/// A loopback TCP port nobody listens on now.
-uint16_t FreeTcpPort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof(address);
-  uint16_t port = 0;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-    port = ntohs(address.sin_port);
-  }
-  close(fd);
-  return port;
-}
 
 uint64_t Counter(const std::string& counters, const std::string& name) {
   std::smatch match;
@@ -64,48 +34,23 @@ std::set<std::string> Names(const std::vector<RoomInfo>& rooms) {
 class RedisRegion : public ::testing::Test {
  protected:
   void SetUp() override {
-    redisPath_ = FindRedisServer();
-    if (redisPath_.empty()) GTEST_SKIP() << "redis-server is not installed (scripts/packages.txt lists it)";
+    if (RedisServerProcess::Find().empty()) GTEST_SKIP() << "redis-server is not installed (scripts/packages.txt lists it)";
     serverPath_ = SPACETD_BINARY_DIR "/spacetd-server";
     if (!fs::exists(serverPath_)) GTEST_SKIP() << serverPath_ << " is not built";
-    char dir[] = "/tmp/spacetd-redis-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
-    password_ = "pw-" + std::to_string(std::random_device{}()) + "-" + std::to_string(std::random_device{}());
-    authFile_ = dir_ + "/auth";
-    std::ofstream(authFile_) << password_ << "\n";
-    chmod(authFile_.c_str(), 0600);
-    ASSERT_TRUE(StartRedis()) << redis_.Output();
+    ASSERT_TRUE(redis_.Start()) << redis_.Output();
   }
 
   void TearDown() override {
     for (ServerProcess* server : {&a_, &b_}) {
-      EXPECT_EQ(server->Output().find(password_), std::string::npos) << "a server logged the password";
+      EXPECT_EQ(server->Output().find(redis_.Password()), std::string::npos) << "a server logged the password";
       server->Kill();
     }
-    redis_.Kill();
-    if (!dir_.empty()) fs::remove_all(dir_);
-  }
-
-  /// Starts Redis (again, on the same port after the first time), with no data kept on disk.
-  bool StartRedis() {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      if (redisPort_ == 0 || attempt > 0) redisPort_ = FreeTcpPort();
-      std::ofstream(dir_ + "/redis.conf") << "port " << redisPort_ << "\nbind 127.0.0.1\nsave \"\"\nappendonly no\n"
-                                          << "requirepass " << password_ << "\ndir " << dir_ << "\n";
-      redis_.Kill();
-      size_t mark = redis_.Mark();
-      if (!redis_.Start({redisPath_, dir_ + "/redis.conf"})) return false;
-      if (!redis_.WaitFor(std::regex("Ready to accept connections"), 20000, mark).empty()) return true;
-      if (redis_.WaitFor(std::regex("already in use"), 0, mark).empty()) return false;
-    }
-    return false;
   }
 
   /// Starts a server of the region; its front port (0 if it did not come up).
   uint16_t StartServer(ServerProcess& server, std::vector<std::string> extra = {}) {
-    std::vector<std::string> args = {"--threads", "2", "--directory", "redis://127.0.0.1:" + std::to_string(redisPort_),
-                                     "--directory-auth", authFile_};
+    std::vector<std::string> args = {"--threads", "2", "--directory", redis_.Url(), "--directory-auth",
+                                     redis_.AuthFile()};
     args.insert(args.end(), extra.begin(), extra.end());
     if (!server.Start(serverPath_, args)) return 0;
     std::string port = server.WaitFor(std::regex("listening on 127\\.0\\.0\\.1:(\\d+)"), 20000);
@@ -182,9 +127,8 @@ class RedisRegion : public ::testing::Test {
     EXPECT_GT(window.calls, static_cast<size_t>(20 * seconds * 0.5)) << what;
   }
 
-  std::string redisPath_, serverPath_, dir_, password_, authFile_;
-  uint16_t redisPort_ = 0;
-  spacetd::testsupport::ChildProcess redis_;
+  std::string serverPath_;
+  RedisServerProcess redis_;
   ServerProcess a_, b_;
   uint16_t portA_ = 0, portB_ = 0;
   std::vector<std::unique_ptr<TestPeer>> peers_;
@@ -351,7 +295,7 @@ class RedisOutage : public RedisRegion, public ::testing::WithParamInterface<boo
     }
   }
   bool EndOutage() {
-    if (!Paused()) return StartRedis();
+    if (!Paused()) return redis_.Start();
     redis_.Signal(SIGCONT);
     return true;
   }
