@@ -35,11 +35,13 @@
 
 #include "SpawnedServer.h"
 #include "platform/net/NetClient.h"
+#include "platform/netredis/RedisServerProcess.h"
 
 namespace {
 
 using namespace engine;
 using Clock = std::chrono::steady_clock;
+using engine::nettest::RedisServerProcess;
 using spacetd::bench::SpawnedServer;
 
 constexpr int kPlayersPerRoom = 4;
@@ -849,34 +851,12 @@ struct RunResult {
   std::string overBelow;
 };
 
-std::string FindRedisServer() {
-  for (const char* dir : {"/usr/bin", "/usr/local/bin", "/usr/sbin"}) {
-    std::string path = std::string(dir) + "/redis-server";
-    if (std::filesystem::exists(path)) return path;
-  }
-  return {};
-}
-
 sockaddr_in Loopback(uint16_t port) {
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = htons(port);
   return address;
-}
-
-/// A loopback TCP port nobody listens on now (0 if none could be had).
-uint16_t FreeTcpPort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address = Loopback(0);
-  socklen_t length = sizeof(address);
-  uint16_t port = 0;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-    port = ntohs(address.sin_port);
-  }
-  close(fd);
-  return port;
 }
 
 /// Whether something accepts TCP connections on the loopback port, trying for up to `timeoutMs`.
@@ -923,8 +903,8 @@ RunResult RunSetup(const BenchOptions& options, const std::string& path, const S
   SpawnedServer redis;
   uint16_t redisPort = 0;
   if (setup.redis) {
-    redisPort = FreeTcpPort();
-    if (!redis.Start(FindRedisServer(), {"--port", std::to_string(redisPort), "--bind", "127.0.0.1", "--save", "",
+    redisPort = RedisServerProcess::FreeTcpPort();
+    if (!redis.Start(RedisServerProcess::Find(), {"--port", std::to_string(redisPort), "--bind", "127.0.0.1", "--save", "",
                                          "--appendonly", "no"}) ||
         !WaitForTcp(redisPort, 10000)) {
       run.stopped = "redis-server did not start:\n" + redis.Tail();
@@ -1033,7 +1013,7 @@ int main(int argc, char** argv) {
   std::vector<RunResult> runs;
   for (int threads : options.serverThreads) runs.push_back(RunSetup(options, path, Setup{1, threads, false}, fileLimit));
   if (options.regionProcesses > 0) {
-    if (FindRedisServer().empty()) {
+    if (RedisServerProcess::Find().empty()) {
       std::printf("\nno redis-server installed: the region over Redis is not measured\n");
     } else {
       runs.push_back(RunSetup(options, path, Setup{options.regionProcesses, options.regionThreads, true}, fileLimit));
