@@ -76,10 +76,18 @@ local function drop(pid)
 end
 )lua";
 
-/// ARGV: epoch (Unix seconds). The new process's number and the region's epoch (the first
-/// process's, or this one).
+/// The change stream, which processes read with XREAD.
+inline const std::string kChangesKey = "spacetd:changes";
+
+/// ARGV: epoch (Unix seconds). The new process's number and the region's epoch: that of the
+/// processes already there, or this one's when none is (so server time stays as small as the
+/// region's time up, not Redis's).
 inline const std::string kJoin = kPrelude + R"lua(
-redis.call('SET', P .. 'epoch', ARGV[1], 'NX')
+if #live() == 0 then
+  redis.call('SET', P .. 'epoch', ARGV[1])
+else
+  redis.call('SET', P .. 'epoch', ARGV[1], 'NX')
+end
 return {redis.call('INCR', P .. 'nextProcess'), redis.call('GET', P .. 'epoch')}
 )lua";
 

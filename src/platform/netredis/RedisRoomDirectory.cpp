@@ -648,7 +648,7 @@ bool RedisRoomDirectory::ReadWholeList() {
 void RedisRoomDirectory::ReadChanges() {
   for (int read = 0; read < kReadsPerTurn; ++read) {
     Reply reply;
-    if (!link_.Call({"XREAD", "COUNT", std::to_string(kChangesPerRead), "STREAMS", "spacetd:changes", lastChange_},
+    if (!link_.Call({"XREAD", "COUNT", std::to_string(kChangesPerRead), "STREAMS", script::kChangesKey, lastChange_},
                     reply)) {
       return Lost(link_.Error());
     }
