@@ -207,11 +207,11 @@ TEST_F(RedisRegion, OneLobbyJoinsThroughTheRedirectAndNamesAreTheRegions) {
 }
 
 TEST_F(RedisRegion, AHostileAddressIsCountedAcrossBothProcesses) {
-  StartBoth({"--per-address", "6"});
-  // Connections: six from this address across the region, whichever process they reach.
+  StartBoth({"--per-address", "12"});
+  // Connections: twelve from this address across the region, whichever process they reach.
   std::vector<RawPeer*> admitted;
   int refused = 0;
-  for (int i = 0; i < 8; ++i) {
+  for (int i = 0; i < 14; ++i) {
     RawPeer& raw = Greeted(i % 2 == 0 ? portA_ : portB_);
     if (raw.Of(wire::EOp::Welcome).empty()) {
       EXPECT_TRUE(raw.disconnected);
@@ -221,15 +221,15 @@ TEST_F(RedisRegion, AHostileAddressIsCountedAcrossBothProcesses) {
       admitted.push_back(&raw);
     }
   }
-  EXPECT_EQ(admitted.size(), 6u);
+  EXPECT_EQ(admitted.size(), 12u);
   EXPECT_EQ(refused, 2);
   std::string countersA = a_.Counters(), countersB = b_.Counters();
-  EXPECT_EQ(Counter(countersA, "peers") + Counter(countersB, "peers"), 6u) << countersA << "\n" << countersB;
+  EXPECT_EQ(Counter(countersA, "peers") + Counter(countersB, "peers"), 12u) << countersA << "\n" << countersB;
   EXPECT_EQ(Counter(countersA, "refused connections per address") + Counter(countersB, "refused connections per address"),
             2u);
 
-  // Lobby requests: five a connection pass each connection's own budget, three connections on
-  // each process; 30 in all against the address's 20 (and 10 a second).
+  // Lobby requests: five a connection pass each connection's own budget, six connections on
+  // each process; 60 in all against the address's 40 (and 10 a second).
   double start = SteadyNow();
   for (RawPeer* raw : admitted) {
     for (int i = 0; i < 5; ++i) raw->Send(wire::Encode(wire::JoinLobbyMsg{}));
@@ -243,15 +243,15 @@ TEST_F(RedisRegion, AHostileAddressIsCountedAcrossBothProcesses) {
   ASSERT_TRUE(PumpUntil([&] {
     refusedLobby = Counter(a_.Counters(), "refused lobby requests per address") +
                    Counter(b_.Counters(), "refused lobby requests per address");
-    return answered() + refusedLobby == 30;
+    return answered() + refusedLobby == 60;
   })) << answered() << " answered, " << refusedLobby << " refused";
   double seconds = SteadyNow() - start;
   // Neither process alone saw more than the address's burst: only counting both refuses any.
   uint64_t refill = static_cast<uint64_t>(seconds * 10.0) + 1;
-  EXPECT_LE(answered(), 20u + refill);
-  EXPECT_GE(refusedLobby + refill, 10u) << "over " << seconds << " s";
+  EXPECT_LE(answered(), 40u + refill);
+  EXPECT_GE(refusedLobby + refill, 20u) << "over " << seconds << " s";
 
-  // Rooms: six alive from this address across the region. Each connection makes one where it
+  // Rooms: twelve alive from this address across the region. Each connection makes one where it
   // is (they do not follow redirects); the rooms outlive their makers, who then ask for more.
   auto createRoom = [&](RawPeer& raw, const std::string& name) {
     wire::CreateRoomMsg create;
@@ -269,7 +269,7 @@ TEST_F(RedisRegion, AHostileAddressIsCountedAcrossBothProcesses) {
   };
   int made = 0;
   for (size_t i = 0; i < admitted.size(); ++i) made += createRoom(*admitted[i], "Room" + std::to_string(i)) ? 1 : 0;
-  EXPECT_EQ(made, 6);
+  EXPECT_EQ(made, 12);
   EXPECT_FALSE(createRoom(*admitted[0], "MoreA"));
   EXPECT_FALSE(createRoom(*admitted[1], "MoreB"));
   wire::JoinFailedMsg failed;
@@ -277,8 +277,8 @@ TEST_F(RedisRegion, AHostileAddressIsCountedAcrossBothProcesses) {
   EXPECT_EQ(failed.message, "too many rooms from this address");
   countersA = a_.Counters();
   countersB = b_.Counters();
-  EXPECT_EQ(Counter(countersA, "rooms"), 3u) << countersA;
-  EXPECT_EQ(Counter(countersB, "rooms"), 3u) << countersB;
+  EXPECT_EQ(Counter(countersA, "rooms"), 6u) << countersA;
+  EXPECT_EQ(Counter(countersB, "rooms"), 6u) << countersB;
   EXPECT_EQ(Counter(countersA, "refused rooms per address") + Counter(countersB, "refused rooms per address"), 2u);
 }
 

@@ -49,8 +49,6 @@ struct Session {
   uint8_t features = 0;
   std::string version;
   bool inLobby = false;
-  /// Whether it has asked for the lobby before.
-  bool lobbyJoined = false;
   ServerRoom* room = nullptr;
   int32_t actor = 0;
   TokenBucket messages;
@@ -475,11 +473,8 @@ struct RoomServer::Impl final : ServerContext {
       Refuse("lobby requests", s.address);
       return EVerdict::Refused;
     }
-    // The lobby join a redirected client makes on arrival is part of the request that moved it.
-    bool arrival = s.features & wire::kHelloRedirected && !s.lobbyJoined;
-    s.lobbyJoined = true;
-    if (!arrival && !directory->TakeLobbyRequest(s.host, settings.lobbyRequestsPerAddressPerSecond,
-                                                 settings.lobbyRequestsPerAddressBurst)) {
+    if (!directory->TakeLobbyRequest(s.host, settings.lobbyRequestsPerAddressPerSecond,
+                                     settings.lobbyRequestsPerAddressBurst)) {
       Refuse("lobby requests per address", s.address);
       return EVerdict::Refused;
     }

@@ -73,9 +73,10 @@ struct RoomServerSettings {
   /// Lobby joins (each sends the whole room list) per connection.
   double lobbyRequestsPerSecond = 2.0;
   double lobbyRequestBurst = 5.0;
-  /// Lobby joins from one address across the region, whatever connections and servers they use.
+  /// Lobby joins from one address across the region, whatever connections and servers they use
+  /// (a player sent to another server joins its lobby there too).
   double lobbyRequestsPerAddressPerSecond = 10.0;
-  double lobbyRequestsPerAddressBurst = 20.0;
+  double lobbyRequestsPerAddressBurst = 40.0;
   /// The room list goes out in packets of about this size.
   size_t roomListPartBytes = 16 * 1024;
 
