@@ -30,8 +30,10 @@ double SteadySeconds() {
 
 std::string RoomKey(const std::string& version, const std::string& name) { return version + '\n' + name; }
 
-constexpr const char* kDirectoryUnreachable =
-    "the region's room directory cannot be reached: new rooms wait until it is back";
+// What a player is told while the region's directory (in Redis) cannot be reached.
+constexpr const char* kNoNewRooms = "the region's room directory cannot be reached: new rooms wait until it is back";
+constexpr const char* kNoRoomsElsewhere =
+    "the region's room directory cannot be reached: rooms on other servers wait until it is back";
 
 /// "1.2.3.4:5678" -> "1.2.3.4": limits count per machine, not per socket.
 std::string HostOf(const std::string& address) {
@@ -560,7 +562,7 @@ struct RoomServer::Impl final : ServerContext {
         return EVerdict::Done;
       case RoomDirectory::EAddRoom::Unreachable:
         Refuse("directory unreachable", s.address);
-        JoinFailed(s, true, NetError::MaxUsersReached, kDirectoryUnreachable);
+        JoinFailed(s, true, NetError::MaxUsersReached, kNoNewRooms);
         return EVerdict::Done;
     }
     auto room =
@@ -594,7 +596,7 @@ struct RoomServer::Impl final : ServerContext {
       }
       JoinFailed(s, false, NetError::RoomNotFound,
                  server >= 0                                ? "the room is on another server of the region"
-                 : server == RoomDirectory::kUnreachable ? kDirectoryUnreachable
+                 : server == RoomDirectory::kUnreachable ? kNoRoomsElsewhere
                                                           : "no room with that name");
       return EVerdict::Done;
     }
