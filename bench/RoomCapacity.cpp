@@ -7,7 +7,9 @@
 //
 //   bench_RoomCapacity [--levels 25,50,100] [--hold S] [--warmup S] [--bound-ms MS] [--threads N]
 //                      [--pass-us US] [--server PATH] [--server-threads 1,2,4]
-//                      [--region-processes 2] [--region-threads 1]
+//                      [--region-processes 2] [--region-threads 1] [--repeat N]
+// --repeat runs every setup N times, taking turns, and compares each setup's best: on a machine
+// that runs other work too, a run's figures move with it.
 // Build the spacetd-server target too: the bench starts the real program on free loopback ports.
 #include <sys/resource.h>
 #include <unistd.h>
@@ -470,6 +472,7 @@ struct BenchOptions {
   /// Then a region of this many processes over Redis (0: none), each with `regionThreads`.
   int regionProcesses = 2;
   int regionThreads = 1;
+  int repeat = 1;
   double holdSeconds = 4.0;
   double warmupSeconds = 1.0;
   double boundMs = 5.0;
@@ -485,7 +488,7 @@ void PrintUsage() {
   std::printf(
       "usage: bench_RoomCapacity [--levels 25,50,...] [--hold S] [--warmup S] [--bound-ms MS] [--threads N]\n"
       "                          [--pass-us US] [--server PATH] [--server-threads 1,2,4]\n"
-      "                          [--region-processes 2] [--region-threads 1]\n");
+      "                          [--region-processes 2] [--region-threads 1] [--repeat N]\n");
 }
 
 bool ParseLevels(const std::string& text, std::vector<int>& out, int most = 4000) {
@@ -527,6 +530,8 @@ bool ParseOptions(int argc, char** argv, BenchOptions& options) {
       if (!ParseLevels(value, options.serverThreads, 256)) return false;
     } else if (arg == "--region-processes" && end != value.c_str() && *end == '\0' && number >= 0 && number <= 8) {
       options.regionProcesses = static_cast<int>(number);
+    } else if (arg == "--repeat" && isNumber && number <= 20) {
+      options.repeat = static_cast<int>(number);
     } else if (arg == "--region-threads" && isNumber && number <= 64) {
       options.regionThreads = static_cast<int>(number);
     } else if (arg == "--server") {
@@ -968,18 +973,22 @@ void PrintRuns(const std::vector<RunResult>& runs, const BenchOptions& options) 
                          [&](const RunResult& r) { return r.p99At500 >= 0 && r.p99At500 < options.boundMs * 0.6; });
   std::printf("goal 500 rooms of %d at p99 under %.2f ms with margin (under %.2f ms): %s\n", kPlayersPerRoom,
               options.boundMs, options.boundMs * 0.6, met ? "met" : "not met");
-  // The region against one process with as many threads as each of its own: what spreading over
-  // processes through Redis gives.
-  for (const RunResult& region : runs) {
-    if (!region.setup.redis) continue;
-    for (const RunResult& one : runs) {
-      if (one.setup.redis || one.setup.threads != region.setup.threads) continue;
-      double ratio = one.bestRooms > 0 ? static_cast<double>(region.bestRooms) / one.bestRooms : 0.0;
-      std::printf("goal %d processes over Redis hold 1.8 times the rooms of 1 (%d thread%s each): %.2f times, %s\n",
-                  region.setup.processes, region.setup.threads, region.setup.threads == 1 ? "" : "s", ratio,
-                  ratio >= 1.8 ? "met" : "not met");
+  // The region against one process with as many threads as each of its own, each at its best
+  // run: what spreading over processes through Redis gives.
+  auto best = [&](bool redis) {
+    int rooms = -1;
+    for (const RunResult& run : runs) {
+      if (run.setup.redis == redis && run.setup.threads == options.regionThreads) rooms = std::max(rooms, run.bestRooms);
     }
-  }
+    return rooms;
+  };
+  int many = best(true), one = best(false);
+  if (many < 0 || one < 0) return;
+  double ratio = one > 0 ? static_cast<double>(many) / one : 0.0;
+  std::printf("goal %d processes over Redis hold 1.8 times the rooms of 1 (%d thread%s each; best runs %d and %d "
+              "rooms): %.2f times, %s\n",
+              options.regionProcesses, options.regionThreads, options.regionThreads == 1 ? "" : "s", many, one, ratio,
+              ratio >= 1.8 ? "met" : "not met");
 }
 
 }  // namespace
@@ -1010,14 +1019,16 @@ int main(int argc, char** argv) {
       "latency: the owner writing a message to another player receiving it: the server's relay, both "
       "loopback hops and up to one pump pass of waiting at the receiver\n");
 
+  std::vector<Setup> setups;
+  for (int threads : options.serverThreads) setups.push_back(Setup{1, threads, false});
+  if (options.regionProcesses > 0 && RedisServerProcess::Find().empty()) {
+    std::printf("\nno redis-server installed: the region over Redis is not measured\n");
+  } else if (options.regionProcesses > 0) {
+    setups.push_back(Setup{options.regionProcesses, options.regionThreads, true});
+  }
   std::vector<RunResult> runs;
-  for (int threads : options.serverThreads) runs.push_back(RunSetup(options, path, Setup{1, threads, false}, fileLimit));
-  if (options.regionProcesses > 0) {
-    if (RedisServerProcess::Find().empty()) {
-      std::printf("\nno redis-server installed: the region over Redis is not measured\n");
-    } else {
-      runs.push_back(RunSetup(options, path, Setup{options.regionProcesses, options.regionThreads, true}, fileLimit));
-    }
+  for (int turn = 0; turn < options.repeat; ++turn) {
+    for (const Setup& setup : setups) runs.push_back(RunSetup(options, path, setup, fileLimit));
   }
   PrintRuns(runs, options);
   return 0;
