@@ -507,11 +507,20 @@ struct RoomServer::Impl final : ServerContext {
     SendMsg(s.peer, wire::JoinFailedMsg{static_cast<uint8_t>(create ? 1 : 0), code, message});
   }
 
-  std::string NewRoomName(const std::string& version) {
-    for (;;) {
-      char name[16];
-      std::snprintf(name, sizeof(name), "R%08X", static_cast<unsigned>(random() & 0xFFFFFFFFu));
-      if (directory->ServerOf(RoomKey(version, name)) < 0) return name;
+  std::string NewRoomName() {
+    char name[16];
+    std::snprintf(name, sizeof(name), "R%08X", static_cast<unsigned>(random() & 0xFFFFFFFFu));
+    return name;
+  }
+
+  /// Claims the room's name in the directory; a name of the server's own making is drawn again
+  /// in the rare case it is taken. The directory's answer (a name taken or a limit reached).
+  RoomDirectory::EAddRoom ClaimRoom(const Session& s, std::string& name, bool named) {
+    for (int draw = 0;; ++draw) {
+      if (!named) name = NewRoomName();
+      auto claimed = directory->AddRoom(RoomKey(s.version, name), index, s.host, settings.maxRooms,
+                                        settings.maxRoomsPerAddress);
+      if (named || claimed != RoomDirectory::EAddRoom::NameTaken || draw >= 8) return claimed;
     }
   }
 
@@ -525,10 +534,6 @@ struct RoomServer::Impl final : ServerContext {
     if (!ServerRoom::ValidOptions(m, settings)) {
       JoinFailed(s, true, NetError::InvalidRequest, "room options over the server's limits");
       return EVerdict::Refused;
-    }
-    if (!m.name.empty() && directory->ServerOf(RoomKey(s.version, m.name)) >= 0) {
-      JoinFailed(s, true, NetError::RoomNameTaken, "a room with that name exists");
-      return EVerdict::Done;
     }
     // A client that arrived by a redirect makes its room here, so it is never sent round again.
     if (FollowsRedirects(s) && !(s.features & wire::kHelloRedirected)) {
@@ -544,9 +549,9 @@ struct RoomServer::Impl final : ServerContext {
       JoinFailed(s, true, NetError::MaxUsersReached, "the server is full");
       return EVerdict::Done;
     }
-    std::string name = m.name.empty() ? NewRoomName(s.version) : m.name;
-    switch (directory->AddRoom(RoomKey(s.version, name), index, s.host, settings.maxRooms,
-                               settings.maxRoomsPerAddress)) {
+    // A taken name is found out where the room would be made: one look-up in the directory, not two.
+    std::string name = m.name;
+    switch (ClaimRoom(s, name, !m.name.empty())) {
       case RoomDirectory::EAddRoom::Added:
         break;
       case RoomDirectory::EAddRoom::NameTaken:
