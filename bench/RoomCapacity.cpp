@@ -708,6 +708,13 @@ class Ramp {
   }
 
   int BestRooms() const { return bestRooms_; }
+  /// Rooms over the busiest server thread's share of a core at the most rooms measured: what
+  /// the setup would hold were its busiest thread the only limit (0 when nothing was measured).
+  /// A busy machine moves p99 a lot and this much less.
+  double RoomsPerBusiestCore() const {
+    if (results_.empty() || results_.back().busiestThreadCpu <= 0.0) return 0.0;
+    return results_.back().rooms / results_.back().busiestThreadCpu;
+  }
   /// The level with that many rooms, if it was measured.
   const LevelResult* Level(int rooms) const {
     for (const LevelResult& r : results_) {
@@ -852,6 +859,7 @@ struct RunResult {
   double joinP50 = 0.0, joinP99 = 0.0, listP50 = 0.0, listP99 = 0.0;
   /// p99 at 500 rooms, -1 when that level was not reached.
   double p99At500 = -1.0;
+  double roomsPerBusiestCore = 0.0;
   std::string stopped;
   std::string overBelow;
 };
@@ -947,13 +955,15 @@ RunResult RunSetup(const BenchOptions& options, const std::string& path, const S
   }
   if (const LevelResult* at500 = ramp.Level(500)) run.p99At500 = at500->stats.latency.PercentileMs(0.99);
   run.overBelow = ramp.OverBoundBelowBest();
+  run.roomsPerBusiestCore = ramp.RoomsPerBusiestCore();
   return run;
 }
 
 void PrintRuns(const std::vector<RunResult>& runs, const BenchOptions& options) {
   std::printf("\nside by side (bound p99 < %.2f ms; load average now %s):\n", options.boundMs, LoadAverage().c_str());
-  std::printf("%-32s %10s %10s %10s %11s %9s %13s %13s %14s  %s\n", "setup", "most rooms", "p99 there", "server cpu",
-              "busiest thr", "redis cpu", "join p50/p99", "list p50/p99", "p99 @500 rooms", "notes");
+  std::printf("%-32s %10s %10s %10s %11s %9s %13s %13s %14s %12s  %s\n", "setup", "most rooms", "p99 there",
+              "server cpu", "busiest thr", "redis cpu", "join p50/p99", "list p50/p99", "p99 @500 rooms", "by cpu",
+              "notes");
   for (const RunResult& run : runs) {
     char at500[32] = "not reached";
     if (run.p99At500 >= 0) std::snprintf(at500, sizeof(at500), "%.2f ms", run.p99At500);
@@ -962,33 +972,38 @@ void PrintRuns(const std::vector<RunResult>& runs, const BenchOptions& options) 
     std::string notes = run.stopped.empty() ? std::string("ran every level") : "stopped: " + run.stopped;
     if (!run.overBelow.empty()) notes += "; over the bound below it: " + run.overBelow;
     if (notes.size() > 90) notes = notes.substr(0, 87) + "...";
-    std::printf("%-32s %10d %7.2f ms %9.0f%% %10.0f%% %9s %6.1f/%6.1f %6.1f/%6.1f %14s  %s\n", run.setup.Label().c_str(),
-                run.bestRooms, run.p99AtBest, run.cpuAtBest * 100.0, run.busiestAtBest * 100.0, redis, run.joinP50,
-                run.joinP99, run.listP50, run.listP99, at500, notes.c_str());
+    std::printf("%-32s %10d %7.2f ms %9.0f%% %10.0f%% %9s %6.1f/%6.1f %6.1f/%6.1f %14s %12.0f  %s\n",
+                run.setup.Label().c_str(), run.bestRooms, run.p99AtBest, run.cpuAtBest * 100.0, run.busiestAtBest * 100.0,
+                redis, run.joinP50, run.joinP99, run.listP50, run.listP99, at500, run.roomsPerBusiestCore, notes.c_str());
   }
   std::printf(
       "(join: a player's create or join until it is in its room, redirects included; list: a lobby join at the\n"
-      " region's front until every room of every server has arrived; both in ms, at the level of most rooms)\n");
+      " region's front until every room of every server has arrived; both in ms, at the level of most rooms;\n"
+      " by cpu: the rooms it would hold were its busiest thread's core the only limit, from the most rooms run)\n");
   bool met = std::any_of(runs.begin(), runs.end(),
                          [&](const RunResult& r) { return r.p99At500 >= 0 && r.p99At500 < options.boundMs * 0.6; });
   std::printf("goal 500 rooms of %d at p99 under %.2f ms with margin (under %.2f ms): %s\n", kPlayersPerRoom,
               options.boundMs, options.boundMs * 0.6, met ? "met" : "not met");
   // The region against one process with as many threads as each of its own, each at its best
   // run: what spreading over processes through Redis gives.
-  auto best = [&](bool redis) {
-    int rooms = -1;
+  auto best = [&](bool redis, auto figure) {
+    double most = -1.0;
     for (const RunResult& run : runs) {
-      if (run.setup.redis == redis && run.setup.threads == options.regionThreads) rooms = std::max(rooms, run.bestRooms);
+      if (run.setup.redis == redis && run.setup.threads == options.regionThreads) most = std::max(most, figure(run));
     }
-    return rooms;
+    return most;
   };
-  int many = best(true), one = best(false);
+  auto rooms = [](const RunResult& run) { return static_cast<double>(run.bestRooms); };
+  auto byCpu = [](const RunResult& run) { return run.roomsPerBusiestCore; };
+  double many = best(true, rooms), one = best(false, rooms);
   if (many < 0 || one < 0) return;
-  double ratio = one > 0 ? static_cast<double>(many) / one : 0.0;
-  std::printf("goal %d processes over Redis hold 1.8 times the rooms of 1 (%d thread%s each; best runs %d and %d "
+  double ratio = one > 0 ? many / one : 0.0;
+  std::printf("goal %d processes over Redis hold 1.8 times the rooms of 1 (%d thread%s each; best runs %.0f and %.0f "
               "rooms): %.2f times, %s\n",
               options.regionProcesses, options.regionThreads, options.regionThreads == 1 ? "" : "s", many, one, ratio,
               ratio >= 1.8 ? "met" : "not met");
+  double cpuOne = best(false, byCpu), cpuMany = best(true, byCpu);
+  if (cpuOne > 0) std::printf("  by cpu: %.0f against %.0f rooms, %.2f times\n", cpuMany, cpuOne, cpuMany / cpuOne);
 }
 
 }  // namespace
