@@ -1,10 +1,16 @@
-// How many rooms one spacetd-server process holds: four-player rooms streaming turret records and
-// the master's ship list, stepped up until the relay's p99 latency passes its bound; once for each
-// server thread count asked for, the results side by side at the end.
+// How many rooms a region of spacetd-server holds: four-player rooms streaming turret records and
+// the master's ship list, stepped up until the relay's p99 latency passes its bound. It runs one
+// process with its in-process directory for each server thread count asked for, then a region of
+// several processes sharing a redis-server of the bench's own, and prints them side by side with
+// the lobby's latencies: a player's create or join until it is in its room (redirects included),
+// and a lobby join until the whole list has arrived.
 //
 //   bench_RoomCapacity [--levels 25,50,100] [--hold S] [--warmup S] [--bound-ms MS] [--threads N]
 //                      [--pass-us US] [--server PATH] [--server-threads 1,2,4]
-// Build the spacetd-server target too: the bench starts the real program on a free loopback port.
+//                      [--region-processes 2] [--region-threads 1] [--repeat N]
+// --repeat runs every setup N times, taking turns, and compares each setup's best: on a machine
+// that runs other work too, a run's figures move with it.
+// Build the spacetd-server target too: the bench starts the real program on free loopback ports.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -26,13 +32,18 @@
 #include <utility>
 #include <vector>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include "SpawnedServer.h"
 #include "platform/net/NetClient.h"
+#include "platform/netredis/RedisServerProcess.h"
 
 namespace {
 
 using namespace engine;
 using Clock = std::chrono::steady_clock;
+using engine::nettest::RedisServerProcess;
 using spacetd::bench::SpawnedServer;
 
 constexpr int kPlayersPerRoom = 4;
@@ -125,7 +136,8 @@ struct BenchRoom;
 /// room's ship list. Every payload starts with the steady-clock time it was written.
 class BenchPlayer final : public NetListener {
  public:
-  BenchPlayer(BenchRoom& room, bool master, WindowStats& stats) : room_(room), master_(master), stats_(stats) {
+  BenchPlayer(BenchRoom& room, bool master, WindowStats& stats, LatencyHistogram& joins)
+      : room_(room), master_(master), stats_(stats), joins_(joins) {
     NetClientSettings settings;
     settings.sendRate = kSendRate;
     settings.connectTimeoutMs = 15000;
@@ -157,7 +169,10 @@ class BenchPlayer final : public NetListener {
   void OnJoinRoomFailed(int code, const std::string& message) override {
     Fail("join failed " + std::to_string(code) + " (" + message + ")");
   }
-  void OnJoinedRoom() override { BeginStreaming(); }
+  void OnJoinedRoom() override {
+    joins_.Add(NowNs() - askedNs_);
+    BeginStreaming();
+  }
 
   void OnStream(const NetStreamMessage& message) override {
     if (message.bytes.size() < sizeof(int64_t)) return;
@@ -228,6 +243,8 @@ class BenchPlayer final : public NetListener {
   BenchRoom& room_;
   bool master_ = false;
   WindowStats& stats_;
+  LatencyHistogram& joins_;
+  int64_t askedNs_ = 0;
   std::unique_ptr<NetClient> client_;
   EPlayerPhase phase_ = EPlayerPhase::Connecting;
   Clock::time_point enterAt_;
@@ -254,6 +271,7 @@ void BenchPlayer::Advance() {
     enterAt_ += std::chrono::milliseconds(1000 / kSendRate);
     return;
   }
+  askedNs_ = NowNs();
   if (master_) {
     RoomOptions options;
     options.name = room_.name;
@@ -290,6 +308,14 @@ class Pump {
       }
     }
     return {};
+  }
+
+  /// Create and join latencies since the last call.
+  LatencyHistogram TakeJoins() {
+    std::lock_guard lock(mutex_);
+    LatencyHistogram taken = std::move(joins_);
+    joins_ = LatencyHistogram{};
+    return taken;
   }
 
   /// What was seen since the last call; starts a new window.
@@ -340,7 +366,7 @@ class Pump {
       auto room = std::make_unique<BenchRoom>();
       room->name = std::move(name);
       for (int i = 0; i < kPlayersPerRoom; ++i) {
-        room->players.push_back(std::make_unique<BenchPlayer>(*room, i == 0, stats_));
+        room->players.push_back(std::make_unique<BenchPlayer>(*room, i == 0, stats_, joins_));
       }
       // A client's streams keep the phase of its entering the room. Real players enter whenever
       // they like; entering all at once would make every client send in the same millisecond.
@@ -358,10 +384,82 @@ class Pump {
   std::vector<std::string> incoming_;
   std::vector<std::unique_ptr<BenchRoom>> rooms_;
   WindowStats stats_;
+  LatencyHistogram joins_;
   std::atomic<int> streaming_{0};
   std::atomic<int> failed_{0};
   std::atomic<bool> stop_{false};
   std::thread thread_;
+};
+
+// [SECTION] The lobby probe
+
+/// A lobby member at the region's front that joins the lobby twice a second while a level is
+/// measured and times each join until the whole list (every room of every server) has arrived.
+class LobbyProbe final : public NetListener {
+ public:
+  explicit LobbyProbe(uint16_t port) {
+    NetClientSettings settings;
+    settings.connectTimeoutMs = 15000;
+    settings.log = [](const std::string&) {};
+    client_ = std::make_unique<NetClient>(std::move(settings));
+    client_->AddListener(this);
+    client_->ConnectToAddress("127.0.0.1", port);
+  }
+  ~LobbyProbe() override { client_->RemoveListener(this); }
+
+  /// Pumps for `seconds` (instead of sleeping them), expecting lists of `rooms` rooms.
+  void RunFor(double seconds, size_t rooms) {
+    auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    while (Clock::now() < end) {
+      client_->Service();
+      Step(rooms);
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+  }
+
+  /// The list latencies since the last call, and how many lists never came whole. A join under
+  /// way is left out: it began before the window that starts now.
+  LatencyHistogram Take(int& incomplete) {
+    counted_ = false;
+    incomplete = incomplete_;
+    incomplete_ = 0;
+    LatencyHistogram taken = std::move(lists_);
+    lists_ = LatencyHistogram{};
+    return taken;
+  }
+
+ private:
+  static constexpr auto kInterval = std::chrono::milliseconds(500);
+  static constexpr auto kGiveUp = std::chrono::seconds(5);
+
+  void Step(size_t rooms) {
+    if (asked_) {
+      if (client_->InLobby() && client_->RoomList().size() >= rooms) {
+        if (counted_) lists_.Add(NowNs() - askedNs_);
+      } else if (Clock::now() - askedAt_ < kGiveUp) {
+        return;
+      } else if (counted_) {
+        ++incomplete_;
+      }
+      asked_ = false;
+      client_->LeaveLobby();
+      return;
+    }
+    if (Clock::now() - askedAt_ < kInterval || client_->InLobby() || !client_->IsConnectedAndReady()) return;
+    askedAt_ = Clock::now();
+    askedNs_ = NowNs();
+    asked_ = client_->JoinLobby();
+    counted_ = true;
+  }
+
+  std::unique_ptr<NetClient> client_;
+  bool asked_ = false;
+  Clock::time_point askedAt_;
+  int64_t askedNs_ = 0;
+  LatencyHistogram lists_;
+  int incomplete_ = 0;
+  /// Whether the join under way began in the window being measured.
+  bool counted_ = false;
 };
 
 // [SECTION] Options and limits
@@ -369,8 +467,12 @@ class Pump {
 struct BenchOptions {
   /// 1000 rooms is the server's room limit; 4000 players stay under ENet's 4095 peers.
   std::vector<int> levels = {25, 50, 100, 200, 300, 400, 500, 600, 700, 800, 900, 1000, 1200, 1400, 1600};
-  /// The server's threads for each run.
+  /// The server's threads for each run of one process with its in-process directory.
   std::vector<int> serverThreads = {1, 2, 4};
+  /// Then a region of this many processes over Redis (0: none), each with `regionThreads`.
+  int regionProcesses = 2;
+  int regionThreads = 1;
+  int repeat = 1;
   double holdSeconds = 4.0;
   double warmupSeconds = 1.0;
   double boundMs = 5.0;
@@ -385,7 +487,8 @@ struct BenchOptions {
 void PrintUsage() {
   std::printf(
       "usage: bench_RoomCapacity [--levels 25,50,...] [--hold S] [--warmup S] [--bound-ms MS] [--threads N]\n"
-      "                          [--pass-us US] [--server PATH] [--server-threads 1,2,4]\n");
+      "                          [--pass-us US] [--server PATH] [--server-threads 1,2,4]\n"
+      "                          [--region-processes 2] [--region-threads 1] [--repeat N]\n");
 }
 
 bool ParseLevels(const std::string& text, std::vector<int>& out, int most = 4000) {
@@ -425,6 +528,12 @@ bool ParseOptions(int argc, char** argv, BenchOptions& options) {
       options.minPassUs = static_cast<int>(number);
     } else if (arg == "--server-threads") {
       if (!ParseLevels(value, options.serverThreads, 256)) return false;
+    } else if (arg == "--region-processes" && end != value.c_str() && *end == '\0' && number >= 0 && number <= 8) {
+      options.regionProcesses = static_cast<int>(number);
+    } else if (arg == "--repeat" && isNumber && number <= 20) {
+      options.repeat = static_cast<int>(number);
+    } else if (arg == "--region-threads" && isNumber && number <= 64) {
+      options.regionThreads = static_cast<int>(number);
     } else if (arg == "--server") {
       options.serverPath = value;
     } else {
@@ -510,6 +619,13 @@ struct LevelResult {
   double slowestPumpMs = 0.0;
   /// Datagrams to the server lost to its full receive buffer.
   uint64_t serverDrops = 0;
+  /// The level's players' creates and joins until they were in their rooms.
+  LatencyHistogram joins;
+  /// Lobby joins until the whole list had arrived, and those that never had it all.
+  LatencyHistogram lists;
+  int listsIncomplete = 0;
+  /// The region directory's redis-server, as a share of a core (-1: none).
+  double redisCpu = -1.0;
 };
 
 double OwnCpuSeconds() {
@@ -520,9 +636,9 @@ double OwnCpuSeconds() {
 }
 
 void PrintHeader() {
-  std::printf("\n%6s %7s %10s %9s %7s %7s %7s %9s %10s %11s %11s %9s %9s\n", "rooms", "clients", "relayed/s",
-              "delivered", "p50 ms", "p99 ms", "max ms", "ships p99", "server cpu", "busiest thr", "server drop",
-              "bench cpu", "pump pass");
+  std::printf("\n%6s %7s %10s %9s %7s %7s %7s %9s %10s %11s %11s %9s %9s %13s %13s %9s\n", "rooms", "clients",
+              "relayed/s", "delivered", "p50 ms", "p99 ms", "max ms", "ships p99", "server cpu", "busiest thr",
+              "server drop", "bench cpu", "pump pass", "join p50/p99", "list p50/p99", "redis cpu");
   std::fflush(stdout);
 }
 
@@ -532,11 +648,15 @@ void PrintLevel(const LevelResult& r, const BenchOptions& options) {
   double delivered = s.sent == 0 ? 0.0
                                  : 100.0 * static_cast<double>(s.received) /
                                        (static_cast<double>(kPlayersPerRoom - 1) * static_cast<double>(s.sent));
-  std::printf("%6d %7d %10.0f %8.1f%% %7.2f %7.2f %7.2f %9.2f %9.0f%% %10.0f%% %11llu %8.0f%% %6.2f ms\n", r.rooms,
-              r.rooms * kPlayersPerRoom, perSecond, delivered, s.latency.PercentileMs(0.50),
+  char redis[16] = "-";
+  if (r.redisCpu >= 0.0) std::snprintf(redis, sizeof(redis), "%.1f%%", r.redisCpu * 100.0);
+  std::printf("%6d %7d %10.0f %8.1f%% %7.2f %7.2f %7.2f %9.2f %9.0f%% %10.0f%% %11llu %8.0f%% %6.2f ms %6.1f/%6.1f %6.1f/%6.1f %9s\n",
+              r.rooms, r.rooms * kPlayersPerRoom, perSecond, delivered, s.latency.PercentileMs(0.50),
               s.latency.PercentileMs(0.99), s.latency.MaxMs(), s.shipLists.PercentileMs(0.99), r.serverCpu * 100.0,
               r.busiestThreadCpu * 100.0, static_cast<unsigned long long>(r.serverDrops), r.benchCpu * 100.0,
-              r.slowestPumpMs);
+              r.slowestPumpMs, r.joins.PercentileMs(0.50), r.joins.PercentileMs(0.99), r.lists.PercentileMs(0.50),
+              r.lists.PercentileMs(0.99), redis);
+  if (r.listsIncomplete > 0) std::printf("       ^ %d lobby lists did not come whole within 5 s\n", r.listsIncomplete);
   // Passes much slower than asked for mean the bench (or the machine) adds its own delay.
   if (r.slowestPumpMs > 2.0 * options.minPassUs / 1000.0) {
     std::printf("       ^ pump passes fell behind: this level's latency includes the bench's own delay\n");
@@ -546,8 +666,15 @@ void PrintLevel(const LevelResult& r, const BenchOptions& options) {
 
 class Ramp {
  public:
-  Ramp(const BenchOptions& options, SpawnedServer& server, std::vector<uint16_t> ports, long fileLimit)
-      : options_(options), server_(server), ports_(std::move(ports)), fileLimit_(fileLimit) {
+  /// `servers` make the region (the first one's first port is its front); `redis` is its directory, if any.
+  Ramp(const BenchOptions& options, std::vector<SpawnedServer*> servers, std::vector<uint16_t> ports, long fileLimit,
+       SpawnedServer* redis)
+      : options_(options),
+        servers_(std::move(servers)),
+        redis_(redis),
+        ports_(std::move(ports)),
+        fileLimit_(fileLimit),
+        probe_(ports_.front()) {
     std::chrono::microseconds minPass(options.minPassUs);
     for (int i = 0; i < PumpThreads(options); ++i) pumps_.push_back(std::make_unique<Pump>(ports_.front(), minPass));
   }
@@ -562,7 +689,10 @@ class Ramp {
                " rooms (" + std::to_string(files) + " descriptors needed)";
       }
       if (std::string why = OpenRooms(rooms); !why.empty()) return why;
+      LatencyHistogram joins;
+      for (auto& pump : pumps_) joins.Merge(pump->TakeJoins());
       LevelResult result = Measure(rooms);
+      result.joins = std::move(joins);
       PrintLevel(result, options_);
       results_.push_back(result);
       if (std::string why = Failures(); !why.empty()) return "players dropped during the level: " + why;
@@ -578,6 +708,13 @@ class Ramp {
   }
 
   int BestRooms() const { return bestRooms_; }
+  /// Rooms over the busiest server thread's share of a core at the most rooms measured: what
+  /// the setup would hold were its busiest thread the only limit (0 when nothing was measured).
+  /// A busy machine moves p99 a lot and this much less.
+  double RoomsPerBusiestCore() const {
+    if (results_.empty() || results_.back().busiestThreadCpu <= 0.0) return 0.0;
+    return results_.back().rooms / results_.back().busiestThreadCpu;
+  }
   /// The level with that many rooms, if it was measured.
   const LevelResult* Level(int rooms) const {
     for (const LevelResult& r : results_) {
@@ -611,7 +748,9 @@ class Ramp {
     auto start = Clock::now();
     int wanted = rooms * kPlayersPerRoom;
     while (SecondsSince(start) < kJoinTimeoutSeconds) {
-      if (!server_.Alive()) return "the server exited:\n" + server_.Tail();
+      for (SpawnedServer* server : servers_) {
+        if (!server->Alive()) return "a server exited:\n" + server->Tail();
+      }
       if (std::string why = Failures(); !why.empty()) return "players could not join: " + why;
       int streaming = 0;
       for (auto& pump : pumps_) streaming += pump->Streaming();
@@ -633,14 +772,17 @@ class Ramp {
   }
 
   LevelResult Measure(int rooms) {
-    std::this_thread::sleep_for(std::chrono::duration<double>(options_.warmupSeconds));
+    probe_.RunFor(options_.warmupSeconds, static_cast<size_t>(rooms));
+    int incomplete = 0;
+    probe_.Take(incomplete);
     for (auto& pump : pumps_) pump->TakeWindow();
     auto start = Clock::now();
-    double cpuBefore = server_.CpuSeconds();
-    std::map<long, double> threadsBefore = server_.ThreadCpuSeconds();
+    double cpuBefore = CpuSeconds();
+    std::map<long, double> threadsBefore = ThreadCpuSeconds();
+    double redisBefore = redis_ ? redis_->CpuSeconds() : 0.0;
     uint64_t dropsBefore = Drops();
     double ownCpuBefore = OwnCpuSeconds();
-    std::this_thread::sleep_for(std::chrono::duration<double>(options_.holdSeconds));
+    probe_.RunFor(options_.holdSeconds, static_cast<size_t>(rooms));
     LevelResult result;
     result.rooms = rooms;
     for (auto& pump : pumps_) {
@@ -649,14 +791,28 @@ class Ramp {
       result.stats.Merge(window);
     }
     result.seconds = SecondsSince(start);
-    result.serverCpu = (server_.CpuSeconds() - cpuBefore) / result.seconds;
-    for (const auto& [tid, seconds] : server_.ThreadCpuSeconds()) {
+    result.serverCpu = (CpuSeconds() - cpuBefore) / result.seconds;
+    for (const auto& [tid, seconds] : ThreadCpuSeconds()) {
       double before = threadsBefore.count(tid) ? threadsBefore[tid] : 0.0;
       result.busiestThreadCpu = std::max(result.busiestThreadCpu, (seconds - before) / result.seconds);
     }
+    if (redis_) result.redisCpu = (redis_->CpuSeconds() - redisBefore) / result.seconds;
     result.benchCpu = (OwnCpuSeconds() - ownCpuBefore) / result.seconds;
     result.serverDrops = Drops() - dropsBefore;
+    result.lists = probe_.Take(result.listsIncomplete);
     return result;
+  }
+
+  /// Over every server process of the region.
+  double CpuSeconds() const {
+    double seconds = 0.0;
+    for (SpawnedServer* server : servers_) seconds += server->CpuSeconds();
+    return seconds;
+  }
+  std::map<long, double> ThreadCpuSeconds() const {
+    std::map<long, double> threads;
+    for (SpawnedServer* server : servers_) threads.merge(server->ThreadCpuSeconds());
+    return threads;
   }
 
   uint64_t Drops() const {
@@ -666,9 +822,11 @@ class Ramp {
   }
 
   const BenchOptions& options_;
-  SpawnedServer& server_;
+  std::vector<SpawnedServer*> servers_;
+  SpawnedServer* redis_ = nullptr;
   std::vector<uint16_t> ports_;
   long fileLimit_ = 0;
+  LobbyProbe probe_;
   std::vector<std::unique_ptr<Pump>> pumps_;
   std::vector<LevelResult> results_;
   int openRooms_ = 0;
@@ -677,58 +835,175 @@ class Ramp {
 };
 
 
-/// One server run's outcome, for the table at the end.
+/// How a run's region is made: processes, threads in each, and where their directory lives.
+struct Setup {
+  int processes = 1;
+  int threads = 1;
+  bool redis = false;
+
+  std::string Label() const {
+    return std::to_string(processes) + (processes == 1 ? " process" : " processes") + " x " + std::to_string(threads) +
+           (threads == 1 ? " thread" : " threads") + (redis ? ", Redis" : ", in-process");
+  }
+};
+
+/// One run's outcome, for the table at the end.
 struct RunResult {
-  int serverThreads = 0;
+  Setup setup;
   int bestRooms = 0;
   double p99AtBest = 0.0;
   double cpuAtBest = 0.0;
   double busiestAtBest = 0.0;
+  double redisCpuAtBest = -1.0;
+  /// Creates and joins, and lobby lists, at the best level.
+  double joinP50 = 0.0, joinP99 = 0.0, listP50 = 0.0, listP99 = 0.0;
   /// p99 at 500 rooms, -1 when that level was not reached.
   double p99At500 = -1.0;
+  double roomsPerBusiestCore = 0.0;
   std::string stopped;
   std::string overBelow;
 };
 
-RunResult RunServer(const BenchOptions& options, const std::string& path, int threads, long fileLimit) {
-  RunResult run;
-  run.serverThreads = threads;
+sockaddr_in Loopback(uint16_t port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  return address;
+}
+
+/// Whether something accepts TCP connections on the loopback port, trying for up to `timeoutMs`.
+bool WaitForTcp(uint16_t port, int timeoutMs) {
+  for (int waited = 0; waited < timeoutMs; waited += 20) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = Loopback(port);
+    bool open = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    close(fd);
+    if (open) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+/// Starts one server process of the region and adds its ports to `ports`; why not, if it did not start.
+std::string StartServer(SpawnedServer& server, const std::string& path, const BenchOptions& options,
+                        const Setup& setup, uint16_t redisPort, std::vector<uint16_t>& ports) {
   // Room for the top level's players; the server's connection cap follows from it.
   int maxUsers = options.levels.back() * kPlayersPerRoom;
-  SpawnedServer server;
-  if (!server.Start(path, {"--port", "0", "--bind", "127.0.0.1", "--max-users", std::to_string(maxUsers),
-                           "--max-rooms", std::to_string(std::max(options.levels.back(), 1000)),
-                           // Every client of the bench comes from the loopback address.
-                           "--per-address", std::to_string(maxUsers + 16), "--threads",
-                           std::to_string(threads)})) {
-    run.stopped = "could not start " + path;
-    return run;
+  std::vector<std::string> args = {"--port", "0", "--bind", "127.0.0.1", "--max-users", std::to_string(maxUsers),
+                                   "--max-rooms", std::to_string(std::max(options.levels.back(), 1000)),
+                                   // Every client of the bench comes from the loopback address.
+                                   "--per-address", std::to_string(maxUsers + 16), "--threads",
+                                   std::to_string(setup.threads)};
+  if (setup.redis) {
+    args.push_back("--directory");
+    args.push_back("redis://127.0.0.1:" + std::to_string(redisPort));
   }
-  uint16_t port = server.WaitForPort(5000);
-  for (int waited = 0; port != 0 && static_cast<int>(server.Ports().size()) < threads && waited < 5000; waited += 10) {
+  if (!server.Start(path, args)) return "could not start " + path;
+  uint16_t port = server.WaitForPort(10000);
+  for (int waited = 0; port != 0 && static_cast<int>(server.Ports().size()) < setup.threads && waited < 5000;
+       waited += 10) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  std::vector<uint16_t> ports = server.Ports();
-  if (port == 0 || ports.empty()) {
-    run.stopped = path + " did not start listening:\n" + server.Tail();
-    return run;
+  if (port == 0 || server.Ports().empty()) return path + " did not start listening:\n" + server.Tail();
+  for (uint16_t own : server.Ports()) ports.push_back(own);
+  return {};
+}
+
+RunResult RunSetup(const BenchOptions& options, const std::string& path, const Setup& setup, long fileLimit) {
+  RunResult run;
+  run.setup = setup;
+  SpawnedServer redis;
+  uint16_t redisPort = 0;
+  if (setup.redis) {
+    redisPort = RedisServerProcess::FreeTcpPort();
+    if (!redis.Start(RedisServerProcess::Find(), {"--port", std::to_string(redisPort), "--bind", "127.0.0.1", "--save", "",
+                                         "--appendonly", "no"}) ||
+        !WaitForTcp(redisPort, 10000)) {
+      run.stopped = "redis-server did not start:\n" + redis.Tail();
+      return run;
+    }
   }
-  std::printf("\n== server with %d thread%s (pid %d) on 127.0.0.1:%u; load average %s\n", threads,
-              threads == 1 ? "" : "s", static_cast<int>(server.Pid()), port, LoadAverage().c_str());
-  Ramp ramp(options, server, ports, fileLimit);
+  std::vector<std::unique_ptr<SpawnedServer>> servers;
+  std::vector<SpawnedServer*> region;
+  std::vector<uint16_t> ports;
+  for (int i = 0; i < setup.processes; ++i) {
+    servers.push_back(std::make_unique<SpawnedServer>());
+    region.push_back(servers.back().get());
+    run.stopped = StartServer(*servers.back(), path, options, setup, redisPort, ports);
+    if (!run.stopped.empty()) return run;
+  }
+  std::printf("\n== %s on 127.0.0.1:%u", setup.Label().c_str(), ports.front());
+  if (setup.redis) std::printf(", directory redis-server on 127.0.0.1:%u", redisPort);
+  std::printf("; load average %s\n", LoadAverage().c_str());
+  Ramp ramp(options, region, ports, fileLimit, setup.redis ? &redis : nullptr);
   run.stopped = ramp.Run();
   ramp.Stop();
-  server.Stop();
+  for (auto& server : servers) server->Stop();
+  redis.Stop();
   if (!run.stopped.empty()) std::printf("stopped early: %s\n", run.stopped.c_str());
   run.bestRooms = ramp.BestRooms();
   if (const LevelResult* best = ramp.Level(run.bestRooms)) {
     run.p99AtBest = best->stats.latency.PercentileMs(0.99);
     run.cpuAtBest = best->serverCpu;
     run.busiestAtBest = best->busiestThreadCpu;
+    run.redisCpuAtBest = best->redisCpu;
+    run.joinP50 = best->joins.PercentileMs(0.50);
+    run.joinP99 = best->joins.PercentileMs(0.99);
+    run.listP50 = best->lists.PercentileMs(0.50);
+    run.listP99 = best->lists.PercentileMs(0.99);
   }
   if (const LevelResult* at500 = ramp.Level(500)) run.p99At500 = at500->stats.latency.PercentileMs(0.99);
   run.overBelow = ramp.OverBoundBelowBest();
+  run.roomsPerBusiestCore = ramp.RoomsPerBusiestCore();
   return run;
+}
+
+void PrintRuns(const std::vector<RunResult>& runs, const BenchOptions& options) {
+  std::printf("\nside by side (bound p99 < %.2f ms; load average now %s):\n", options.boundMs, LoadAverage().c_str());
+  std::printf("%-32s %10s %10s %10s %11s %9s %13s %13s %14s %12s  %s\n", "setup", "most rooms", "p99 there",
+              "server cpu", "busiest thr", "redis cpu", "join p50/p99", "list p50/p99", "p99 @500 rooms", "by cpu",
+              "notes");
+  for (const RunResult& run : runs) {
+    char at500[32] = "not reached";
+    if (run.p99At500 >= 0) std::snprintf(at500, sizeof(at500), "%.2f ms", run.p99At500);
+    char redis[16] = "-";
+    if (run.redisCpuAtBest >= 0) std::snprintf(redis, sizeof(redis), "%.1f%%", run.redisCpuAtBest * 100.0);
+    std::string notes = run.stopped.empty() ? std::string("ran every level") : "stopped: " + run.stopped;
+    if (!run.overBelow.empty()) notes += "; over the bound below it: " + run.overBelow;
+    if (notes.size() > 90) notes = notes.substr(0, 87) + "...";
+    std::printf("%-32s %10d %7.2f ms %9.0f%% %10.0f%% %9s %6.1f/%6.1f %6.1f/%6.1f %14s %12.0f  %s\n",
+                run.setup.Label().c_str(), run.bestRooms, run.p99AtBest, run.cpuAtBest * 100.0, run.busiestAtBest * 100.0,
+                redis, run.joinP50, run.joinP99, run.listP50, run.listP99, at500, run.roomsPerBusiestCore, notes.c_str());
+  }
+  std::printf(
+      "(join: a player's create or join until it is in its room, redirects included; list: a lobby join at the\n"
+      " region's front until every room of every server has arrived; both in ms, at the level of most rooms;\n"
+      " by cpu: the rooms it would hold were its busiest thread's core the only limit, from the most rooms run)\n");
+  bool met = std::any_of(runs.begin(), runs.end(),
+                         [&](const RunResult& r) { return r.p99At500 >= 0 && r.p99At500 < options.boundMs * 0.6; });
+  std::printf("goal 500 rooms of %d at p99 under %.2f ms with margin (under %.2f ms): %s\n", kPlayersPerRoom,
+              options.boundMs, options.boundMs * 0.6, met ? "met" : "not met");
+  // The region against one process with as many threads as each of its own, each at its best
+  // run: what spreading over processes through Redis gives.
+  auto best = [&](bool redis, auto figure) {
+    double most = -1.0;
+    for (const RunResult& run : runs) {
+      if (run.setup.redis == redis && run.setup.threads == options.regionThreads) most = std::max(most, figure(run));
+    }
+    return most;
+  };
+  auto rooms = [](const RunResult& run) { return static_cast<double>(run.bestRooms); };
+  auto byCpu = [](const RunResult& run) { return run.roomsPerBusiestCore; };
+  double many = best(true, rooms), one = best(false, rooms);
+  if (many < 0 || one < 0) return;
+  double ratio = one > 0 ? many / one : 0.0;
+  std::printf("goal %d processes over Redis hold 1.8 times the rooms of 1 (%d thread%s each; best runs %.0f and %.0f "
+              "rooms): %.2f times, %s\n",
+              options.regionProcesses, options.regionThreads, options.regionThreads == 1 ? "" : "s", many, one, ratio,
+              ratio >= 1.8 ? "met" : "not met");
+  double cpuOne = best(false, byCpu), cpuMany = best(true, byCpu);
+  if (cpuOne > 0) std::printf("  by cpu: %.0f against %.0f rooms, %.2f times\n", cpuMany, cpuOne, cpuMany / cpuOne);
 }
 
 }  // namespace
@@ -759,28 +1034,17 @@ int main(int argc, char** argv) {
       "latency: the owner writing a message to another player receiving it: the server's relay, both "
       "loopback hops and up to one pump pass of waiting at the receiver\n");
 
-  std::vector<RunResult> runs;
-  for (int threads : options.serverThreads) runs.push_back(RunServer(options, path, threads, fileLimit));
-
-  std::printf("\nside by side (bound p99 < %.2f ms; load average now %s):\n", options.boundMs, LoadAverage().c_str());
-  std::printf("%14s %12s %12s %12s %12s %14s  %s\n", "server threads", "most rooms", "p99 there", "server cpu",
-              "busiest thr", "p99 @500 rooms", "notes");
-  for (const RunResult& run : runs) {
-    char at500[32];
-    if (run.p99At500 < 0) {
-      std::snprintf(at500, sizeof(at500), "not reached");
-    } else {
-      std::snprintf(at500, sizeof(at500), "%.2f ms", run.p99At500);
-    }
-    std::string notes = run.stopped.empty() ? std::string("ran every level") : "stopped: " + run.stopped;
-    if (!run.overBelow.empty()) notes += "; over the bound below it: " + run.overBelow;
-    if (notes.size() > 90) notes = notes.substr(0, 87) + "...";
-    std::printf("%14d %12d %9.2f ms %11.0f%% %11.0f%% %14s  %s\n", run.serverThreads, run.bestRooms, run.p99AtBest,
-                run.cpuAtBest * 100.0, run.busiestAtBest * 100.0, at500, notes.c_str());
+  std::vector<Setup> setups;
+  for (int threads : options.serverThreads) setups.push_back(Setup{1, threads, false});
+  if (options.regionProcesses > 0 && RedisServerProcess::Find().empty()) {
+    std::printf("\nno redis-server installed: the region over Redis is not measured\n");
+  } else if (options.regionProcesses > 0) {
+    setups.push_back(Setup{options.regionProcesses, options.regionThreads, true});
   }
-  bool met = std::any_of(runs.begin(), runs.end(),
-                         [&](const RunResult& r) { return r.p99At500 >= 0 && r.p99At500 < options.boundMs * 0.6; });
-  std::printf("goal 500 rooms of %d at p99 under %.2f ms with margin (under %.2f ms): %s\n", kPlayersPerRoom,
-              options.boundMs, options.boundMs * 0.6, met ? "met" : "not met");
+  std::vector<RunResult> runs;
+  for (int turn = 0; turn < options.repeat; ++turn) {
+    for (const Setup& setup : setups) runs.push_back(RunSetup(options, path, setup, fileLimit));
+  }
+  PrintRuns(runs, options);
   return 0;
 }

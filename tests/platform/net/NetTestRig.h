@@ -13,7 +13,7 @@
 #include "platform/net/NetClient.h"
 #include "platform/net/NetTransport.h"
 #include "platform/net/WireProtocol.h"
-#include "platform/net/server/RoomDirectory.h"
+#include "platform/net/server/LocalRoomDirectory.h"
 #include "platform/net/server/RoomServer.h"
 
 namespace engine::nettest {
@@ -297,7 +297,7 @@ class NetRig {
  private:
   netserver::RoomServerSettings Prepare(netserver::RoomServerSettings settings, int servers) {
     if (servers > 1) {
-      if (!directory_) directory_ = std::make_shared<netserver::RoomDirectory>();
+      if (!directory_) directory_ = std::make_shared<netserver::LocalRoomDirectory>();
       settings.directory = directory_;
     }
     settings.bindAddress = "127.0.0.1";

@@ -1,16 +1,18 @@
-// What the room servers behind one region address share: where each room lives, the lobby
-// list, and the counts the lobby-wide limits read. Every server thread takes its lock briefly,
-// only for lobby work (creates, joins, leaves, list pushes), never for room traffic.
+// What the room servers behind one region share: where each room lives, the lobby list, and the
+// counts the region-wide limits read. Two kinds fill it: LocalRoomDirectory for the threads of one
+// spacetd-server process (the default), RedisRoomDirectory for processes on any number of hosts.
+// Servers call it for lobby work only (connects, creates, joins, leaves, list pushes), never for
+// room traffic.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/net/WireProtocol.h"
+#include "platform/net/server/LobbyList.h"
 
 namespace engine::netserver {
 
@@ -20,79 +22,53 @@ class RoomDirectory {
     std::string host;
     uint16_t port = 0;
   };
-  enum class EAddRoom { Added, NameTaken, ServerFull, PerAddress };
+  enum class EAddRoom { Added, NameTaken, ServerFull, PerAddress, Unreachable };
+  /// ServerOf when no live server holds the room, and when the directory cannot be asked.
+  static constexpr int kNoServer = -1;
+  static constexpr int kUnreachable = -2;
 
-  /// The first caller's clock reading becomes the start of every server's time.
-  double StartClock(double now);
+  virtual ~RoomDirectory() = default;
 
-  /// Registers a server; its index. Index 0 is the region's front, where new connections land.
-  int AddServer(Address address);
-  Address AddressOf(int server) const;
-  int ServerCount() const;
-  /// Where a new room should go: the server with the fewest rooms, the front last on a tie
-  /// (it also carries the lobby).
-  int LeastLoaded() const;
+  /// The server clock reading (seconds) at which the region's time began: every server counts
+  /// its time from it, so a client sent between servers keeps its time samples.
+  virtual double StartClock(double now) = 0;
+
+  /// Registers a server of this process; its id. A process's first server is its front, where
+  /// new connections land and the lobby is served.
+  virtual int AddServer(Address address) = 0;
+  virtual Address AddressOf(int server) const = 0;
+  /// Where a new room should go: the server with the fewest rooms, fronts last on a tie.
+  virtual int LeastLoaded(int asking) = 0;
 
   // [SECTION] Rooms
-  EAddRoom AddRoom(const std::string& key, int server, const std::string& creatorHost, int maxRooms,
-                   int maxRoomsPerAddress);
-  void RemoveRoom(const std::string& key);
-  /// The server holding the room, -1 if none does.
-  int ServerOf(const std::string& key) const;
+  /// Claims a room name for `server`; `maxRooms` counts this process's rooms, `maxRoomsPerAddress`
+  /// the creator's across the region.
+  virtual EAddRoom AddRoom(const std::string& key, int server, const std::string& creatorHost, int maxRooms,
+                           int maxRoomsPerAddress) = 0;
+  virtual void RemoveRoom(const std::string& key) = 0;
+  /// The server holding the room, or kNoServer / kUnreachable.
+  virtual int ServerOf(const std::string& key) = 0;
 
-  // [SECTION] Connections and players
-  /// False (nothing counted) past either limit; `perAddress` says which one refused.
-  bool AddConnection(const std::string& host, int maxTotal, int maxPerAddress, bool& perAddress);
-  void RemoveConnection(const std::string& host);
+  // [SECTION] Connections, players and lobby requests
+  /// False (nothing counted) past either limit; `perAddress` says which one refused. `maxTotal`
+  /// counts this process's connections, `maxPerAddress` the address's across the region.
+  virtual bool AddConnection(const std::string& host, int maxTotal, int maxPerAddress, bool& perAddress) = 0;
+  virtual void RemoveConnection(const std::string& host) = 0;
+  /// One lobby request from `host` against its budget across the region; false when spent.
+  virtual bool TakeLobbyRequest(const std::string& host, double perSecond, double burst) = 0;
   /// A server's players in rooms and kept places by address, published after they change.
-  void PublishTally(int server, int users, std::map<std::string, int> keptByHost);
-  int UsersElsewhere(int server) const;
-  int KeptElsewhere(int server, const std::string& host) const;
+  virtual void PublishTally(int server, int users, std::map<std::string, int> keptByHost) = 0;
+  /// Players in rooms on this process's other servers (what its player limit counts).
+  virtual int UsersElsewhere(int server) const = 0;
+  /// Places kept for `host` on every other server of the region.
+  virtual int KeptElsewhere(int server, const std::string& host) = 0;
 
   // [SECTION] Lobby
   /// A room's lobby entry changed (an entry with kRoomRemoved takes it off the list).
-  void PublishListing(const std::string& version, wire::RoomListEntry entry);
+  virtual void PublishListing(const std::string& version, wire::RoomListEntry entry) = 0;
   /// The entries changed since this server last asked, by game version.
-  std::map<std::string, std::vector<wire::RoomListEntry>> TakeChanges(int server);
-  /// The version's whole list as encoded parts: the first replaces a client's list, the others
-  /// add to it. Rebuilt only after a change.
-  std::shared_ptr<const std::vector<std::vector<uint8_t>>> ListParts(const std::string& version, size_t partBytes);
-
- private:
-  struct Server {
-    Address address;
-    int rooms = 0;
-    int users = 0;
-    std::map<std::string, int> keptByHost;
-    uint64_t changeCursor = 0;
-  };
-  struct Room {
-    int server = 0;
-    std::string creatorHost;
-  };
-  struct Change {
-    uint64_t serial = 0;
-    std::string version;
-    wire::RoomListEntry entry;
-  };
-
-  mutable std::mutex mutex_;
-  bool started_ = false;
-  double startClock_ = 0.0;
-  std::vector<Server> servers_;
-  std::map<std::string, Room> rooms_;
-  std::map<std::string, int> roomsByHost_;
-  int connections_ = 0;
-  std::map<std::string, int> connectionsByHost_;
-  /// Listed rooms by version, then name.
-  std::map<std::string, std::map<std::string, wire::RoomListEntry>> listed_;
-  std::map<std::string, std::shared_ptr<const std::vector<std::vector<uint8_t>>>> partsCache_;
-  std::vector<Change> changes_;
-  uint64_t nextChange_ = 1;
+  virtual std::map<std::string, ListChanges> TakeChanges(int server) = 0;
+  virtual std::shared_ptr<const RoomListParts> ListParts(const std::string& version, size_t partBytes) = 0;
 };
-
-/// The lobby list in parts of about `partBytes`, so no packet grows too big to send.
-std::vector<std::vector<uint8_t>> EncodeRoomListParts(std::vector<wire::RoomListEntry> entries, bool full,
-                                                      size_t partBytes);
 
 }  // namespace engine::netserver

@@ -13,7 +13,7 @@
 
 #include "platform/net/NetTransport.h"
 #include "platform/net/WireProtocol.h"
-#include "platform/net/server/RoomDirectory.h"
+#include "platform/net/server/LocalRoomDirectory.h"
 #include "platform/net/server/ServerContext.h"
 #include "platform/net/server/ServerRoom.h"
 #include "platform/net/server/TokenBucket.h"
@@ -29,6 +29,11 @@ double SteadySeconds() {
 }
 
 std::string RoomKey(const std::string& version, const std::string& name) { return version + '\n' + name; }
+
+// What a player is told while the region's directory (in Redis) cannot be reached.
+constexpr const char* kNoNewRooms = "the region's room directory cannot be reached: new rooms wait until it is back";
+constexpr const char* kNoRoomsElsewhere =
+    "the region's room directory cannot be reached: rooms on other servers wait until it is back";
 
 /// "1.2.3.4:5678" -> "1.2.3.4": limits count per machine, not per socket.
 std::string HostOf(const std::string& address) {
@@ -78,7 +83,7 @@ struct RoomServer::Impl final : ServerContext {
   std::unordered_map<uint32_t, Session> sessions;
   std::map<std::string, std::unique_ptr<ServerRoom>> rooms;
   uint32_t roomSerial = 0;
-  /// Shared with the region's other servers; this server's index there (0: the front).
+  /// Shared with the region's other servers; this server's id there.
   std::shared_ptr<RoomDirectory> directory;
   int index = 0;
   /// Players or kept places changed since the directory last heard of them.
@@ -102,7 +107,7 @@ struct RoomServer::Impl final : ServerContext {
       };
     }
     if (settings.maxConnections <= 0) settings.maxConnections = settings.maxUsers * 2 + 16;
-    directory = settings.directory ? settings.directory : std::make_shared<RoomDirectory>();
+    directory = settings.directory ? settings.directory : std::make_shared<LocalRoomDirectory>();
   }
 
   // [SECTION] ServerContext
@@ -470,6 +475,11 @@ struct RoomServer::Impl final : ServerContext {
       Refuse("lobby requests", s.address);
       return EVerdict::Refused;
     }
+    if (!directory->TakeLobbyRequest(s.host, settings.lobbyRequestsPerAddressPerSecond,
+                                     settings.lobbyRequestsPerAddressBurst)) {
+      Refuse("lobby requests per address", s.address);
+      return EVerdict::Refused;
+    }
     s.inLobby = true;
     SendMsg(s.peer, wire::LobbyJoinedMsg{});
     auto parts = directory->ListParts(s.version, settings.roomListPartBytes);
@@ -497,11 +507,20 @@ struct RoomServer::Impl final : ServerContext {
     SendMsg(s.peer, wire::JoinFailedMsg{static_cast<uint8_t>(create ? 1 : 0), code, message});
   }
 
-  std::string NewRoomName(const std::string& version) {
-    for (;;) {
-      char name[16];
-      std::snprintf(name, sizeof(name), "R%08X", static_cast<unsigned>(random() & 0xFFFFFFFFu));
-      if (directory->ServerOf(RoomKey(version, name)) < 0) return name;
+  std::string NewRoomName() {
+    char name[16];
+    std::snprintf(name, sizeof(name), "R%08X", static_cast<unsigned>(random() & 0xFFFFFFFFu));
+    return name;
+  }
+
+  /// Claims the room's name in the directory; a name of the server's own making is drawn again
+  /// in the rare case it is taken. The directory's answer (a name taken or a limit reached).
+  RoomDirectory::EAddRoom ClaimRoom(const Session& s, std::string& name, bool named) {
+    for (int draw = 0;; ++draw) {
+      if (!named) name = NewRoomName();
+      auto claimed = directory->AddRoom(RoomKey(s.version, name), index, s.host, settings.maxRooms,
+                                        settings.maxRoomsPerAddress);
+      if (named || claimed != RoomDirectory::EAddRoom::NameTaken || draw >= 8) return claimed;
     }
   }
 
@@ -516,26 +535,23 @@ struct RoomServer::Impl final : ServerContext {
       JoinFailed(s, true, NetError::InvalidRequest, "room options over the server's limits");
       return EVerdict::Refused;
     }
-    if (!m.name.empty() && directory->ServerOf(RoomKey(s.version, m.name)) >= 0) {
-      JoinFailed(s, true, NetError::RoomNameTaken, "a room with that name exists");
-      return EVerdict::Done;
-    }
-    if (RegionUserCount() >= settings.maxUsers) {
-      Refuse("server full", s.address);
-      JoinFailed(s, true, NetError::MaxUsersReached, "the server is full");
-      return EVerdict::Done;
-    }
     // A client that arrived by a redirect makes its room here, so it is never sent round again.
     if (FollowsRedirects(s) && !(s.features & wire::kHelloRedirected)) {
-      int target = directory->LeastLoaded();
+      int target = directory->LeastLoaded(index);
       if (target != index) {
         Redirect(s, true, target);
         return EVerdict::Done;
       }
     }
-    std::string name = m.name.empty() ? NewRoomName(s.version) : m.name;
-    switch (directory->AddRoom(RoomKey(s.version, name), index, s.host, settings.maxRooms,
-                               settings.maxRoomsPerAddress)) {
+    // Counted where the room is made: another process of the region may have places to spare.
+    if (RegionUserCount() >= settings.maxUsers) {
+      Refuse("server full", s.address);
+      JoinFailed(s, true, NetError::MaxUsersReached, "the server is full");
+      return EVerdict::Done;
+    }
+    // A taken name is found out where the room would be made: one look-up in the directory, not two.
+    std::string name = m.name;
+    switch (ClaimRoom(s, name, !m.name.empty())) {
       case RoomDirectory::EAddRoom::Added:
         break;
       case RoomDirectory::EAddRoom::NameTaken:
@@ -548,6 +564,10 @@ struct RoomServer::Impl final : ServerContext {
       case RoomDirectory::EAddRoom::PerAddress:
         Refuse("rooms per address", s.address);
         JoinFailed(s, true, NetError::MaxUsersReached, "too many rooms from this address");
+        return EVerdict::Done;
+      case RoomDirectory::EAddRoom::Unreachable:
+        Refuse("directory unreachable", s.address);
+        JoinFailed(s, true, NetError::MaxUsersReached, kNoNewRooms);
         return EVerdict::Done;
     }
     auto room =
@@ -580,7 +600,9 @@ struct RoomServer::Impl final : ServerContext {
         return EVerdict::Done;
       }
       JoinFailed(s, false, NetError::RoomNotFound,
-                 server >= 0 ? "the room is on another server of the region" : "no room with that name");
+                 server >= 0                                ? "the room is on another server of the region"
+                 : server == RoomDirectory::kUnreachable ? kNoRoomsElsewhere
+                                                          : "no room with that name");
       return EVerdict::Done;
     }
     if (m.rejoinActor != 0) return Rejoin(s, *room, m);
@@ -697,14 +719,14 @@ struct RoomServer::Impl final : ServerContext {
       room->shownInLobby = listed;
       directory->PublishListing(room->Version(), std::move(entry));
     }
-    for (auto& [version, entries] : directory->TakeChanges(index)) {
+    for (auto& [version, changes] : directory->TakeChanges(index)) {
       std::vector<uint32_t> peers;
       for (const auto& [peer, session] : sessions) {
         if (session.inLobby && session.version == version) peers.push_back(peer);
       }
       if (peers.empty()) continue;
       // Changes go out in parts too, so a burst of new rooms never makes one packet too big to send.
-      for (const auto& part : EncodeRoomListParts(std::move(entries), false, settings.roomListPartBytes)) {
+      for (const auto& part : EncodeRoomListParts(std::move(changes.entries), changes.whole, settings.roomListPartBytes)) {
         transport.SendToMany(peers, ETransportDelivery::Reliable, part);
       }
     }

@@ -73,6 +73,10 @@ struct RoomServerSettings {
   /// Lobby joins (each sends the whole room list) per connection.
   double lobbyRequestsPerSecond = 2.0;
   double lobbyRequestBurst = 5.0;
+  /// Lobby joins from one address across the region, whatever connections and servers they use
+  /// (a player sent to another server joins its lobby there too).
+  double lobbyRequestsPerAddressPerSecond = 10.0;
+  double lobbyRequestsPerAddressBurst = 40.0;
   /// The room list goes out in packets of about this size.
   size_t roomListPartBytes = 16 * 1024;
 
@@ -90,8 +94,8 @@ struct RoomServerSettings {
   double serviceSliceSeconds = 0.002;
   int packetsPerTurn = 8;
 
-  /// Shared with the other servers behind the same region address (rooms, lobby, lobby-wide
-  /// limits); none: this server is the whole region.
+  /// Shared with the other servers of the region (rooms, lobby, region-wide limits): the
+  /// process's threads, or processes on many hosts through Redis; none: this server is the whole region.
   std::shared_ptr<RoomDirectory> directory;
   /// The host clients are sent to for rooms on this server; empty: the host they already use.
   std::string advertisedHost;

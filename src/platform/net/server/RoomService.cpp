@@ -5,7 +5,7 @@
 #include <chrono>
 #include <iostream>
 
-#include "platform/net/server/RoomDirectory.h"
+#include "platform/net/server/LocalRoomDirectory.h"
 
 namespace engine::netserver {
 
@@ -17,7 +17,7 @@ bool RoomService::Start(const RoomServerSettings& settings, int threads) {
   Stop();
   stop_ = false;
   log_ = settings.log ? settings.log : [](const std::string& line) { std::cout << line << std::endl; };
-  auto directory = settings.directory ? settings.directory : std::make_shared<RoomDirectory>();
+  auto directory = settings.directory ? settings.directory : std::make_shared<LocalRoomDirectory>();
   threads = std::clamp(threads, 1, 256);
   for (int i = 0; i < threads; ++i) {
     RoomServerSettings own = settings;
