@@ -1,11 +1,14 @@
 // NetLoader.
 #include "multiplayer/NetLoader.h"
 
+#include <utility>
+
 #include "frontend/LanguageManager.h"
 #include "frontend/LanguageProfileForge.h"
 #include "multiplayer/LobbyText.h"
 #include "multiplayer/MultiplayerUI.h"
 #include "multiplayer/Network.h"
+#include "multiplayer/RoomRules.h"
 #include "multiplayer/ScriptableNetMode.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -29,11 +32,10 @@ bool StartFlag(const engine::NetProperties& properties) {
 engine::RoomOptions NetLoader::MakeRoomOptions(const ScriptableNetMode& mode, bool allowBots) {
   engine::RoomOptions options;
   options.lobbyProperties = {c_RoomMap, c_AllowBots, c_Start};
-  // Only the room's master decides the mode, the bots, the start and the start time; only a
-  // turret's or station's owner changes, reskins, syncs or upgrades it.
-  options.masterOnlyProperties = {c_RoomMap, c_AllowBots, c_Start, c_StartTime};
-  options.masterOnlyMethods = {"RPC_End"};
-  options.ownerOnlyMethods = {"Change", "Skn", "Sync", "Upg"};
+  RoomRules rules = RoomRules::For(mode.lobbyMode);
+  options.masterOnlyProperties = std::move(rules.masterOnlyProperties);
+  options.masterOnlyMethods = std::move(rules.masterOnlyCalls);
+  options.ownerOnlyMethods = std::move(rules.ownerOnlyCalls);
   if (mode.noTtl) {
     options.cleanupCacheOnLeave = true;
     options.playerTtlMs = 0;

@@ -74,8 +74,9 @@ class NetLoader : public engine::Component, public engine::NetListener {
   engine::Event<const engine::NetPlayer&, const engine::NetProperties&> OnMyPlayerPropertiesUpdate;
   engine::Event<const engine::NetProperties&> OnMyRoomPropertiesUpdate;
 
-  /// The options of a new room of `mode`: listed and master-only keys, owner-only and master-only
-  /// calls, time-to-live, player limit and the first properties.
+  /// The options of a new room of `mode`: listed keys, the mode's master-only keys and its
+  /// owner-only and master-only calls (RoomRules), time-to-live, player limit and the first
+  /// properties. The lobby and the `mp create` script command both make rooms with these.
   static engine::RoomOptions MakeRoomOptions(const ScriptableNetMode& mode, bool allowBots);
 
   void CreateRoom(const ScriptableNetMode& mode, bool allowBots);

@@ -19,7 +19,7 @@ void NetScores::RegisterTemplate() {
       engine::Log::Warning("a second scoreboard was ignored");
       return nullptr;
     }
-    engine::GameObject* object = engine::GameObject::Create("NetScores");
+    engine::GameObject* object = Network::NewObject("NetScores");
     auto* view = object->AddComponent<NetView>();
     view->info = info;
     auto* board = object->AddComponent<NetScores>();
@@ -36,14 +36,15 @@ void NetScores::RegisterTemplate() {
       if (!ApplyScores(message.bytes, b->List(), b->scores))
         engine::Log::Warning("match: a malformed score message was dropped");
     };
-    if (Network::Client().IsMine(info.viewId))
-      Network::Client().SetStreamWriter(info.viewId, engine::EStreamDelivery::UnreliableSequenced,
-                                        [board = engine::Ref<NetScores>(board)](std::vector<uint8_t>& out) {
-                                          NetScores* b = board.Get();
-                                          if (!b) return false;
-                                          out = WriteScores(b->List());
-                                          return true;
-                                        });
+    // Set on every peer: it writes while this peer controls the board, so the scores go on
+    // when the master that made it leaves.
+    Network::Client().SetStreamWriter(info.viewId, engine::EStreamDelivery::UnreliableSequenced,
+                                      [board = engine::Ref<NetScores>(board)](std::vector<uint8_t>& out) {
+                                        NetScores* b = board.Get();
+                                        if (!b) return false;
+                                        out = WriteScores(b->List());
+                                        return true;
+                                      });
     return object;
   });
 }

@@ -29,6 +29,8 @@ class ViewRouter : public engine::NetListener {
   void OnDestroy(int viewId) override;
   void OnRpc(const engine::NetRpcCall& call) override;
   void OnStream(const engine::NetStreamMessage& message) override;
+  void OnOwnerChanged(int viewId, int newOwner, int previousOwner) override;
+  void OnRequestRefused(const engine::NetRefusal& refusal) override;
   void OnLevelLoad(int levelIndex) override;
 };
 
@@ -89,9 +91,12 @@ void ViewRouter::OnInstantiate(const engine::NetViewInfo& view) {
   }
   engine::GameObject* object = it->second(view);
   if (!object) return;
+  if (object->activeInHierarchy())
+    engine::Log::Warning("network object \"" + view.templateName + "\" woke before its view was attached");
   NetView* netView = object->GetOrAddComponent<NetView>();
   netView->info = view;
   Network::Bind(netView);
+  object->SetActive(true);
 }
 
 void ViewRouter::OnDestroy(int viewId) {
@@ -108,6 +113,15 @@ void ViewRouter::OnRpc(const engine::NetRpcCall& call) {
 void ViewRouter::OnStream(const engine::NetStreamMessage& message) {
   NetView* view = Network::FindView(message.viewId);
   if (view && view->onStream) view->onStream(message);
+}
+
+void ViewRouter::OnOwnerChanged(int viewId, int newOwner, int previousOwner) {
+  if (NetView* view = Network::FindView(viewId)) view->OnOwnerChanged.Invoke(newOwner, previousOwner);
+}
+
+void ViewRouter::OnRequestRefused(const engine::NetRefusal& refusal) {
+  if (refusal.viewId == 0) return;
+  if (NetView* view = Network::FindView(refusal.viewId)) view->OnRefused.Invoke(refusal);
 }
 
 void ViewRouter::OnLevelLoad(int levelIndex) {
@@ -128,6 +142,8 @@ void ViewRouter::OnLevelLoad(int levelIndex) {
 }  // namespace
 
 bool NetView::IsMine() const { return Network::HasClient() && Network::Client().IsMine(info.viewId); }
+
+int NetView::Owner() const { return Network::HasClient() ? Network::Client().OwnerOf(info.viewId) : 0; }
 
 void NetView::OnDestroy() {
   auto& views = Get().views;
@@ -158,6 +174,12 @@ void Network::ResetClient() {
 }
 
 void Network::RegisterTemplate(const std::string& name, Factory factory) { Get().factories[name] = std::move(factory); }
+
+engine::GameObject* Network::NewObject(const std::string& name, engine::GameObject* parent) {
+  engine::GameObject* object = parent ? engine::GameObject::Create(name, parent) : engine::GameObject::Create(name);
+  object->SetActive(false);
+  return object;
+}
 
 NetView* Network::FindView(int viewId) {
   auto& views = Get().views;

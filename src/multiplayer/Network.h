@@ -6,28 +6,44 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Event.h"
 #include "platform/engine/GameObject.h"
 #include "platform/net/NetClient.h"
 
 namespace spacetd {
 
 /// The scene object of one network object: its id, owner and instantiation data, and what it
-/// does with the calls and stream messages that reach it.
+/// does with the calls and stream messages that reach it. An instantiated object has its view,
+/// with `info` filled, before any of its components wakes, so they read the data in Awake and
+/// OnEnable.
 class NetView : public engine::Component {
   ENGINE_COMPONENT(NetView)
  public:
   engine::NetViewInfo info;
   std::function<void(const engine::NetRpcCall&)> onRpc;
+  /// Only the view's controller's messages reach it.
   std::function<void(const engine::NetStreamMessage&)> onStream;
+  /// Control passed to another peer (new owner, previous owner): the owner step and the stream
+  /// writer of the object follow it.
+  engine::Event<int, int> OnOwnerChanged;
+  /// The room service refused a request of this peer about this view: for a call, its method
+  /// and arguments, so that what already ran here ("Upg", "Change", "Skn", "Sync", "StUpg") can
+  /// be undone or resynced.
+  engine::Event<const engine::NetRefusal&> OnRefused;
 
   int ViewId() const { return info.viewId; }
   bool IsMine() const;
+  /// The actor whose client controls the view now.
+  int Owner() const;
   void OnDestroy() override;
 };
 
 class Network {
  public:
-  /// Builds the object of an instantiated network object (in the active scene); may return none.
+  /// Builds the object of an instantiated network object (in the active scene), inactive (made
+  /// with NewObject, or a copy of an inactive template); may return none. Network then gives it
+  /// its NetView with the view's info and activates it, so its components wake with the view
+  /// in place. A factory may add the NetView itself (to set onRpc and onStream).
   using Factory = std::function<engine::GameObject*(const engine::NetViewInfo&)>;
 
   /// The run's client, created on first use with the region table of the assets.
@@ -37,6 +53,8 @@ class Network {
   static void ResetClient();
 
   static void RegisterTemplate(const std::string& name, Factory factory);
+  /// An inactive object for a factory to build on: its components wake when Network activates it.
+  static engine::GameObject* NewObject(const std::string& name, engine::GameObject* parent = nullptr);
   static NetView* FindView(int viewId);
   /// Registers a scene object as the view `viewId` (instantiated objects register themselves).
   static void Bind(NetView* view);

@@ -12,6 +12,7 @@
 #include "multiplayer/GameOverWindow.h"
 #include "multiplayer/LobbyManager.h"
 #include "multiplayer/NetController.h"
+#include "multiplayer/NetLoader.h"
 #include "multiplayer/NetModeSettings.h"
 #include "multiplayer/NetScores.h"
 #include "multiplayer/Network.h"
@@ -55,7 +56,7 @@ void RegisterMatchTemplates() {
       return nullptr;
     }
     engine::Transform* at = LobbyManager::AllSpots[static_cast<size_t>(spot)].Get();
-    engine::GameObject* object = at ? engine::GameObject::Create("Turret", at->gameObject()) : engine::GameObject::Create("Turret");
+    engine::GameObject* object = Network::NewObject("Turret", at ? at->gameObject() : nullptr);
     auto* turret = object->AddComponent<MatchTurret>();
     turret->globalSpot = spot;
     turret->catalogueIndex = catalogue;
@@ -342,17 +343,14 @@ bool MatchCommand(const ScriptLine& line, ScriptContext& context, std::string& e
   }
   if (what == "lobby") return client.JoinLobby() || (error = "not on the master server", false);
   if (what == "create") {
-    // create <lobby mode> <max players> <bots 0|1>
+    // create <lobby mode> <max players, 0: the mode's> <bots 0|1>: a room as the lobby makes it
     if (a.size() < 4) return error = "mp create <mode> <max players> <bots 0|1>", false;
-    engine::RoomOptions options;
-    options.maxPlayers = static_cast<uint8_t>(std::clamp(std::atoi(a[2].c_str()), 1, 16));
-    options.customProperties = {{"m", int32_t(std::atoi(a[1].c_str()))}, {"bots", a[3] == "1"}, {"start", false}};
-    options.lobbyProperties = {"m", "bots", "start"};
-    options.masterOnlyProperties = {LobbyManager::START_TIME, "bots", "start"};
-    options.masterOnlyMethods = {NetScores::kEndMethod};
-    options.playerTtlMs = 120000;
-    options.emptyRoomTtlMs = 1000;
-    options.cleanupCacheOnLeave = false;
+    const ScriptableNetMode* mode = nullptr;
+    for (const ScriptableNetMode* known : engine::Resources::LoadAll<ScriptableNetMode>("Multiplayer/Modes"))
+      if (static_cast<int>(known->lobbyMode) == std::atoi(a[1].c_str())) mode = known;
+    if (!mode) return error = "no mode has the lobby mode " + a[1], false;
+    engine::RoomOptions options = NetLoader::MakeRoomOptions(*mode, a[3] == "1");
+    if (const int limit = std::atoi(a[2].c_str()); limit > 0) options.maxPlayers = static_cast<uint8_t>(std::min(limit, 255));
     client.SetPlayerProperties({{"ready", false}});
     return client.CreateRoom(options) || (error = "the room could not be asked for", false);
   }

@@ -41,13 +41,43 @@ TEST(LobbyRoomOptions, OnlyTheMasterStartsAndEndsAndOnlyTheOwnerChangesATurret) 
   // The other player's turret and the match's end are not the guest's to call.
   guest->Rpc(hostTurret, "Change", engine::ERpcTarget::AllBuffered, {int32_t{3}});
   guest->Rpc(hostTurret, "Upg", engine::ERpcTarget::AllBuffered, {uint8_t{1}});
+  guest->Rpc(hostTurret, "SkinBot", engine::ERpcTarget::OthersBuffered, {std::vector<uint8_t>{1, 2, 3}});
   guest->Rpc(hostTurret, "RPC_End", engine::ERpcTarget::All, {std::vector<uint8_t>{0, 0, 0, 0}});
   host->Rpc(hostTurret, "Change", engine::ERpcTarget::AllBuffered, {int32_t{2}});
   ASSERT_TRUE(rig.PumpUntil([&] { return Calls(*guest.rec, "Change") >= 2; }));  // its own at once, then the host's
-  rig.PumpFor(100);
+  // Each refusal comes back to the guest, with what it sent, so it can undo what ran there.
+  ASSERT_TRUE(rig.PumpUntil([&] { return guest.rec->refusals.size() == 4; }));
+  EXPECT_EQ(guest.rec->refusals[0].method, "Change");
+  EXPECT_EQ(guest.rec->refusals[0].args, std::vector<engine::NetValue>{int32_t{3}});
+  EXPECT_EQ(guest.rec->refusals[2].method, "SkinBot");
   EXPECT_EQ(Calls(*host.rec, "Change"), 1);
   EXPECT_EQ(Calls(*host.rec, "Upg"), 0);
+  EXPECT_EQ(Calls(*host.rec, "SkinBot"), 0);
   EXPECT_EQ(Calls(*host.rec, "RPC_End"), 0);
+}
+
+TEST(LobbyRoomOptions, InTheCoopVoyageEveryPlayerUpgradesTheMastersShipButOnlyTheMasterGrantsSeats) {
+  NetRig rig;
+  ASSERT_TRUE(rig.Started());
+  auto& host = rig.AddClient("Host");
+  auto& guest = rig.AddClient("Guest");
+  ScriptableNetMode mode;
+  mode.lobbyMode = ELobbyMode::RuzeRidiva;
+  mode.noTtl = true;
+  ASSERT_TRUE(rig.Join(guest, rig.Host(host, NetLoader::MakeRoomOptions(mode, true))));
+  const int ship = host->Instantiate("NetAurora", {}, {});
+  const int seats = guest->Instantiate("NetShipPlayer", {}, {});
+  ASSERT_TRUE(rig.PumpUntil([&] { return guest->FindView(ship) && host->FindView(seats); }));
+  guest->Rpc(ship, "Upg", engine::ERpcTarget::AllBuffered, {uint8_t{0}, uint8_t{3}});
+  guest->Rpc(ship, "StUpg", engine::ERpcTarget::AllBuffered, {uint8_t{10}});
+  guest->Rpc(seats, "SetTur", engine::ERpcTarget::AllBuffered, {uint8_t{0}, int32_t{2}});
+  guest->Rpc(seats, "ReqTur", engine::ERpcTarget::MasterClient, {uint8_t{1}});
+  ASSERT_TRUE(rig.PumpUntil([&] { return Calls(*host.rec, "ReqTur") == 1 && !guest.rec->refusals.empty(); }));
+  EXPECT_EQ(Calls(*host.rec, "Upg"), 1);
+  EXPECT_EQ(Calls(*host.rec, "StUpg"), 1);
+  EXPECT_EQ(Calls(*host.rec, "SetTur"), 0);
+  ASSERT_EQ(guest.rec->refusals.size(), 1u);
+  EXPECT_EQ(guest.rec->refusals[0].method, "SetTur");
 }
 
 }  // namespace

@@ -83,8 +83,6 @@ TEST_F(LobbyRules, RoomOptionsListTheKeysAndGuardTheMasterAndOwnerCalls) {
     EXPECT_NE(std::find(options.masterOnlyProperties.begin(), options.masterOnlyProperties.end(), key),
               options.masterOnlyProperties.end())
         << key;
-  EXPECT_EQ(options.ownerOnlyMethods, (std::vector<std::string>{"Change", "Skn", "Sync", "Upg"}));
-  EXPECT_EQ(options.masterOnlyMethods, (std::vector<std::string>{"RPC_End"}));
   EXPECT_EQ(options.maxPlayers, 3);
   EXPECT_EQ(*options.customProperties["m"].Get<int32_t>(), 2);
   EXPECT_EQ(*options.customProperties["bots"].Get<bool>(), false);
@@ -97,6 +95,33 @@ TEST_F(LobbyRules, RoomOptionsListTheKeysAndGuardTheMasterAndOwnerCalls) {
   EXPECT_EQ(options.playerTtlMs, 0u);
   EXPECT_EQ(options.emptyRoomTtlMs, 0u);
   EXPECT_TRUE(options.cleanupCacheOnLeave);
+}
+
+TEST_F(LobbyRules, EachModeNamesWhoMaySendWhat) {
+  auto has = [](const std::vector<std::string>& list, const std::string& name) {
+    return std::find(list.begin(), list.end(), name) != list.end();
+  };
+  struct Case {
+    ELobbyMode mode;
+    std::vector<std::string> ownerOnly, masterOnly, open;
+  };
+  const Case cases[] = {
+      // A turret is its owner's; every player upgrades the master's station.
+      {ELobbyMode::WarpGates_2, {"Change", "Upg", "Skn", "SkinBot", "Sync"}, {"RPC_End", "Con", "Dis"}, {"StUpg"}},
+      {ELobbyMode::WarpGates_3, {"Change", "Upg", "Skn", "SkinBot", "Sync"}, {"RPC_End", "Con", "Dis"}, {"StUpg"}},
+      // Every player upgrades its seat and the shared ship, which the master owns.
+      {ELobbyMode::RuzeRidiva, {"ReqTur"}, {"RPC_End", "SetTur", "SetBot", "RelBot", "Spch", "Txt"}, {"Upg", "StUpg"}},
+  };
+  for (const Case& test : cases) {
+    ScriptableNetMode mode;
+    mode.lobbyMode = test.mode;
+    const engine::RoomOptions options = NetLoader::MakeRoomOptions(mode, true);
+    for (const std::string& call : test.ownerOnly) EXPECT_TRUE(has(options.ownerOnlyMethods, call)) << call;
+    for (const std::string& call : test.masterOnly) EXPECT_TRUE(has(options.masterOnlyMethods, call)) << call;
+    for (const std::string& call : test.open)
+      EXPECT_FALSE(has(options.ownerOnlyMethods, call) || has(options.masterOnlyMethods, call)) << call;
+    EXPECT_EQ(has(options.masterOnlyProperties, "envId"), test.mode == ELobbyMode::RuzeRidiva);
+  }
 }
 
 TEST_F(LobbyRules, ModeChoiceAndChatCommands) {

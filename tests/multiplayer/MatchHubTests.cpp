@@ -4,15 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <thread>
 
 #include "rounds/PlayerController.h"
 #include "frontend/FrontendFixture.h"
+#include "host/ScriptRunner.h"
 #include "multiplayer/LobbyManager.h"
+#include "multiplayer/NetLoader.h"
 #include "multiplayer/NetScores.h"
 #include "multiplayer/Network.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/net/NetTestRig.h"
+#include "platform/storage/Resources.h"
 #include "scenes/SceneTable.h"
 
 namespace spacetd {
@@ -171,6 +175,49 @@ TEST_F(MatchHub, APlayerWhoComesAfterAnotherLeftGetsAStatisticsLine) {
   for (const MatchStats& record : hub->GetPlayerStatsList()) actors.push_back(record.actorId);
   EXPECT_NE(std::find(actors.begin(), actors.end(), newcomer->LocalActorNumber()), actors.end());
   EXPECT_TRUE(std::is_sorted(actors.begin(), actors.end()));
+}
+
+TEST_F(MatchHub, TheScriptMakesItsRoomsWithTheLobbysOptionsForTheMode) {
+  struct Frames : ScriptContext {
+    std::ostringstream out;
+    void RunFrames(int count) override {
+      for (int i = 0; i < count; ++i) engine::World::Frame(0.02);
+    }
+    void RunSeconds(double seconds) override { RunFrames(static_cast<int>(seconds / 0.02)); }
+    std::ostream& Out() override { return out; }
+  } frames;
+  engine::nettest::Recorder mine;
+  Me().AddListener(&mine);
+  ASSERT_TRUE(Connect("Alpha"));
+  ScriptRunner script;
+  std::string error;
+  ASSERT_TRUE(script.LoadText("mp create 2 0 1\n", "create.txt", error)) << error;
+  ASSERT_TRUE(script.Run(frames, error)) << error;
+  ASSERT_TRUE(Pump([&] { return Me().InRoom(); }));
+
+  const ScriptableNetMode* mode = nullptr;
+  for (const ScriptableNetMode* known : engine::Resources::LoadAll<ScriptableNetMode>("Multiplayer/Modes"))
+    if (known->lobbyMode == ELobbyMode::WarpGates_3) mode = known;
+  ASSERT_NE(mode, nullptr);
+  const engine::RoomOptions lobby = NetLoader::MakeRoomOptions(*mode, true);
+  const engine::NetRoom& room = *Me().CurrentRoom();
+  EXPECT_EQ(room.maxPlayers, lobby.maxPlayers) << "the mode's places";
+  EXPECT_EQ(room.masterOnlyProperties, lobby.masterOnlyProperties);
+  EXPECT_EQ(room.lobbyProperties, lobby.lobbyProperties);
+  EXPECT_EQ(room.playerTtlMs, lobby.playerTtlMs);
+  EXPECT_EQ(room.cleanupCacheOnLeave, lobby.cleanupCacheOnLeave);
+  EXPECT_EQ(room.properties.at("m").AsInt32(), 2);
+  EXPECT_TRUE(room.properties.at("bots").AsBool());
+
+  // The mode's owner-only calls hold: another player's turret skin is not this player's to set.
+  engine::nettest::TestPeer& other = rig.AddClient("Bravo");
+  ASSERT_TRUE(rig.Join(other, room.name));
+  const int turret = other->Instantiate("Probe", {}, {});
+  ASSERT_TRUE(Pump([&] { return Me().FindView(turret) != nullptr; }));
+  ASSERT_TRUE(Me().Rpc(turret, "SkinBot", engine::ERpcTarget::OthersBuffered, {std::vector<uint8_t>{1, 2, 3}}));
+  ASSERT_TRUE(Pump([&] { return !mine.refusals.empty(); }));
+  EXPECT_EQ(mine.refusals[0].method, "SkinBot");
+  Me().RemoveListener(&mine);
 }
 
 }  // namespace

@@ -491,7 +491,7 @@ struct NetClient::Impl {
           OnTransportDisconnected(event.peer, event.data);
           break;
         case TransportEvent::EKind::Received:
-          OnTransportReceived(event.peer, event.bytes);
+          OnTransportReceived(event.peer, event.channel, event.bytes);
           break;
       }
     }
@@ -516,7 +516,7 @@ struct NetClient::Impl {
     LoseConnection(CauseOf(code, greeted));
   }
 
-  void OnTransportReceived(uint32_t peer, std::vector<uint8_t>& bytes) {
+  void OnTransportReceived(uint32_t peer, uint8_t channel, std::vector<uint8_t>& bytes) {
     bool isPong = wire::OpcodeOf(bytes) == static_cast<uint8_t>(EOp::TimePong);
     if (state == ENetClientState::PingingRegions) {
       Probe* probe = FindProbe(peer);
@@ -538,7 +538,8 @@ struct NetClient::Impl {
       }
       return;
     }
-    if (inbox.size() >= kMaxHeldPackets && wire::OpcodeOf(bytes) == static_cast<uint8_t>(EOp::Stream)) {
+    // Only unreliable updates may go (a newer one follows); reliable ones must all arrive.
+    if (inbox.size() >= kMaxHeldPackets && channel != wire::kChannelReliable) {
       ++stats.droppedPackets;
       return;
     }
@@ -806,8 +807,10 @@ struct NetClient::Impl {
     if (!wire::Decode(packet, m) || !DecodePlayer(m.player, player)) return Dropped("player joined");
     player.isInactive = false;
     player.isMaster = player.actorNumber == room->masterActor;
+    Controllers before = TakeControllers();
     room->players[player.actorNumber] = player;
     Emit([&](NetListener& l) { l.OnPlayerEnteredRoom(player); });
+    ReportControlChanges(before);
   }
 
   void OnPlayerLeft(std::span<const uint8_t> packet) {
@@ -817,22 +820,45 @@ struct NetClient::Impl {
     if (it == room->players.end()) return;
     NetPlayer player = it->second;
     player.isInactive = m.inactive != 0;
+    Controllers before = TakeControllers();
     if (player.isInactive) {
       it->second.isInactive = true;
     } else {
       room->players.erase(it);
     }
     Emit([&](NetListener& l) { l.OnPlayerLeftRoom(player); });
+    ReportControlChanges(before);
   }
 
   void OnMasterChanged(std::span<const uint8_t> packet) {
     wire::MasterChangedMsg m;
     if (!wire::Decode(packet, m)) return Dropped("master changed");
     if (!room->players.count(m.actor) || m.actor == room->masterActor) return;
+    Controllers before = TakeControllers();
     room->masterActor = m.actor;
     for (auto& [number, player] : room->players) player.isMaster = number == m.actor;
     NetPlayer master = room->players[m.actor];
     Emit([&](NetListener& l) { l.OnMasterClientSwitched(master); });
+    ReportControlChanges(before);
+  }
+
+  /// The controller of every known view, to tell afterwards whose control moved.
+  using Controllers = std::vector<std::pair<int, int>>;
+
+  Controllers TakeControllers() const {
+    Controllers controllers;
+    controllers.reserve(views.size());
+    for (const auto& [id, view] : views) controllers.emplace_back(id, OwnerOf(id));
+    return controllers;
+  }
+
+  void ReportControlChanges(const Controllers& before) {
+    for (const auto& [id, previous] : before) {
+      // A callback may have left the room or destroyed the view.
+      if (!InRoomNow() || !views.count(id)) continue;
+      int now = OwnerOf(id);
+      if (now != previous) Emit([&](NetListener& l) { l.OnOwnerChanged(id, now, previous); });
+    }
   }
 
   void OnRoomPropsChanged(std::span<const uint8_t> packet) {
@@ -920,6 +946,11 @@ struct NetClient::Impl {
   void DeliverStream(const wire::StreamMsg& m) {
     // Late packets of an earlier room, or a stream that overtook its view's instantiation.
     if (m.epoch != epoch || (!NetViewId::IsSceneView(m.viewId) && !views.count(m.viewId))) return;
+    // Written before control passed on (it crossed the hand-over on the wire), or forged.
+    if (m.sender != OwnerOf(m.viewId)) {
+      ++stats.foreignStreams;
+      return;
+    }
     auto [it, first] = lastStreamSequence.emplace(m.viewId, m.sequence);
     if (!first) {
       if (m.sequence <= it->second) {
@@ -942,7 +973,9 @@ struct NetClient::Impl {
   void OnRequestRefused(std::span<const uint8_t> packet) {
     wire::RequestRefusedMsg m;
     if (!wire::Decode(packet, m)) return Dropped("refusal");
-    NetRefusal refusal{RefusedRequestName(static_cast<EOp>(m.request)), m.viewId, m.method};
+    NetRefusal refusal{RefusedRequestName(static_cast<EOp>(m.request)), m.viewId, m.method, {}};
+    // Arguments that do not read (an unknown custom type) leave the refusal without them.
+    if (!wire::DecodeValues(m.args, &types, refusal.args)) refusal.args.clear();
     Emit([&](NetListener& l) { l.OnRequestRefused(refusal); });
   }
 

@@ -45,6 +45,8 @@ struct NetClientStats {
   uint64_t droppedPackets = 0;
   /// Unreliable stream messages older than one already delivered for their view.
   uint64_t staleStreams = 0;
+  /// Stream messages from a client that does not control their view (as this client sees it).
+  uint64_t foreignStreams = 0;
 };
 
 /// Pumped from the game's main thread with Service() once a frame; it starts no threads.
@@ -152,7 +154,9 @@ class NetClient {
   bool ClearBufferedRpcs(int viewId);
 
   // [SECTION] Streams
-  /// The writer is asked SendRate() times a second while this client controls the view.
+  /// The writer is asked SendRate() times a second while this client controls the view (set it
+  /// on every peer and it follows control). A Reliable stream is never dropped on the way, so
+  /// what must arrive once (a list whose ids come once) can travel there.
   void SetStreamWriter(int viewId, EStreamDelivery delivery, StreamWriter writer);
   void ClearStreamWriter(int viewId);
   void SetSendRate(int perSecond);

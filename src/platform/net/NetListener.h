@@ -44,8 +44,16 @@ class NetListener {
   virtual void OnInstantiate(const NetViewInfo& /*view*/) {}
   virtual void OnDestroy(int /*viewId*/) {}
   virtual void OnRpc(const NetRpcCall& /*call*/) {}
+  /// A state update from the client that controls the view; updates that were written before
+  /// control passed on (or forged) are dropped and counted in NetClient::Stats().
   virtual void OnStream(const NetStreamMessage& /*message*/) {}
-  /// The server refused one of this client's requests.
+  /// The client controlling the view changed: its owner dropped or came back, or the master
+  /// changed (for room objects and objects whose owner is away). Raised on every peer, after
+  /// the player or master callback that caused it; a stream writer runs only while
+  /// IsMine(viewId), so one set on every peer follows control by itself.
+  virtual void OnOwnerChanged(int /*viewId*/, int /*newOwner*/, int /*previousOwner*/) {}
+  /// The server refused one of this client's requests; what this client already did itself for
+  /// it (a call to All ran here at once) can be undone or resynced.
   virtual void OnRequestRefused(const NetRefusal& /*refusal*/) {}
   /// The master loaded scene `levelIndex`; also right after OnJoinedRoom when the room has one.
   virtual void OnLevelLoad(int /*levelIndex*/) {}

@@ -204,10 +204,12 @@ struct NetRefusal {
   /// "clear calls" or "load level".
   std::string request;
   int viewId = 0;
-  /// The method of a refused call.
+  /// The method of a refused call, and the arguments it was made with.
   std::string method;
+  std::vector<NetValue> args;
 };
 
+/// Only the client controlling the view at the time reaches the game (see NetListener::OnStream).
 struct NetStreamMessage {
   int viewId = 0;
   int senderActor = 0;

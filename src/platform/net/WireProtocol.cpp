@@ -698,11 +698,13 @@ void Write(WireWriter& w, const RequestRefusedMsg& m) {
   w.U8(m.request);
   w.I32(m.viewId);
   w.Str(m.method);
+  WriteValueList(w, m.args);
 }
 void Read(WireReader& r, RequestRefusedMsg& m) {
   m.request = r.U8();
   m.viewId = r.I32();
   m.method = r.Str(kMaxMethodLength);
+  ReadValueList(r, m.args);
 }
 
 }  // namespace engine::wire

@@ -20,7 +20,8 @@
 
 namespace engine::wire {
 
-inline constexpr uint16_t kProtocolVersion = 1;
+/// 2: a refused call comes back with its arguments.
+inline constexpr uint16_t kProtocolVersion = 2;
 
 inline constexpr uint8_t kChannelReliable = 0;
 inline constexpr uint8_t kChannelUnsequenced = 1;
@@ -448,9 +449,10 @@ struct RequestRefusedMsg {
   static constexpr EOp kOp = EOp::RequestRefused;
   /// The opcode of the refused request.
   uint8_t request = 0;
-  /// The view it was about (0 for none) and, for a call, its method.
+  /// The view it was about (0 for none) and, for a call, its method and arguments.
   int32_t viewId = 0;
   std::string method;
+  RawValueList args;
 };
 
 // [SECTION] Packets

@@ -118,12 +118,13 @@ TEST_P(HostileServer, HonestMasterStreamingFortyObjectsIsNotKicked) {
   EXPECT_LT(Counter(counters, "messages"), 1200u) << counters;
 }
 
-TEST_P(HostileServer, ACallBufferHogGetsItsShareOnlyAndItsCallsGoWhenItLeaves) {
+TEST_P(HostileServer, ACallBufferHogGetsItsShareOnlyAndLeavesNoMoreThanTheRoomsOwnShare) {
   Recorder hogRec;
   NetClient& hog = Client("Hog", hogRec);
   ASSERT_TRUE(hog.ConnectToRegion("local") && PumpUntil([&] { return hog.IsConnectedAndReady(); }));
   ASSERT_TRUE(hog.JoinRoom("Honest") && PumpUntil([&] { return hog.InRoom(); }));
-  // A 64-place room gives each player 1/64 of the 8 MB cache: 128 KB, three of these calls.
+  // A 64-place room gives each player (and the room itself) 1/65 of the 8 MB cache: 129 KB, two
+  // of these calls.
   for (int i = 0; i < 12; ++i) {
     hog.Rpc(1, "Junk", ERpcTarget::OthersBuffered, {std::vector<uint8_t>(50 * 1024, 7)});
     PumpUntil([] { return false; }, 20);
@@ -144,7 +145,7 @@ TEST_P(HostileServer, ACallBufferHogGetsItsShareOnlyAndItsCallsGoWhenItLeaves) {
   }));
 
   hog.LeaveRoom();
-  // The client leaves its room at once; the server has dropped the leaver's buffered calls only
+  // The client leaves its room at once; the server has moved the leaver's buffered calls only
   // when its answer is back (with several server threads the late joiner could come first).
   ASSERT_TRUE(PumpUntil([&] { return hog.State() == ENetClientState::ConnectedToMaster; }));
   Recorder lateRec;
@@ -154,7 +155,9 @@ TEST_P(HostileServer, ACallBufferHogGetsItsShareOnlyAndItsCallsGoWhenItLeaves) {
   ASSERT_TRUE(PumpUntil([&] { return late.FindView(newView) != nullptr; }));
   auto methods = lateRec.RpcMethods();
   EXPECT_EQ(std::count(methods.begin(), methods.end(), "Kept"), 1);
-  EXPECT_EQ(std::count(methods.begin(), methods.end(), "Junk"), 0) << "the leaver's calls left with it";
+  // What a leaver buffered on an object that stays is the room's now, held to the room's own
+  // share: a stream of hogs passing through cannot fill the cache for the players who stay.
+  EXPECT_EQ(std::count(methods.begin(), methods.end(), "Junk"), 2);
   ExpectHonestRoomPlayedOn(1.0);
 }
 

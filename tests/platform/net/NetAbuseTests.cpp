@@ -353,22 +353,26 @@ TEST(NetAbuse, ClientDropsStaleAndStrayStreams) {
   FakeRoom room;
   ASSERT_TRUE(room.Enter());
   room.fake.Send(wire::Encode(wire::InstantiateMsg{2000001, 2, 1.0, "Turret", {}, 0, {}}));
-  auto stream = [&](uint8_t epoch, int viewId, uint32_t seq) {
+  auto stream = [&](uint8_t epoch, int viewId, uint32_t seq, int sender = 2) {
     std::vector<uint8_t> payload = {static_cast<uint8_t>(seq)};
-    room.fake.Send(wire::Encode(wire::StreamMsg{epoch, viewId, 2, seq, 1.0, payload}));
+    room.fake.Send(wire::Encode(wire::StreamMsg{epoch, viewId, sender, seq, 1.0, payload}));
   };
   stream(3, 2000001, 5);
   stream(3, 2000001, 4);  // older than one delivered
   stream(2, 2000001, 9);  // from an earlier room
   stream(3, 2000002, 1);  // a view this client has not seen
   stream(3, 2000001, 6);
-  stream(3, 7, 1);  // scene views need no instantiation
+  stream(3, 2000001, 7, 3);  // from a client that does not control the view
+  stream(3, 7, 1);           // a scene view is the master's: not actor 2's yet
+  room.fake.Send(wire::Encode(wire::MasterChangedMsg{2}));
+  stream(3, 7, 2);  // scene views need no instantiation
   ASSERT_TRUE(room.PumpUntil([&] { return room.rec.streams.size() >= 3; }));
   room.PumpFor(50);
   std::vector<std::pair<int, uint8_t>> got;
   for (const auto& s : room.rec.streams) got.emplace_back(s.viewId, s.bytes.at(0));
-  EXPECT_EQ(got, (std::vector<std::pair<int, uint8_t>>{{2000001, 5}, {2000001, 6}, {7, 1}}));
+  EXPECT_EQ(got, (std::vector<std::pair<int, uint8_t>>{{2000001, 5}, {2000001, 6}, {7, 2}}));
   EXPECT_EQ(room.client.Stats().staleStreams, 1u);
+  EXPECT_EQ(room.client.Stats().foreignStreams, 2u);
 }
 
 }  // namespace

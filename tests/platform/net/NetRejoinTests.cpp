@@ -127,7 +127,8 @@ TEST(NetRejoin, TimeToLiveExpiryRemovesThePlayerAndWithCleanupItsObjects) {
   ASSERT_TRUE(rig.Join(late, room));
   rig.PumpFor(100);
   EXPECT_EQ(late.rec->instantiated.size(), 1u) << "the leaver's objects are gone from the cache";
-  EXPECT_TRUE(late.rec->rpcs.empty()) << "and so are its buffered calls";
+  // Its upgrade of the host's ship is the ship's state now, which stays.
+  EXPECT_EQ(late.rec->RpcMethods(), std::vector<std::string>{"Upg"});
 }
 
 TEST(NetRejoin, WithoutCleanupALeaversObjectsStayUnderTheMaster) {
@@ -182,6 +183,7 @@ TEST(NetOwnership, OwnerOnlyCallsComeFromTheControllerAndADroppedOwnersObjectsPa
   EXPECT_EQ(host.rec->refusals[0].request, "call");
   EXPECT_EQ(host.rec->refusals[0].viewId, turret);
   EXPECT_EQ(host.rec->refusals[0].method, "Upg");
+  EXPECT_EQ(host.rec->refusals[0].args, std::vector<NetValue>{uint8_t(3)}) << "so the sender can undo it";
   // Other calls on the view stay open to anyone.
   ASSERT_TRUE(host->Rpc(turret, "Other", ERpcTarget::Others, {}));
   ASSERT_TRUE(guest->Rpc(turret, "Upg", ERpcTarget::Others, {uint8_t(4)}));

@@ -1,6 +1,7 @@
 // A room server and clients in one process on loopback, pumped together, with recording listeners.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -31,6 +32,8 @@ struct Recorder : NetListener {
     int sender = 0;
     double sendTime = 0.0;
     std::vector<uint8_t> bytes;
+    /// How many events were recorded before it, to order it among them.
+    size_t afterEvents = 0;
   };
 
   std::vector<std::string> events;
@@ -124,7 +127,11 @@ struct Recorder : NetListener {
     events.push_back("rpc:" + call.method);
   }
   void OnStream(const NetStreamMessage& m) override {
-    streams.push_back(Stream{m.viewId, m.senderActor, m.sendTime, {m.bytes.begin(), m.bytes.end()}});
+    streams.push_back(Stream{m.viewId, m.senderActor, m.sendTime, {m.bytes.begin(), m.bytes.end()}, events.size()});
+  }
+  void OnOwnerChanged(int viewId, int newOwner, int previousOwner) override {
+    events.push_back("owner:" + std::to_string(viewId) + ":" + std::to_string(newOwner) + ":" +
+                     std::to_string(previousOwner));
   }
   void OnRequestRefused(const NetRefusal& refusal) override {
     refusals.push_back(refusal);
@@ -135,11 +142,10 @@ struct Recorder : NetListener {
     events.push_back("level:" + std::to_string(level));
   }
 
-  bool Saw(const std::string& event) const {
-    for (const auto& e : events) {
-      if (e == event) return true;
-    }
-    return false;
+  bool Saw(const std::string& event) const { return Find(event) < events.size(); }
+  /// The index of the first such event, or events.size().
+  size_t Find(const std::string& event) const {
+    return static_cast<size_t>(std::find(events.begin(), events.end(), event) - events.begin());
   }
   std::vector<std::string> RpcMethods() const {
     std::vector<std::string> names;

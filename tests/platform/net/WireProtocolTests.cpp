@@ -247,7 +247,7 @@ std::vector<std::vector<uint8_t>> SamplePackets() {
       Encode(PlayerJoinedMsg{PlayerWire{3, "c", 0, props}, 1}),
       Encode(StreamBatchReqMsg{{StreamReqMsg{1000001, 9, 2.0, payload}, StreamReqMsg{1000002, 4, 2.5, {}}}}),
       Encode(StreamBatchMsg{{StreamMsg{1, 1000001, 2, 3, 1.0, payload}, StreamMsg{1, 1000002, 2, 4, 1.0, payload}}}),
-      Encode(RequestRefusedMsg{static_cast<uint8_t>(EOp::RpcReq), 1000001, "Upg"}),
+      Encode(RequestRefusedMsg{static_cast<uint8_t>(EOp::RpcReq), 1000001, "Upg", values}),
       Encode(RedirectMsg{1, "game2.example", 5057}),
   };
 }
@@ -325,6 +325,20 @@ auto JoinedRoomFields(const JoinedRoomMsg& m) {
                   m.nextRoomViewSerial);
 }
 auto PlayerFields(const PlayerWire& p) { return std::tie(p.actor, p.nickName, p.inactive, p.props); }
+
+TEST(WireMessages, ARefusedCallComesBackWithItsArguments) {
+  RawValueList args;
+  ASSERT_TRUE(EncodeValues(std::vector<NetValue>{uint8_t(3)}, nullptr, args));
+  const std::vector<uint8_t> expected = {
+      0x94,                    // RequestRefused
+      0x0D,                    // of a call
+      0x41, 0x42, 0x0F, 0x00,  // view 1000001
+      0x03, 'U',  'p',  'g',   // its method
+      0x01, 0x02, 0x03,        // one argument: the byte 3
+  };
+  EXPECT_EQ(Encode(RequestRefusedMsg{static_cast<uint8_t>(EOp::RpcReq), 1000001, "Upg", args}), expected);
+  EXPECT_EQ(kProtocolVersion, 2) << "a client of the first revision reads no arguments";
+}
 
 TEST(WireMessages, JoinedRoomRoundTrips) {
   JoinedRoomMsg in;

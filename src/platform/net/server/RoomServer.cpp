@@ -296,14 +296,20 @@ struct RoomServer::Impl final : ServerContext {
       Violation(session);
       return;
     }
-    // Stream updates are what a busy master sends most; over their own budget they are only dropped.
-    if (wire::OpcodeOf(packet) == static_cast<uint8_t>(EOp::StreamReq) && session.greeted) {
+    // Stream updates are what a busy master sends most; over their own budget unreliable ones are
+    // only dropped (a newer one follows soon). A reliable one carries what must arrive (a list
+    // whose ids come once): past the stream budget it counts as any other request.
+    const auto op = static_cast<EOp>(wire::OpcodeOf(packet));
+    const bool reliableStream = op == EOp::StreamReq && channel == wire::kChannelReliable;
+    if (op == EOp::StreamReq && session.greeted && !reliableStream) {
       if (!session.streams.Take(1.0, now)) {
         ++stats.streamsThrottled;
         return;
       }
-    } else if (wire::OpcodeOf(packet) == static_cast<uint8_t>(EOp::StreamBatchReq) && session.greeted) {
+    } else if (op == EOp::StreamBatchReq && session.greeted) {
       // Charged per update when the batch is read.
+    } else if (reliableStream && session.greeted && session.streams.Take(1.0, now)) {
+      // Within the stream budget.
     } else if (!session.messages.Take(1.0, now)) {
       ++stats.rateLimited;
       Violation(session);
@@ -389,7 +395,7 @@ struct RoomServer::Impl final : ServerContext {
       case EOp::RpcReq: {
         wire::RpcReqMsg m;
         if (!Read(packet, m)) return EVerdict::Malformed;
-        return Answer(s, op, room.Rpc(s.actor, m), m.viewId, m.method);
+        return Answer(s, op, room.Rpc(s.actor, m), m.viewId, m.method, m.args);
       }
       case EOp::ClearRpcsReq: {
         wire::ClearRpcsReqMsg m;
@@ -434,9 +440,10 @@ struct RoomServer::Impl final : ServerContext {
   static EVerdict Verdict(bool accepted) { return accepted ? EVerdict::Done : EVerdict::Refused; }
 
   /// A refused request is answered, so the sender can undo what it already did itself.
-  EVerdict Answer(Session& s, EOp op, bool accepted, int32_t viewId = 0, const std::string& method = {}) {
+  EVerdict Answer(Session& s, EOp op, bool accepted, int32_t viewId = 0, const std::string& method = {},
+                  const wire::RawValueList& args = {}) {
     if (accepted) return EVerdict::Done;
-    SendMsg(s.peer, wire::RequestRefusedMsg{static_cast<uint8_t>(op), viewId, method});
+    SendMsg(s.peer, wire::RequestRefusedMsg{static_cast<uint8_t>(op), viewId, method, args});
     return EVerdict::Refused;
   }
 

@@ -50,7 +50,8 @@ struct RoomServerSettings {
   size_t maxPlayerPropertyBytes = 16 * 1024;
   size_t maxLiveViewsPerRoom = 20000;
   size_t maxCachedEventsPerRoom = 20000;
-  /// One player's buffered calls and objects may take this room limit divided by the room's places.
+  /// One player's buffered calls and objects may take this room limit divided by the room's places
+  /// plus one; the extra share keeps what players who left for good buffered on objects that stay.
   size_t maxCacheBytesPerRoom = 8u << 20;
   /// Bytes of a room's properties shown in the lobby list.
   size_t maxListedPropertyBytes = 1024;

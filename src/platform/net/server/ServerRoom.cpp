@@ -126,12 +126,14 @@ void ServerRoom::CountKeptPlaces(std::map<std::string, int>& byHost) const {
   }
 }
 
+// One share per place and one for the room itself (what players who left for good buffered on
+// objects that stay), so the shares never add up to more than the room's cache.
 size_t ServerRoom::CacheShareBytes() const {
-  return context_.Settings().maxCacheBytesPerRoom / static_cast<size_t>(std::max(maxPlayers_, 1));
+  return context_.Settings().maxCacheBytesPerRoom / static_cast<size_t>(std::max(maxPlayers_, 1) + 1);
 }
 
 size_t ServerRoom::CacheShareEvents() const {
-  return context_.Settings().maxCachedEventsPerRoom / static_cast<size_t>(std::max(maxPlayers_, 1));
+  return context_.Settings().maxCachedEventsPerRoom / static_cast<size_t>(std::max(maxPlayers_, 1) + 1);
 }
 
 size_t ServerRoom::ListedBytes() const {
@@ -229,13 +231,30 @@ void ServerRoom::CleanUpActor(int32_t number) {
       SendToAll(wire::Encode(wire::DestroyMsg{viewId}));
     }
   }
-  // Its buffered calls always go, so what one player left behind cannot fill the room's cache
-  // for the rest. The objects that stay (room objects it made as master, or all of its own
-  // without cleanup) now belong to the room and no longer count against its number.
-  CacheRemove([&](const CachedEvent& e) { return e.sender == number && !e.isInstantiate; });
+  // The objects that stay (room objects it made as master, or all of its own without cleanup)
+  // now belong to the room. So do the calls it buffered on objects that stay (a station
+  // upgrade, its turret's model and levels): they are the room's state, and late joiners must
+  // replay them. They move to the room's own share of the cache, so that players passing
+  // through cannot fill the cache for the rest; what does not fit is dropped and counted.
+  const size_t shareBytes = CacheShareBytes(), shareEvents = CacheShareEvents();
+  size_t dropped = 0;
   for (CachedEvent& event : cache_) {
-    if (event.sender == number) event.sender = 0;
+    if (event.sender != number) continue;
+    if (event.isInstantiate) {
+      event.sender = 0;
+    } else if (leftBehindEvents_ < shareEvents && leftBehindBytes_ + event.packet.size() <= shareBytes) {
+      event.sender = 0;
+      event.leftBehind = true;
+      leftBehindBytes_ += event.packet.size();
+      ++leftBehindEvents_;
+    } else {
+      ++dropped;
+    }
   }
+  if (dropped == 0) return;
+  CacheRemove([&](const CachedEvent& e) { return e.sender == number; });
+  context_.Refuse("left-behind calls over the room's share",
+                  name_ + " actor " + std::to_string(number) + ": " + std::to_string(dropped) + " calls");
 }
 
 void ServerRoom::ChooseMaster() {
@@ -383,10 +402,14 @@ bool ServerRoom::Rpc(int32_t actor, const wire::RpcReqMsg& request) {
   if (!ViewExists(request.viewId)) return false;
   bool masterOnly =
       std::find(masterOnlyMethods_.begin(), masterOnlyMethods_.end(), request.method) != masterOnlyMethods_.end();
-  if (masterOnly && actor != master_) return false;
   bool ownerOnly =
       std::find(ownerOnlyMethods_.begin(), ownerOnlyMethods_.end(), request.method) != ownerOnlyMethods_.end();
-  if (ownerOnly && actor != ControllerOf(request.viewId)) return false;
+  if ((masterOnly && actor != master_) || (ownerOnly && actor != ControllerOf(request.viewId))) {
+    context_.Refuse(masterOnly ? "master-only call" : "owner-only call",
+                    "\"" + request.method + "\" on view " + std::to_string(request.viewId) + " from actor " +
+                        std::to_string(actor) + " in " + name_);
+    return false;
+  }
   wire::RpcMsg event{request.viewId, actor, context_.Now(), request.method, request.args};
   std::vector<uint8_t> packet = wire::Encode(event);
   auto target = static_cast<ERpcTarget>(request.target);
@@ -411,7 +434,13 @@ bool ServerRoom::ClearRpcs(int32_t actor, int32_t viewId) {
 }
 
 bool ServerRoom::Stream(int32_t actor, const wire::StreamReqMsg& request, ETransportDelivery delivery) {
-  if (!ViewExists(request.viewId) || actor != ControllerOf(request.viewId)) return false;
+  if (!ViewExists(request.viewId)) return false;
+  if (actor != ControllerOf(request.viewId)) {
+    // Also what a former controller sends in the moment control passes on.
+    context_.Refuse("stream from a non-controller", "view " + std::to_string(request.viewId) + " from actor " +
+                                                        std::to_string(actor) + " in " + name_);
+    return false;
+  }
   StreamState& state = streams_[request.viewId];
   // A new controller (the master after a hand-over) starts its own numbering.
   if (state.lastSender == actor && request.sequence <= state.lastSequence) {
@@ -459,7 +488,7 @@ bool ServerRoom::CacheAdd(int32_t viewId, int32_t sender, bool isInstantiate, st
     ++actor.cacheEvents;
   }
   cacheBytes_ += packet.size();
-  cache_.push_back(CachedEvent{viewId, sender, isInstantiate, std::move(packet)});
+  cache_.push_back(CachedEvent{viewId, sender, isInstantiate, false, std::move(packet)});
   return true;
 }
 
@@ -468,6 +497,10 @@ void ServerRoom::CacheRemove(Pred pred) {
   auto removed = std::remove_if(cache_.begin(), cache_.end(), [&](const CachedEvent& e) {
     if (!pred(e)) return false;
     cacheBytes_ -= e.packet.size();
+    if (e.leftBehind) {
+      leftBehindBytes_ -= e.packet.size();
+      --leftBehindEvents_;
+    }
     auto owner = actors_.find(e.sender);
     if (owner != actors_.end()) {
       owner->second.cacheBytes -= e.packet.size();

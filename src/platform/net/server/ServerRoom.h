@@ -33,7 +33,8 @@ class ServerRoom {
   /// Adds this room's kept places to `byHost`, by the address they came from.
   void CountKeptPlaces(std::map<std::string, int>& byHost) const;
   size_t CacheBytes() const { return cacheBytes_; }
-  /// Buffered bytes and events one player may hold in the cache: its share of the room's.
+  /// Buffered bytes and events one player may hold in the cache: its share of the room's. The
+  /// room holds one share more, for the calls of players who left for good.
   size_t CacheShareBytes() const;
   size_t CacheShareEvents() const;
   /// Bytes of the listed properties, what the lobby list carries for the room.
@@ -106,6 +107,9 @@ class ServerRoom {
     int32_t viewId = 0;
     int32_t sender = 0;
     bool isInstantiate = false;
+    /// A call of a player who left for good, kept on an object that stays (counted in the
+    /// room's own share).
+    bool leftBehind = false;
     std::vector<uint8_t> packet;
   };
 
@@ -163,6 +167,8 @@ class ServerRoom {
   uint32_t nextRoomViewSerial_ = NetViewId::MaxSceneView + 1;
   std::vector<CachedEvent> cache_;
   size_t cacheBytes_ = 0;
+  size_t leftBehindBytes_ = 0;
+  size_t leftBehindEvents_ = 0;
 };
 
 }  // namespace engine::netserver
