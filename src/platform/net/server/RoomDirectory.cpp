@@ -43,14 +43,51 @@ int RoomDirectory::LeastLoaded() const {
   return best;
 }
 
+namespace {
+
+// Counts by address and by network share one map: a network's key has a "/", an address's none.
+int CountOf(const std::map<std::string, int>& counts, const std::string& key) {
+  auto it = counts.find(key);
+  return it == counts.end() ? 0 : it->second;
+}
+
+void Release(std::map<std::string, int>& counts, const std::string& key) {
+  auto it = counts.find(key);
+  if (it != counts.end() && --it->second <= 0) counts.erase(it);
+}
+
+}  // namespace
+
+std::string NetworkOf(const std::string& host) {
+  if (host.find(':') == std::string::npos) {
+    size_t last = host.rfind('.');
+    return (last == std::string::npos ? host : host.substr(0, last)) + ".0/24";
+  }
+  // IPv6: the first three groups; those that "::" leaves out are zeros.
+  const std::string head = host.substr(0, host.find("::"));
+  std::string network;
+  size_t at = 0;
+  for (int group = 0; group < 3; ++group) {
+    std::string text = "0";
+    if (at < head.size()) {
+      size_t end = std::min(head.find(':', at), head.size());
+      text = head.substr(at, end - at);
+      at = end + 1;
+    }
+    network += text + ":";
+  }
+  return network + ":/48";
+}
+
 RoomDirectory::EAddRoom RoomDirectory::AddRoom(const std::string& key, int server, const std::string& creatorHost,
-                                               int maxRooms, int maxRoomsPerAddress) {
+                                               int maxRooms, int maxRoomsPerAddress, int maxRoomsPerNetwork) {
   std::lock_guard lock(mutex_);
   if (rooms_.count(key)) return EAddRoom::NameTaken;
   if (static_cast<int>(rooms_.size()) >= maxRooms) return EAddRoom::ServerFull;
-  int& fromHost = roomsByHost_[creatorHost];
-  if (fromHost >= maxRoomsPerAddress) return EAddRoom::PerAddress;
-  ++fromHost;
+  if (CountOf(roomsByHost_, creatorHost) >= maxRoomsPerAddress) return EAddRoom::PerAddress;
+  if (CountOf(roomsByHost_, NetworkOf(creatorHost)) >= maxRoomsPerNetwork) return EAddRoom::PerNetwork;
+  ++roomsByHost_[creatorHost];
+  ++roomsByHost_[NetworkOf(creatorHost)];
   rooms_.emplace(key, Room{server, creatorHost});
   if (server >= 0 && server < static_cast<int>(servers_.size())) ++servers_[server].rooms;
   return EAddRoom::Added;
@@ -60,8 +97,8 @@ void RoomDirectory::RemoveRoom(const std::string& key) {
   std::lock_guard lock(mutex_);
   auto it = rooms_.find(key);
   if (it == rooms_.end()) return;
-  auto host = roomsByHost_.find(it->second.creatorHost);
-  if (host != roomsByHost_.end() && --host->second <= 0) roomsByHost_.erase(host);
+  Release(roomsByHost_, it->second.creatorHost);
+  Release(roomsByHost_, NetworkOf(it->second.creatorHost));
   if (it->second.server >= 0 && it->second.server < static_cast<int>(servers_.size())) {
     --servers_[it->second.server].rooms;
   }
@@ -74,27 +111,24 @@ int RoomDirectory::ServerOf(const std::string& key) const {
   return it == rooms_.end() ? -1 : it->second.server;
 }
 
-bool RoomDirectory::AddConnection(const std::string& host, int maxTotal, int maxPerAddress, bool& perAddress) {
+bool RoomDirectory::AddConnection(const std::string& host, int maxTotal, int maxPerAddress, int maxPerNetwork,
+                                  bool& perAddress, bool& perNetwork) {
   std::lock_guard lock(mutex_);
-  perAddress = false;
-  if (connections_ >= maxTotal) return false;
-  int& fromHost = connectionsByHost_[host];
-  if (fromHost >= maxPerAddress) {
-    perAddress = true;
-    if (fromHost == 0) connectionsByHost_.erase(host);
-    return false;
-  }
-  ++fromHost;
+  perAddress = CountOf(connectionsByHost_, host) >= maxPerAddress;
+  perNetwork = !perAddress && CountOf(connectionsByHost_, NetworkOf(host)) >= maxPerNetwork;
+  if (connections_ >= maxTotal || perAddress || perNetwork) return false;
+  ++connectionsByHost_[host];
+  ++connectionsByHost_[NetworkOf(host)];
   ++connections_;
   return true;
 }
 
 void RoomDirectory::RemoveConnection(const std::string& host) {
   std::lock_guard lock(mutex_);
-  auto it = connectionsByHost_.find(host);
-  if (it == connectionsByHost_.end()) return;
+  if (!connectionsByHost_.count(host)) return;
   --connections_;
-  if (--it->second <= 0) connectionsByHost_.erase(it);
+  Release(connectionsByHost_, host);
+  Release(connectionsByHost_, NetworkOf(host));
 }
 
 void RoomDirectory::PublishTally(int server, int users, std::map<std::string, int> keptByHost) {

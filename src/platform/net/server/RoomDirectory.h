@@ -20,7 +20,7 @@ class RoomDirectory {
     std::string host;
     uint16_t port = 0;
   };
-  enum class EAddRoom { Added, NameTaken, ServerFull, PerAddress };
+  enum class EAddRoom { Added, NameTaken, ServerFull, PerAddress, PerNetwork };
 
   /// The first caller's clock reading becomes the start of every server's time.
   double StartClock(double now);
@@ -35,14 +35,15 @@ class RoomDirectory {
 
   // [SECTION] Rooms
   EAddRoom AddRoom(const std::string& key, int server, const std::string& creatorHost, int maxRooms,
-                   int maxRoomsPerAddress);
+                   int maxRoomsPerAddress, int maxRoomsPerNetwork);
   void RemoveRoom(const std::string& key);
   /// The server holding the room, -1 if none does.
   int ServerOf(const std::string& key) const;
 
   // [SECTION] Connections and players
-  /// False (nothing counted) past either limit; `perAddress` says which one refused.
-  bool AddConnection(const std::string& host, int maxTotal, int maxPerAddress, bool& perAddress);
+  /// False (nothing counted) past any limit; `perAddress` or `perNetwork` says which one refused.
+  bool AddConnection(const std::string& host, int maxTotal, int maxPerAddress, int maxPerNetwork, bool& perAddress,
+                     bool& perNetwork);
   void RemoveConnection(const std::string& host);
   /// A server's players in rooms and kept places by address, published after they change.
   void PublishTally(int server, int users, std::map<std::string, int> keptByHost);
@@ -90,6 +91,10 @@ class RoomDirectory {
   std::vector<Change> changes_;
   uint64_t nextChange_ = 1;
 };
+
+/// The network an address counts in for the per-network limits: "1.2.3.0/24" for an IPv4
+/// address, the first 48 bits and "/48" for an IPv6 one (never the same text as an address).
+std::string NetworkOf(const std::string& host);
 
 /// The lobby list in parts of about `partBytes`, so no packet grows too big to send.
 std::vector<std::vector<uint8_t>> EncodeRoomListParts(std::vector<wire::RoomListEntry> entries, bool full,

@@ -195,9 +195,10 @@ struct RoomServer::Impl final : ServerContext {
     double now = Now();
     std::string address = transport.PeerAddress(peer);
     std::string host = HostOf(address);
-    bool perAddress = false;
-    if (!directory->AddConnection(host, settings.maxConnections, settings.maxConnectionsPerAddress, perAddress)) {
-      Refuse(perAddress ? "connections per address" : "connections", address);
+    bool perAddress = false, perNetwork = false;
+    if (!directory->AddConnection(host, settings.maxConnections, settings.maxConnectionsPerAddress,
+                                  settings.maxConnectionsPerNetwork, perAddress, perNetwork)) {
+      Refuse(perAddress ? "connections per address" : perNetwork ? "connections per network" : "connections", address);
       transport.DisconnectNow(peer, static_cast<uint32_t>(wire::EDisconnectCode::ServerFull));
       return;
     }
@@ -535,7 +536,7 @@ struct RoomServer::Impl final : ServerContext {
     }
     std::string name = m.name.empty() ? NewRoomName(s.version) : m.name;
     switch (directory->AddRoom(RoomKey(s.version, name), index, s.host, settings.maxRooms,
-                               settings.maxRoomsPerAddress)) {
+                               settings.maxRoomsPerAddress, settings.maxRoomsPerNetwork)) {
       case RoomDirectory::EAddRoom::Added:
         break;
       case RoomDirectory::EAddRoom::NameTaken:
@@ -548,6 +549,10 @@ struct RoomServer::Impl final : ServerContext {
       case RoomDirectory::EAddRoom::PerAddress:
         Refuse("rooms per address", s.address);
         JoinFailed(s, true, NetError::MaxUsersReached, "too many rooms from this address");
+        return EVerdict::Done;
+      case RoomDirectory::EAddRoom::PerNetwork:
+        Refuse("rooms per network", s.address);
+        JoinFailed(s, true, NetError::MaxUsersReached, "too many rooms from this network");
         return EVerdict::Done;
     }
     auto room =
