@@ -112,7 +112,6 @@ constexpr const char* kUpsert =
     "INSERT INTO entries (board, name, score, seconds, text, date) VALUES (?, ?, ?, ?, ?, ?)"
     " ON CONFLICT (board, name) DO UPDATE SET score = excluded.score, seconds = excluded.seconds,"
     " text = excluded.text, date = excluded.date WHERE excluded.score > entries.score";
-constexpr const char* kCount = "SELECT COUNT(*) FROM entries WHERE board = ?";
 constexpr const char* kDropWorst =
     "DELETE FROM entries WHERE rowid IN (SELECT rowid FROM entries WHERE board = ?1"
     " ORDER BY score ASC, seconds DESC, name DESC LIMIT ?2)";
@@ -171,17 +170,14 @@ bool BoardStore::Open(const std::string& path, std::string& error) {
   }
   sqlite3_busy_timeout(db, 2000);
   if (!Exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", error) || !Exec(db, kSchema, error)) return false;
-  counts_.clear();
-  {
-    Statement count(*writer, "SELECT board, COUNT(*) FROM entries GROUP BY board");
-    while (count.Step()) counts_[count.Int(0)] = count.Int(1);
-  }
   {
     std::lock_guard<std::mutex> readers(readersMutex_);
     readers_.clear();
   }
   path_ = path;
   writer_ = std::move(writer);
+  CountEntries();
+  dataVersion_ = DataVersion();
   return true;
 }
 
@@ -322,6 +318,9 @@ void BoardStore::CommitBatch(const std::deque<std::shared_ptr<Write>>& batch) {
   if (!writer_) return;
   std::string error;
   if (!Exec(writer_->db(), "BEGIN IMMEDIATE", error)) return;
+  // Another program (the admin commands) may have changed the boards since the last commit:
+  // the counts are read again then.
+  if (DataVersion() != dataVersion_) CountEntries();
   const std::map<int64_t, int64_t> countsBefore = counts_;
   for (const std::shared_ptr<Write>& write : batch) {
     // Each write stands alone: one that fails is undone without taking the others with it.
@@ -329,11 +328,27 @@ void BoardStore::CommitBatch(const std::deque<std::shared_ptr<Write>>& batch) {
     write->ok = Apply(*write);
     Exec(writer_->db(), write->ok ? "RELEASE one" : "ROLLBACK TO one; RELEASE one", error);
   }
+  // Read while this connection holds the write lock: a commit of another program after this one
+  // changes the number again.
+  const int64_t version = DataVersion();
   if (!Exec(writer_->db(), "COMMIT", error)) {
     Exec(writer_->db(), "ROLLBACK", error);
     counts_ = countsBefore;
     for (const std::shared_ptr<Write>& write : batch) write->ok = false;
+    return;
   }
+  dataVersion_ = version;
+}
+
+int64_t BoardStore::DataVersion() {
+  Statement version(*writer_, "PRAGMA data_version");
+  return version.Step() ? version.Int(0) : -1;
+}
+
+void BoardStore::CountEntries() {
+  counts_.clear();
+  Statement count(*writer_, "SELECT board, COUNT(*) FROM entries GROUP BY board");
+  while (count.Step()) counts_[count.Int(0)] = count.Int(1);
 }
 
 bool BoardStore::Apply(const Write& write) {
@@ -360,13 +375,7 @@ bool BoardStore::Apply(const Write& write) {
   int64_t& count = counts_[write.board];
   ++count;
   if (count <= capacity_) return true;
-  // Over capacity: the worst entries go. The count is read again first, in case another
-  // program (the admin commands) changed the board meanwhile.
-  {
-    Statement recount(db, kCount);
-    if (recount.Bind(1, write.board).Step()) count = recount.Int(0);
-  }
-  if (count <= capacity_) return true;
+  // Over capacity: the worst entries go.
   Statement drop(db, kDropWorst);
   if (!drop.Bind(1, write.board).Bind(2, count - capacity_).Run()) return false;
   count = capacity_;

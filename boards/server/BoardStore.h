@@ -76,6 +76,9 @@ class BoardStore {
   bool Apply(const Write& write);
   /// Runs the queued writes in one transaction.
   void CommitBatch(const std::deque<std::shared_ptr<Write>>& batch);
+  /// Counts every board's entries; SQLite's count of commits by other connections.
+  void CountEntries();
+  int64_t DataVersion();
   std::unique_ptr<Connection> TakeReader();
   void GiveBack(std::unique_ptr<Connection> reader);
 
@@ -85,6 +88,7 @@ class BoardStore {
   // The write connection, the entry counts and the board names: taken by the thread that commits.
   std::mutex writeMutex_;
   std::map<int64_t, int64_t> counts_;
+  int64_t dataVersion_ = 0;
   // Writes waiting for the next commit, and whether a thread is committing now.
   std::mutex queueMutex_;
   std::condition_variable committed_;

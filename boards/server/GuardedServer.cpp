@@ -351,6 +351,15 @@ GuardedServer::GuardedServer(GateLimits limits) : limits_(limits) {
 
 GuardedServer::~GuardedServer() { gate_.reset(); }
 
+int GuardedServer::Bind(const std::string& host, int port) {
+  int bound = port == 0 ? bind_to_any_port(host) : (bind_to_port(host, port) ? port : -1);
+  if (bound <= 0) return -1;
+  // cpp-httplib listens with a queue of 5: a burst of connections beyond it would wait for a
+  // second before the client tries again.
+  ::listen(svr_sock_, SOMAXCONN);
+  return bound;
+}
+
 bool GuardedServer::process_and_close_socket(socket_t sock) {
   int one = 1;
   ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);

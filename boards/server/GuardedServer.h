@@ -38,6 +38,10 @@ class GuardedServer : public httplib::Server {
   GuardedServer(const GuardedServer&) = delete;
   GuardedServer& operator=(const GuardedServer&) = delete;
 
+  /// Binds `host`:`port` (0: any free port) with a listening queue long enough for bursts of
+  /// new connections; the port, or -1.
+  int Bind(const std::string& host, int port);
+
   struct Connection;
   class Gate;
 

@@ -151,8 +151,7 @@ int main(int argc, char** argv) {
 
   boards::GuardedServer server;
   boardServer.Mount(server);
-  int port = options.port == 0 ? server.bind_to_any_port(options.bind) : options.port;
-  if (options.port != 0 && !server.bind_to_port(options.bind, options.port)) port = -1;
+  const int port = server.Bind(options.bind, options.port);
   if (port <= 0) {
     std::cerr << "spacetd-boards: cannot listen on " << options.bind << ":" << options.port << "\n";
     return 1;

@@ -274,7 +274,7 @@ TEST(GuardedServer, PastTheBoundPerAddressTheOldestWaitingConnectionsAreClosed) 
   limits.maxWaitingPerAddress = 4;
   boards::GuardedServer server(limits);
   server.Get("/hello", [](const httplib::Request&, httplib::Response& response) { response.set_content("hi", "text/plain"); });
-  const int port = server.bind_to_any_port("127.0.0.1");
+  const int port = server.Bind("127.0.0.1", 0);
   std::thread listener([&] { server.listen_after_bind(); });
   while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
