@@ -583,7 +583,14 @@ bool DreamloScores::LoadCache(const DreamloCache& cache, std::vector<DreamloPlay
     engine::Log::Warning("Leaderboard: the packaged board CachedScores/" + cache.fileName + " is missing");
     return false;
   }
+  const size_t before = list.size();
   ParseModeScores(cache.mode, text, list);
+  // A packaged board is ours: one that is empty or holds lines that are not entries is damaged.
+  const size_t lines = DreamloFormat::SplitLines(text).size();
+  const size_t read = list.size() - before;
+  if (read == 0 || read < std::min(lines, kMaxEntries))
+    engine::Log::Warning("Leaderboard: the packaged board CachedScores/" + cache.fileName + " has " +
+                         std::to_string(read) + " board entries in " + std::to_string(lines) + " lines");
   return true;
 }
 
