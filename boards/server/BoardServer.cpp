@@ -99,12 +99,6 @@ ServerReply BoardServer::Add(const std::string& code, const std::vector<std::str
 
 // [SECTION] Admin commands
 
-std::optional<int64_t> BoardServer::BanBoard(std::string& error) {
-  auto board = store_.FindByName(kBanBoard);
-  if (!board) error = "the database has no ban board";
-  return board;
-}
-
 namespace {
 
 bool IsDeviceId(const std::string& id) {
@@ -118,40 +112,34 @@ constexpr const char* kVersionEntry = "LAST_VERSION";
 
 }  // namespace
 
-bool BoardServer::Ban(const std::string& deviceId, std::string& error) {
-  if (!IsDeviceId(deviceId)) {
-    error = "a device id is letters and digits only";
+bool BoardServer::WriteBanBoard(const std::string& name, const std::string& text, bool remove, std::string& error) {
+  auto board = store_.FindByName(kBanBoard);
+  if (!board) {
+    error = "the database has no ban board";
     return false;
   }
-  auto board = BanBoard(error);
-  if (!board) return false;
-  if (store_.Add(*board, deviceId, 1, 0, "")) return true;
+  // The entry is replaced whole: a board entry is otherwise raised by a higher score only.
+  if (store_.Remove(*board, name) && (remove || store_.Add(*board, name, 1, 0, text))) return true;
   error = "the ban board could not be written";
+  return false;
+}
+
+bool BoardServer::Ban(const std::string& deviceId, std::string& error) {
+  if (IsDeviceId(deviceId)) return WriteBanBoard(deviceId, "", false, error);
+  error = "a device id is letters and digits only";
   return false;
 }
 
 bool BoardServer::Unban(const std::string& deviceId, std::string& error) {
-  if (!IsDeviceId(deviceId)) {
-    error = "a device id is letters and digits only";
-    return false;
-  }
-  auto board = BanBoard(error);
-  if (!board) return false;
-  if (store_.Remove(*board, deviceId)) return true;
-  error = "the ban board could not be written";
+  if (IsDeviceId(deviceId)) return WriteBanBoard(deviceId, "", true, error);
+  error = "a device id is letters and digits only";
   return false;
 }
 
 bool BoardServer::SetLastVersion(const std::string& version, std::string& error) {
-  if (version.empty() || version.size() > kMaxTextBytes || !Storable(version)) {
-    error = "a version is 1 to " + std::to_string(kMaxTextBytes) + " bytes without \"|\" or control characters";
-    return false;
-  }
-  auto board = BanBoard(error);
-  if (!board) return false;
-  // The entry is replaced whole: a board entry is otherwise raised by a higher score only.
-  if (store_.Remove(*board, kVersionEntry) && store_.Add(*board, kVersionEntry, 1, 0, version)) return true;
-  error = "the ban board could not be written";
+  if (!version.empty() && version.size() <= kMaxTextBytes && Storable(version))
+    return WriteBanBoard(kVersionEntry, version, false, error);
+  error = "a version is 1 to " + std::to_string(kMaxTextBytes) + " bytes without \"|\" or control characters";
   return false;
 }
 

@@ -61,7 +61,8 @@ class BoardServer {
 
  private:
   ServerReply Add(const std::string& code, const std::vector<std::string>& args, bool pipe);
-  std::optional<int64_t> BanBoard(std::string& error);
+  /// Puts `name` (with `text`) on the ban board, or takes it off.
+  bool WriteBanBoard(const std::string& name, const std::string& text, bool remove, std::string& error);
 
   BoardStore& store_;
 };
