@@ -1,7 +1,7 @@
 // AssetJson: the one way designer JSON is read. A file is read whole only when it is a regular
 // file within a size bound; its text is parsed with comments allowed; and a number no field of
-// the game can hold (beyond +-2147483647, or not finite) refuses the file, so no reader ever
-// converts one. Every problem is an AssetError naming the file, and the field where there is one.
+// the game can hold (beyond +-2147483647, or not finite) or nesting deeper than any designer
+// file has refuses the file, so no reader ever converts such a number or recurses that deep. Every problem is an AssetError naming the file, and the field where there is one.
 #pragma once
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -17,6 +17,8 @@ class AssetJson {
   static constexpr size_t kMaxFileBytes = 4u << 20;
   /// The largest number a designer file may hold, either way.
   static constexpr double kMaxNumber = 2147483647.0;
+  /// The deepest nesting of objects and arrays a designer file may have.
+  static constexpr size_t kMaxDepth = 64;
 
   /// Parses `text`, the contents of `file`; throws AssetError when it is not JSON or holds a
   /// number out of range.

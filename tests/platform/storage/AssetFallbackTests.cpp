@@ -56,6 +56,17 @@ TEST(AssetJson, NumbersNoFieldCanHoldRefuseTheFileAtTheirPlace) {
   }
 }
 
+TEST(AssetJson, NestingDeeperThanAnyDesignerFileIsRefusedWithoutExhaustingTheStack) {
+  const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+  try {
+    AssetJson::Parse(deep, "deep.json");
+    ADD_FAILURE() << "accepted";
+  } catch (const AssetError& error) {
+    EXPECT_NE(std::string(error.what()).find("nested deeper than 64 levels"), std::string::npos) << error.what();
+  }
+  EXPECT_NO_THROW(AssetJson::Parse(std::string(64, '[') + std::string(64, ']'), "ok.json"));
+}
+
 TEST(AtomicFileRead, OnlyARegularFileWithinItsBoundIsReadAndAPipeIsNeverWaitedOn) {
   testing::TempFolder folder;
   const std::string pipe = folder.File("pipe");
