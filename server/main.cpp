@@ -1,4 +1,5 @@
 // spacetd-server: the room server of the game's multiplayer, on one UDP port until SIGINT/SIGTERM.
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -26,8 +27,9 @@ void PrintUsage() {
                "  --port N       UDP port to serve (default 5055; 0 picks a free one)\n"
                "  --max-rooms N  rooms across the server (default 1000)\n"
                "  --per-address N  connections, rooms and unfinished handshakes one address may hold\n"
-               "                 (default 64, 16 and 8;\n"
-               "                 for load tests, whose clients all share one address)\n"
+               "                 (default 64, 16 and 8; one network, an IPv4 /24, holds at most 256\n"
+               "                 connections and 64 rooms, or N when N is more: for load tests, whose\n"
+               "                 clients all share one address)\n"
                "  --threads N    server threads (default: one per core); rooms are spread over them,\n"
                "                 the first on --port, the others on the ports after it\n"
                "  --advertise H  the host name clients are sent to for rooms (default: the one they used)\n"
@@ -100,6 +102,8 @@ int main(int argc, char** argv) {
       settings.maxConnectionsPerAddress = static_cast<int>(value);
       settings.maxRoomsPerAddress = static_cast<int>(value);
       settings.maxHalfOpenPerAddress = static_cast<int>(value);
+      settings.maxConnectionsPerNetwork = std::max(settings.maxConnectionsPerNetwork, static_cast<int>(value));
+      settings.maxRoomsPerNetwork = std::max(settings.maxRoomsPerNetwork, static_cast<int>(value));
       ++i;
     } else if (arg == "--max-rooms" && hasValue && ParseInt(argv[i + 1], 1, 100000, value)) {
       settings.maxRooms = static_cast<int>(value);

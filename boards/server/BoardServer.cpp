@@ -85,6 +85,7 @@ ServerReply BoardServer::Add(const std::string& code, const std::vector<std::str
   if (args.size() < 2 || args.size() > 4) return Refuse(400, "add needs a name and a score");
   auto board = store_.FindByPrivate(code);
   if (!board) return Refuse(404, "unknown board");
+  if (store_.NameOf(*board) == kBanBoard) return Refuse(403, "this board is written by the server's admin commands only");
   const std::string& name = args[0];
   const std::string text = args.size() > 3 ? args[3] : "";
   if (name.empty() || name.size() > kMaxNameBytes || text.size() > kMaxTextBytes)
@@ -94,6 +95,52 @@ ServerReply BoardServer::Add(const std::string& code, const std::vector<std::str
   if (!store_.Add(*board, name, Number(args[1]), seconds, text)) return Refuse(500, "the board could not be written");
   if (!pipe) return {200, "OK"};
   return {200, store_.Pipe(*board)};
+}
+
+// [SECTION] Admin commands
+
+namespace {
+
+bool IsDeviceId(const std::string& id) {
+  if (id.empty() || id.size() > BoardServer::kMaxNameBytes) return false;
+  for (char c : id)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  return true;
+}
+
+constexpr const char* kVersionEntry = "LAST_VERSION";
+
+}  // namespace
+
+bool BoardServer::WriteBanBoard(const std::string& name, const std::string& text, bool remove, std::string& error) {
+  auto board = store_.FindByName(kBanBoard);
+  if (!board) {
+    error = "the database has no ban board";
+    return false;
+  }
+  // The entry is replaced whole: a board entry is otherwise raised by a higher score only.
+  if (store_.Remove(*board, name) && (remove || store_.Add(*board, name, 1, 0, text))) return true;
+  error = "the ban board could not be written";
+  return false;
+}
+
+bool BoardServer::Ban(const std::string& deviceId, std::string& error) {
+  if (IsDeviceId(deviceId)) return WriteBanBoard(deviceId, "", false, error);
+  error = "a device id is letters and digits only";
+  return false;
+}
+
+bool BoardServer::Unban(const std::string& deviceId, std::string& error) {
+  if (IsDeviceId(deviceId)) return WriteBanBoard(deviceId, "", true, error);
+  error = "a device id is letters and digits only";
+  return false;
+}
+
+bool BoardServer::SetLastVersion(const std::string& version, std::string& error) {
+  if (!version.empty() && version.size() <= kMaxTextBytes && Storable(version))
+    return WriteBanBoard(kVersionEntry, version, false, error);
+  error = "a version is 1 to " + std::to_string(kMaxTextBytes) + " bytes without \"|\" or control characters";
+  return false;
 }
 
 void BoardServer::Mount(httplib::Server& server) {

@@ -1,10 +1,12 @@
 // spacetd-boards: a local board server for the game's leaderboards, for the tests and for play
 // on a network without the internet. It keeps its boards in one SQLite file, makes the game's
-// eight boards with fresh codes on first start, and can write the game's boards.json for them.
+// eight boards with fresh codes on first start, and can write the players' boards.json for them.
+// That file holds every code the game uses and nothing more: the ban board's write code stays
+// in the database, and the admin commands write that board.
 //
 //   spacetd-boards --db boards.sqlite [--port 8042] [--bind 127.0.0.1] [--write-config boards.json]
 //                  [--url http://host:port/lb/] [--capacity N]
-#include <httplib.h>
+//   spacetd-boards --db boards.sqlite --ban DEVICE_ID | --unban DEVICE_ID | --last-version TEXT
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -19,6 +21,7 @@
 
 #include "BoardServer.h"
 #include "BoardStore.h"
+#include "GuardedServer.h"
 
 namespace {
 
@@ -29,9 +32,12 @@ struct Options {
   std::string writeConfig;
   std::string url;
   int capacity = boards::BoardStore::kDefaultCapacity;
+  // Admin commands: run against the database, then the program ends.
+  std::string ban, unban, lastVersion;
 };
 
-// The game's boards and the settings names their codes go under in boards.json.
+// The game's boards and the settings names their codes go under in boards.json; a board the
+// game only reads has no write field.
 struct BoardName {
   const char* board;
   const char* publicField;
@@ -41,13 +47,14 @@ constexpr BoardName kBoards[] = {
     {"campaign", "publicCampaignCode", "privateCampaignCode"}, {"easy", "publicEasyCode", "privateEasyCode"},
     {"medium", "publicMediumCode", "privateMediumCode"},       {"hard", "publicHardCode", "privateHardCode"},
     {"rounds", "publicRoundsCode", "privateRoundsCode"},       {"aurora", "publicAuroraCode", "privateAuroraCode"},
-    {"c2", "publicC2Code", "privateC2Code"},                   {"ban", "publicBan", "privateBan"},
+    {"c2", "publicC2Code", "privateC2Code"},                   {"ban", "publicBan", nullptr},
 };
 
 int Usage(const char* why) {
   std::cerr << "spacetd-boards: " << why << "\n"
             << "usage: spacetd-boards --db FILE [--port N] [--bind ADDRESS] [--write-config FILE] [--url URL] "
-               "[--capacity N]\n";
+               "[--capacity N]\n"
+               "       spacetd-boards --db FILE --ban DEVICE_ID | --unban DEVICE_ID | --last-version TEXT\n";
   return 2;
 }
 
@@ -59,14 +66,14 @@ bool ParseInt(const char* text, int low, int high, int& out) {
   return true;
 }
 
-// boards.json holds write codes: written whole, readable by its owner only.
+// The players' boards.json holds write codes: written whole, readable by its owner only.
 bool WriteConfig(const std::string& path, const std::string& url, const std::vector<boards::BoardCodes>& codes) {
   nlohmann::json doc = {{"dreamloURL", url}};
   for (const BoardName& name : kBoards) {
     for (const boards::BoardCodes& board : codes) {
       if (board.name != name.board) continue;
       doc[name.publicField] = board.publicCode;
-      doc[name.privateField] = board.privateCode;
+      if (name.privateField) doc[name.privateField] = board.privateCode;
     }
   }
   const std::string temp = path + ".tmp";
@@ -96,10 +103,15 @@ int main(int argc, char** argv) {
     else if (arg == "--bind") options.bind = value;
     else if (arg == "--write-config") options.writeConfig = value;
     else if (arg == "--url") options.url = value;
+    else if (arg == "--ban") options.ban = value;
+    else if (arg == "--unban") options.unban = value;
+    else if (arg == "--last-version") options.lastVersion = value;
     else if (arg == "--port") {
       if (!ParseInt(value, 0, 65535, options.port)) return Usage("--port takes 0 to 65535 (0: any free port)");
     } else if (arg == "--capacity") {
-      if (!ParseInt(value, 1, 1000000, options.capacity)) return Usage("--capacity takes 1 to 1000000");
+      // More entries at the name and text limits would make a board the game cannot load.
+      if (!ParseInt(value, 1, boards::BoardServer::kMaxCapacity, options.capacity))
+        return Usage(("--capacity takes 1 to " + std::to_string(boards::BoardServer::kMaxCapacity)).c_str());
     } else {
       return Usage(("unknown option " + arg).c_str());
     }
@@ -115,6 +127,20 @@ int main(int argc, char** argv) {
     return 1;
   }
   store.SetCapacity(options.capacity);
+  boards::BoardServer boardServer(store);
+
+  if (!options.ban.empty() || !options.unban.empty() || !options.lastVersion.empty()) {
+    auto failed = [&](const char* option) {
+      std::cerr << "spacetd-boards: " << option << ": " << error << "\n";
+      return 1;
+    };
+    if (!options.ban.empty() && !boardServer.Ban(options.ban, error)) return failed("--ban");
+    if (!options.unban.empty() && !boardServer.Unban(options.unban, error)) return failed("--unban");
+    if (!options.lastVersion.empty() && !boardServer.SetLastVersion(options.lastVersion, error))
+      return failed("--last-version");
+    std::cout << "spacetd-boards: the ban board is written" << std::endl;
+    return 0;
+  }
 
   // SIGTERM and SIGINT are taken by a thread of their own, which stops the server cleanly.
   sigset_t stopSignals;
@@ -123,14 +149,9 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGINT);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-  httplib::Server server;
-  server.set_read_timeout(5, 0);
-  server.set_write_timeout(5, 0);
-  server.set_keep_alive_timeout(2);
-  boards::BoardServer boardServer(store);
+  boards::GuardedServer server;
   boardServer.Mount(server);
-  int port = options.port == 0 ? server.bind_to_any_port(options.bind) : options.port;
-  if (options.port != 0 && !server.bind_to_port(options.bind, options.port)) port = -1;
+  const int port = server.Bind(options.bind, options.port);
   if (port <= 0) {
     std::cerr << "spacetd-boards: cannot listen on " << options.bind << ":" << options.port << "\n";
     return 1;

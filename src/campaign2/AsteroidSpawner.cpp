@@ -83,25 +83,25 @@ engine::Routine SmartAsteroid::Fade(bool show) {
 // [SECTION] The field
 
 bool AsteroidSpawner::LoadTemplates() {
-  std::optional<nlohmann::json> json = engine::Resources::LoadJson(kPath);
-  if (!json) {
-    engine::Log::Error("The second campaign has no asteroid models at " + std::string(kPath));
-    return false;
-  }
   holder_ = engine::GameObject::Create("AsteroidTemplates");
   holder_->SetActive(false);
-  engine::JsonReader reader(*json, kPath);
-  asteroidsCount = reader.Int("asteroidsCount", asteroidsCount);
-  minSize = reader.Float("minSize", minSize);
-  maxSize = reader.Float("maxSize", maxSize);
-  for (const engine::JsonReader& entry : reader.RequiredArray("models")) {
-    std::string name = entry.RequiredString("name");
-    engine::GameObject* asteroid = engine::GameObject::Create(name, holder_);
-    if (engine::ModelLibrary::Register("C2.Asteroid." + name, nlohmann::json{{"parts", entry.Json().value("parts", nlohmann::json::array())}}))
-      engine::ModelLibrary::Build("C2.Asteroid." + name, asteroid);
-    asteroid->AddComponent<SmartAsteroid>();
-    prefabList.push_back(asteroid);
-  }
+  // A damaged file is said once (with its field) and the field then has no asteroids.
+  engine::Resources::ReadJson(kPath, [this](const engine::JsonReader& reader) {
+    for (engine::GameObject* made : prefabList) engine::DestroyImmediate(made);
+    prefabList.clear();
+    asteroidsCount = reader.Int("asteroidsCount", asteroidsCount);
+    minSize = reader.Float("minSize", minSize);
+    maxSize = reader.Float("maxSize", maxSize);
+    for (const engine::JsonReader& entry : reader.Array("models")) {
+      std::string name = entry.RequiredString("name");
+      engine::GameObject* asteroid = engine::GameObject::Create(name, holder_);
+      prefabList.push_back(asteroid);
+      if (engine::ModelLibrary::Register("C2.Asteroid." + name, nlohmann::json{{"parts", entry.Json().value("parts", nlohmann::json::array())}}))
+        engine::ModelLibrary::Build("C2.Asteroid." + name, asteroid);
+      asteroid->AddComponent<SmartAsteroid>();
+    }
+  });
+  if (prefabList.empty()) engine::Log::Error("The second campaign has no asteroid models at " + std::string(kPath));
   return !prefabList.empty();
 }
 

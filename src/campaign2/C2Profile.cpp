@@ -162,7 +162,8 @@ void C2Profile::Init() {
   ModularShipScaleIncrement = 0;
   if (ModuleController* ship = ModuleController::Instance()) ship->maxModules = maxPlayerModules;
   Init(shipSeed, mainColor, secondaryColor);
-  space = spaceProfile.empty() ? nullptr : engine::Resources::Load<BaseSpaceProfile>(spaceProfile);
+  // A damaged space profile leaves the chapter in the space it had.
+  space = spaceProfile.empty() ? nullptr : engine::Resources::TryLoad<BaseSpaceProfile>(spaceProfile);
   if (space) {
     if (Campaign2* campaign = Campaign2::Instance()) BaseSpaceProfile::SelectedRound = campaign->selectedRound;
     space->Initialize(spaceSeed);

@@ -207,13 +207,13 @@ SmartShip* BuildBody(engine::GameObject* holder, const engine::JsonReader& entry
   ship->scores = entry.Int("scores", 10);
   if (entry.Has("speed")) ship->speed.Load(entry.Object("speed"));
   if (entry.Has("damage")) ship->damage.Load(entry.Object("damage"));
-  if (std::string bounty = entry.String("bounty", ""); !bounty.empty()) ship->bountyProfile = engine::Resources::Load<BountyProfile>(bounty);
+  if (std::string bounty = entry.String("bounty", ""); !bounty.empty()) ship->bountyProfile = engine::Resources::TryLoad<BountyProfile>(bounty);
   ship->destroyOnDeath = false;
   ship->disableOnDeath = className == "SmartShip";
   root->AddComponent<SmartShipExploder>();
   if (className == "SmartStructure") root->AddComponent<StructureExplosion>();
   if (std::string animator = entry.String("animator", ""); !animator.empty())
-    root->AddComponent<engine::Animator>()->SetController(engine::Resources::Load<engine::AnimatorController>(animator));
+    root->AddComponent<engine::Animator>()->SetController(engine::Resources::TryLoad<engine::AnimatorController>(animator));
   return ship;
 }
 

@@ -27,7 +27,7 @@ std::string PlayerScoreUI::AccuracyText(const DreamloPlayer& entry) {
 
 void PlayerScoreUI::Awake() {
   OnClick.Subscribe([this](PlayerScoreUI* row) { OnRowClick(row); }, this);
-  if (!shopModules) shopModules = engine::Resources::Load<ScriptableModulesShop>(ScriptableModulesShop::kPath);
+  if (!shopModules) shopModules = engine::Resources::TryLoad<ScriptableModulesShop>(ScriptableModulesShop::kPath);
 }
 
 void PlayerScoreUI::OnDestroy() { OnClick.UnsubscribeOwner(this); }

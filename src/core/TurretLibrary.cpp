@@ -64,14 +64,11 @@ void TurretLibrary::Init() {
 // [SECTION] Loading
 
 void TurretLibrary::LoadCostTables() {
-  if (costs_asset.empty() || !engine::Resources::LoadJson(costs_asset)) return;
-  try {
-    if (TurretCostTables* tables = engine::Resources::Load<TurretCostTables>(costs_asset)) {
-      credits = tables->credits;
-      crystals = tables->crystals;
-    }
-  } catch (const engine::AssetError& error) {
-    engine::Log::Error(std::string("Turret cost tables not loaded, the default factors are used: ") + error.what());
+  if (costs_asset.empty()) return;
+  // Missing or damaged tables leave the default factors.
+  if (TurretCostTables* tables = engine::Resources::TryLoad<TurretCostTables>(costs_asset)) {
+    credits = tables->credits;
+    crystals = tables->crystals;
   }
 }
 

@@ -24,6 +24,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/ModelLibrary.h"
 #include "platform/render/Renderer.h"
+#include "platform/storage/JsonReader.h"
 #include "platform/storage/Resources.h"
 
 namespace spacetd::EffectTemplates {
@@ -32,14 +33,62 @@ namespace {
 
 using nlohmann::json;
 
+// A range is one number or two; a colour is a "#RRGGBB" text.
+void CheckRange(const engine::JsonReader& settings, const char* field) {
+  if (!settings.Has(field)) return;
+  if (settings.Json()[field].is_array() && settings.Floats(field).size() != 2) settings.Fail(field, "needs one number or two");
+  if (!settings.Json()[field].is_array()) settings.Float(field);
+}
+
+void CheckExplosion(const engine::JsonReader& settings) {
+  for (const char* number : {"life", "flashTime", "flashScale"}) settings.Float(number);
+  for (const char* text : {"flash", "glow", "sound"}) settings.String(text);
+  const engine::JsonReader particles = settings.Object("particles");
+  for (const char* range : {"life", "speed", "size"}) CheckRange(particles, range);
+  particles.Int("count");
+  particles.String("from");
+  particles.String("to");
+  particles.Bool("stretch");
+}
+
+void CheckShip(const engine::JsonReader& settings) {
+  settings.Bool("dissolve");
+  settings.Float("bigSize");
+  settings.String("bigKind");
+  settings.Strings("fallApart");
+  settings.String("simpleExplode");
+  for (const engine::JsonReader& entry : settings.Array("breakUp")) {
+    entry.String("part");
+    entry.Int("amount");
+  }
+}
+
+// Every setting the builders read, with its kind: they read the file by hand, so a value of
+// another kind would otherwise stop them half-way.
+void CheckEffects(const engine::JsonReader& asset) {
+  const engine::JsonReader portal = asset.Object("portal");
+  for (const char* range : {"life", "size"}) CheckRange(portal, range);
+  for (const char* text : {"color", "rim", "sound"}) portal.String(text);
+  portal.Float("rate");
+  portal.Float("rimGlow");
+  const engine::JsonReader dissolve = asset.Object("dissolve");
+  dissolve.String("sliceColor");
+  for (const char* number : {"dissolveTime", "smallDelay", "bigSize"}) dissolve.Float(number);
+  const engine::JsonReader explosions = asset.Object("explosions");
+  for (const auto& [kind, settings] : explosions.Json().items()) CheckExplosion(explosions.Object(kind));
+  const engine::JsonReader ships = asset.Object("ships");
+  for (const auto& [name, settings] : ships.Json().items()) CheckShip(ships.Object(name));
+}
+
+// The effect settings; a damaged file is said once and every effect takes its built-in look.
 const json& Asset() {
   static const json asset = [] {
-    try {
-      if (auto loaded = engine::Resources::LoadJson("Effects/Battle")) return *loaded;
-    } catch (const std::exception& error) {
-      engine::Log::Error(std::string("Effects/Battle: ") + error.what());
-    }
-    return json::object();
+    json checked = json::object();
+    engine::Resources::ReadJson("Effects/Battle", [&](const engine::JsonReader& reader) {
+      CheckEffects(reader);
+      checked = reader.Json();
+    });
+    return checked;
   }();
   return asset;
 }

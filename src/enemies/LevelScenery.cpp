@@ -1,30 +1,25 @@
 // LevelScenery.
 #include "enemies/LevelScenery.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <nlohmann/json.hpp>
 
 #include "core/CampaignProgress.h"
 #include "enemies/IonLighting.h"
 #include "enemies/StarField.h"
 #include "platform/engine/Log.h"
+#include "platform/storage/JsonReader.h"
 #include "platform/storage/Resources.h"
 
 namespace spacetd {
 
 namespace {
 
-nlohmann::json SettingsOf(int index) {
+// The level's own scenery file ("Scenery/Level01" for the first level).
+std::string SceneryPath(int index) {
   char name[32];
   std::snprintf(name, sizeof name, "Scenery/Level%02d", index + 1);
-  for (const std::string& path : {std::string(name), std::string("Scenery/Default")}) {
-    try {
-      if (auto json = engine::Resources::LoadJson(path)) return *json;
-    } catch (const std::exception& error) {
-      engine::Log::Warning(path + ": " + error.what());
-    }
-  }
-  return nlohmann::json::object();
+  return name;
 }
 
 }  // namespace
@@ -54,31 +49,36 @@ void LevelScenery::Update() {
 
 void LevelScenery::Apply(int index) {
   shownLevel_ = index;
-  const nlohmann::json settings = SettingsOf(index);
-  const nlohmann::json stars = settings.value("stars", nlohmann::json::object());
+  // A level without a scenery file of its own, or with a damaged one, shows the default scenery.
+  const auto apply = [this](const engine::JsonReader& settings) { Apply(settings); };
+  if (!engine::Resources::ReadJson(SceneryPath(index), apply)) engine::Resources::ReadJson("Scenery/Default", apply);
+}
+
+void LevelScenery::Apply(const engine::JsonReader& settings) {
+  const engine::JsonReader stars = settings.Object("stars");
   if (StarField* field = stars_.Get()) {
-    field->starsMax = stars.value("count", 300);
-    field->starSize = stars.value("size", 0.5f);
-    field->starDistance = stars.value("distance", 200.0f);
-    field->starClipDistance = stars.value("clipDistance", 0.0f);
-    field->moveSpeed = stars.value("drift", 0.0f);
+    field->starsMax = std::clamp(stars.Int("count", 300), 0, kMaxStars);
+    field->starSize = stars.Float("size", 0.5f);
+    field->starDistance = stars.Float("distance", 200.0f);
+    field->starClipDistance = stars.Float("clipDistance", 0.0f);
+    field->moveSpeed = stars.Float("drift", 0.0f);
     field->SetPoints({});
     field->Start();
     if (engine::ParticleSystem* ps = field->ps.Get()) {
       ps->main.maxParticles = field->starsMax;
       engine::Color tint = engine::Color::white;
-      engine::Color::FromHex(stars.value("color", std::string("#FFFFFF")), tint);
+      engine::Color::FromHex(stars.String("color", "#FFFFFF"), tint);
       if (!ps->renderer.material) ps->renderer.material = engine::Material::Create("Particles/Additive", "Stars");
       ps->renderer.material->SetColor(tint);
     }
   }
-  const nlohmann::json flashes = settings.value("lightning", nlohmann::json::object());
+  const engine::JsonReader flashes = settings.Object("lightning");
   if (IonLighting* lightning = lightning_.Get()) {
-    lightning->minLightingTime = flashes.value("minTime", 1.0f);
-    lightning->maxLightingTime = flashes.value("maxTime", 2.0f);
-    lightning->minLightingDelay = flashes.value("minDelay", 15.0f);
-    lightning->maxLightingDelay = flashes.value("maxDelay", 30.0f);
-    lightning->maxSkyboxExposure = flashes.value("maxExposure", 2.0f);
+    lightning->minLightingTime = flashes.Float("minTime", 1.0f);
+    lightning->maxLightingTime = flashes.Float("maxTime", 2.0f);
+    lightning->minLightingDelay = flashes.Float("minDelay", 15.0f);
+    lightning->maxLightingDelay = flashes.Float("maxDelay", 30.0f);
+    lightning->maxSkyboxExposure = flashes.Float("maxExposure", 2.0f);
     lightning->exposureCurve = engine::AnimationCurve({{0, 0, 0, 0}, {0.15f, 1, 0, 0}, {0.5f, 0.4f, 0, 0}, {0.7f, 1, 0, 0}, {1, 0, 0, 0}});
   }
 }

@@ -1,10 +1,15 @@
 // LevelScenery: the space around a battle, set per level from the "Scenery" assets (LevelNN, else
 // Default): a star field that follows the main camera, and lightning flashes in the sky. The sky's
-// nebula itself comes with each level's skybox material.
+// nebula itself comes with each level's skybox material. A damaged level file shows the default
+// scenery, a damaged default file the built-in settings.
 #pragma once
 #include "enemies/IonLighting.h"
 #include "enemies/StarField.h"
 #include "platform/engine/GameObject.h"
+
+namespace engine {
+class JsonReader;
+}
 
 namespace spacetd {
 
@@ -16,6 +21,9 @@ class LevelScenery : public engine::Component {
   StarField* stars() const { return stars_.Get(); }
   IonLighting* lightning() const { return lightning_.Get(); }
 
+  /// The most stars a field may hold.
+  static constexpr int kMaxStars = 20000;
+
   /// Applies the settings of level `index` (0-based).
   void Apply(int index);
 
@@ -23,6 +31,8 @@ class LevelScenery : public engine::Component {
   void Update() override;
 
  private:
+  void Apply(const engine::JsonReader& settings);
+
   int shownLevel_ = -1;
   engine::Ref<StarField> stars_;
   engine::Ref<IonLighting> lightning_;

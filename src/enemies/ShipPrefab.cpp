@@ -478,7 +478,7 @@ engine::GameObject* ShipPrefab::Template() const {
 }
 
 engine::GameObject* ShipPrefab::TemplateOf(const std::string& path) {
-  ShipPrefab* asset = engine::Resources::Load<ShipPrefab>(path);
+  ShipPrefab* asset = engine::Resources::TryLoad<ShipPrefab>(path);
   if (!asset) {
     engine::Log::Error("No ship asset \"" + path + "\"");
     return nullptr;

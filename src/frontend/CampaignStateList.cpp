@@ -21,6 +21,7 @@
 #include "platform/serial/AddressTable.h"
 #include "platform/serial/NrbfWriter.h"
 #include "platform/storage/AtomicFile.h"
+#include "platform/storage/DataFolder.h"
 
 namespace spacetd::tavro {
 
@@ -918,7 +919,8 @@ bool CampaignStateList::SaveToFile(const std::string& path, std::string* error) 
   } catch (const NrbfError& failure) {
     problem = failure.what();
   }
-  engine::Log::Error("Saves not written to " + path + ": " + problem);
+  // A read-only data folder was said once when it was taken.
+  if (!engine::DataFolder::ReadOnly()) engine::Log::Error("Saves not written to " + path + ": " + problem);
   if (error) *error = problem;
   return false;
 }

@@ -13,6 +13,7 @@
 #include "platform/serial/NrbfError.h"
 #include "platform/serial/NrbfReader.h"
 #include "platform/storage/AtomicFile.h"
+#include "platform/storage/DataFolder.h"
 
 namespace spacetd {
 namespace {
@@ -67,7 +68,8 @@ bool PlayerStateList::SaveToFile(const std::string& path, std::string* error) co
                                 &problem)) {
     return true;
   }
-  engine::Log::Error("Saves not written to " + path + ": " + problem);
+  // A read-only data folder was said once when it was taken.
+  if (!engine::DataFolder::ReadOnly()) engine::Log::Error("Saves not written to " + path + ": " + problem);
   if (error) *error = problem;
   return false;
 }

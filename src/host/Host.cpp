@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <random>
 
@@ -49,20 +50,42 @@ class HeadlessContext : public ScriptContext {
 };
 
 bool bootedHooks = false;
-}  // namespace
+// A device id is 32 hex digits and a line break: a bigger file is not one.
+constexpr size_t kMaxDeviceIdBytes = 256;
 
-std::string Host::LoadOrCreateDeviceId() {
-  std::string path = engine::DataFolder::File("device-id");
-  if (auto existing = engine::AtomicFile::Read(path)) {
-    std::string id = *existing;
-    while (!id.empty() && (id.back() == '\n' || id.back() == '\r')) id.pop_back();
-    if (id.size() == 32 && id.find_first_not_of("0123456789abcdef") == std::string::npos) return id;
-    engine::AtomicFile::MoveAside(path);
-  }
+std::string NewDeviceId() {
   std::random_device device;
   std::string id;
   const char* hex = "0123456789abcdef";
   for (int i = 0; i < 32; ++i) id += hex[device() % 16];
+  return id;
+}
+}  // namespace
+
+std::string Host::LoadOrCreateDeviceId() {
+  std::string path = engine::DataFolder::File("device-id");
+  std::string readError;
+  if (auto existing = engine::AtomicFile::Read(path, &readError, kMaxDeviceIdBytes)) {
+    std::string id = *existing;
+    while (!id.empty() && (id.back() == '\n' || id.back() == '\r')) id.pop_back();
+    if (id.size() == 32 && id.find_first_not_of("0123456789abcdef") == std::string::npos) return id;
+    readError = "it does not hold a device id";
+  }
+  // Whatever is there and cannot be used (unreadable, not a file, not an id) is kept aside, never
+  // written over; when it cannot be moved, the new id is used for this run only.
+  std::error_code ec;
+  const bool there = std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found && !ec;
+  // A folder that cannot be written keeps what it holds; the new id lasts this run.
+  if (engine::DataFolder::ReadOnly()) return NewDeviceId();
+  if (there) {
+    std::string keptAs;
+    if (engine::AtomicFile::MoveAside(path, ".bad", &keptAs))
+      engine::Log::Warning("Device id file " + path + " could not be used (" + readError + "); kept as " + keptAs);
+    else
+      engine::Log::Warning("Device id file " + path + " could not be used (" + readError +
+                           ") nor kept aside; a new id is used for this run only");
+  }
+  const std::string id = NewDeviceId();
   std::string error;
   if (!engine::AtomicFile::Write(path, id + "\n", &error)) engine::Log::Warning("Device id not stored: " + error);
   return id;

@@ -1,16 +1,29 @@
 // The service's text rules.
 #include "leaderboards/DreamloFormat.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 
 namespace spacetd {
 
-std::vector<std::string> DreamloFormat::SplitLines(const std::optional<std::string>& reply) {
+std::vector<std::string> DreamloFormat::SplitLines(const std::optional<std::string>& reply, size_t maxLines,
+                                                   bool* cut) {
   std::vector<std::string> lines;
+  if (cut) *cut = false;
   if (!reply) return lines;
-  for (std::string& piece : Split(*reply, '\n'))
-    if (!piece.empty()) lines.push_back(std::move(piece));
+  const std::string_view text = *reply;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = std::min(text.find('\n', start), text.size());
+    if (end > start) {
+      if (lines.size() >= maxLines) {
+        if (cut) *cut = true;
+        break;
+      }
+      lines.emplace_back(text.substr(start, end - start));
+    }
+    start = end + 1;
+  }
   return lines;
 }
 

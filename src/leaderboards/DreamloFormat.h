@@ -10,8 +10,14 @@ namespace spacetd {
 
 class DreamloFormat {
  public:
-  /// A reply split on "\n" with the empty pieces dropped; no reply or an empty one has no lines.
-  static std::vector<std::string> SplitLines(const std::optional<std::string>& reply);
+  /// The most lines of one reply that are read: more than a board ever holds, so only a
+  /// hostile or broken reply is cut short.
+  static constexpr size_t kMaxReplyLines = 10000;
+
+  /// A reply split on "\n" with the empty pieces dropped, at most `maxLines` of them (`cut`, when
+  /// given, says whether more were left unread); no reply or an empty one has no lines.
+  static std::vector<std::string> SplitLines(const std::optional<std::string>& reply, size_t maxLines = kMaxReplyLines,
+                                             bool* cut = nullptr);
   /// Split on `separator`, keeping empty pieces.
   static std::vector<std::string> Split(std::string_view text, char separator);
   /// The fields of a board line: name, score, seconds, text, then the service's own extras.

@@ -397,20 +397,27 @@ std::optional<DreamloPlayer> DreamloScores::ParseC2Score(const std::string& line
 namespace {
 
 // A reply whose lines are not entries (an error page served as a board, a broken proxy) is
-// said once, so an empty list has a reason in the log.
-void LogUnreadLines(int unread, size_t lines) {
+// said once, so an empty list has a reason in the log; so is a reply cut short.
+void LogUnreadLines(int unread, size_t lines, bool cut) {
   if (unread > 0)
     engine::Log::Warning("Leaderboard: " + std::to_string(unread) + " of " + std::to_string(lines) +
                          " reply lines were not board entries");
+  if (cut)
+    engine::Log::Warning("Leaderboard: a reply had more than " + std::to_string(DreamloFormat::kMaxReplyLines) +
+                         " lines; the rest were not read");
 }
 
 }  // namespace
 
 void DreamloScores::ParseGlobalScores(bool useFilter, const std::optional<std::string>& reply,
                                       std::vector<DreamloPlayer>& list) const {
-  const std::vector<std::string> lines = DreamloFormat::SplitLines(reply);
+  bool cut = false;
+  const std::vector<std::string> lines = DreamloFormat::SplitLines(reply, DreamloFormat::kMaxReplyLines, &cut);
   int unread = 0;
+  size_t taken = 0, looked = 0;
   for (const std::string& line : lines) {
+    if (taken >= kMaxEntries) break;
+    ++looked;
     std::optional<DreamloPlayer> player;
     if (DreamloFormat::StartsWith(line, prefixCampaignScore)) {
       if (isCampaign_ || !useFilter) player = ParseGlobalScore(line);
@@ -431,15 +438,20 @@ void DreamloScores::ParseGlobalScores(bool useFilter, const std::optional<std::s
       continue;
     }
     list.push_back(std::move(*player));
+    ++taken;
   }
-  LogUnreadLines(unread, lines.size());
+  LogUnreadLines(unread, looked, cut);
 }
 
 void DreamloScores::ParseModeScores(EGameModes mode, const std::optional<std::string>& reply,
                                     std::vector<DreamloPlayer>& list) {
-  const std::vector<std::string> lines = DreamloFormat::SplitLines(reply);
+  bool cut = false;
+  const std::vector<std::string> lines = DreamloFormat::SplitLines(reply, DreamloFormat::kMaxReplyLines, &cut);
   int unread = 0;
+  size_t taken = 0, looked = 0;
   for (const std::string& line : lines) {
+    if (taken >= kMaxEntries) break;
+    ++looked;
     std::optional<DreamloPlayer> player;
     if (DreamloFormat::StartsWith(line, prefixCampaignScore) || DreamloFormat::StartsWith(line, prefixSurviveScore))
       player = ParseGlobalScore(line);
@@ -453,8 +465,9 @@ void DreamloScores::ParseModeScores(EGameModes mode, const std::optional<std::st
     }
     player->mode = mode;
     list.push_back(std::move(*player));
+    ++taken;
   }
-  LogUnreadLines(unread, lines.size());
+  LogUnreadLines(unread, looked, cut);
 }
 
 // [SECTION] Board downloads
@@ -570,7 +583,14 @@ bool DreamloScores::LoadCache(const DreamloCache& cache, std::vector<DreamloPlay
     engine::Log::Warning("Leaderboard: the packaged board CachedScores/" + cache.fileName + " is missing");
     return false;
   }
+  const size_t before = list.size();
   ParseModeScores(cache.mode, text, list);
+  // A packaged board is ours: one that is empty or holds lines that are not entries is damaged.
+  const size_t lines = DreamloFormat::SplitLines(text).size();
+  const size_t read = list.size() - before;
+  if (read == 0 || read < std::min(lines, kMaxEntries))
+    engine::Log::Warning("Leaderboard: the packaged board CachedScores/" + cache.fileName + " has " +
+                         std::to_string(read) + " board entries in " + std::to_string(lines) + " lines");
   return true;
 }
 

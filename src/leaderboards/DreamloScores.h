@@ -44,6 +44,8 @@ class DreamloScores : public engine::Component {
   static constexpr const char* prefixMultiplayerScore = "m100";
   static constexpr const char* prefixC2Score = "a100";
   static constexpr const char* prefixVersion = "LAST_VERSION";
+  /// Entries read from one board's reply: boards come best first and the lists show a top 100.
+  static constexpr size_t kMaxEntries = 100;
 
   // [SECTION] Scene settings
   std::vector<DreamloCache> cachedScores;
@@ -80,10 +82,10 @@ class DreamloScores : public engine::Component {
   static std::optional<DreamloPlayer> ParseGlobalScore(const std::string& line);
   static std::optional<DreamloPlayer> ParseMultiplayerScore(const std::string& line);
   static std::optional<DreamloPlayer> ParseC2Score(const std::string& line);
-  /// Appends the accepted entries of a reply in the scene's context; the filter keeps only the
-  /// context's own board kind.
+  /// Appends the accepted entries of a reply in the scene's context (the first kMaxEntries); the
+  /// filter keeps only the context's own board kind.
   void ParseGlobalScores(bool useFilter, const std::optional<std::string>& reply, std::vector<DreamloPlayer>& list) const;
-  /// Appends every entry of a reply, tagged with the mode.
+  /// Appends the entries of a reply (the first kMaxEntries), tagged with the mode.
   static void ParseModeScores(EGameModes mode, const std::optional<std::string>& reply, std::vector<DreamloPlayer>& list);
   /// Field 3 of the version entry; none with three fields or fewer.
   static std::optional<std::string> ParseVersion(const std::string& reply);

@@ -52,9 +52,11 @@ void ReadCode(const nlohmann::json& doc, const char* name, std::string& out) {
 }  // namespace
 
 std::optional<DreamloSettings> DreamloSettings::ReadFile(const std::string& path, std::string& error) {
-  auto text = engine::AtomicFile::Read(path);
+  std::string why;
+  auto text = engine::AtomicFile::Read(path, &why, kMaxFileBytes);
   if (!text) {
-    error = "no " + std::string(kFileName) + " in the data folder";
+    error = why == "there is no such file" ? "no " + std::string(kFileName) + " in the data folder"
+                                           : std::string(kFileName) + " in the data folder cannot be read: " + why;
     return std::nullopt;
   }
   nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);

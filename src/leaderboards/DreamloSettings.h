@@ -12,6 +12,8 @@ namespace spacetd {
 struct DreamloSettings {
   static constexpr const char* kFileName = "boards.json";
   static constexpr double kDefaultTimeoutSeconds = 10;
+  /// The largest boards.json read.
+  static constexpr size_t kMaxFileBytes = 64u << 10;
 
   /// The service's board interface, "http://host/lb/"; a request is this text, a board code and
   /// the operation path.

@@ -13,6 +13,7 @@
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/World.h"
+#include "platform/storage/AtomicFile.h"
 #include "platform/storage/Resources.h"
 
 namespace spacetd {
@@ -209,16 +210,19 @@ void Network::SetRealTimePacing(bool on) {
 
 bool Network::RealTimePacing() { return Get().pacing; }
 
+namespace {
+// A region table is a few lines; a bigger file is not one.
+constexpr size_t kMaxRegionFileBytes = 64u << 10;
+}  // namespace
+
 engine::RegionTable Network::LoadRegions() {
   std::optional<std::string> text;
   std::string source = "Multiplayer/Regions.txt";
   if (const char* path = std::getenv("SPACETD_REGIONS"); path && *path) {
     source = path;
-    if (std::ifstream file(path); file) {
-      std::stringstream all;
-      all << file.rdbuf();
-      text = all.str();
-    }
+    std::string why;
+    text = engine::AtomicFile::Read(path, &why, kMaxRegionFileBytes);
+    if (!text) source += " (" + why + ")";
   } else {
     text = engine::Resources::LoadText("Multiplayer/Regions");
   }

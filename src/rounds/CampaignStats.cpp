@@ -13,6 +13,7 @@
 #include "platform/serial/NrbfReader.h"
 #include "platform/serial/NrbfWriter.h"
 #include "platform/storage/AtomicFile.h"
+#include "platform/storage/DataFolder.h"
 
 namespace spacetd {
 
@@ -195,7 +196,8 @@ bool CampaignStats::Save(const std::string& path) const {
   if (bytes &&
       engine::AtomicFile::Write(path, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), &problem))
     return true;
-  engine::Log::Error("Round statistics not written to " + path + ": " + problem);
+  // A read-only data folder was said once when it was taken.
+  if (!engine::DataFolder::ReadOnly()) engine::Log::Error("Round statistics not written to " + path + ": " + problem);
   return false;
 }
 

@@ -115,7 +115,7 @@ engine::GameObject* LevelProfile::BossTemplate() const {
 engine::GameObject* LevelProfile::StationTemplate() const {
   if (stationPrefab.empty()) return nullptr;
   if (engine::GameObject* built = stationTemplate_.Get()) return built;
-  const StationPrefab* data = engine::Resources::Load<StationPrefab>(stationPrefab);
+  const StationPrefab* data = engine::Resources::TryLoad<StationPrefab>(stationPrefab);
   if (!data) return nullptr;
   engine::GameObject* model = engine::Prefabs::BuildTemplate([data] {
     engine::GameObject* root = engine::GameObject::Create("StationModel");

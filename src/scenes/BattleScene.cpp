@@ -113,7 +113,7 @@ void PlaceTurret(TurretLibrary& catalogue, engine::Transform& slot, const std::s
 }
 
 engine::GameObject* BuildStation() {
-  StationPrefab* data = engine::Resources::Load<StationPrefab>(kStation);
+  StationPrefab* data = engine::Resources::TryLoad<StationPrefab>(kStation);
   return data ? data->Create() : engine::GameObject::Create("Station");
 }
 

@@ -452,7 +452,7 @@ void BuildEnemyDemoScene() {
   cooling->coolingRate.maxValue = 50;
   BuildExplosions(services);
 
-  StationPrefab* stationData = engine::Resources::Load<StationPrefab>(kStation);
+  StationPrefab* stationData = engine::Resources::TryLoad<StationPrefab>(kStation);
   engine::GameObject* stationObject = stationData ? stationData->Create() : nullptr;
   engine::GameObject* slots = engine::GameObject::Create("TurretSlots");
   for (int i = 0; i < PlayerController::kSlotCount; ++i) engine::GameObject::Create("Slot " + std::to_string(i + 1), slots);

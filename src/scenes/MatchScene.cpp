@@ -207,7 +207,7 @@ void BuildMatchScene() {
   RegisterMatchTemplates();
   engine::GameObject::Create("Main Camera")->SetTag("MainCamera");
   std::vector<const ScriptableNetMode*> modes;
-  for (ScriptableNetMode* mode : engine::Resources::LoadAll<ScriptableNetMode>("Multiplayer/Modes")) modes.push_back(mode);
+  for (ScriptableNetMode* mode : engine::Resources::TryLoadAll<ScriptableNetMode>("Multiplayer/Modes")) modes.push_back(mode);
 
   // The station's turret spots, two players' worth per side.
   engine::GameObject* station = engine::GameObject::Create("Station");

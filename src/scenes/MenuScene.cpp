@@ -247,7 +247,7 @@ void Opens(engine::Button* button, engine::GameObject* window, MenuCamMove* came
 
 Wordfilter* BuildWordfilter(engine::GameObject* owner) {
   auto* filter = owner->AddComponent<Wordfilter>();
-  for (WordfilterData* words : engine::Resources::LoadAll<WordfilterData>("Menu/Wordfilter")) filter->_languages.push_back(words);
+  for (WordfilterData* words : engine::Resources::TryLoadAll<WordfilterData>("Menu/Wordfilter")) filter->_languages.push_back(words);
   return filter;
 }
 
@@ -533,8 +533,8 @@ engine::GameObject* BuildWiki(const MenuParts& parts, MenuController* controller
   wiki->menu = controller;
   wiki->content = &content->transform();
   wiki->itemPrefab = item;
-  wiki->listShips = engine::Resources::LoadAll<ScriptableWiki>("Menu/Wiki/Ships");
-  wiki->listZazu = engine::Resources::LoadAll<ScriptableWiki>("Menu/Wiki/Cubes");
+  wiki->listShips = engine::Resources::TryLoadAll<ScriptableWiki>("Menu/Wiki/Ships");
+  wiki->listZazu = engine::Resources::TryLoadAll<ScriptableWiki>("Menu/Wiki/Cubes");
   engine::Ref<WikiWindow> wikiRef = wiki;
   const ELabelMenu tabLabels[] = {ELabelMenu::tabShips, ELabelMenu::tabZazu};
   const char* tabNames[] = {"Ships", "Cubes"};

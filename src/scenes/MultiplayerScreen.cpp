@@ -349,7 +349,7 @@ engine::GameObject* BuildMultiplayerScreen(engine::GameObject* canvas) {
   auto* ui = screen->AddComponent<MultiplayerUI>();
   ui->loader = loader;
   loader->multiplayerUI = ui;
-  for (ScriptableNetMode* mode : engine::Resources::LoadAll<ScriptableNetMode>("Multiplayer/Modes")) ui->modes.push_back(mode);
+  for (ScriptableNetMode* mode : engine::Resources::TryLoadAll<ScriptableNetMode>("Multiplayer/Modes")) ui->modes.push_back(mode);
 
   engine::Text* title = Caption(screen, "Title", "Multiplayer", {600, 44}, {0, 278}, 30);
   title->color = widgets::kHighlight;

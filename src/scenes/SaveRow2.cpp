@@ -44,7 +44,7 @@ engine::GameObject* BuildSaveRow2(engine::GameObject* parent) {
   engine::GameObject* row = background->gameObject();
   row->SetActive(false);
   auto* item = row->AddComponent<SaveItem2>();
-  item->storedModules = engine::Resources::Load<ScriptableModulesShop>(ScriptableModulesShop::kPath);
+  item->storedModules = engine::Resources::TryLoad<ScriptableModulesShop>(ScriptableModulesShop::kPath);
   item->textName = Label(row, "Title", {330, 32}, {-170, 26}, 23, engine::ETextAnchor::MiddleLeft, kHighlight);
   item->textNickName = Label(row, "Nickname", {190, 24}, {-235, -4}, 19);
   item->textNickName.Get()->supportRichText = false;

@@ -278,6 +278,7 @@ void Top100Window::BuildKeyList(int key) {
   BeginList(key, EGameModes::None);
   size_t position = 0;
   for (const DreamloPlayer& player : listPlayers) {
+    if (position >= kMaxRows) break;
     if (player.difficultIndex != key || !player.prefix.empty()) continue;
     if (GameOverPlayer* row = MultiplayerRow(position))
       row->Init(static_cast<int>(position) + 1, player, IsLocal(player, false), selectedNetMode != nullptr);
@@ -291,6 +292,7 @@ void Top100Window::BuildModeList(EGameModes mode) {
   BeginList(-100, mode);
   size_t position = 0;
   for (const DreamloPlayer& player : listPlayers) {
+    if (position >= kMaxRows) break;
     if (player.mode != mode) continue;
     if (IsModeC2(mode)) {
       if (PlayerScoreUI* row = C2Row(position)) row->Init(static_cast<int>(position), IsLocal(player, true), player);
@@ -306,6 +308,7 @@ void Top100Window::BuildPrefixList(const std::string& prefix) {
   BeginList(-100, EGameModes::Campaign2);
   size_t position = 0;
   for (const DreamloPlayer& player : listPlayers) {
+    if (position >= kMaxRows) break;
     if (player.prefix.empty() || player.prefix != prefix) continue;
     if (PlayerScoreUI* row = C2Row(position)) row->Init(static_cast<int>(position), IsLocal(player, true), player);
     ++position;
@@ -316,6 +319,7 @@ void Top100Window::BuildPrefixList(const std::string& prefix) {
 void Top100Window::UpdateInfo() {
   size_t n = 0;
   for (const DreamloPlayer& player : listPlayers) {
+    if (n >= kMaxRows) break;
     if (player.difficultIndex != difficultIndex) continue;
     const bool isLocal = player.device_id == Player_ID && player.nickName == nickName;
     if (n < listItems.size() && listItems[n]) {

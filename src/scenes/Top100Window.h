@@ -1,8 +1,8 @@
 // Top100Window: the online score lists. In the menu (showAllModes) it has one tab per game mode,
 // each showing that mode's board as the scene's scores component delivers it; in a game scene it
 // shows the board of the running first campaign or survival difficulty. Rows are made from
-// templates into one scrolling content area and reused by position; the local player's rows
-// are highlighted. While a list loads it shows a spinner, and a failed list the failed look.
+// templates into one scrolling content area and reused by position, a hundred at most; the
+// local player's rows are highlighted. While a list loads it shows a spinner, and a failed list the failed look.
 #pragma once
 #include <string>
 #include <vector>
@@ -28,6 +28,9 @@ class Top100Item;
 class Top100Window : public engine::Component {
   ENGINE_COMPONENT(Top100Window)
  public:
+  /// Rows one list shows at most.
+  static constexpr size_t kMaxRows = 100;
+
   // [SECTION] Scene settings
   engine::Ref<DreamloScores> dreamlo;
   engine::Ref<engine::ScrollRect> scrollRect;

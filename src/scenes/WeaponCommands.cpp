@@ -63,7 +63,7 @@ bool Crosser(const ScriptLine& line, ScriptContext&, std::string& error) {
   health->maxHealth = 1500;  // a ring that visibly empties, and a ship that outlives a short test
   health->destroyOnDeath = false;
   if (engine::GameObject* model = engine::ModelLibrary::Build("Fighter", ship)) model->transform().SetLocalScale({2.5f, 2.5f, 2.5f});
-  ship->AddComponent<ObjectCursor>()->profile = engine::Resources::Load<CursorProfile>("Cursors/Enemy");
+  ship->AddComponent<ObjectCursor>()->profile = engine::Resources::TryLoad<CursorProfile>("Cursors/Enemy");
   ship->SetActive(true);
   return true;
 }

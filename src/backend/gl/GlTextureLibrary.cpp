@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Log.h"
+#include "platform/storage/AssetJson.h"
 #include "platform/storage/Resources.h"
 
 namespace backend {
@@ -96,11 +97,15 @@ const SpriteSheet* GlTextureLibrary::Sheet(const std::string& requested) {
   const std::string folder = engine::Resources::Root() + "/ui";
   const std::string path = folder + "/" + name + ".json";
   bool built = false;
-  if (std::ifstream in(path); in) {
-    std::string error;
-    nlohmann::json description = nlohmann::json::parse(in, nullptr, false);
-    built = !description.is_discarded() && sheet->Build(name, description, folder, error);
-    if (!built) engine::Log::Warning("sprite sheet " + path + ": " + (error.empty() ? "not valid JSON" : error));
+  std::string why;
+  try {
+    if (std::optional<nlohmann::json> description = engine::AssetJson::ReadFile(path, why)) {
+      std::string error;
+      built = sheet->Build(name, *description, folder, error);
+      if (!built) engine::Log::Warning("sprite sheet " + path + ": " + error);
+    }
+  } catch (const std::exception& error) {
+    engine::Log::Warning(std::string("sprite sheet refused: ") + engine::AssetJson::Explain(error, path).what());
   }
   if (!built && name == kDefaultSheet) {
     sheet->BuildDefault(name);

@@ -39,10 +39,17 @@ bool PngImage::Save(const std::string& path, std::string& error) const {
 }
 
 bool PngImage::Load(const std::string& path, PngImage& out, std::string& error) {
+  // Read through the storage layer: a regular file within a size bound, never a pipe or device.
+  std::string why;
+  const std::optional<std::string> bytes = engine::AtomicFile::Read(path, &why, kMaxFileBytes);
+  if (!bytes) {
+    error = path + ": " + why;
+    return false;
+  }
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) {
+  if (!png_image_begin_read_from_memory(&image, bytes->data(), bytes->size())) {
     error = path + ": " + image.message;
     return false;
   }

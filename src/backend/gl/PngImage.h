@@ -1,5 +1,6 @@
 // PngImage: 8-bit RGBA pictures read from and written to PNG files.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -7,6 +8,9 @@
 namespace backend {
 
 struct PngImage {
+  /// The largest picture file read.
+  static constexpr size_t kMaxFileBytes = 32u << 20;
+
   int width = 0;
   int height = 0;
   /// Rows from the top, 4 bytes (r, g, b, a) per pixel.

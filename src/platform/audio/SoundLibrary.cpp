@@ -12,6 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Log.h"
+#include "platform/storage/AssetJson.h"
+#include "platform/storage/AtomicFile.h"
 
 namespace engine {
 
@@ -25,27 +27,37 @@ std::map<std::string, std::shared_ptr<AudioClip>>& Clips() {
 }
 
 std::shared_ptr<AudioClip> ReadRecipe(const std::string& name, const std::string& path) {
-  std::ifstream file(path);
-  if (!file) return nullptr;
-  std::stringstream text;
-  text << file.rdbuf();
-  nlohmann::json json = nlohmann::json::parse(text.str(), nullptr, false);
-  if (json.is_discarded()) {
-    Log::Error("sound " + name + ": " + path + " is not valid JSON");
+  std::string why;
+  std::optional<std::string> text = AssetJson::ReadText(path, why);
+  if (!text) {
+    Log::Error("sound " + name + " refused (" + path + ": " + why + ")");
     return nullptr;
   }
-  // A recipe without a name of its own is named after its file.
-  if (json.is_object() && !json.contains("name")) json["name"] = name;
-  std::string error;
-  auto clip = AudioClip::FromRecipe(json, error);
-  if (!clip) Log::Error(error);
-  return clip;
+  try {
+    nlohmann::json json = AssetJson::Parse(*text, path);
+    // A recipe without a name of its own is named after its file.
+    if (json.is_object() && !json.contains("name")) json["name"] = name;
+    std::string error;
+    auto clip = AudioClip::FromRecipe(json, error);
+    if (!clip) Log::Error("sound " + name + " refused (" + path + "): " + error);
+    return clip;
+  } catch (const std::exception& error) {
+    Log::Error("sound " + name + " refused: " + AssetJson::Explain(error, path).what());
+    return nullptr;
+  }
 }
 
+// Sound files larger than this are not read.
+constexpr size_t kMaxWavBytes = 64u << 20;
+
 std::shared_ptr<AudioClip> ReadWav(const std::string& name, const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return nullptr;
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::string why;
+  std::optional<std::string> file = AtomicFile::Read(path, &why, kMaxWavBytes);
+  if (!file) {
+    Log::Error("sound " + name + " refused (" + path + ": " + why + ")");
+    return nullptr;
+  }
+  const std::vector<uint8_t> bytes(file->begin(), file->end());
   std::string error;
   auto clip = AudioClip::FromWav(name, bytes, error);
   if (!clip) Log::Error(error + " (" + path + ")");

@@ -385,10 +385,11 @@ int RedisRoomDirectory::LeastLoaded(int asking) {
 // [SECTION] Rooms
 
 RoomDirectory::EAddRoom RedisRoomDirectory::AddRoom(const std::string& key, int server, const std::string& creatorHost,
-                                                    int maxRooms, int maxRoomsPerAddress) {
+                                                    int maxRooms, int maxRoomsPerAddress, int maxRoomsPerNetwork) {
   // Two processes could take one name while neither can ask: new rooms wait for Redis.
   if (!up_) return EAddRoom::Unreachable;
-  EAddRoom here = local_.AddRoom(key, LocalIndex(server), creatorHost, maxRooms, INT_MAX);
+  // The per-network limit counts this process's rooms only; the per-address one the region's.
+  EAddRoom here = local_.AddRoom(key, LocalIndex(server), creatorHost, maxRooms, INT_MAX, maxRoomsPerNetwork);
   if (here != EAddRoom::Added) return here;
   Reply reply;
   bool asked = Ask(script::kAddRoom,
@@ -424,9 +425,11 @@ int RedisRoomDirectory::ServerOf(const std::string& key) {
 
 // [SECTION] Connections, players and lobby requests
 
-bool RedisRoomDirectory::AddConnection(const std::string& host, int maxTotal, int maxPerAddress, bool& perAddress) {
-  // This process's own counts hold in any case; while Redis is out of reach they are all there is.
-  if (!local_.AddConnection(host, maxTotal, maxPerAddress, perAddress)) return false;
+bool RedisRoomDirectory::AddConnection(const std::string& host, int maxTotal, int maxPerAddress, int maxPerNetwork,
+                                       bool& perAddress, bool& perNetwork) {
+  // This process's own counts hold in any case (the per-network one only here); while Redis is
+  // out of reach they are all there is.
+  if (!local_.AddConnection(host, maxTotal, maxPerAddress, maxPerNetwork, perAddress, perNetwork)) return false;
   if (!UpOrNoteChange()) return true;
   Reply reply;
   if (!Ask(script::kAddConnection, {Pid(), host, std::to_string(maxPerAddress)}, reply)) {

@@ -15,6 +15,7 @@
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshLibrary.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/storage/AssetJson.h"
 
 namespace engine {
 
@@ -221,19 +222,18 @@ const ModelDefinition* ModelLibrary::Find(const std::string& name) {
   auto& models = Models();
   if (auto found = models.find(name); found != models.end()) return found->second.get();
   const std::string path = Root() + "/models/" + name + ".json";
-  std::ifstream file(path);
-  if (!file) {
-    Log::Error("no model named " + name + " (" + path + ")");
+  try {
+    std::string why;
+    const std::optional<json> parsed = AssetJson::ReadFile(path, why);
+    if (!parsed) {
+      Log::Error("no model named " + name + " (" + path + ": " + why + ")");
+      return nullptr;
+    }
+    if (!Register(name, *parsed)) return nullptr;
+  } catch (const std::exception& error) {
+    Log::Error("model " + name + " refused: " + AssetJson::Explain(error, path).what());
     return nullptr;
   }
-  std::stringstream text;
-  text << file.rdbuf();
-  const json parsed = json::parse(text.str(), nullptr, false);
-  if (parsed.is_discarded()) {
-    Log::Error("model " + name + ": " + path + " is not valid JSON");
-    return nullptr;
-  }
-  if (!Register(name, parsed)) return nullptr;
   return models[name].get();
 }
 

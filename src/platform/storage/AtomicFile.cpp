@@ -73,6 +73,11 @@ bool AtomicFile::Write(const std::string& givenPath, std::string_view bytes, std
   if (IsRefused(givenPath))
     return Fail(error, "not written: " + givenPath + " could not be read or kept aside, so it is left as it is", 0);
   const std::string path = ThroughLinks(givenPath);
+  // Only a regular file is ever replaced: a device, a pipe or a folder in its place (or at the
+  // end of its link) is left alone.
+  struct stat target {};
+  if (::lstat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode))
+    return Fail(error, "not written: " + givenPath + " is not a regular file, so it is left as it is", 0);
   const std::string folder = FolderOf(path);
   std::string tempPath = folder + "/." + std::filesystem::path(path).filename().string() + ".tmp.XXXXXX";
   std::vector<char> tempName(tempPath.begin(), tempPath.end());
@@ -116,12 +121,13 @@ bool AtomicFile::Write(const std::string& givenPath, std::string_view bytes, std
   return true;
 }
 
-std::optional<std::string> AtomicFile::Read(const std::string& path, std::string* error) {
+std::optional<std::string> AtomicFile::Read(const std::string& path, std::string* error, size_t maxBytes) {
   auto fail = [&](const std::string& why) -> std::optional<std::string> {
     if (error) *error = why;
     return std::nullopt;
   };
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking: opening a pipe would otherwise wait for a writer that never comes.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     int openError = errno;
     if (openError == ENOENT) return fail("there is no such file");
@@ -133,6 +139,13 @@ std::optional<std::string> AtomicFile::Read(const std::string& path, std::string
     bool folder = S_ISDIR(info.st_mode);
     ::close(fd);
     return fail(folder ? "it is a folder, not a file" : "it is not a regular file");
+  }
+  auto tooBig = [&] {
+    return fail("it is bigger than the " + std::to_string(maxBytes) + " bytes such a file may hold");
+  };
+  if (static_cast<uint64_t>(info.st_size) > maxBytes) {
+    ::close(fd);
+    return tooBig();
   }
   std::string bytes;
   bytes.reserve(static_cast<size_t>(info.st_size));
@@ -146,6 +159,11 @@ std::optional<std::string> AtomicFile::Read(const std::string& path, std::string
       return fail(std::string("reading it failed: ") + std::strerror(readError));
     }
     if (got == 0) break;
+    // A file that grows while it is read is held to the same bound.
+    if (bytes.size() + static_cast<size_t>(got) > maxBytes) {
+      ::close(fd);
+      return tooBig();
+    }
     bytes.append(buffer, static_cast<size_t>(got));
   }
   ::close(fd);

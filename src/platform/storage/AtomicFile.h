@@ -17,9 +17,14 @@ class AtomicFile {
   /// the temp file is removed and `error` (when given) says what went wrong.
   static bool Write(const std::string& path, std::string_view bytes, std::string* error = nullptr);
 
-  /// The whole file, or nothing when it is missing, not a regular file or cannot be read; `error`
-  /// (when given) then says why in plain words.
-  static std::optional<std::string> Read(const std::string& path, std::string* error = nullptr);
+  /// The largest file Read takes unless told otherwise.
+  static constexpr size_t kMaxReadBytes = 64u << 20;
+
+  /// The whole file, or nothing when it is missing, not a regular file (a folder, a device, a
+  /// pipe: never waited on), bigger than `maxBytes` or cannot be read; `error` (when given) then
+  /// says why in plain words.
+  static std::optional<std::string> Read(const std::string& path, std::string* error = nullptr,
+                                         size_t maxBytes = kMaxReadBytes);
 
   /// Keeps a file we could not use for someone to look at: renames `path` to the first free of
   /// `path + suffix`, `suffix.1` ... (at most kAsideCopies; beyond that the oldest is dropped and

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/StorageLog.h"
@@ -16,6 +17,7 @@
 namespace engine {
 
 std::string DataFolder::root_;
+bool DataFolder::readOnly_ = false;
 
 namespace {
 std::string Environment(const char* name) {
@@ -46,7 +48,10 @@ bool DataFolder::EnsureFolder(const std::string& path) {
   std::filesystem::create_directories(path, ec);
   std::error_code checkError;
   if (ec || !std::filesystem::is_directory(path, checkError)) {
-    StorageLog("cannot create the folder " + path + ": " + (ec ? ec.message() : "a file is in the way"));
+    // Said once per folder: the data folder is asked for on every file the game touches.
+    static std::set<std::string> told;
+    if (told.insert(path).second)
+      StorageLog("cannot create the folder " + path + ": " + (ec ? ec.message() : "a file is in the way"));
     return false;
   }
   return true;
@@ -63,10 +68,28 @@ bool DataFolder::Lock(std::string& error) {
     lockFd = -1;
   }
   const std::string path = folder + "/" + kLockFileName;
+  readOnly_ = false;
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) {
-    error = "cannot open " + path + " to take the data folder: " + std::strerror(errno);
-    return false;
+    const int openError = errno;
+    if (openError != EROFS && openError != EACCES && openError != EPERM && openError != ENOENT && openError != ENOTDIR) {
+      error = "cannot open " + path + " to take the data folder: " + std::strerror(openError);
+      return false;
+    }
+    // A folder this game cannot write: it plays without saving. A lock file that is there is
+    // still taken, so a game that can write the folder keeps this one from reading it half-saved.
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+      ::close(fd);
+      error = "another game is already using the data folder " + folder + "; close it first (or pass --data-dir)";
+      return false;
+    }
+    lockFd = fd;
+    lockedFolder = folder;
+    readOnly_ = true;
+    StorageLog("the data folder " + folder + " cannot be written (" + std::strerror(openError) +
+               "): the game plays, but nothing is saved this run");
+    return true;
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     int lockError = errno;

@@ -21,8 +21,13 @@ class DataFolder {
 
   /// Takes the data folder for this game (an advisory lock on its "lock" file, held until the
   /// program ends) and removes temp files that killed writes left there. False with `error` in
-  /// plain words when another game holds it or the lock cannot be taken.
+  /// plain words when another game holds it or the lock cannot be taken. A folder this game
+  /// cannot write (a read-only mount, no permission, or one that cannot be made) is no reason to
+  /// stop: Lock says once that nothing will be saved and returns true, and ReadOnly() is true.
   static bool Lock(std::string& error);
+
+  /// The locked data folder cannot be written this run.
+  static bool ReadOnly() { return readOnly_; }
 
   /// The name of the lock file inside the data folder.
   static constexpr const char* kLockFileName = "lock";
@@ -30,6 +35,7 @@ class DataFolder {
  private:
   static std::string DefaultRoot();
   static std::string root_;
+  static bool readOnly_;
 };
 
 }  // namespace engine

@@ -143,13 +143,14 @@ bool FromJson(const Json& doc, std::map<std::string, Value>& values, const std::
 }
 
 bool Store::WriteFile() {
-  if (blocked) return false;
+  // Nothing is saved to a read-only data folder; the values live on for this run.
+  if (blocked || DataFolder::ReadOnly()) return false;
   DataFolder::EnsureFolder(std::filesystem::path(path).parent_path().string());
   // Text that is not valid UTF-8 is written with replacement characters rather than failing the save.
   std::string text = ToJson(values).dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
   std::string error;
   if (!AtomicFile::Write(path, text, &error)) {
-    if (!failureReported) StorageLog("cannot save preferences: " + error);
+    if (!failureReported && !DataFolder::ReadOnly()) StorageLog("cannot save preferences: " + error);
     failureReported = true;
     return false;
   }

@@ -140,7 +140,7 @@ std::pair<SipKey, bool> LoadSecret() {
   }
   SipKey secret = NewSecret();
   std::string error;
-  if (!AtomicFile::Write(path, SecretToHex(secret) + "\n", &error))
+  if (!AtomicFile::Write(path, SecretToHex(secret) + "\n", &error) && !DataFolder::ReadOnly())
     StorageLog("cannot store the protected-prefs secret (" + error + "); values saved now will not verify next run");
   return {secret, true};
 }
@@ -183,13 +183,14 @@ bool FromJson(const Json& doc, Store& store) {
 }
 
 bool Store::WriteFile() {
-  if (blocked) return false;
+  // Nothing is saved to a read-only data folder; the values live on for this run.
+  if (blocked || DataFolder::ReadOnly()) return false;
   Json doc = Json::object();
   for (const auto& [key, value] : values) doc[key] = {{"value", value}, {"tag", Tag(secret, key, value)}};
   DataFolder::EnsureFolder(std::filesystem::path(path).parent_path().string());
   std::string error;
   if (!AtomicFile::Write(path, doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n", &error)) {
-    StorageLog("cannot save protected preferences: " + error);
+    if (!DataFolder::ReadOnly()) StorageLog("cannot save protected preferences: " + error);
     return false;
   }
   dirty = false;

@@ -6,8 +6,9 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 
-#include "platform/storage/AtomicFile.h"
+#include "platform/storage/AssetJson.h"
 
 namespace engine {
 
@@ -43,18 +44,16 @@ std::optional<std::string> ReadResource(const std::string& path, const std::stri
     return std::nullopt;
   }
   file = Resources::Root() + "/" + path + extension;
-  auto text = AtomicFile::Read(file);
-  if (!text) StorageLog("no resource " + path + " (" + file + " is missing or unreadable)");
+  std::string why;
+  auto text = AssetJson::ReadText(file, why);
+  if (!text) StorageLog("no resource " + path + " (" + file + ": " + why + ")");
   return text;
 }
 
-Json ParseJson(const std::string& text, const std::string& file) {
-  try {
-    // Designers may leave comments in their files.
-    return Json::parse(text, nullptr, true, true);
-  } catch (const Json::parse_error& e) {
-    throw AssetError(file, "", std::string("not valid JSON: ") + e.what());
-  }
+// Each damaged file is told once a run, however often it is read.
+bool FirstReport(const std::string& line) {
+  static std::set<std::string> told;
+  return told.insert(line).second;
 }
 
 }  // namespace
@@ -73,9 +72,15 @@ ScriptableObject* Resources::LoadAsset(const std::string& path, const AssetRegis
   std::string file;
   auto text = ReadResource(path, ".json", file);
   if (!text) return nullptr;
-  Json doc = ParseJson(*text, file);
+  Json doc = AssetJson::Parse(*text, file);
   JsonReader reader(doc, file);
-  std::unique_ptr<ScriptableObject> asset = AssetRegistry::BuildObject(reader, fallback);
+  std::unique_ptr<ScriptableObject> asset;
+  try {
+    asset = AssetRegistry::BuildObject(reader, fallback);
+  } catch (const Json::exception& error) {
+    // A value read by hand that is not of the kind the reader expected.
+    throw AssetJson::Explain(error, file);
+  }
   asset->name = std::filesystem::path(path).filename().string();
   return (cache[path] = std::move(asset)).get();
 }
@@ -108,7 +113,32 @@ std::optional<Json> Resources::LoadJson(const std::string& path) {
   std::string file;
   auto text = ReadResource(path, ".json", file);
   if (!text) return std::nullopt;
-  return ParseJson(*text, file);
+  return AssetJson::Parse(*text, file);
+}
+
+bool Resources::ReadJson(const std::string& path, const std::function<void(const JsonReader&)>& read) {
+  static const Json empty = Json::object();
+  std::string file = Root() + "/" + path + ".json";
+  try {
+    if (std::optional<Json> doc = LoadJson(path)) {
+      try {
+        read(JsonReader(*doc, file));
+        return true;
+      } catch (const std::exception& error) {
+        if (!dynamic_cast<const AssetError*>(&error) && !dynamic_cast<const Json::exception*>(&error)) throw;
+        Refuse(AssetJson::Explain(error, file));
+      }
+    }
+  } catch (const AssetError& error) {
+    Refuse(error);
+  }
+  read(JsonReader(empty, file));
+  return false;
+}
+
+void Resources::Refuse(const AssetError& error) {
+  const std::string line = std::string(error.what()) + "; the game goes on without it (defaults are used)";
+  if (FirstReport(line)) StorageLog(line);
 }
 
 void Resources::UnloadAll() { Cache().clear(); }

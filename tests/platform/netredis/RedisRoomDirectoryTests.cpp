@@ -152,13 +152,13 @@ TEST_F(RedisDirectories, RoomsNamesAndKeptPlacesAreTheRegionsAndALapsedProcessCo
   // A room of the first is found by the second, with the address to send players to; its name
   // is taken for both.
   const std::string key = std::string("8\n") + "Keep";
-  ASSERT_EQ(first->AddRoom(key, one, "1.2.3.4", 10, 10), RoomDirectory::EAddRoom::Added);
+  ASSERT_EQ(first->AddRoom(key, one, "1.2.3.4", 10, 10, 64), RoomDirectory::EAddRoom::Added);
   EXPECT_EQ(second->ServerOf(key), one);
   EXPECT_EQ(second->AddressOf(one).host, "host-one");
   EXPECT_EQ(second->AddressOf(one).port, 5055);
-  EXPECT_EQ(second->AddRoom(key, two, "5.6.7.8", 10, 10), RoomDirectory::EAddRoom::NameTaken);
+  EXPECT_EQ(second->AddRoom(key, two, "5.6.7.8", 10, 10, 64), RoomDirectory::EAddRoom::NameTaken);
   // Rooms per address count across both.
-  EXPECT_EQ(second->AddRoom("8\nOther", two, "1.2.3.4", 1, 1), RoomDirectory::EAddRoom::PerAddress);
+  EXPECT_EQ(second->AddRoom("8\nOther", two, "1.2.3.4", 1, 1, 64), RoomDirectory::EAddRoom::PerAddress);
 
   // Places kept for an address on one process count on the other.
   first->PublishTally(one, 3, {{"1.2.3.4", 2}});
@@ -180,7 +180,7 @@ TEST_F(RedisDirectories, RoomsNamesAndKeptPlacesAreTheRegionsAndALapsedProcessCo
   first->Close();
   EXPECT_EQ(second->ServerOf(key), RoomDirectory::kNoServer);
   EXPECT_EQ(second->KeptElsewhere(two, "1.2.3.4"), 0);
-  EXPECT_EQ(second->AddRoom(key, two, "5.6.7.8", 10, 10), RoomDirectory::EAddRoom::Added);
+  EXPECT_EQ(second->AddRoom(key, two, "5.6.7.8", 10, 10, 64), RoomDirectory::EAddRoom::Added);
 }
 
 }  // namespace

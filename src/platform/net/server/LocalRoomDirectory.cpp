@@ -14,7 +14,9 @@ LocalRoomDirectory::Holdings LocalRoomDirectory::Snapshot() const {
     for (const auto& [host, kept] : server.keptByHost) holdings.keptByHost[host] += kept;
   }
   for (const auto& [key, room] : rooms_) holdings.rooms[key] = {room.server, room.creatorHost};
-  holdings.connectionsByHost = connectionsByHost_;
+  // Only addresses: the network counts (keys with a "/") stay this process's own.
+  for (const auto& [key, count] : connectionsByHost_)
+    if (key.find('/') == std::string::npos) holdings.connectionsByHost[key] = count;
   return holdings;
 }
 
@@ -51,14 +53,30 @@ int LocalRoomDirectory::LeastLoaded(int) {
   return best;
 }
 
+namespace {
+
+// Counts by address and by network share one map: a network's key has a "/", an address's none.
+int CountOf(const std::map<std::string, int>& counts, const std::string& key) {
+  auto it = counts.find(key);
+  return it == counts.end() ? 0 : it->second;
+}
+
+void Release(std::map<std::string, int>& counts, const std::string& key) {
+  auto it = counts.find(key);
+  if (it != counts.end() && --it->second <= 0) counts.erase(it);
+}
+
+}  // namespace
+
 RoomDirectory::EAddRoom LocalRoomDirectory::AddRoom(const std::string& key, int server, const std::string& creatorHost,
-                                                    int maxRooms, int maxRoomsPerAddress) {
+                                                    int maxRooms, int maxRoomsPerAddress, int maxRoomsPerNetwork) {
   std::lock_guard lock(mutex_);
   if (rooms_.count(key)) return EAddRoom::NameTaken;
   if (static_cast<int>(rooms_.size()) >= maxRooms) return EAddRoom::ServerFull;
-  int& fromHost = roomsByHost_[creatorHost];
-  if (fromHost >= maxRoomsPerAddress) return EAddRoom::PerAddress;
-  ++fromHost;
+  if (CountOf(roomsByHost_, creatorHost) >= maxRoomsPerAddress) return EAddRoom::PerAddress;
+  if (CountOf(roomsByHost_, NetworkOf(creatorHost)) >= maxRoomsPerNetwork) return EAddRoom::PerNetwork;
+  ++roomsByHost_[creatorHost];
+  ++roomsByHost_[NetworkOf(creatorHost)];
   rooms_.emplace(key, Room{server, creatorHost});
   if (ValidServer(server)) ++servers_[server].rooms;
   return EAddRoom::Added;
@@ -68,8 +86,8 @@ void LocalRoomDirectory::RemoveRoom(const std::string& key) {
   std::lock_guard lock(mutex_);
   auto it = rooms_.find(key);
   if (it == rooms_.end()) return;
-  auto host = roomsByHost_.find(it->second.creatorHost);
-  if (host != roomsByHost_.end() && --host->second <= 0) roomsByHost_.erase(host);
+  Release(roomsByHost_, it->second.creatorHost);
+  Release(roomsByHost_, NetworkOf(it->second.creatorHost));
   if (ValidServer(it->second.server)) --servers_[it->second.server].rooms;
   rooms_.erase(it);
 }
@@ -80,27 +98,24 @@ int LocalRoomDirectory::ServerOf(const std::string& key) {
   return it == rooms_.end() ? kNoServer : it->second.server;
 }
 
-bool LocalRoomDirectory::AddConnection(const std::string& host, int maxTotal, int maxPerAddress, bool& perAddress) {
+bool LocalRoomDirectory::AddConnection(const std::string& host, int maxTotal, int maxPerAddress, int maxPerNetwork,
+                                       bool& perAddress, bool& perNetwork) {
   std::lock_guard lock(mutex_);
-  perAddress = false;
-  if (connections_ >= maxTotal) return false;
-  int& fromHost = connectionsByHost_[host];
-  if (fromHost >= maxPerAddress) {
-    perAddress = true;
-    if (fromHost == 0) connectionsByHost_.erase(host);
-    return false;
-  }
-  ++fromHost;
+  perAddress = CountOf(connectionsByHost_, host) >= maxPerAddress;
+  perNetwork = !perAddress && CountOf(connectionsByHost_, NetworkOf(host)) >= maxPerNetwork;
+  if (connections_ >= maxTotal || perAddress || perNetwork) return false;
+  ++connectionsByHost_[host];
+  ++connectionsByHost_[NetworkOf(host)];
   ++connections_;
   return true;
 }
 
 void LocalRoomDirectory::RemoveConnection(const std::string& host) {
   std::lock_guard lock(mutex_);
-  auto it = connectionsByHost_.find(host);
-  if (it == connectionsByHost_.end()) return;
+  if (!connectionsByHost_.count(host)) return;
   --connections_;
-  if (--it->second <= 0) connectionsByHost_.erase(it);
+  Release(connectionsByHost_, host);
+  Release(connectionsByHost_, NetworkOf(host));
 }
 
 bool LocalRoomDirectory::TakeLobbyRequest(const std::string& host, double perSecond, double burst) {

@@ -33,11 +33,12 @@ class LocalRoomDirectory final : public RoomDirectory {
   int LeastLoaded(int asking) override;
 
   EAddRoom AddRoom(const std::string& key, int server, const std::string& creatorHost, int maxRooms,
-                   int maxRoomsPerAddress) override;
+                   int maxRoomsPerAddress, int maxRoomsPerNetwork) override;
   void RemoveRoom(const std::string& key) override;
   int ServerOf(const std::string& key) override;
 
-  bool AddConnection(const std::string& host, int maxTotal, int maxPerAddress, bool& perAddress) override;
+  bool AddConnection(const std::string& host, int maxTotal, int maxPerAddress, int maxPerNetwork, bool& perAddress,
+                     bool& perNetwork) override;
   void RemoveConnection(const std::string& host) override;
   bool TakeLobbyRequest(const std::string& host, double perSecond, double burst) override;
   void PublishTally(int server, int users, std::map<std::string, int> keptByHost) override;

@@ -22,7 +22,7 @@ class RoomDirectory {
     std::string host;
     uint16_t port = 0;
   };
-  enum class EAddRoom { Added, NameTaken, ServerFull, PerAddress, Unreachable };
+  enum class EAddRoom { Added, NameTaken, ServerFull, PerAddress, PerNetwork, Unreachable };
   /// ServerOf when no live server holds the room, and when the directory cannot be asked.
   static constexpr int kNoServer = -1;
   static constexpr int kUnreachable = -2;
@@ -42,17 +42,19 @@ class RoomDirectory {
 
   // [SECTION] Rooms
   /// Claims a room name for `server`; `maxRooms` counts this process's rooms, `maxRoomsPerAddress`
-  /// the creator's across the region.
+  /// the creator's across the region, `maxRoomsPerNetwork` its network's (see NetworkOf).
   virtual EAddRoom AddRoom(const std::string& key, int server, const std::string& creatorHost, int maxRooms,
-                           int maxRoomsPerAddress) = 0;
+                           int maxRoomsPerAddress, int maxRoomsPerNetwork) = 0;
   virtual void RemoveRoom(const std::string& key) = 0;
   /// The server holding the room, or kNoServer / kUnreachable.
   virtual int ServerOf(const std::string& key) = 0;
 
   // [SECTION] Connections, players and lobby requests
-  /// False (nothing counted) past either limit; `perAddress` says which one refused. `maxTotal`
-  /// counts this process's connections, `maxPerAddress` the address's across the region.
-  virtual bool AddConnection(const std::string& host, int maxTotal, int maxPerAddress, bool& perAddress) = 0;
+  /// False (nothing counted) past any limit; `perAddress` or `perNetwork` says which one refused.
+  /// `maxTotal` counts this process's connections, `maxPerAddress` the address's across the region,
+  /// `maxPerNetwork` its network's.
+  virtual bool AddConnection(const std::string& host, int maxTotal, int maxPerAddress, int maxPerNetwork,
+                             bool& perAddress, bool& perNetwork) = 0;
   virtual void RemoveConnection(const std::string& host) = 0;
   /// One lobby request from `host` against its budget across the region; false when spent.
   virtual bool TakeLobbyRequest(const std::string& host, double perSecond, double burst) = 0;
@@ -70,5 +72,9 @@ class RoomDirectory {
   virtual std::map<std::string, ListChanges> TakeChanges(int server) = 0;
   virtual std::shared_ptr<const RoomListParts> ListParts(const std::string& version, size_t partBytes) = 0;
 };
+
+/// The network an address counts in for the per-network limits: "1.2.3.0/24" for an IPv4
+/// address, the first 48 bits and "/48" for an IPv6 one (never the same text as an address).
+std::string NetworkOf(const std::string& host);
 
 }  // namespace engine::netserver

@@ -200,9 +200,10 @@ struct RoomServer::Impl final : ServerContext {
     double now = Now();
     std::string address = transport.PeerAddress(peer);
     std::string host = HostOf(address);
-    bool perAddress = false;
-    if (!directory->AddConnection(host, settings.maxConnections, settings.maxConnectionsPerAddress, perAddress)) {
-      Refuse(perAddress ? "connections per address" : "connections", address);
+    bool perAddress = false, perNetwork = false;
+    if (!directory->AddConnection(host, settings.maxConnections, settings.maxConnectionsPerAddress,
+                                  settings.maxConnectionsPerNetwork, perAddress, perNetwork)) {
+      Refuse(perAddress ? "connections per address" : perNetwork ? "connections per network" : "connections", address);
       transport.DisconnectNow(peer, static_cast<uint32_t>(wire::EDisconnectCode::ServerFull));
       return;
     }
@@ -526,7 +527,7 @@ struct RoomServer::Impl final : ServerContext {
     for (int draw = 0;; ++draw) {
       if (!named) name = NewRoomName();
       auto claimed = directory->AddRoom(RoomKey(s.version, name), index, s.host, settings.maxRooms,
-                                        settings.maxRoomsPerAddress);
+                                        settings.maxRoomsPerAddress, settings.maxRoomsPerNetwork);
       if (named || claimed != RoomDirectory::EAddRoom::NameTaken || draw >= 8) return claimed;
     }
   }
@@ -571,6 +572,10 @@ struct RoomServer::Impl final : ServerContext {
       case RoomDirectory::EAddRoom::PerAddress:
         Refuse("rooms per address", s.address);
         JoinFailed(s, true, NetError::MaxUsersReached, "too many rooms from this address");
+        return EVerdict::Done;
+      case RoomDirectory::EAddRoom::PerNetwork:
+        Refuse("rooms per network", s.address);
+        JoinFailed(s, true, NetError::MaxUsersReached, "too many rooms from this network");
         return EVerdict::Done;
       case RoomDirectory::EAddRoom::Unreachable:
         Refuse("directory unreachable", s.address);

@@ -63,6 +63,13 @@ struct RoomServerSettings {
   /// Places kept for rejoin (inactive players) that came from one address; a leave beyond it is for good.
   int maxKeptPlacesPerAddress = 16;
   int maxConnectionsPerAddress = 64;
+  /// The same for a whole network (an IPv4 /24, an IPv6 /48), so that one client holding many
+  /// addresses of its network still cannot fill the server.
+  int maxRoomsPerNetwork = 64;
+  int maxConnectionsPerNetwork = 256;
+  /// A room that nobody but its maker ever joined lives at most this long once empty, whatever
+  /// time-to-live it asked for: an empty room costs its maker a place of its limits.
+  uint32_t maxUnjoinedEmptyRoomTtlMs = 10 * 1000;
   /// Connections from one address whose handshake has not completed, and how long one may take.
   int maxHalfOpenPerAddress = 8;
   double halfOpenSeconds = 3.0;

@@ -147,6 +147,7 @@ size_t ServerRoom::ListedBytes() const {
 
 int32_t ServerRoom::AddPlayer(uint32_t peer, std::string nickName, const wire::RawProps& props, bool created,
                               std::string host) {
+  if (!created) joinedByOthers_ = true;
   Actor actor;
   actor.number = FreeActorNumber();
   nextActor_ = std::max(nextActor_, actor.number + 1);
@@ -540,12 +541,16 @@ void ServerRoom::Tick(double now) {
   for (int32_t number : expired) RemoveForGood(number);
 }
 
+uint32_t ServerRoom::EmptyTtlMs() const {
+  return joinedByOthers_ ? emptyRoomTtlMs_ : std::min(emptyRoomTtlMs_, context_.Settings().maxUnjoinedEmptyRoomTtlMs);
+}
+
 bool ServerRoom::ShouldClose(double now) const {
-  return actors_.empty() && (now - emptySince_) * 1000.0 >= emptyRoomTtlMs_;
+  return actors_.empty() && (now - emptySince_) * 1000.0 >= EmptyTtlMs();
 }
 
 double ServerRoom::NextDeadline() const {
-  if (actors_.empty()) return emptySince_ + emptyRoomTtlMs_ / 1000.0;
+  if (actors_.empty()) return emptySince_ + EmptyTtlMs() / 1000.0;
   double next = std::numeric_limits<double>::infinity();
   for (const auto& [number, actor] : actors_) {
     if (actor.peer == 0) next = std::min(next, actor.inactiveSince + playerTtlMs_ / 1000.0);

@@ -72,12 +72,15 @@ class ServerRoom {
   // [SECTION] Time and lobby
   /// Players inactive past their time-to-live leave for good.
   void Tick(double now);
-  /// No players at all for the empty-room time-to-live.
+  /// No players at all for the empty-room time-to-live (a short one while nobody but the room's
+  /// maker has ever joined).
   bool ShouldClose(double now) const;
   /// When Tick or ShouldClose can next have something to do (infinity while every player is
   /// active). Only membership changes bring it forward.
   double NextDeadline() const;
   bool Listed() const { return visible_; }
+  /// How long the room lives once empty.
+  uint32_t EmptyTtlMs() const;
   wire::RoomListEntry ListEntry() const;
   /// Whether the lobby's view of the room changed since the last call.
   bool TakeLobbyDirty();
@@ -159,6 +162,8 @@ class ServerRoom {
   int32_t nextActor_ = 1;
   int32_t master_ = 0;
   double emptySince_ = 0.0;
+  /// Somebody other than the maker has joined once.
+  bool joinedByOthers_ = false;
   bool lobbyDirty_ = true;
 
   /// Live instantiated views and their creators; scene views are never listed.
