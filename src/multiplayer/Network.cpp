@@ -157,6 +157,12 @@ void Network::ResetClient() {
   state.holdingForLoad = false;
 }
 
+bool Network::StreamFromController(const engine::NetStreamMessage& message) {
+  if (!HasClient()) return false;
+  engine::NetClient& client = Client();
+  return client.OfflineMode() || message.senderActor == client.OwnerOf(message.viewId);
+}
+
 void Network::RegisterTemplate(const std::string& name, Factory factory) { Get().factories[name] = std::move(factory); }
 
 NetView* Network::FindView(int viewId) {

@@ -42,6 +42,10 @@ class Network {
   static void Bind(NetView* view);
   static void Unbind(int viewId);
 
+  /// The stream message comes from the client that controls its view (offline: always), so a
+  /// player cannot speak for an object that is not its own.
+  static bool StreamFromController(const engine::NetStreamMessage& message);
+
   /// Server time narrowed to a 32-bit float, as start times travel.
   static float ServerTimeF() { return HasClient() ? static_cast<float>(Client().ServerTime()) : 0.0f; }
 
