@@ -9,6 +9,7 @@
 #include "multiplayer/NetStation.h"
 #include "multiplayer/Network.h"
 #include "platform/engine/Log.h"
+#include "platform/render/RenderSettings.h"
 
 namespace spacetd {
 
@@ -39,6 +40,7 @@ void NetModeSettings::Initialize() {
   bool late = IsLateArrival(hub ? hub->countdownTime : 5.0f);
   PlayerController::Credits = late ? 0 : Credits;
   PlayerController::Crystals = late ? 0 : Crystals;
+  if (skyboxMaterial) engine::RenderSettings::skybox = skyboxMaterial;
 }
 
 void NetModeSettings::CheckAndActivateBots() {

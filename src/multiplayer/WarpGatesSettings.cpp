@@ -80,11 +80,12 @@ void WarpGatesSettings::PlayersAreReady() {
   // The place may have moved off a taken one since the station was mounted.
   LobbyManager::EnemyTargets = LobbyManager::PlayerSpots;
   int turret = 0;
-  if (TurretLibrary* library = TurretLibrary::Instance()) {
-    const auto& list = library->turretList;
-    for (size_t i = 0; i < list.size(); ++i)
-      if (list[i] && list[i]->gameObject()->name == startTurret) turret = static_cast<int>(i);
-  }
+  if (TurretLibrary* library = TurretLibrary::Instance())
+    if (class UpgradeTurret* wanted = library->GetTurretByName(startTurret)) {
+      const auto& list = library->turretList;
+      for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].Get() == wanted) turret = static_cast<int>(i);
+    }
   if (hub) hub->MountStartTurret(turret);
   if (WarpGatesSpawner* gates = spawner.Get()) gates->Init();
   CheckAndActivateBots();
