@@ -28,7 +28,7 @@ uint16_t IdOf(const engine::Ref<NetShip>& ship) { return ship ? ship->shipId : 0
 ShipListTables ShipManager::ReaderTables() {
   ShipListTables tables;
   for (const ShipPool& pool : shipPools_) tables.syncDataByType.push_back(pool.syncData);
-  if (ShipManager* manager = Instance()) tables.gateCount = manager->listGates.size();
+  if (ShipManager* manager = Instance()) tables.gateCount = manager->Gates().size();
   return tables;
 }
 
@@ -67,6 +67,12 @@ void ShipManager::OnDisable() {
   shipPools_.clear();
   if (NetShipRegistry::Instance() == this) instance_ = nullptr;
   if (Network::HasClient() && view) Network::Client().ClearStreamWriter(view->ViewId());
+}
+
+// The ring is built when the spawner wakes; a manager made before it takes the gates later.
+const std::vector<engine::Ref<WarpGate>>& ShipManager::Gates() {
+  if (LobbyManager* hub = LobbyManager::Instance(); hub && hub->ListGates.size() > listGates.size()) listGates = hub->ListGates;
+  return listGates;
 }
 
 bool ShipManager::IsMine() const {
@@ -108,7 +114,7 @@ NetShip* ShipManager::CreateShip(const ShipData& record, const engine::Quaternio
 }
 
 NetShip* ShipManager::SpawnGateShip(uint8_t gateIndex, uint8_t shipType, int shipLevel, std::shared_ptr<FlockGroup> group) {
-  WarpGate* gate = gateIndex < listGates.size() ? listGates[gateIndex].Get() : nullptr;
+  WarpGate* gate = gateIndex < Gates().size() ? listGates[gateIndex].Get() : nullptr;
   if (!gate || shipType >= shipPools.size()) {
     engine::Log::Warning("match: no ship of type " + std::to_string(shipType) + " at gate " + std::to_string(gateIndex));
     return nullptr;
@@ -166,7 +172,7 @@ void ShipManager::RemoveShip(NetShip& ship) {
 }
 
 WarpGate* ShipManager::GetRandomGate() {
-  if (listGates.empty()) return nullptr;
+  if (Gates().empty()) return nullptr;
   return listGates[static_cast<size_t>(random_.Next(static_cast<int>(listGates.size())))].Get();
 }
 
@@ -189,7 +195,7 @@ void ShipManager::ReceiveList(ShipList list, double sendTime) {
 }
 
 bool ShipManager::CreateMirror(const ShipData& record, engine::Ref<NetShip>& made) {
-  WarpGate* gate = record.gateId < listGates.size() ? listGates[record.gateId].Get() : nullptr;
+  WarpGate* gate = record.gateId < Gates().size() ? listGates[record.gateId].Get() : nullptr;
   engine::Quaternion rotation = gate ? gate->transform()->rotation() : engine::Quat::Identity;
   NetShip* ship = CreateShip(record, rotation, 0, nullptr, [&made](NetShip& mirror) { made = &mirror; });
   return ship != nullptr;

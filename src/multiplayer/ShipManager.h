@@ -71,6 +71,8 @@ class ShipManager : public NetShipRegistry {
   std::vector<engine::Ref<NetShip>>& GetActiveShipList() { return activeShips; }
   /// A gate from the room-seeded generator (nothing in the match calls it).
   WarpGate* GetRandomGate();
+  /// The match's gates (the hub's list).
+  const std::vector<engine::Ref<WarpGate>>& Gates();
   /// This peer writes the list (the master's manager).
   bool IsMine() const;
 
