@@ -414,14 +414,21 @@ bool WarpCommand(const ScriptLine& line, ScriptContext& context, std::string& er
     return true;
   }
   if (a[0] == "sweep") {
-    // sweep <seconds>: the master destroys every ship as it comes, until the match ends.
-    if (a.size() < 2) return error = "warp sweep <seconds>", false;
+    // sweep <seconds> [every]: the master destroys every ship as it comes, until the match ends,
+    // with a print line every so often when asked.
+    if (a.size() < 2) return error = "warp sweep <seconds> [every]", false;
     if (!IsMaster()) return error = "only the master deals damage", false;
     const double end = engine::Time::realtimeSinceStartup() + std::atof(a[1].c_str());
+    const double every = a.size() > 2 ? std::max(0.05, std::atof(a[2].c_str())) : 0;
+    double next = engine::Time::realtimeSinceStartup();
     while (!LobbyManager::GameOver) {
       if (engine::Time::realtimeSinceStartup() > end || engine::Application::quitRequested())
         return error = "the match did not end within " + a[1] + " s", false;
       if (!Hit({"hit", "ships", "1000000"}, error)) return false;
+      if (every > 0 && engine::Time::realtimeSinceStartup() >= next) {
+        PrintWarp(out);
+        next += every;
+      }
       context.RunFrames(1);
     }
     out << "warp: swept until the end at frame " << engine::Time::frameCount() << "\n";
