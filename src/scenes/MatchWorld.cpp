@@ -206,19 +206,16 @@ void BuildLightAndCamera() {
   auto* light = sun->AddComponent<engine::Light>();
   light->intensity = 1.1f;
   sun->transform().SetRotation(engine::Quat::Euler(35, -20, 0));
-  // The match's own view looks from above the station out to the ring; the turret camera, where
-  // there is one, takes over from it.
-  engine::GameObject* eye = engine::GameObject::FindWithTag("MainCamera");
-  if (!eye) {
-    eye = engine::GameObject::Create("Main Camera");
-    eye->SetTag("MainCamera");
-  }
-  if (!eye->GetComponent<engine::Camera>()) {
-    auto* lens = eye->AddComponent<engine::Camera>();
-    lens->farClipPlane = 2000;
-    lens->fieldOfView = 70;
-  }
-  eye->transform().SetPositionAndRotation({0, 16, -24}, engine::Quat::LookRotation(engine::Vector3(0, 40, 420) - engine::Vector3(0, 16, -24)));
+  // The match's own view looks from above the station out to the ring; a turret camera, where
+  // there is one, draws over it.
+  engine::GameObject* eye = engine::GameObject::Create("Match View");
+  eye->SetTag("MainCamera");
+  auto* lens = eye->AddComponent<engine::Camera>();
+  lens->farClipPlane = 2000;
+  lens->fieldOfView = 70;
+  lens->depth = -1;
+  const engine::Vector3 at{0, 16, -24};
+  eye->transform().SetPositionAndRotation(at, engine::Quat::LookRotation(engine::Vector3(0, 40, 420) - at));
 }
 
 void BuildServices() {
