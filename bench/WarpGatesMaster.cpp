@@ -100,9 +100,10 @@ class WarpMatch {
   /// What one other player receives at 10 Hz, in bytes per second: every stream's payload and
   /// its framing in the server's stream batches (packets of at most 1100 bytes), without the
   /// transport's own headers.
-  double PeerBytesPerSecond() {
+  double PeerBytesPerSecond(size_t shipCount = kShips) {
     std::vector<size_t> payloads;
     ShipList list = ships_->CollectList();
+    if (list.shipList.size() > shipCount) list.shipList.resize(shipCount);
     auto encoded = Network::Client().EncodeValues({engine::NetValue::Custom(ShipList::kTypeCode, list)});
     payloads.push_back(encoded ? encoded->size() : 0);
     payloads.push_back(NetAmmoManager::Instance()->WriteStream().size());
@@ -204,15 +205,17 @@ void BM_ShipListEncodeDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_ShipListEncodeDecode)->ArgName("deflated")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// Also at the 45 ships of a real match's busiest moments (a ceiling of 30, a running wave and a
+// gate's death wave), for comparison with the 200 of the goal.
 void BM_PeerBytesPerSecond(benchmark::State& state) {
   WarpMatch& match = Match();
   ShipList::CompressData = state.range(0) != 0;
   double perSecond = 0;
-  for (auto _ : state) perSecond = match.PeerBytesPerSecond();
+  for (auto _ : state) perSecond = match.PeerBytesPerSecond(static_cast<size_t>(state.range(1)));
   state.counters["KB_per_s"] = perSecond / 1024.0;
   ShipList::CompressData = ShipManager::Instance()->compressData;
 }
-BENCHMARK(BM_PeerBytesPerSecond)->ArgName("deflated")->Arg(0)->Arg(1)->Iterations(1);
+BENCHMARK(BM_PeerBytesPerSecond)->ArgNames({"deflated", "ships"})->ArgsProduct({{0, 1}, {45, kShips}})->Iterations(1);
 
 }  // namespace
 

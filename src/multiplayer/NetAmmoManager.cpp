@@ -139,6 +139,7 @@ std::vector<uint8_t> NetAmmoManager::WriteStream() {
   std::vector<const AmmoData*> records;
   records.reserve(ammoList.size());
   for (const auto& record : ammoList) {
+    if (records.size() >= kMaxAmmo) break;  // the others would refuse more
     engine::Transform* rocket = record->owner.Get();
     record->angles = engine::Quat::EulerAngles(rocket->rotation());
     record->pos = rocket->position();
@@ -231,39 +232,30 @@ void NetAmmoManager::RegisterTemplate(std::function<void(NetAmmoManager&)> confi
       engine::Log::Warning("match: a second projectile replicator was ignored");
       return nullptr;
     }
-    engine::GameObject* object = engine::GameObject::Create(kTemplate);
-    object->SetActive(false);
-    auto* netView = object->AddComponent<NetView>();
-    netView->info = info;
-    auto* manager = object->AddComponent<NetAmmoManager>();
+    NetView* netView = Network::CreateViewObject(info, kTemplate);
+    auto* manager = netView->gameObject()->AddComponent<NetAmmoManager>();
     manager->view = netView;
     manager->viewId = info.viewId;
     if (configure) configure(*manager);
     engine::Ref<NetAmmoManager> owner = manager;
-    netView->onStream = [owner](const engine::NetStreamMessage& message) {
+    Network::ReadControlledStream(*netView, "a rocket list", [owner](const engine::NetStreamMessage& message) {
       NetAmmoManager* m = owner.Get();
-      if (!m || m->IsMine()) return;
-      if (!Network::StreamFromController(message)) {
-        PeerDrops::Drop("a rocket list from a player who does not control it", "actor " + std::to_string(message.senderActor));
-        return;
-      }
+      if (!m) return;
       std::optional<Message> read = Read(message.bytes, m->bufferAmmo.size(), m->listPools.size());
       if (!read) {
         PeerDrops::Drop("a malformed rocket list", std::to_string(message.bytes.size()) + " bytes");
         return;
       }
       m->Receive(std::move(*read), message.sendTime);
-    };
-    if (Network::Client().IsMine(info.viewId))
-      Network::Client().SetStreamWriter(info.viewId, engine::EStreamDelivery::UnreliableSequenced,
-                                        [owner](std::vector<uint8_t>& out) {
-                                          NetAmmoManager* m = owner.Get();
-                                          if (!m) return false;
-                                          out = m->WriteStream();
-                                          return true;
-                                        });
-    object->SetActive(true);
-    return object;
+    });
+    Network::WriteStreamIfMine(info.viewId, [owner](std::vector<uint8_t>& out) {
+      NetAmmoManager* m = owner.Get();
+      if (!m) return false;
+      out = m->WriteStream();
+      return true;
+    });
+    netView->gameObject()->SetActive(true);
+    return netView->gameObject();
   });
 }
 

@@ -92,11 +92,8 @@ void NetStation::RegisterTemplate() {
       engine::Log::Warning("match: a second station object was ignored");
       return nullptr;
     }
-    engine::GameObject* object = engine::GameObject::Create(kTemplate);
-    object->SetActive(false);
-    auto* netView = object->AddComponent<NetView>();
-    netView->info = info;
-    auto* net = object->AddComponent<NetStation>();
+    NetView* netView = Network::CreateViewObject(info, kTemplate);
+    auto* net = netView->gameObject()->AddComponent<NetStation>();
     net->View = netView;
     net->viewId = info.viewId;
     engine::Ref<NetStation> owner = net;
@@ -110,31 +107,25 @@ void NetStation::RegisterTemplate() {
       }
       n->ApplyUpgrade(*id);
     };
-    netView->onStream = [owner](const engine::NetStreamMessage& message) {
+    Network::ReadControlledStream(*netView, "a station health", [owner](const engine::NetStreamMessage& message) {
       NetStation* n = owner.Get();
-      if (!n || Network::Client().IsMine(message.viewId)) return;
-      if (!Network::StreamFromController(message)) {
-        PeerDrops::Drop("a station health from a player who does not control it", "actor " + std::to_string(message.senderActor));
-        return;
-      }
+      if (!n) return;
       std::optional<int32_t> health = ReadHealth(message.bytes);
       if (!health) {
         PeerDrops::Drop("a malformed station health", std::to_string(message.bytes.size()) + " bytes");
         return;
       }
       n->ApplyHealth(*health);
-    };
-    if (Network::Client().IsMine(info.viewId))
-      Network::Client().SetStreamWriter(info.viewId, engine::EStreamDelivery::UnreliableSequenced,
-                                        [owner](std::vector<uint8_t>& out) {
-                                          NetStation* n = owner.Get();
-                                          Station* body = n ? n->station.Get() : nullptr;
-                                          if (!body) return false;
-                                          out = WriteHealth(body->CurrentHealth());
-                                          return true;
-                                        });
-    object->SetActive(true);
-    return object;
+    });
+    Network::WriteStreamIfMine(info.viewId, [owner](std::vector<uint8_t>& out) {
+      NetStation* n = owner.Get();
+      Station* body = n ? n->station.Get() : nullptr;
+      if (!body) return false;
+      out = WriteHealth(body->CurrentHealth());
+      return true;
+    });
+    netView->gameObject()->SetActive(true);
+    return netView->gameObject();
   });
 }
 

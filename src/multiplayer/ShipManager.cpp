@@ -181,11 +181,14 @@ WarpGate* ShipManager::GetRandomGate() {
 ShipList ShipManager::CollectList() {
   ShipList list;
   list.shipList.reserve(activeShips.size());
-  for (const auto& entry : activeShips)
+  for (const auto& entry : activeShips) {
+    // A list the others would refuse is not sent: past the cap the oldest ships are listed.
+    if (list.shipList.size() >= static_cast<size_t>(ShipList::kMaxShips)) break;
     if (NetShip* ship = entry.Get()) {
       ship->UpdateData();
       list.shipList.push_back(ship->shipData);
     }
+  }
   return list;
 }
 
@@ -232,11 +235,6 @@ void ShipManager::FixedUpdate() {
 // [SECTION] Network object
 
 void ShipManager::OnStream(const engine::NetStreamMessage& message) {
-  if (IsMine()) return;
-  if (!Network::StreamFromController(message)) {
-    PeerDrops::Drop("a ship list from a player who does not control it", "actor " + std::to_string(message.senderActor));
-    return;
-  }
   std::optional<std::vector<engine::NetValue>> values = Network::Client().DecodeValues(message.bytes);
   const ShipList* list = values && values->size() == 1 ? (*values)[0].GetCustom<ShipList>() : nullptr;
   if (!list) {
@@ -270,33 +268,28 @@ void ShipManager::RegisterTemplate(std::function<void(ShipManager&)> configure) 
       engine::Log::Warning("match: a second ship manager was ignored");
       return nullptr;
     }
-    engine::GameObject* object = engine::GameObject::Create(kTemplate);
-    object->SetActive(false);
-    auto* netView = object->AddComponent<NetView>();
-    netView->info = info;
-    auto* manager = object->AddComponent<ShipManager>();
+    NetView* netView = Network::CreateViewObject(info, kTemplate);
+    auto* manager = netView->gameObject()->AddComponent<ShipManager>();
     manager->view = netView;
     if (configure) configure(*manager);
     engine::Ref<ShipManager> owner = manager;
-    netView->onStream = [owner](const engine::NetStreamMessage& message) {
+    Network::ReadControlledStream(*netView, "a ship list", [owner](const engine::NetStreamMessage& message) {
       if (ShipManager* m = owner.Get()) m->OnStream(message);
-    };
+    });
     netView->onRpc = [owner](const engine::NetRpcCall& call) {
       if (ShipManager* m = owner.Get()) m->OnRpc(call);
     };
-    if (Network::Client().IsMine(info.viewId))
-      Network::Client().SetStreamWriter(info.viewId, engine::EStreamDelivery::UnreliableSequenced,
-                                        [owner](std::vector<uint8_t>& out) {
-                                          ShipManager* m = owner.Get();
-                                          if (!m) return false;
-                                          std::optional<std::vector<uint8_t>> bytes = Network::Client().EncodeValues(
-                                              {engine::NetValue::Custom(ShipList::kTypeCode, m->CollectList())});
-                                          if (!bytes) return false;
-                                          out = std::move(*bytes);
-                                          return true;
-                                        });
-    object->SetActive(true);
-    return object;
+    Network::WriteStreamIfMine(info.viewId, [owner](std::vector<uint8_t>& out) {
+      ShipManager* m = owner.Get();
+      if (!m) return false;
+      std::optional<std::vector<uint8_t>> bytes =
+          Network::Client().EncodeValues({engine::NetValue::Custom(ShipList::kTypeCode, m->CollectList())});
+      if (!bytes) return false;
+      out = std::move(*bytes);
+      return true;
+    });
+    netView->gameObject()->SetActive(true);
+    return netView->gameObject();
   });
 }
 

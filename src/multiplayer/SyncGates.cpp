@@ -40,29 +40,25 @@ bool SyncGates::Read(std::span<const uint8_t> bytes) {
 
 void SyncGates::RegisterTemplate() {
   Network::RegisterTemplate(kTemplate, [](const engine::NetViewInfo& info) -> engine::GameObject* {
-    engine::GameObject* object = engine::GameObject::Create(kTemplate);
-    auto* netView = object->AddComponent<NetView>();
-    netView->info = info;
-    auto* gates = object->AddComponent<SyncGates>();
+    NetView* netView = Network::CreateViewObject(info, kTemplate);
+    auto* gates = netView->gameObject()->AddComponent<SyncGates>();
     gates->view = netView;
     gates->viewId = info.viewId;
     engine::Ref<SyncGates> owner = gates;
-    netView->onStream = [owner](const engine::NetStreamMessage& message) {
+    Network::ReadControlledStream(*netView, "a gate message", [owner](const engine::NetStreamMessage& message) {
       SyncGates* g = owner.Get();
-      if (!g || !Network::StreamFromController(message)) return;
-      if (!g->Read(message.bytes))
-        PeerDrops::Drop("a gate message", std::to_string(message.bytes.size()) + " bytes for " +
-                                               std::to_string(g->listGates.size()) + " gates");
-    };
-    if (Network::Client().IsMine(info.viewId))
-      Network::Client().SetStreamWriter(info.viewId, engine::EStreamDelivery::UnreliableSequenced,
-                                        [owner](std::vector<uint8_t>& out) {
-                                          SyncGates* g = owner.Get();
-                                          if (!g) return false;
-                                          out = g->Write();
-                                          return true;
-                                        });
-    return object;
+      if (g && !g->Read(message.bytes))
+        PeerDrops::Drop("a malformed gate message",
+                        std::to_string(message.bytes.size()) + " bytes for " + std::to_string(g->listGates.size()) + " gates");
+    });
+    Network::WriteStreamIfMine(info.viewId, [owner](std::vector<uint8_t>& out) {
+      SyncGates* g = owner.Get();
+      if (!g) return false;
+      out = g->Write();
+      return true;
+    });
+    netView->gameObject()->SetActive(true);
+    return netView->gameObject();
   });
 }
 
