@@ -152,8 +152,8 @@ class WarpMatch {
       if (auto* launcher = dynamic_cast<ZWeaponRocket*>(turret->Weapon())) {
         launcher->NetWeapon = EWeaponNet::Master;
         launcher->enableHeat = false;
-        // Ten rockets a turret in the air: a 4.5 s life, one every 0.45 s.
-        launcher->ApplyFireRate(0.45f);
+        // About ten rockets a turret in the air: a 4.5 s life, one every 0.3 s, less the hits.
+        launcher->ApplyFireRate(0.3f);
         launcher->Shoot(true);
       }
     }
