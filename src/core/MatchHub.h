@@ -30,6 +30,9 @@ class MatchHub : public engine::Component {
   static inline engine::Ref<UpgradeTurret> SelectedTurret;
   static inline engine::Ref<ZWeapon> SelectedWeapon;
   static inline float ScoresMultiplier = 1;
+  /// The gate modes' kill-reward multiplier for the match level, written by the gate spawner
+  /// (1 until it applies a level); the kill reward reads it.
+  static inline float ResourceMultiplier = 1;
 
   /// The station model the match's station wears.
   engine::Ref<StationSetup> stationSetup;

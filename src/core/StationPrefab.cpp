@@ -77,6 +77,14 @@ void StationPrefab::Load(const engine::JsonReader& reader) {
   bigSettings = ReadSettings(reader, "bigSettings");
   spots = ReadPlacements(reader, "spots");
   explosionBoxes = ReadPlacements(reader, "explosionBoxes");
+  multiplayer.clear();
+  for (const engine::JsonReader& set : reader.Array("multiplayer")) {
+    PlayerSpots entry;
+    entry.players = set.RequiredInt("players");
+    if (entry.players < 1) set.Fail("players", "must be at least 1");
+    entry.spots = ReadPlacements(set, "spots");
+    multiplayer.push_back(entry);
+  }
 }
 
 engine::GameObject* StationPrefab::Create() const {
@@ -95,12 +103,33 @@ engine::GameObject* StationPrefab::Create() const {
   station->bigExplosion = bigExplosion;
   station->bigSettings = bigSettings;
 
-  engine::GameObject* modelRoot = engine::GameObject::Create("StationModel", object);
+  CreateModel(object)->SetActive(true);
+  object->SetActive(true);
+  return object;
+}
+
+engine::GameObject* StationPrefab::CreateModel(engine::GameObject* parent) const {
+  engine::GameObject* modelRoot = engine::GameObject::Create("StationModel", parent);
+  modelRoot->SetActive(false);
   auto* setup = modelRoot->AddComponent<StationSetup>();
   for (size_t i = 0; i < spots.size(); ++i) {
     engine::GameObject* spot = engine::GameObject::Create("Spot " + std::to_string(i + 1), modelRoot);
     Place(spot->transform(), spots[i]);
     setup->listSpots.push_back(&spot->transform());
+  }
+  for (const PlayerSpots& set : multiplayer) {
+    engine::GameObject* holder = engine::GameObject::Create("Spots for " + std::to_string(set.players), modelRoot);
+    holder->SetActive(false);
+    MultiplayerSpots spotSet;
+    spotSet.playersCount = set.players;
+    for (size_t i = 0; i < set.spots.size(); ++i) {
+      engine::GameObject* spot = engine::GameObject::Create("Spot " + std::to_string(i + 1), holder);
+      Place(spot->transform(), set.spots[i]);
+      spot->SetActive(false);
+      spotSet.activateSpots.push_back(spot);
+      spotSet.listSpots.push_back(&spot->transform());
+    }
+    setup->multiplayer.push_back(spotSet);
   }
   for (size_t i = 0; i < explosionBoxes.size(); ++i) {
     engine::GameObject* box = engine::GameObject::Create("ExplosionBox " + std::to_string(i + 1), modelRoot);
@@ -110,8 +139,7 @@ engine::GameObject* StationPrefab::Create() const {
   if (!model.empty())
     if (engine::GameObject* visual = engine::ModelLibrary::Build(model, modelRoot))
       visual->transform().SetLocalScale(engine::Vector3(modelScale));
-  object->SetActive(true);
-  return object;
+  return modelRoot;
 }
 
 }  // namespace spacetd

@@ -6,7 +6,10 @@
 //    "hull": {"isEnabled": true, "minValue": 800, "maxValue": 2000, ...}, "repair": {...},
 //    "smallExplosion": "small", "smallSettings": {"minDelay": 0, "maxDelay": 0.2, "minSize": 1, "maxSize": 2},
 //    "spots": [{"position": [4.5, 0.95, 0], "rotation": [0, 90, 0]}],
-//    "explosionBoxes": [{"position": [0, 0, 0], "scale": [8, 3, 8]}]}
+//    "explosionBoxes": [{"position": [0, 0, 0], "scale": [8, 3, 8]}],
+//    "multiplayer": [{"players": 2, "spots": [{"position": [4.5, 2.5, 0], "rotation": [0, 90, 0]}, ...]}]}
+//
+// A match keeps the spot set of its player count (see StationSetup::InitMultiplayer).
 #pragma once
 #include <string>
 #include <vector>
@@ -39,6 +42,12 @@ class StationPrefab : public engine::ScriptableObject {
   ExplosionSettings bigSettings;
   std::vector<StationPlacement> spots;
   std::vector<StationPlacement> explosionBoxes;
+  /// The spot sets of a match, by player count.
+  struct PlayerSpots {
+    int players = 0;
+    std::vector<StationPlacement> spots;
+  };
+  std::vector<PlayerSpots> multiplayer;
 
   void Load(const engine::JsonReader& reader) override;
 
@@ -46,6 +55,9 @@ class StationPrefab : public engine::ScriptableObject {
   /// Station (which stays in the scene when it dies, so its defeat plays out) and a model child
   /// holding the StationSetup.
   engine::GameObject* Create() const;
+  /// The model part alone (its StationSetup with spots, match spot sets and explosion boxes),
+  /// inactive, under `parent`: what a match mounts on its station.
+  engine::GameObject* CreateModel(engine::GameObject* parent) const;
 };
 
 }  // namespace spacetd

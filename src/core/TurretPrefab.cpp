@@ -117,6 +117,8 @@ void TurretPrefab::Load(const engine::JsonReader& reader) {
   if (multiShots < 1) weapon.Fail("multiShots", "must be at least 1");
   shotSound = weapon.String("shotSound", shotSound);
   torque = weapon.Float("torque", torque);
+  netAmmoType = weapon.Int("netAmmoType", netAmmoType);
+  if (netAmmoType < 0 || netAmmoType > 255) weapon.Fail("netAmmoType", "must be 0 to 255");
   maxDistance = weapon.Float("maxDistance", maxDistance);
   if (laser) {
     if (!(maxDistance > 0)) weapon.Fail("maxDistance", "must be above 0");
@@ -289,6 +291,7 @@ ZWeapon* TurretPrefab::AddWeapon(engine::GameObject& root, const std::string& pr
     launcher->velocity = velocity;
     launcher->accuracy = accuracy;
     launcher->torque = torque;
+    launcher->netAmmoType = static_cast<uint8_t>(netAmmoType);
     launcher->barrelDelayFactor = barrelDelayFactor;
     launcher->bulletPrefab = BuildProjectile(prefix + "Projectile", projectile);
     return launcher;

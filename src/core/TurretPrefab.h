@@ -84,6 +84,7 @@ class TurretPrefab : public engine::ScriptableObject {
   float damagePerHit = 0, recoilDist = 0, recoilTime = 0;
   int multiShots = 3;
   float torque = 20;        ///< rockets: turning, degrees per second
+  int netAmmoType = 0;      ///< rockets: the match replicator's kind of look-alike
   float maxDistance = 50;   ///< lasers: beam length
   uint32_t beamLayers = 1u | (1u << 8);
   BeamData beam;

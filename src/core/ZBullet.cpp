@@ -4,7 +4,7 @@
 #include "core/PlayerEconomy.h"
 #include "core/PlayerStats.h"
 #include "core/ZHealth.h"
-#include "core/stubs/AmmoData.h"
+#include "core/AmmoData.h"
 #include "platform/engine/Time.h"
 
 namespace spacetd {

@@ -9,7 +9,10 @@
 #include "core/PlayerStats.h"
 #include "core/ZHealth.h"
 #include "core/ZTurretSystem.h"
-#include "core/stubs/AmmoData.h"
+#include "core/AmmoData.h"
+#include "core/BotPurse.h"
+#include "core/NetShipRegistry.h"
+#include "core/ZWeaponRocket.h"
 #include "platform/engine/Time.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
@@ -46,6 +49,17 @@ void ZRocket::ShowMesh(bool show) {
 
 void ZRocket::PickTarget() {
   target = nullptr;
+  if (auto* bot = dynamic_cast<const BotPurse*>(IneBotRef.Get())) {
+    target = bot->TargetTransform;
+    return;
+  }
+  // A rocket flown for another player follows the ship that player reports aiming at.
+  if (ammoData && UseAmmoManager) {
+    ZWeaponRocket* launcher = Weapon.Get();
+    NetShipRegistry* ships = NetShipRegistry::Instance();
+    if (launcher && ships && launcher->AimShipId != ZWeapon::kNoShip) target = ships->GetShipById(launcher->AimShipId);
+    return;
+  }
   if (turret && turret->track == TTrack::net) {
     engine::GameObject* aimed = turret->target.Get();
     if (aimed && aimed->activeInHierarchy()) {

@@ -52,6 +52,10 @@ class ZWeapon : public engine::Component {
   float DamageFactor = 1;
   std::shared_ptr<PlayerStats> playerStats;
   EWeaponNet NetWeapon = EWeaponNet::None;
+  /// In a match: the networked turret carrying the weapon (a NetTurretLink), and for a bot's
+  /// turret the bot (a BotPurse) whose aim its rockets chase.
+  engine::Ref<engine::Component> NetTurretObj;
+  engine::Ref<engine::Component> IneBotRef;
   /// The heat fraction smoothed for the HUD, and smoothed once more.
   float HeatFactor = 0;
   float HeatFactor2 = 0;

@@ -4,7 +4,11 @@
 #include <algorithm>
 
 #include "core/BattleHub.h"
+#include "core/BotPurse.h"
 #include "core/CursorUI.h"
+#include "core/NetShipRegistry.h"
+#include "core/NetTurretLink.h"
+#include "core/ProjectileRegistry.h"
 #include "core/SfxManager.h"
 #include "core/SoundManager.h"
 #include "core/ZRocket.h"
@@ -91,16 +95,49 @@ void ZWeaponRocket::Launch(engine::Transform& muzzle) {
   rocket->turret = turret;
   rocket->playerStats = playerStats;
   rocket->target = nullptr;
-  rocket->damage = NetWeapon == EWeaponNet::Master ? damagePerHit : damagePerHit * DamageFactor;
-  ZTurretSystem* tracking = turret.Get();
-  engine::GameObject* aimed = tracking ? tracking->target.Get() : nullptr;
-  if (tracking && tracking->track == TTrack::net && aimed) {
-    rocket->target = &aimed->transform();
-  } else if (PredictCursorUI* marker = BattleHub::aimCursor.Get()) {
-    rocket->target = marker->owner;
+  rocket->IneBotRef = nullptr;
+  rocket->UseAmmoManager = false;
+  rocket->Weapon = this;
+  if (NetWeapon == EWeaponNet::Master) {
+    rocket->damage = damagePerHit;
+    AimMasterRocket(*rocket);
+  } else {
+    rocket->damage = damagePerHit * DamageFactor;
+    AimLocalRocket(*rocket);
   }
   bullet = rocket;
   shot->SetActive(true);
+}
+
+void ZWeaponRocket::AimLocalRocket(ZRocket& rocket) const {
+  ZTurretSystem* tracking = turret.Get();
+  engine::GameObject* aimed = tracking ? tracking->target.Get() : nullptr;
+  if (tracking && tracking->track == TTrack::net && aimed) {
+    rocket.target = &aimed->transform();
+  } else if (PredictCursorUI* marker = BattleHub::aimCursor.Get()) {
+    rocket.target = marker->owner;
+  }
+}
+
+// On the master every rocket is registered, so the other players see it fly. A rocket of this
+// peer's own turret chases what this peer aims at (the bot's target for a bot's turret); one of
+// another player's turret chases the ship that player reports aiming at.
+void ZWeaponRocket::AimMasterRocket(ZRocket& rocket) const {
+  if (ProjectileRegistry* registry = ProjectileRegistry::Instance())
+    rocket.ammoData = registry->SpawnMasterAmmo(netAmmoType, rocket.transform());
+  auto* link = dynamic_cast<const NetTurretLink*>(NetTurretObj.Get());
+  if (!link || link->TurretIsMine()) {
+    if (auto* bot = dynamic_cast<const BotPurse*>(IneBotRef.Get())) {
+      rocket.IneBotRef = IneBotRef;
+      rocket.target = bot->TargetTransform;
+    } else if (PredictCursorUI* marker = BattleHub::aimCursor.Get()) {
+      rocket.target = marker->owner;
+    }
+    return;
+  }
+  if (AimShipId == kNoShip) return;
+  rocket.UseAmmoManager = true;
+  if (NetShipRegistry* ships = NetShipRegistry::Instance()) rocket.target = ships->GetShipById(AimShipId);
 }
 
 }  // namespace spacetd

@@ -50,6 +50,8 @@ class ZWeaponRocket : public ZWeapon {
 
  private:
   void Launch(engine::Transform& muzzle);
+  void AimLocalRocket(ZRocket& rocket) const;
+  void AimMasterRocket(ZRocket& rocket) const;
 };
 
 }  // namespace spacetd

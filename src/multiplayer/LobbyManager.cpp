@@ -17,6 +17,7 @@
 #include "multiplayer/NetModeSettings.h"
 #include "multiplayer/Network.h"
 #include "multiplayer/ReconnectWindow.h"
+#include "multiplayer/ShipManager.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneManager.h"
@@ -120,6 +121,8 @@ void LobbyManager::Awake() {
     }
   }
 }
+
+ShipManager* LobbyManager::GetShipManager() const { return ShipManager::Instance(); }
 
 // The selected weapon's heat goes to the match's heat bar and to the other players.
 void LobbyManager::HeatChanged(float heat, float heat2) {

@@ -27,6 +27,9 @@ class NetModeSettings;
 class ReconnectWindow;
 class GameOverWindow;
 class DreamloScores;
+class HyperFlash;
+class ShipManager;
+class WarpGate;
 
 /// A mounted turret's claim on its spot: the network object "Turret" with its instantiation data
 /// (global spot, catalogue index, bot flag). Its model and aim come with the networked turret.
@@ -77,9 +80,15 @@ class LobbyManager : public MatchHub, public engine::NetListener {
   engine::Ref<engine::GameObject> popupText;
   engine::Ref<engine::Text> infoTitle, infoText;
   float countdownTime = 5;
+  /// The white flash of warp jumps (the co-op voyage's warp effect takes it).
+  engine::Ref<HyperFlash> hyperFlash;
+  /// The warp gates of the gate modes, in ring order (a gate's place is its index on the wire).
+  std::vector<engine::Ref<WarpGate>> ListGates;
 
   // [SECTION] State
   int PlayerIndex = 0;
+  /// The enemy ship list of the gate modes (the master's and every player's mirror).
+  ShipManager* GetShipManager() const;
   bool isTimerRunning = false;
   float startTime = 0;
   bool gameStarted = false;

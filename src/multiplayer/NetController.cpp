@@ -7,6 +7,7 @@
 #include "frontend/SettingsFlat.h"
 #include "multiplayer/LobbyManager.h"
 #include "multiplayer/Network.h"
+#include "multiplayer/ShipManager.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/World.h"
 #include "rounds/HeatSlider.h"
@@ -34,6 +35,8 @@ void NetController::OnDestroy() {
 
 void NetController::Initialize() {
   if (isInitialized) return;
+  // The enemy ship list of the gate modes travels as a custom type of its own.
+  ShipManager::RegisterShipListType();
   SetButtons(false);
   if (HeatSlider* slider = heatSlider.Get()) slider->UpdateSlider(0, 0);
   isInitialized = true;

@@ -6,8 +6,10 @@
 #include "core/UpgradeTurret.h"
 #include "multiplayer/LobbyManager.h"
 #include "multiplayer/NetScores.h"
+#include "multiplayer/NetStation.h"
 #include "multiplayer/Network.h"
 #include "platform/engine/Log.h"
+#include "platform/render/RenderSettings.h"
 
 namespace spacetd {
 
@@ -23,12 +25,7 @@ void NetModeSettings::UpgradeTurret(uint8_t upgradeIndex) {
     Network::Client().Rpc(view->ViewId(), "Upg", engine::ERpcTarget::AllBuffered, {upgradeIndex});
 }
 
-void NetModeSettings::UpgradeStation(uint8_t upgradeIndex) {
-  LobbyManager* hub = LobbyManager::Instance();
-  if (!hub || !hub->station) return;
-  if (auto* view = hub->station->gameObject()->GetComponentInParent<NetView>(true))
-    Network::Client().Rpc(view->ViewId(), "StUpg", engine::ERpcTarget::AllBuffered, {upgradeIndex});
-}
+void NetModeSettings::UpgradeStation(uint8_t upgradeIndex) { NetStation::Upgrade(upgradeIndex); }
 
 bool NetModeSettings::IsLateArrival(float countdownTime) {
   const engine::NetRoom* room = Room();
@@ -43,6 +40,7 @@ void NetModeSettings::Initialize() {
   bool late = IsLateArrival(hub ? hub->countdownTime : 5.0f);
   PlayerController::Credits = late ? 0 : Credits;
   PlayerController::Crystals = late ? 0 : Crystals;
+  if (skyboxMaterial) engine::RenderSettings::skybox = skyboxMaterial;
 }
 
 void NetModeSettings::CheckAndActivateBots() {

@@ -4,11 +4,13 @@
 // the master calls.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "multiplayer/IneBot.h"
 #include "multiplayer/ScriptableNetMode.h"
 #include "platform/engine/GameObject.h"
+#include "platform/render/Material.h"
 
 namespace spacetd {
 
@@ -31,7 +33,8 @@ class NetModeSettings : public engine::Component {
   bool allowSkins = true;
   bool showAuroraMap = false;
   bool showCommanders = false;
-  std::string skyboxMaterial;
+  /// The mode's sky; none keeps the scene's.
+  std::shared_ptr<engine::Material> skyboxMaterial;
 
   virtual void UpgradeTurret(uint8_t upgradeIndex);
   virtual void UpgradeStation(uint8_t upgradeIndex);

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "frontend/DarkLoader.h"
+#include "multiplayer/PeerDrops.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
@@ -172,6 +173,36 @@ void Network::ResetClient() {
   state.client.reset();
   state.views.clear();
   state.holdingForLoad = false;
+}
+
+bool Network::StreamFromController(const engine::NetStreamMessage& message) {
+  if (!HasClient()) return false;
+  engine::NetClient& client = Client();
+  return client.OfflineMode() || message.senderActor == client.OwnerOf(message.viewId);
+}
+
+NetView* Network::CreateViewObject(const engine::NetViewInfo& info, const std::string& name) {
+  engine::GameObject* object = engine::GameObject::Create(name);
+  object->SetActive(false);
+  auto* view = object->AddComponent<NetView>();
+  view->info = info;
+  return view;
+}
+
+void Network::ReadControlledStream(NetView& view, const std::string& what,
+                                   std::function<void(const engine::NetStreamMessage&)> read) {
+  view.onStream = [what, read = std::move(read)](const engine::NetStreamMessage& message) {
+    if (Client().IsMine(message.viewId)) return;
+    if (!StreamFromController(message)) {
+      PeerDrops::Drop(what + " from a player who does not control it", "actor " + std::to_string(message.senderActor));
+      return;
+    }
+    read(message);
+  };
+}
+
+void Network::WriteStreamIfMine(int viewId, engine::NetClient::StreamWriter writer) {
+  if (Client().IsMine(viewId)) Client().SetStreamWriter(viewId, engine::EStreamDelivery::UnreliableSequenced, std::move(writer));
 }
 
 void Network::RegisterTemplate(const std::string& name, Factory factory) { Get().factories[name] = std::move(factory); }

@@ -60,6 +60,19 @@ class Network {
   static void Bind(NetView* view);
   static void Unbind(int viewId);
 
+  /// The stream message comes from the client that controls its view (offline: always), so a
+  /// player cannot speak for an object that is not its own.
+  static bool StreamFromController(const engine::NetStreamMessage& message);
+  /// A new inactive object named `name` with the view of `info`: a template puts the object's
+  /// components on it and then activates it, so they wake with their view and data in place.
+  static NetView* CreateViewObject(const engine::NetViewInfo& info, const std::string& name);
+  /// The view's stream messages that come from the client controlling it go to `read`; the rest
+  /// are dropped and counted as `what` (PeerDrops). This client's own messages never come back.
+  static void ReadControlledStream(NetView& view, const std::string& what,
+                                   std::function<void(const engine::NetStreamMessage&)> read);
+  /// While this client controls the view it writes the view's stream (unreliable, sequenced).
+  static void WriteStreamIfMine(int viewId, engine::NetClient::StreamWriter writer);
+
   /// Server time narrowed to a 32-bit float, as start times travel.
   static float ServerTimeF() { return HasClient() ? static_cast<float>(Client().ServerTime()) : 0.0f; }
 

@@ -28,6 +28,7 @@
 #include "platform/ui/UIFactory.h"
 #include "platform/ui/VerticalLayoutGroup.h"
 #include "rounds/HeatSlider.h"
+#include "scenes/MatchWorld.h"
 #include "scenes/SceneTable.h"
 #include "scenes/WindowWidgets.h"
 #include "voyage/EnviromentManager.h"
@@ -221,7 +222,8 @@ void BuildMatchScene() {
   engine::GameObject* bot = engine::GameObject::Create("BotTemplate", controllerObject);
   bot->AddComponent<IneBot>();
   bot->SetActive(false);
-  for (ELobbyMode mode : {ELobbyMode::WarpGates_2, ELobbyMode::WarpGates_3, ELobbyMode::StationFight, ELobbyMode::RuzeRidiva}) {
+  // The warp-gate modes' settings come with the match world.
+  for (ELobbyMode mode : {ELobbyMode::StationFight, ELobbyMode::RuzeRidiva}) {
     NetModeSettings* settings = AddSettings(controllerObject, mode, modes, mode == ELobbyMode::StationFight);
     settings->bot = bot->GetComponent<IneBot>();
     if (auto* plain = dynamic_cast<PlainMatchSettings*>(settings)) {
@@ -249,6 +251,7 @@ void BuildMatchScene() {
   hub->gameOverWindow = results;
   hub->reconnectWindow = reconnect;
   controller->windows.push_back(results->gameObject());
+  BuildMatchWorld(*hub, *controller, root);
 
   // The co-op voyage runs its steps beside the hub.
   if (Network::HasClient())

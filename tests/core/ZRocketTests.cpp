@@ -1,10 +1,16 @@
 // Rockets: the launcher's muzzle timing, the rocket's limited turn and its choice of target, and
 // the blast, whose damage falls off with distance, reaches each body once and spares the
 // player's own side.
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "CombatFixture.h"
+#include "core/BotPurse.h"
 #include "core/CursorUI.h"
+#include "core/NetShipRegistry.h"
+#include "core/NetTurretLink.h"
+#include "core/ProjectileRegistry.h"
 #include "core/ZMultiRocket.h"
 #include "core/ZPoolLifeTime.h"
 #include "core/ZRocket.h"
@@ -150,6 +156,129 @@ TEST_F(RocketTest, AClusterRocketBurstsEachOfItsPartsWithTheChosenExplosion) {
   shot->SetActive(true);
   Steps(1);
   EXPECT_EQ(booms->activations(), 3);
+}
+
+
+// [SECTION] Rockets in a match, fired on the master
+
+/// A register that keeps every record it hands out, and the ships of a match by id.
+class FakeRegistry : public ProjectileRegistry {
+  ENGINE_COMPONENT(FakeRegistry)
+ public:
+  std::vector<std::shared_ptr<AmmoData>> live;
+  std::vector<std::pair<uint16_t, bool>> removed;
+  uint16_t next = 1;
+  void Awake() override { instance_ = this; }
+  void OnDestroy() override { if (instance_.Get() == this) instance_ = nullptr; }
+  std::shared_ptr<AmmoData> SpawnMasterAmmo(uint8_t type, engine::Transform* owner) override {
+    auto record = std::make_shared<AmmoData>();
+    record->ammoId = next++;
+    record->ammoType = type;
+    record->owner = owner;
+    record->manager = this;
+    live.push_back(record);
+    return record;
+  }
+  void RemoveAmmo(AmmoData& record, bool hitted) override { removed.emplace_back(record.ammoId, hitted); }
+};
+class FakeShips : public NetShipRegistry {
+  ENGINE_COMPONENT(FakeShips)
+ public:
+  std::map<uint16_t, engine::Ref<engine::Transform>> ships;
+  void Awake() override { instance_ = this; }
+  void OnDestroy() override { if (instance_.Get() == this) instance_ = nullptr; }
+  engine::Transform* GetShipById(uint16_t id) const override {
+    auto it = ships.find(id);
+    return it == ships.end() ? nullptr : it->second.Get();
+  }
+};
+class FakeTurret : public engine::Component, public NetTurretLink {
+  ENGINE_COMPONENT(FakeTurret)
+ public:
+  bool mine = true;
+  bool TurretIsMine() const override { return mine; }
+};
+class FakeBot : public engine::Component, public BotPurse {
+  ENGINE_COMPONENT(FakeBot)
+};
+
+TEST_F(RocketTest, OnTheMasterEveryRocketIsRegisteredAndChasesTheAimOfWhoeverOwnsTheTurret) {
+  engine::GameObject* services = engine::GameObject::Create("Services");
+  auto* registry = services->AddComponent<FakeRegistry>();
+  auto* ships = services->AddComponent<FakeShips>();
+  ships->ships[42] = &engine::GameObject::Create("Ship 42")->transform();
+  engine::Transform* botAim = &engine::GameObject::Create("Bot's aim")->transform();
+  auto* bot = engine::GameObject::Create("Bot")->AddComponent<FakeBot>();
+  bot->TargetTransform = botAim;
+  auto* turret = engine::GameObject::Create("NetTurret")->AddComponent<FakeTurret>();
+
+  ZWeaponRocket* launcher = MakeLauncher(1, 0.2f);
+  launcher->NetWeapon = EWeaponNet::Master;
+  launcher->NetTurretObj = turret;
+  launcher->netAmmoType = 3;
+  launcher->damagePerHit = 40;
+  launcher->DamageFactor = 2;  // the master deals the base damage: the owner's factor is its own
+  auto fireOne = [&]() -> ZRocket* {
+    launcher->Shoot(true);
+    size_t before = registry->live.size();
+    for (int i = 0; i < 50 && registry->live.size() == before; ++i) Steps(1);
+    launcher->Shoot(false);
+    return launcher->bullet.Get();
+  };
+  struct Case {
+    const char* what;
+    bool mine;
+    bool isBot;
+    uint16_t aimShip;
+    engine::Transform* chased;
+    bool followsManager;
+  };
+  const Case cases[] = {
+      {"a bot's turret: the bot's aim", true, true, ZWeapon::kNoShip, botAim, false},
+      {"another player's turret: the ship that player aims at", false, false, 42, ships->ships[42].Get(), true},
+      {"another player's turret aiming at nothing: no target", false, false, ZWeapon::kNoShip, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    turret->mine = c.mine;
+    launcher->IneBotRef = c.isBot ? static_cast<engine::Component*>(bot) : nullptr;
+    launcher->AimShipId = c.aimShip;
+    ZRocket* rocket = fireOne();
+    ASSERT_NE(rocket, nullptr);
+    ASSERT_TRUE(rocket->ammoData);
+    EXPECT_EQ(rocket->ammoData->ammoType, 3);
+    EXPECT_EQ(rocket->ammoData->owner.Get(), rocket->transform());
+    EXPECT_EQ(rocket->target.Get(), c.chased);
+    EXPECT_EQ(rocket->UseAmmoManager, c.followsManager);
+    EXPECT_FLOAT_EQ(rocket->damage, 40);
+  }
+  // The bot turns to another ship: its rocket in flight, having lost its target, takes the new aim.
+  turret->mine = true;
+  launcher->IneBotRef = bot;
+  ZRocket* rocket = fireOne();
+  engine::Transform* next = &engine::GameObject::Create("Bot's next aim")->transform();
+  botAim->gameObject()->SetActive(false);
+  bot->TargetTransform = next;
+  Steps(2);
+  EXPECT_EQ(rocket->target.Get(), next);
+  // A rocket that ends without a hit leaves the register once, unhit.
+  uint16_t id = rocket->ammoData->ammoId;
+  rocket->Destroy();
+  rocket->Destroy();
+  ASSERT_FALSE(registry->removed.empty());
+  EXPECT_EQ(registry->removed.back(), std::make_pair(id, false));
+  EXPECT_EQ(std::count_if(registry->removed.begin(), registry->removed.end(), [id](auto& r) { return r.first == id; }), 1);
+}
+
+TEST_F(RocketTest, AClientLauncherFiresNoRocketButCountsTheShot) {
+  ZWeaponRocket* launcher = MakeLauncher(1, 0.2f);
+  launcher->NetWeapon = EWeaponNet::Client;
+  ShotLog log;
+  log.Listen(*launcher);
+  launcher->Shoot(true);
+  for (int i = 0; i < 50 && log.shots.empty(); ++i) Steps(1);
+  EXPECT_EQ(log.shots.size(), 1u);
+  EXPECT_EQ(launcher->bullet.Get(), nullptr);
 }
 
 }  // namespace

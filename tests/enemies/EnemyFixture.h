@@ -8,7 +8,6 @@
 #include "core/CombatFixture.h"
 #include "core/stubs/AuroraSpawner.h"
 #include "multiplayer/LobbyManager.h"
-#include "core/stubs/WarpGatesSpawner.h"
 #include "enemies/BountyProfile.h"
 #include "enemies/EnemyAssets.h"
 #include "enemies/FlockManager.h"
@@ -24,7 +23,7 @@ inline void ResetEnemyStatics() {
   LobbyManager::EnemyTargets.clear();
   LobbyManager::AllSpots.clear();
   LobbyManager::LobbyMode = ELobbyMode::None;
-  WarpGatesSpawner::ResourceMultiplier = 1;
+  LobbyManager::ResourceMultiplier = 1;
   AuroraSpawner::ResourceMultiplier = 1;
   WaveSpawner::zorgsAmount = 0;
 }

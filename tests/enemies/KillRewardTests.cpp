@@ -112,7 +112,7 @@ TEST_F(KillRewardTest, MatchPayoutFollowsTheModeAndPaysTheBots) {
   EXPECT_EQ(bots[0]->Credits + bots[1]->Credits, 0);
 
   LobbyManager::LobbyMode = ELobbyMode::WarpGates_3;
-  WarpGatesSpawner::ResourceMultiplier = 1.25f;
+  LobbyManager::ResourceMultiplier = 1.25f;
   ten.GivePleasureNet();
   EXPECT_EQ(PlayerController::Credits, 12);  // 12.5 truncated
   EXPECT_EQ(PlayerController::Crystals, 5);

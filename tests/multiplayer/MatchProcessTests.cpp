@@ -6,11 +6,13 @@
 // the same results. A second run shows the host leaving.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <regex>
+#include <vector>
 
 #include "multiplayer/GameProcess.h"
 #include "platform/net/ServerProcess.h"
@@ -205,6 +207,102 @@ mp print
   EXPECT_NE(guest->Output().find("reconnect window: Host disconnected | Host player Alpha disconnected."), std::string::npos)
       << guest->Output();
   EXPECT_EQ(Results(guest->Output()), "");
+}
+
+
+// [SECTION] The warp-gate match
+
+/// One "warp: t ..." line: the server time, the gates' health and the live ship ids.
+struct WarpLine {
+  double time = 0;
+  std::string gates, ids;
+  int ships = 0;
+};
+std::vector<WarpLine> WarpLines(const std::string& output) {
+  std::vector<WarpLine> lines;
+  std::regex line("warp: t ([0-9.]+) gates ([0-9,]+) left -?[0-9]+ level -?[0-9]+ ships ([0-9]+) ids ([0-9,\\-]+)");
+  for (auto it = std::sregex_iterator(output.begin(), output.end(), line); it != std::sregex_iterator(); ++it)
+    lines.push_back({std::stod((*it)[1]), (*it)[2], (*it)[4], std::stoi((*it)[3])});
+  return lines;
+}
+
+constexpr const char* kWarpHost = R"(mp create 1 2 0
+mp wait 10 room
+mp ready
+mp wait 20 players 2
+mp wait 20 ready
+mp start
+mp wait 20 started
+warp wait 20 spun
+warp wait 40 ships 1
+)";
+constexpr const char* kWarpGuest = R"(mp ready
+mp wait 30 started
+warp wait 20 spun
+warp wait 40 ships 1
+warp watch 120 0.25
+mp wait 30 results
+mp print
+)";
+
+TEST_F(MatchProcessTest, TheGuestMirrorsTheMastersWarpGateMatchToOneVictory) {
+  auto host = Play("host", Connect("Alpha") + kWarpHost + R"(warp watch 5 0.1
+warp hit gate 0 10000000
+warp hit gate 3 10000000
+warp watch 4 0.1
+warp hit gate 1 10000000
+warp hit gate 2 10000000
+warp hit gate 4 10000000
+warp watch 2 0.1
+warp sweep 60 0.1
+mp wait 10 results
+mp print
+wait 2
+)");
+  auto guest = Play("guest", Connect("Bravo") + kJoin + kWarpGuest);
+  EXPECT_EQ(host->Wait(150000), 0) << host->Output();
+  EXPECT_EQ(guest->Wait(30000), 0) << guest->Output();
+  if (std::getenv("SPACETD_MATCH_DUMP")) std::cout << "--- host\n" << host->Output() << "--- guest\n" << guest->Output();
+
+  // Every state the guest showed, the master had within the second before (or as the guest
+  // printed): the same ship ids in the same order and the same gate health.
+  std::vector<WarpLine> master = WarpLines(host->Output()), mirror = WarpLines(guest->Output());
+  int compared = 0, matched = 0, withShips = 0;
+  for (const WarpLine& seen : mirror) {
+    if (seen.ships == 0 && seen.gates == "100,100,100,100,100") continue;
+    ++compared;
+    withShips += seen.ships > 0;
+    for (const WarpLine& had : master)
+      if (had.time >= seen.time - 1.0 && had.time <= seen.time + 0.3 && had.ids == seen.ids && had.gates == seen.gates) {
+        ++matched;
+        break;
+      }
+  }
+  EXPECT_GE(withShips, 10) << guest->Output();
+  EXPECT_GE(matched * 10, compared * 9) << matched << " of " << compared << " guest states were the master's\n"
+                                        << guest->Output() << host->Output();
+  std::string results = Results(host->Output());
+  EXPECT_NE(results.find("results: victory"), std::string::npos) << host->Output();
+  EXPECT_EQ(Results(guest->Output()), results);
+  EXPECT_EQ(std::count(results.begin(), results.end(), '\n'), 3) << "one result: the title and two lines";
+}
+
+TEST_F(MatchProcessTest, AWarpGateMatchWhoseStationFallsEndsInOneDefeatOnBoth) {
+  auto host = Play("host", Connect("Alpha") + kWarpHost + R"(warp watch 2 0.25
+warp hit station 100000000
+mp wait 20 results
+warp hit gate 0 10000000
+warp sweep 1
+mp print
+wait 2
+)");
+  auto guest = Play("guest", Connect("Bravo") + kJoin + kWarpGuest);
+  EXPECT_EQ(host->Wait(120000), 0) << host->Output();
+  EXPECT_EQ(guest->Wait(30000), 0) << guest->Output();
+  std::string results = Results(host->Output());
+  EXPECT_NE(results.find("results: defeat"), std::string::npos) << host->Output();
+  EXPECT_EQ(results.find("victory"), std::string::npos) << "the gates and ships after the defeat change nothing";
+  EXPECT_EQ(Results(guest->Output()), results);
 }
 
 }  // namespace
