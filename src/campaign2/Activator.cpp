@@ -34,11 +34,17 @@ bool ActivatorDateBetween::IsActiveOn(int year, int month, int day) const {
   return *start <= today && today <= *end;
 }
 
-bool ActivatorDateBetween::IsActive() const {
+int ActivatorDateBetween::Today() {
+  if (fixedToday_) return *fixedToday_;
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  return IsActiveOn(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+}
+
+bool ActivatorDateBetween::IsActive() const {
+  int today = Today();
+  return IsActiveOn(today / 10000, today / 100 % 100, today % 100);
 }
 
 }  // namespace spacetd

@@ -25,6 +25,14 @@ class ActivatorDateBetween : public Activator {
   bool IsActiveOn(int year, int month, int day) const;
   /// Year * 10000 + month * 100 + day, or nothing when the text is not exactly "dd.MM.yyyy" of a real date.
   static std::optional<int> ParseDate(const std::string& text);
+  /// Today's local date as year * 10000 + month * 100 + day: the set date when one is set (tests
+  /// and scripts fix the calendar this way), else the system clock's.
+  static int Today();
+  /// Fixes the date every offer is tested on; nothing goes back to the system clock.
+  static void SetToday(std::optional<int> date) { fixedToday_ = date; }
+
+ private:
+  static inline std::optional<int> fixedToday_;
 };
 
 }  // namespace spacetd

@@ -106,6 +106,12 @@ class Campaign2 : public Campaign2Hub {
   /// The aim cursor and the HUD heat bar of the turret view.
   engine::Ref<engine::GameObject> aimCursor;
   engine::Ref<engine::Component> heatUpdater;
+  /// The layer of the lead markers: shown (scale 1) only once the turret view has settled.
+  engine::Ref<engine::Transform> predictArea;
+  /// Where the turret view looks before the player turns it (relative to the turret's spot).
+  engine::Quaternion turretViewRotation = engine::Quat::Identity;
+  /// The turret view is the turret's own first-person camera.
+  bool FirstPersonView() const { return firstPersonView_; }
   float turretCameraHeight = 3.3f;
   float turretCameraDistance = 9;
   static constexpr float kCameraSwitchTime = 0.5f;
@@ -119,6 +125,9 @@ class Campaign2 : public Campaign2Hub {
   // [SECTION] Reads
   PlayerStats* GetPlayerStats() const { return playerStats_.get(); }
   const std::shared_ptr<PlayerStats>& SharedPlayerStats() const { return playerStats_; }
+  /// The shots and hits of the turret aimed by hand, since it was taken over (none in the ship
+  /// view); they join the round's record when the turret goes back to its bot.
+  const PlayerStats* HandStats() const { return handStats_.get(); }
   int Round() const { return selectedRound; }
   std::vector<TurretState2Ptr>& GetInventory() { return *inventory; }
   /// The chapter's place in listCampaigns, -1 when absent.
@@ -134,9 +143,9 @@ class Campaign2 : public Campaign2Hub {
   void RoundCompleted();
   void InvokeDefeat();
   /// Applies the restart point, when there is one.
-  void Restart();
+  void Restart() override;
   void DoAutoSave(bool isRoundFinished);
-  void DoCustomSave(const std::string& name);
+  void DoCustomSave(const std::string& name) override;
   tavro::CampaignStatePtr CreateState(const std::string& name, bool roundFinished, bool isAutosave);
   void FillState(tavro::CampaignState& state);
   void LoadState(const tavro::CampaignStatePtr& state);
@@ -170,8 +179,12 @@ class Campaign2 : public Campaign2Hub {
   void RememberShipPose();
 
   std::shared_ptr<PlayerStats> playerStats_;
+  std::shared_ptr<PlayerStats> handStats_;
+  void TakeHandStats(UpgradeTurret& turret);
+  void ReturnHandStats(UpgradeTurret* turret);
   engine::RoutineHandle camAnimation_;
   bool shipPoseKnown_ = false;
+  bool firstPersonView_ = false;
   engine::Vector3 shipRigPosition_{0, 0, 0}, shipDistance_{0, 0, 0};
   engine::Quaternion shipRotation_ = engine::Quat::Identity, shipLens_ = engine::Quat::Identity;
   engine::Subscription flashSubscription_ = 0;

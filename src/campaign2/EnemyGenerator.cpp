@@ -5,6 +5,8 @@
 
 #include "campaign2/SmartExplosion.h"
 #include "campaign2/SmartShip.h"
+#include "core/CursorProfile.h"
+#include "core/ObjectCursor.h"
 #include "enemies/BountyProfile.h"
 #include "enemies/ShipPrefab.h"
 #include "enemies/TurretSettings.h"
@@ -211,6 +213,10 @@ SmartShip* BuildBody(engine::GameObject* holder, const engine::JsonReader& entry
   ship->destroyOnDeath = false;
   ship->disableOnDeath = className == "SmartShip";
   root->AddComponent<SmartShipExploder>();
+  // The frame, health ring and lead marker the turret view shows on every enemy.
+  if (std::string cursor = entry.String("cursor", "Cursors/Enemy"); !cursor.empty())
+    if (const CursorProfile* profile = engine::Resources::TryLoad<CursorProfile>(cursor))
+      root->AddComponent<ObjectCursor>()->profile = profile;  // leads by the body's velocity
   if (className == "SmartStructure") root->AddComponent<StructureExplosion>();
   if (std::string animator = entry.String("animator", ""); !animator.empty())
     root->AddComponent<engine::Animator>()->SetController(engine::Resources::TryLoad<engine::AnimatorController>(animator));

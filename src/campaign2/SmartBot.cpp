@@ -13,6 +13,9 @@
 #include "core/UpgradeTurret.h"
 #include "core/ZTurretSystem.h"
 #include "core/ZWeapon.h"
+#include "core/ZWeaponLaser.h"
+#include "core/ZWeaponProjectile.h"
+#include "core/ZWeaponRocket.h"
 #include "enemies/FlockGroup.h"
 #include "platform/engine/Time.h"
 #include "platform/math/Random.h"
@@ -189,6 +192,8 @@ void SmartBot::AimStep() {
     targetShip = target = replacement;
     if (ZTurretSystem* tracking = turret->TurretSystem()) tracking->target = target->gameObject();
   }
+  RecheckReach(target);
+  target = targetShip.Get();
   aimPoint_ = AimPoint();
   UpgradeTurret* own = turret.Get();
   if (ZTurretSystem* tracking = own->TurretSystem()) tracking->TargetVector = aimPoint_;
@@ -211,45 +216,95 @@ void SmartBot::SetFire(bool fire) {
 
 // [SECTION] Targets
 
-SmartShip* SmartBot::GetPriorityTarget() {
+bool SmartBot::SideCone(engine::Vector3& apex, engine::Vector3& axis, float& angle) const {
   TurretSpot* spot = Spot();
   ModuleController* ship = ModuleController::Instance();
-  if (!spot || !ship) return PriorityRandom();
+  if (!spot || !ship) return false;
   engine::Transform& hull = *ship->transform();
+  engine::Transform& place = *spot->transform();
+  angle = 90;
   switch (spot->targetSide) {
-    case EEnemySide::Left: return PriorityAngle(hull.position(), -hull.right(), 90);
-    case EEnemySide::Right: return PriorityAngle(hull.position(), hull.right(), 90);
-    case EEnemySide::ForwardAngle: return PriorityAngle(spot->transform()->position(), spot->transform()->forward(), spot->maxAngle);
-    case EEnemySide::UpAngle: return PriorityAngle(spot->transform()->position(), spot->transform()->up(), spot->maxAngle);
-    case EEnemySide::Top: return PriorityAngle(hull.position(), hull.up(), 90);
-    case EEnemySide::Bottom: return PriorityAngle(hull.position(), -hull.up(), 90);
-    default: return PriorityRandom();
+    case EEnemySide::Left: apex = hull.position(), axis = -hull.right(); return true;
+    case EEnemySide::Right: apex = hull.position(), axis = hull.right(); return true;
+    case EEnemySide::ForwardAngle: apex = place.position(), axis = place.forward(), angle = spot->maxAngle; return true;
+    case EEnemySide::UpAngle: apex = place.position(), axis = place.up(), angle = spot->maxAngle; return true;
+    case EEnemySide::Top: apex = hull.position(), axis = hull.up(); return true;
+    case EEnemySide::Bottom: apex = hull.position(), axis = -hull.up(); return true;
+    default: return false;
   }
+}
+
+SmartShip* SmartBot::GetPriorityTarget() {
+  engine::Vector3 apex(0, 0, 0), axis(0, 0, 1);
+  float angle = 180;
+  if (!SideCone(apex, axis, angle)) return PriorityRandom();
+  return PriorityAngle(apex, axis, angle);
 }
 
 SmartShip* SmartBot::PriorityAngle(const engine::Vector3& apex, const engine::Vector3& axis, float angle) {
+  return Pick(true, apex, axis, angle);
+}
+
+SmartShip* SmartBot::PriorityRandom() { return Pick(false, {0, 0, 0}, {0, 0, 1}, 180); }
+
+SmartShip* SmartBot::Pick(bool cone, const engine::Vector3& apex, const engine::Vector3& axis, float angle) {
   std::vector<SmartShip*> candidates;
-  for (const SmartShipList* list : priorityLists) {
-    candidates.clear();
-    for (const auto& entry : *list) {
-      SmartShip* ship = entry.Get();
-      if (!Alive(ship) || ship->Scared) continue;
-      if (AngleBetween(ship->transform()->position() - apex, axis) <= angle) candidates.push_back(ship);
+  // A turret never settles on a target its shots cannot carry to while another one is in reach.
+  for (bool reachOnly : {true, false}) {
+    for (const SmartShipList* list : priorityLists) {
+      candidates.clear();
+      for (const auto& entry : *list) {
+        SmartShip* ship = entry.Get();
+        if (!Alive(ship) || ship->Scared) continue;
+        if (cone && AngleBetween(ship->transform()->position() - apex, axis) > angle) continue;
+        if (reachOnly && !InReach(ship)) continue;
+        candidates.push_back(ship);
+      }
+      if (!candidates.empty()) return candidates[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(candidates.size())))];
     }
-    if (!candidates.empty()) return candidates[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(candidates.size())))];
   }
   return nullptr;
 }
 
-SmartShip* SmartBot::PriorityRandom() {
-  std::vector<SmartShip*> candidates;
-  for (const SmartShipList* list : priorityLists) {
-    candidates.clear();
-    for (const auto& entry : *list)
-      if (SmartShip* ship = entry.Get(); Alive(ship) && !ship->Scared) candidates.push_back(ship);
-    if (!candidates.empty()) return candidates[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(candidates.size())))];
+float SmartBot::WeaponReach(const ZWeapon* weapon) {
+  if (!weapon) return 0;
+  if (auto* laser = dynamic_cast<const ZWeaponLaser*>(weapon)) return laser->maxDistance;
+  if (auto* gun = dynamic_cast<const ZWeaponProjectile*>(weapon)) return gun->velocity * gun->lifeTime;
+  if (auto* rockets = dynamic_cast<const ZWeaponRocket*>(weapon)) return rockets->velocity * rockets->lifeTime;
+  return 0;
+}
+
+float SmartBot::Reach() const {
+  UpgradeTurret* own = turret.Get();
+  return own ? WeaponReach(own->Weapon()) : 0;
+}
+
+bool SmartBot::InReach(const SmartShip* ship) const {
+  if (!ship) return false;
+  float reach = Reach();
+  return engine::Vec3::SqrMagnitude(ship->transform()->position() - Barrel()->position()) <= reach * reach;
+}
+
+bool SmartBot::CanReach(const SmartShip* ship) const {
+  ShipModule* home = module.Get();
+  if (!Alive(ship) || !home || home->IsDamaged || !InReach(ship)) return false;
+  engine::Vector3 apex(0, 0, 0), axis(0, 0, 1);
+  float angle = 180;
+  return !SideCone(apex, axis, angle) || AngleBetween(ship->transform()->position() - apex, axis) <= angle;
+}
+
+void SmartBot::RecheckReach(SmartShip* target) {
+  if (!reachTimer_.IsFinished()) return;
+  reachTimer_.Activate(scanDelay);
+  if (InReach(target)) return;
+  SmartShip* next = GetPriorityTarget();
+  if (!next || next == target || !InReach(next)) return;
+  if (next->shipType != EOwner::Fighter && scanFighterRunning) {
+    StopRoutine(scanFighter_);
+    scanFighterRunning = false;
   }
-  return nullptr;
+  targetShip = next;
+  GoToAim();
 }
 
 void SmartBot::GoToAim() {

@@ -19,6 +19,7 @@ class BotPriority;
 class ShipModule;
 class TurretSpot;
 class UpgradeTurret;
+class ZWeapon;
 
 enum class BotStatus { Idle = 0, Aiming = 1, Switching = 2, Bossing = 3 };
 
@@ -58,6 +59,15 @@ class SmartBot : public engine::Component {
   SmartShip* GetPriorityTarget();
   SmartShip* PriorityAngle(const engine::Vector3& apex, const engine::Vector3& axis, float angle);
   SmartShip* PriorityRandom();
+  /// How far the weapon's shots carry: a projectile's or rocket's speed times its life, a
+  /// laser's beam length; 0 for no weapon.
+  static float WeaponReach(const ZWeapon* weapon);
+  /// The reach of this bot's turret.
+  float Reach() const;
+  /// Whether the ship lies within the turret's reach (distance only).
+  bool InReach(const SmartShip* ship) const;
+  /// Whether the bot could shoot the ship: on its spot's side, within reach, its module intact.
+  bool CanReach(const SmartShip* ship) const;
   void GoToAim();
   void GoToIdle();
   bool CheckSeeTarget();
@@ -77,9 +87,16 @@ class SmartBot : public engine::Component {
   void SetFire(bool fire);
   engine::Routine ScanFighter();
   TurretSpot* Spot() const;
+  /// The cone of the spot's side: false when the side has none (any direction).
+  bool SideCone(engine::Vector3& apex, engine::Vector3& axis, float& angle) const;
+  /// A target from the first priority list with candidates in the cone (when `cone`), preferring
+  /// the ships in reach over every list before falling back to the nearest list of any distance.
+  SmartShip* Pick(bool cone, const engine::Vector3& apex, const engine::Vector3& axis, float angle);
+  /// While the target is out of reach, another target in reach is looked for now and then.
+  void RecheckReach(SmartShip* target);
   engine::Transform* Barrel() const;
 
-  Timer idleTimer_, scanTimer_, rayTimer_;
+  Timer idleTimer_, scanTimer_, rayTimer_, reachTimer_;
   engine::RoutineHandle scanFighter_;
   engine::Vector3 aimPoint_{0, 0, 0};
 };

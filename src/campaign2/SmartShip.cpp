@@ -47,6 +47,9 @@ void SmartShip::OnEnable() {
       if (ShipModule* module = player->GetRandomModule()) target = module->transform();
   SpaceShip::OnEnable();
   Scared = false;
+  unreachedTime = 0;
+  postScale = 1;
+  postSideFlips = 0;
   if (Group) Group->Register(transform(), target.Get());
   if (SmartSpawner* owner = spawner.Get()) owner->Register(this);
   SetDPS(baseDPS);

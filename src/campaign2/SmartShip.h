@@ -33,6 +33,13 @@ class SmartShip : public SpaceShip {
   float baseDPS = 1;
   std::vector<engine::Ref<BotTurretBurst>> listTurrets;
   engine::Ref<SmartSpawner> spawner;
+  /// Seconds this ship has spent where no turret of the player's ship can shoot it.
+  float unreachedTime = 0;
+  /// The share of its usual distance at which a station-keeping ship holds its post: lowered
+  /// by the round director while no turret reaches the ship, so that every round can end.
+  float postScale = 1;
+  /// A post flip: the ship moves to the other side of the player's ship.
+  int postSideFlips = 0;
 
   float BaseDPS() const { return baseDPS; }
   void InitSpawner(SmartSpawner* owner);

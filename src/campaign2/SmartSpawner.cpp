@@ -9,6 +9,7 @@
 #include "frontend/CampaignState.h"
 #include "campaign2/ModularHealth.h"
 #include "campaign2/ModuleController.h"
+#include "campaign2/SmartBot.h"
 #include "campaign2/SmartShip.h"
 #include "platform/engine/Time.h"
 #include "platform/math/Random.h"
@@ -49,6 +50,42 @@ void SmartSpawner::OnDestroy() {
   if (campaign) campaign->Destroy();
   campaign = nullptr;
   if (instance_.Get() == this) instance_ = nullptr;
+}
+
+// [SECTION] Reach
+
+void SmartSpawner::FixedUpdate() {
+  if (!roundRunning) {
+    reachClock_ = 0;
+    return;
+  }
+  reachClock_ += engine::Time::fixedDeltaTime();
+  if (reachClock_ < 1) return;
+  CheckReach(reachClock_);
+  reachClock_ = 0;
+}
+
+void SmartSpawner::CheckReach(float seconds) {
+  ModuleController* player = ModuleController::Instance();
+  if (!player) return;
+  std::vector<SmartBot*> bots = player->GetComponentsInChildren<SmartBot>(true);
+  SmartShipList live = listActive;
+  for (const engine::Ref<SmartShip>& entry : live) {
+    SmartShip* ship = entry.Get();
+    if (!ship || !ship->gameObject()->activeInHierarchy()) continue;
+    bool reached = std::any_of(bots.begin(), bots.end(), [ship](SmartBot* bot) { return bot->CanReach(ship); });
+    if (reached) {
+      ship->unreachedTime = 0;
+      continue;
+    }
+    ship->unreachedTime += seconds;
+    if (ship->unreachedTime < kCloseInDelay) continue;
+    ship->unreachedTime = 0;
+    if (ship->postScale > kMinPostScale)
+      ship->postScale = std::max(kMinPostScale, ship->postScale * kCloseInStep);
+    else
+      ++ship->postSideFlips;
+  }
 }
 
 void SmartSpawner::OnRoundSet(C2Profile* chapter, int round) {

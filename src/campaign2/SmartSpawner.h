@@ -63,7 +63,17 @@ class SmartSpawner : public C2Part {
   int spawnedShips = 0;
   bool roundRunning = false;
 
+  /// Seconds a ship may stay out of every turret's reach before it closes in.
+  static constexpr float kCloseInDelay = 8;
+  /// Each closing-in step keeps this share of the post distance, down to kMinPostScale.
+  static constexpr float kCloseInStep = 0.7f;
+  static constexpr float kMinPostScale = 0.25f;
+
   void InitInstance() override;
+  void FixedUpdate() override;
+  /// Counts the time each live ship spends out of every turret's reach; past kCloseInDelay the
+  /// ship's post comes nearer (and, once as near as it goes, moves to the other side).
+  void CheckReach(float seconds);
   void Init() override;
   void OnDestroy() override;
 
@@ -96,6 +106,7 @@ class SmartSpawner : public C2Part {
   void SpawnOne(C2ShipProfile& wave);
   void DeactivateAll();
   float CurrentZoom() const;
+  float reachClock_ = 0;
 
   static inline engine::Ref<SmartSpawner> instance_;
 };

@@ -147,7 +147,10 @@ void StateCruiserC2::OnStateUpdate(engine::Animator&, const engine::AnimatorStat
     wanderTimer.Activate(engine::Random::Range(minWanderDelay, maxWanderDelay));
     localPosition = defaultPosition + engine::Random::InsideUnitSphere() * engine::Random::Range(0.0f, wanderRadius);
   }
-  engine::Vector3 desired = player->position() + player->rotation() * localPosition;
+  // A ship no turret has reached for a while holds a nearer post (see SmartSpawner::CheckReach).
+  engine::Vector3 post = localPosition * own->postScale;
+  if (own->postSideFlips % 2 == 1) post.x = -post.x;
+  engine::Vector3 desired = player->position() + player->rotation() * post;
   engine::Vector3 dir = desired - Position();
   float d2 = engine::Vec3::SqrMagnitude(player->position() - Position());
   syncValue = SyncValue(d2);

@@ -1,6 +1,8 @@
 // Campaign2Hub: the second campaign's controller as the lower layers see it: whether it is in the
 // scene, whether one of its windows covers the ship, and a window's wish to be shown whole.
 #pragma once
+#include <string>
+
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"
 
@@ -15,6 +17,10 @@ class Campaign2Hub : public engine::Component {
 
   /// A window of the shared shop and upgrade set opens (true) or closes over the ship.
   virtual void FullWindow(bool opened) { (void)opened; }
+  /// The save window's named save of the running second campaign.
+  virtual void DoCustomSave(const std::string& name) { (void)name; }
+  /// The pause menu's restart: back to the round's restart point.
+  virtual void Restart() {}
 
  protected:
   static inline engine::Ref<Campaign2Hub> instance_;

@@ -10,6 +10,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 #include "platform/math/Random.h"
+#include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UIFactory.h"
 
@@ -214,6 +215,9 @@ void DarkFader::ClickContinue() {
     next->colors.disabledColor.a = next->colors.normalColor.a;
     next->SetInteractable(false);
   }
+  // The scene shows through as the screen dissolves: a tap on it (the button under the old
+  // Continue, say) reaches the scene, not the fading screen.
+  for (engine::Graphic* graphic : GetComponentsInChildren<engine::Graphic>(true)) graphic->raycastTarget = false;
   StartRoutine(FadeOut());
 }
 

@@ -1,6 +1,8 @@
 // SaveMenu.
 #include "frontend/SaveMenu.h"
 
+#include "core/Campaign2Hub.h"
+
 #include "core/SoundManager.h"
 #include "frontend/SaveSystem.h"
 #include "platform/engine/GameObject.h"
@@ -35,12 +37,12 @@ void SaveMenu::SaveGame() {
   SaveSystem::PlayerSave(name);
 }
 
-// The second campaign saves through its own save system, which lands with that campaign; until
-// then the window only closes.
+// The second campaign's controller makes the named save (and writes its save file).
 void SaveMenu::SaveGame2() {
   std::string name = CheckedName();
   if (name.empty()) return;
   SoundManager::GetInstance()->PlayButtonClick();
+  if (Campaign2Hub* campaign = Campaign2Hub::Instance()) campaign->DoCustomSave(name);
   gameObject()->SetActive(false);
 }
 

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <nlohmann/json.hpp>
 
+#include "campaign2/Activator.h"
 #include "campaign2/C2Part.h"
 #include "campaign2/C2Profile.h"
 #include "campaign2/C2ResultsWindow.h"
@@ -24,7 +25,9 @@
 #include "campaign2/ShipModule.h"
 #include "campaign2/SmartSpawner.h"
 #include "campaign2/TurretSpot.h"
+#include "core/CursorManager.h"
 #include "core/MusicPlayer.h"
+#include "core/RotateCamera.h"
 #include "core/SfxManager.h"
 #include "core/SoundManager.h"
 #include "core/TurretLibrary.h"
@@ -66,6 +69,8 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIFactory.h"
+#include "platform/ui/UIPath.h"
+#include "platform/ui/UITest.h"
 #include "rounds/PlayerController.h"
 #include "scenes/BattleEffects.h"
 #include "scenes/BattleScene.h"
@@ -84,20 +89,10 @@ const char* const kSongs[] = {"music1", "music2"};
 const engine::Color kPanel(0.05f, 0.08f, 0.14f, 0.88f);
 const engine::Color kText(0.9f, 0.95f, 1.0f, 1);
 
-// The camera rig stays with the ship, which is moved far away while it is in the warp.
-class FollowShip : public engine::Component {
-  ENGINE_COMPONENT(FollowShip)
- public:
-  engine::Ref<engine::Transform> ship;
-  float orbitSpeed = 4;
-
-  void LateUpdate() override {
-    engine::Transform* own = ship.Get();
-    if (!own) return;
-    transform()->SetPosition(own->position());
-    transform()->Rotate(engine::Vector3(0, orbitSpeed * engine::Time::deltaTime(), 0), engine::ESpace::World);
-  }
-};
+// The ship camera's starting pose: 30 units to the right, 17 up and 33 behind the ship, looking at
+// a point 2 units below its middle.
+const engine::Vector3 kShipCameraOffset{30, 17, -33};
+const engine::Vector3 kShipCameraFocus{0, -2, 0};
 
 // [SECTION] Building
 
@@ -196,16 +191,28 @@ struct Rig {
   engine::Camera* camera;
 };
 
+// The orbit camera hangs from the ship: the rig slides along the ship, its turning child orbits
+// and zooms the main camera, whose own small tilt keeps the focus a little below the ship's middle.
 Rig BuildCamera(engine::Transform& ship) {
   engine::GameObject* anchor = engine::GameObject::Create("CameraRig");
-  anchor->AddComponent<FollowShip>()->ship = &ship;
+  anchor->transform().SetParent(&ship, false);
   engine::GameObject* shake = engine::GameObject::Create("CameraShake", anchor);
+  engine::Vector3 toShip = -kShipCameraOffset;
+  shake->transform().SetLocalRotation(engine::Quat::LookRotation(engine::Vec3::Normalized(toShip)));
   engine::GameObject* mainCamera = engine::GameObject::Create("Main Camera", shake);
   mainCamera->SetTag("MainCamera");
   auto* lens = mainCamera->AddComponent<engine::Camera>();
   lens->farClipPlane = 3000;
-  mainCamera->transform().SetLocalPosition({30, 17, -33});
-  mainCamera->transform().LookAt(anchor->transform().position() + engine::Vector3(0, -2, 0));
+  float distance = engine::Vec3::Magnitude(kShipCameraOffset);
+  mainCamera->transform().SetLocalPosition({0, 0, -distance});
+  mainCamera->transform().SetRotation(engine::Quat::LookRotation(engine::Vec3::Normalized(kShipCameraFocus - kShipCameraOffset)));
+  auto* orbit = anchor->AddComponent<RotateCamera>();
+  orbit->SetCameraSettings(&anchor->transform(), &shake->transform(), &mainCamera->transform());
+  orbit->startDistance = distance;
+  orbit->minDistance = 25;
+  orbit->maxDistance = 120;
+  orbit->initialized = false;  // enabling it on creation ran before the rig was set
+  orbit->Init();
   return {anchor, lens};
 }
 
@@ -541,7 +548,79 @@ bool HitModule(const ScriptLine& line, ScriptContext& context, std::string& erro
   return true;
 }
 
+bool Shown(const char* path) {
+  engine::GameObject* widget = engine::UIPath::Find(path, true);
+  return widget && widget->activeInHierarchy();
+}
+
+// Plays rounds of one chapter with the turret bots alone, each from the fresh ship of a new
+// game: warp out, fight until the round is won or lost, claim or restart, and say how it ended.
+// A round that has not ended within the bound of game time fails the script.
+bool PlayRounds(const ScriptLine& line, ScriptContext& context, std::string& error) {
+  Campaign2* campaign = Campaign2::Instance();
+  if (!campaign) return error = "the scene has no second campaign", false;
+  int chapter = std::atoi(line.args[0].c_str());
+  int first = std::atoi(line.args[1].c_str());
+  int last = line.args[2] == "last" ? -1 : std::atoi(line.args[2].c_str());
+  float limit = std::strtof(line.args[3].c_str(), nullptr);
+  if (chapter < 0 || chapter >= static_cast<int>(campaign->listCampaigns.size()))
+    return error = "no chapter " + line.args[0], false;
+  C2Profile* profile = campaign->listCampaigns[static_cast<size_t>(chapter)];
+  if (last == -1) last = profile->maxRounds - 1;
+  if (first < 0 || last < first || last >= profile->maxRounds) return error = "no such rounds in " + profile->title, false;
+  if (limit <= 0) return error = "the bound must be positive", false;
+  static tavro::CampaignStatePtr fresh;
+  if (!fresh) {
+    // A snapshot of the new game, kept out of the save list.
+    fresh = campaign->CreateState("Round check", false, false);
+    SaveSystem2::DeleteSave(fresh);
+  }
+  for (int round = first; round <= last; ++round) {
+    auto state = std::make_shared<tavro::CampaignState>(*fresh);
+    state->level = chapter;
+    state->round = round;
+    campaign->LoadState(state);
+    context.RunSeconds(3);
+    if (!engine::UITest::Click("Hud/Warp")) return error = "no warp button to tap", false;
+    context.RunFrames(1);
+    float start = engine::Time::time();
+    bool won = false, lost = false;
+    while (engine::Time::time() - start < limit) {
+      context.RunSeconds(1);
+      won = Shown("Hud/C2Results");
+      lost = Shown("Hud/C2Defeat");
+      if (won || lost) break;
+    }
+    std::ostringstream said;
+    said << "round " << chapter << "." << round << " (" << profile->title << "): ";
+    if (!won && !lost) {
+      PrintCampaign2(context.Out());
+      return error = said.str() + "still running after " + line.args[3] + " s", false;
+    }
+    said << (won ? "victory" : "defeat") << " after " << static_cast<int>(engine::Time::time() - start) << " s";
+    context.Out() << said.str() << "\n";
+    if (won) {
+      engine::UITest::Click("Hud/C2Results/Claim");
+      context.RunSeconds(2.5);
+    } else {
+      context.RunSeconds(4);
+      engine::UITest::Click("Hud/C2Defeat/Panel/Restart");
+      context.RunSeconds(0.5);
+    }
+  }
+  return true;
+}
+
 void RegisterCampaign2Commands() {
+  // The calendar date the shop's dated offers are tested on, so that a script plays the same
+  // on any day.
+  ScriptRunner::Register("today", {1, 1, "today <dd.MM.yyyy>", [](const ScriptLine& line, ScriptContext&, std::string& error) {
+                                    std::optional<int> date = ActivatorDateBetween::ParseDate(line.args[0]);
+                                    if (!date) return error = "\"" + line.args[0] + "\" is not a date dd.MM.yyyy", false;
+                                    ActivatorDateBetween::SetToday(date);
+                                    return true;
+                                  }});
+  ScriptRunner::Register("c2rounds", {4, 4, "c2rounds <chapter> <first round> <last round|last> <seconds each>", PlayRounds});
   ScriptRunner::Register("ship", {0, 0, "ship", [](const ScriptLine&, ScriptContext& c, std::string&) {
                                    PrintCampaign2(c.Out());
                                    return true;
@@ -551,15 +630,37 @@ void RegisterCampaign2Commands() {
                                      return true;
                                    }});
   ScriptRunner::Register("hit", {2, 2, "hit <module index> <damage>", HitModule});
-  // The orbit of the ship camera at that speed, from its starting angle (0 holds the view still).
-  ScriptRunner::Register("orbit", {1, 1, "orbit <degrees per second>", [](const ScriptLine& line, ScriptContext& c, std::string& error) {
-                                    FollowShip* follow = engine::World::FindObjectOfType<FollowShip>();
-                                    if (!follow) return error = "the scene has no ship camera", false;
-                                    follow->orbitSpeed = std::strtof(line.args[0].c_str(), nullptr);
-                                    follow->transform()->SetRotation(engine::Quat::Identity);
+  // The ship camera turned that many degrees round the ship from its starting angle, at its
+  // starting zoom and slide (0 puts it back where it starts).
+  ScriptRunner::Register("orbit", {1, 1, "orbit <degrees>", [](const ScriptLine& line, ScriptContext& c, std::string& error) {
+                                    RotateCamera* orbit = RotateCamera::Instance();
+                                    if (!orbit || !orbit->rotationObject) return error = "the scene has no ship camera", false;
+                                    engine::Vector3 start = engine::Quat::EulerAngles(
+                                        engine::Quat::LookRotation(engine::Vec3::Normalized(-kShipCameraOffset)));
+                                    orbit->yDeg = start.x > 180 ? start.x - 360 : start.x;
+                                    orbit->xDeg = start.y + std::strtof(line.args[0].c_str(), nullptr);
+                                    orbit->desiredRotation = engine::Quat::Euler(orbit->yDeg, orbit->xDeg, 0);
+                                    orbit->rotationObject->SetLocalRotation(orbit->desiredRotation);
+                                    orbit->desiredDistance = orbit->currentDistance = orbit->startDistance;
+                                    orbit->slidePosition = {0, 0, 0};
+                                    if (orbit->positionObject) orbit->positionObject->SetLocalPosition({0, 0, 0});
                                     c.RunFrames(1);
                                     return true;
                                   }});
+  ScriptRunner::Register("camera", {0, 0, "camera", [](const ScriptLine&, ScriptContext& c, std::string& error) {
+                                     RotateCamera* orbit = RotateCamera::Instance();
+                                     if (!orbit) return error = "the scene has no ship camera", false;
+                                     engine::Camera* lens = engine::Camera::main();
+                                     engine::Vector3 at = lens ? lens->transform()->position() : engine::Vector3(0, 0, 0);
+                                     ModuleController* ship = ModuleController::Instance();
+                                     if (ship) at = ship->transform()->InverseTransformPoint(at);
+                                     c.Out() << std::fixed << std::setprecision(1) << "camera: yaw " << orbit->xDeg << ", pitch "
+                                             << orbit->yDeg << ", zoom " << orbit->desiredDistance << ", slide "
+                                             << orbit->slidePosition.z << ", at (" << at.x << ", " << at.y << ", " << at.z << ")"
+                                             << (orbit->enabled() ? "" : ", off") << "\n";
+                                     c.Out().unsetf(std::ios::floatfield);
+                                     return true;
+                                   }});
 }
 
 const bool kCommandsRegistered = (RegisterCampaign2Commands(), true);
@@ -617,6 +718,7 @@ void BuildCampaign2Scene() {
   catalogue->Init();
   services->AddComponent<FlockManager>();
   services->AddComponent<EffectsManager>();
+  services->AddComponent<CursorManager>();
   BuildExplosions(services);
   auto* music = engine::GameObject::Create("Music")->AddComponent<MusicPlayer>();
   for (const char* song : kSongs)
@@ -649,7 +751,7 @@ void BuildCampaign2Scene() {
   campaign->hyperdrive = BuildWarp(rig.anchor, hud.flash);
   engine::Transform* shake = rig.anchor->transform().Find("CameraShake");
   BuildCampaign2Windows(*campaign, hud.root, *shop,
-                        {&rig.anchor->transform(), shake, rig.camera->transform(), rig.anchor->GetComponent<FollowShip>()});
+                        {&rig.anchor->transform(), shake, rig.camera->transform(), rig.anchor->GetComponent<RotateCamera>()});
   hubObject->SetActive(true);
 }
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <iomanip>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@
 #include "campaign2/UIWidget.h"
 #include "rounds/PlayerController.h"
 #include "core/SmartCamera.h"
+#include "core/RotateCamera.h"
 #include "core/UpgradeTurret.h"
 #include "frontend/LanguageManager.h"
 #include "frontend/LanguageProfileC2.h"
@@ -41,6 +44,21 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UIFactory.h"
 #include "rounds/HeatSlider.h"
+#include "frontend/SettingsFlat.h"
+#include "platform/physics/Physics.h"
+#include "core/ZTurretSystem.h"
+#include "core/CursorManager.h"
+#include "platform/ui/UITest.h"
+#include "campaign2/SmartSpawner.h"
+#include "campaign2/SmartBot.h"
+#include "campaign2/SmartShip.h"
+#include "core/PlayerStats.h"
+#include "core/CursorUI.h"
+#include "core/ObjectCursor.h"
+#include "scenes/SaveWindow.h"
+#include "scenes/TargetCursors.h"
+#include "core/ZWeapon.h"
+#include "platform/ui/EventHandlers.h"
 #include "rounds/ShopWindow.h"
 #include "rounds/UpgradeWindow.h"
 #include "scenes/PauseMenuBuilder.h"
@@ -68,6 +86,8 @@ const engine::Color kOrange(0.8f, 0.5f, 0.12f, 0.95f);
 class ShipPointer : public engine::Component {
   ENGINE_COMPONENT(ShipPointer)
  public:
+  /// The last press began a drag of something on the ship: the orbit camera holds still for it.
+  static inline bool pressDrags = false;
   float dragDelay = 0.12f;
   float turnSpeed = 0.2f;
   engine::Ref<engine::Transform> rotation, lens;
@@ -83,10 +103,12 @@ class ShipPointer : public engine::Component {
     switch (touch.phase) {
       case engine::ETouchPhase::Began:
         pressed_ = !PlayerController::IsPointerOverUIObject(at) && !Campaign2::WindowOpened;
+        pressDrags = false;
         if (!pressed_) return;
         turning_ = campaign->CameraMode == ECameraMode::Turret;
         if (turning_) return;
         drag_ = ship->CheckDrag(at);
+        pressDrags = drag_;
         if (!drag_) ship->OnClickDown(at);
         pressedAt_ = engine::Time::unscaledTime();
         return;
@@ -118,21 +140,73 @@ class ShipPointer : public engine::Component {
     if (!own) return;
     yaw_ += delta.x * turnSpeed;
     pitch_ = std::fmax(-40.0f, std::fmin(40.0f, pitch_ - delta.y * turnSpeed));
-    own->SetLocalRotation(engine::Quat::Euler(pitch_, yaw_, 0));
+    Campaign2* campaign = Campaign2::Instance();
+    engine::Quaternion base = campaign ? campaign->turretViewRotation : engine::Quat::Identity;
+    own->SetLocalRotation(base * engine::Quat::Euler(pitch_, yaw_, 0));
   }
-  // The hand-aimed turret aims where the view looks.
+  // The hand-aimed turret aims where the view looks: at the lead point of the marker under the
+  // middle of the view, else at what the view's ray meets first (the player's own ship aside),
+  // else far out along it.
   void AimTarget(const Campaign2& campaign) {
     engine::Transform* camera = lens.Get();
     if (campaign.CameraMode != ECameraMode::Turret || !camera || campaign.CameraSwitching()) {
       yaw_ = pitch_ = 0;
       return;
     }
-    SmartCamera::CameraTarget = camera->position() + camera->forward() * 300.0f;
+    UpgradeTurret* turret = PlayerController::currentTurret.Get();
+    ZWeapon* weapon = turret ? turret->Weapon() : nullptr;
+    engine::Vector3 centre(engine::Screen::width * 0.5f, engine::Screen::height * 0.5f, 0);
+    PredictCursorUI* marker = nullptr;
+    CursorManager* cursors = CursorManager::GetInstance();
+    ObjectCursor* aimed = nullptr;
+    if (SmartCamera::aimPredict && cursors && cursors->FindNearestPredict(centre, marker) && marker)
+      aimed = marker->objectCursor.Get();
+    if (aimed) {
+      engine::Transform* owner = marker->owner.Get();
+      bool lead = (weapon && weapon->GetWeaponType() == EWeaponType::Projectile) || !owner;
+      SmartCamera::CameraTarget = lead ? aimed->PredictPos2 : owner->position();
+    } else {
+      engine::RaycastResult hit;
+      constexpr uint32_t kOwnShip = (1u << 2) | (1u << 11) | (1u << 14);
+      bool met = engine::Physics::Raycast(camera->position(), camera->forward(), hit, kAimDistance, ~kOwnShip);
+      SmartCamera::CameraTarget = camera->position() + camera->forward() * (met ? hit.distance : kAimDistance * 10);
+    }
+    // The first-person view keeps the turret on the aim point through its tracking target.
+    if (campaign.FirstPersonView())
+      if (ZTurretSystem* tracking = turret ? turret->TurretSystem() : nullptr) tracking->TargetVector = SmartCamera::CameraTarget;
   }
+  static constexpr float kAimDistance = 300;
 
   bool pressed_ = false, drag_ = false, turning_ = false;
   float pressedAt_ = 0;
   float yaw_ = 0, pitch_ = 0;
+};
+
+// The fire button of the turret view: held, the hand-aimed turret fires; it never fires in the
+// ship view, during the half-second switch or in warp, and letting go or hiding it stops fire.
+class C2FireButton : public engine::Component, public engine::IPointerDownHandler, public engine::IPointerUpHandler {
+  ENGINE_COMPONENT(C2FireButton)
+ public:
+  void OnPointerDown(engine::PointerEventData&) override { Fire(true); }
+  void OnPointerUp(engine::PointerEventData&) override { Fire(false); }
+  void OnDisable() override { Fire(false); }
+  void Update() override {
+    // The view went back to the ship (or the round ended) while the button was held.
+    if (PlayerController::IsShooting && !Allowed()) Fire(false);
+  }
+
+  static bool Allowed() {
+    Campaign2* campaign = Campaign2::Instance();
+    return campaign && campaign->CameraMode == ECameraMode::Turret && campaign->Mode == ECampaignMode::Battle &&
+           !campaign->CameraSwitching() && PlayerController::currentTurret.Get();
+  }
+  static void Fire(bool on) {
+    bool fire = on && Allowed();
+    PlayerController::IsShooting = fire;
+    UpgradeTurret* turret = PlayerController::currentTurret.Get();
+    ZWeapon* weapon = turret ? turret->Weapon() : nullptr;
+    if (weapon && weapon->IsShooting() != fire) weapon->Shoot(fire);
+  }
 };
 
 // [SECTION] Building blocks
@@ -674,6 +748,7 @@ void BuildCampaign2Windows(Campaign2& campaign, engine::GameObject* hudRoot, Scr
   campaign.cameraDistance = rig.lens;
   campaign.shipCamera = rig.shipCamera;
   auto* pointer = hub->AddComponent<ShipPointer>();
+  RotateCamera::IsDraggableAt = [](const engine::Vector3&) { return ShipPointer::pressDrags; };
   pointer->rotation = rig.rotation;
   pointer->lens = rig.lens;
 
@@ -695,12 +770,25 @@ void BuildCampaign2Windows(Campaign2& campaign, engine::GameObject* hudRoot, Scr
   }, 20);
   At(back->gameObject(), {1, 0}, {-130, 90});
   campaign.buttonSwitch = back->gameObject();
+  engine::Button* fire = MakeButton(hudRoot, "Fire", LanguageManager::GameTexts().butFire, {170, 170}, {0, 0},
+                                    engine::Color(0.85f, 0.25f, 0.2f, 0.6f), [] {}, 26);
+  At(fire->gameObject(), {1, 0}, {-130, 245});
+  fire->gameObject()->AddComponent<C2FireButton>();
+  fire->gameObject()->SetActive(false);
+  campaign.buttonFire = fire->gameObject();
   engine::Image* cursor = engine::UIFactory::CreateImage(hudRoot, "AimCursor", {36, 36}, "InlineSprites/ring");
   cursor->raycastTarget = false;
   At(cursor->gameObject(), {0.5f, 0.5f}, {0, 0});
   cursor->gameObject()->SetActive(false);
   campaign.aimCursor = cursor->gameObject();
-  BuildPauseMenu();
+  // The enemies' frames and lead markers, under every other HUD widget; the markers show only
+  // in the turret view.
+  BuildTargetCursors(*hudRoot, *engine::RectTransform::Of(cursor->gameObject()));
+  if (engine::Transform* markers = hudRoot->transform().Find("Lead Markers")) {
+    campaign.predictArea = markers;
+    markers->SetLocalScale(engine::Vector3(0, 0, 0));
+  }
+  AddSaveWindow(*BuildPauseMenu(true));
 }
 
 // [SECTION] Script commands
@@ -758,6 +846,114 @@ bool SpotDrag(const ScriptLine& line, ScriptContext& context, std::string& error
   return true;
 }
 
+// The live enemy nearest the middle of the view that the aimed turret can see, reach and turn
+// its barrel to, a larger ship before a fighter.
+SmartShip* NearestInView(engine::Camera& lens) {
+  SmartSpawner* director = SmartSpawner::Instance();
+  if (!director) return nullptr;
+  SmartShip* best = nullptr;
+  float bestAngle = 0;
+  engine::Vector3 forward = lens.transform()->forward();
+  for (const engine::Ref<SmartShip>& entry : director->listActive) {
+    SmartShip* ship = entry.Get();
+    if (!ship || !ship->gameObject()->activeInHierarchy() || ship->Scared) continue;
+    engine::Vector3 to = ship->transform()->position() - lens.transform()->position();
+    float length = engine::Vec3::Magnitude(to);
+    if (length < 1e-3f) continue;
+    // Not one the player's own ship stands in front of.
+    engine::Transform* barrel = PlayerController::ShooterTransform.Get();
+    ModuleController* own = ModuleController::Instance();
+    if (barrel && own) {
+      engine::Vector3 line = ship->transform()->position() - barrel->position();
+      engine::RaycastResult blocked;
+      if (engine::Physics::Raycast(barrel->position(), engine::Vec3::Normalized(line), blocked, engine::Vec3::Magnitude(line),
+                                   ~(1u << 2)) &&
+          blocked.root() == own->transform())
+        continue;
+    }
+    // Within the barrel's pitch range and the turret's reach.
+    UpgradeTurret* turret = PlayerController::currentTurret.Get();
+    ZTurretSystem* tracking = turret ? turret->TurretSystem() : nullptr;
+    if (barrel && tracking) {
+      engine::Vector3 fromBarrel = ship->transform()->position() - barrel->position();
+      float distance = engine::Vec3::Magnitude(fromBarrel);
+      engine::Vector3 up = turret->transform()->up();
+      float elevation = std::asin(std::fmax(-1.0f, std::fmin(1.0f, engine::Vec3::Dot(fromBarrel, up) / std::fmax(distance, 1e-3f))));
+      if (std::fabs(elevation) * 57.29578f > tracking->maxRotAngleX - 3 || distance > SmartBot::WeaponReach(turret->Weapon()) * 0.8f)
+        continue;
+    }
+    float angle = std::acos(std::fmax(-1.0f, std::fmin(1.0f, engine::Vec3::Dot(to, forward) / length)));
+    // Fighters dodge: the larger ships come first.
+    if (ship->shipType == EOwner::Fighter) angle += 10;
+    if (!best || angle < bestAngle) best = ship, bestAngle = angle;
+  }
+  return best;
+}
+
+// c2track <seconds> [fire]: in the turret view, a finger drags the view so that the aim stays on
+// the nearest enemy's lead marker, as a player would steer, while (with "fire") a second finger
+// holds the fire button.
+bool TrackEnemy(const ScriptLine& line, ScriptContext& context, std::string& error) {
+  Campaign2* campaign = Campaign2::Instance();
+  engine::Camera* lens = engine::Camera::main();
+  if (!campaign || campaign->CameraMode != ECameraMode::Turret) return error = "no turret is aimed by hand", false;
+  if (!lens) return error = "the scene has no camera", false;
+  float seconds = std::strtof(line.args[0].c_str(), nullptr);
+  bool fire = line.args.size() > 1 && line.args[1] == "fire";
+  if (line.args.size() > 1 && !fire) return error = "usage: c2track <seconds> [fire]", false;
+  ShipPointer* pointer = campaign->gameObject()->GetComponent<ShipPointer>();
+  float turnSpeed = pointer ? pointer->turnSpeed : 0.2f;
+  engine::Vector2 finger(engine::Screen::width * 0.3f, engine::Screen::height * 0.5f);
+  engine::InputInjector::PointerDown(0, finger);
+  context.RunFrames(1);
+  std::optional<engine::Vector2> button = engine::UITest::ScreenCenter("Hud/Fire");
+  if (fire) {
+    if (!button) return engine::InputInjector::PointerUp(0, finger), error = "the scene has no fire button", false;
+    engine::InputInjector::PointerDown(1, *button);
+    context.RunFrames(1);
+  }
+  engine::Ref<SmartShip> target;
+  int frames = std::max(1, static_cast<int>(std::lround(seconds * 60)));
+  for (int i = 0; i < frames; ++i) {
+    SmartShip* ship = target.Get();
+    // A player looks for a better target now and then, and at once when the last one is gone.
+    if (!ship || !ship->gameObject()->activeInHierarchy() || ship->Scared || i % 30 == 0) target = ship = NearestInView(*lens);
+    if (ship) {
+      engine::Vector3 at = lens->WorldToScreenPoint(ship->transform()->position());
+      if (auto* cursor = ship->GetComponent<ObjectCursor>())
+        if (PredictCursorUI* marker = cursor->cursorPredict.Get(); marker && cursor->OnScreen())
+          at = lens->WorldToScreenPoint(cursor->predictPos);
+      if (at.z > 0) {
+        engine::Vector2 off(at.x - engine::Screen::width * 0.5f, at.y - engine::Screen::height * 0.5f);
+        float degreesPerPixel = lens->fieldOfView / static_cast<float>(engine::Screen::height);
+        engine::Vector2 step = engine::Vec2::ClampMagnitude(off * (0.5f * degreesPerPixel / turnSpeed), 40);
+        finger += step;
+      }
+    }
+    engine::InputInjector::PointerMove(0, finger);
+    context.RunFrames(1);
+  }
+  if (fire) engine::InputInjector::PointerUp(1, *button);
+  engine::InputInjector::PointerUp(0, finger);
+  context.RunFrames(1);
+  return true;
+}
+
+bool PrintAimed(const ScriptLine&, ScriptContext& context, std::string&) {
+  Campaign2* campaign = Campaign2::Instance();
+  UpgradeTurret* turret = PlayerController::currentTurret.Get();
+  const PlayerStats* hand = campaign ? campaign->HandStats() : nullptr;
+  ZWeapon* weapon = turret ? turret->Weapon() : nullptr;
+  context.Out() << "aimed: " << (turret ? turret->gameObject()->name : std::string("none"))
+                << (campaign && campaign->FirstPersonView() ? ", first person" : ", third person")
+                << (SettingsFlat::FPS ? " (first person set)" : "") << ", firing "
+                << (weapon && weapon->IsShooting() ? "yes" : "no") << ", shots " << (hand ? hand->shots : 0) << ", hits "
+                << std::fixed << std::setprecision(1) << (hand ? static_cast<float>(hand->ammoHits) + hand->laserHits : 0.0f)
+                << "\n";
+  context.Out().unsetf(std::ios::floatfield);
+  return true;
+}
+
 }  // namespace
 
 void PrintCampaign2Editing(std::ostream& out) {
@@ -795,6 +991,8 @@ void RegisterEditingCommands() {
                                       return true;
                                     }});
   ScriptRunner::Register("spottap", {2, 2, "spottap <module> <spot>", SpotTap});
+  ScriptRunner::Register("c2track", {1, 2, "c2track <seconds> [fire]", TrackEnemy});
+  ScriptRunner::Register("aimed", {0, 0, "aimed", PrintAimed});
   ScriptRunner::Register("spotdrag", {4, 4, "spotdrag <module> <spot> <module> <spot>", SpotDrag});
 }
 const bool kRegistered = (RegisterEditingCommands(), true);

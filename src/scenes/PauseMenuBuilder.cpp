@@ -1,6 +1,8 @@
 // The pause menu's layout and wiring.
 #include "scenes/PauseMenuBuilder.h"
 
+#include "core/Campaign2Hub.h"
+
 #include "rounds/PlayerController.h"
 #include "frontend/IngameMenu.h"
 #include "frontend/LocalizationGame.h"
@@ -98,7 +100,10 @@ IngameMenu* BuildPauseMenu(bool showRestart) {
   menu->buttonRestart = ColumnButton(buttons, "Restart", "Try Again", ELabelGame::butTryAgain);
   menu->buttonRestart->onClick.Subscribe([owner] {
     if (IngameMenu* m = owner.Get()) m->GameContinue();
-    if (PlayerController* hub = PlayerController::instance()) hub->Restart();
+    if (Campaign2Hub* campaign = Campaign2Hub::Instance())
+      campaign->Restart();
+    else if (PlayerController* hub = PlayerController::instance())
+      hub->Restart();
   });
   menu->buttonSave = ColumnButton(buttons, "Save", "Save", ELabelGame::butSave);
   ColumnButton(buttons, "MainMenu", "Menu", ELabelGame::butMenu)->onClick.Subscribe([owner] {

@@ -1,6 +1,8 @@
 // The save window.
 #include "scenes/SaveWindow.h"
 
+#include "core/Campaign2Hub.h"
+
 #include "core/SoundManager.h"
 #include "frontend/IngameMenu.h"
 #include "frontend/LocalizationGame.h"
@@ -73,7 +75,14 @@ SaveMenu* BuildSaveWindow(engine::GameObject* canvas) {
   menu->inputSaveName = field;
   engine::Ref<SaveMenu> ref = menu;
   ButtonAt(window, "Save", "Save", {-120, -95}, engine::Color(0.15f, 0.45f, 0.25f, 1), ELabelGame::butSave)
-      ->onClick.Subscribe([ref] { if (SaveMenu* m = ref.Get()) m->SaveGame(); });
+      ->onClick.Subscribe([ref] {
+        SaveMenu* m = ref.Get();
+        if (!m) return;
+        if (Campaign2Hub::Instance())
+          m->SaveGame2();
+        else
+          m->SaveGame();
+      });
   ButtonAt(window, "Close", "Close", {120, -95}, engine::Color(0.12f, 0.30f, 0.52f, 1), ELabelGame::butClose)
       ->onClick.Subscribe([ref] {
         SoundManager::GetInstance()->PlayButtonClick();

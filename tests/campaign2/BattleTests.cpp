@@ -483,3 +483,41 @@ TEST_F(BattleTest, TheCruiseMoverAvoidsObstaclesAndCoastsToAStopOnDefeat) {
 
 }  // namespace
 }  // namespace spacetd::test
+
+namespace spacetd::test {
+namespace {
+
+// A ship that no turret of the player's ship can reach comes nearer by steps, and once as near as
+// it goes moves to the other side, so that no round waits for ever on a ship out of range.
+TEST_F(BattleTest, AShipNoTurretReachesClosesInAndABotPrefersTargetsInReach) {
+  LoadScene();
+  SmartSpawner* director = SmartSpawner::Instance();
+  SmartBot* bot = FirstBot();
+  ASSERT_NE(bot, nullptr);
+  float reach = bot->Reach();
+  ASSERT_GT(reach, 20);
+  engine::Transform& hull = *Ship().transform();
+  SmartShip* far = EnemyAt(hull.position() + engine::Vector3(0, 1000, 0));
+  SmartShip* near = EnemyAt(bot->transform()->position() + engine::Vector3(0, reach - 10, 0));
+  EXPECT_FALSE(bot->InReach(far));
+  EXPECT_TRUE(bot->InReach(near));
+
+  // 8 s out of reach per step: 0.7, 0.49, 0.343, then the floor 0.25, then a flip of side.
+  const float scales[] = {1, 1, 0.7f, 0.7f, 0.49f, 0.49f, 0.343f, 0.343f, 0.25f, 0.25f, 0.25f};
+  for (int step = 0; step < 11; ++step) {
+    EXPECT_NEAR(far->postScale, scales[step], 1e-4f) << "after " << step * 4 << " s";
+    director->CheckReach(4);
+  }
+  EXPECT_EQ(far->postSideFlips, 1);
+  EXPECT_EQ(near->postScale, 1);
+  EXPECT_EQ(near->unreachedTime, 0);
+
+  // Whichever side the spot covers, the ship in reach is chosen over the one beyond it.
+  bot->GetComponentInParent<TurretSpot>()->targetSide = EEnemySide::None;
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(bot->GetPriorityTarget(), near);
+  near->gameObject()->SetActive(false);
+  EXPECT_EQ(bot->GetPriorityTarget(), far);  // nothing in reach: the far one rather than none
+}
+
+}  // namespace
+}  // namespace spacetd::test

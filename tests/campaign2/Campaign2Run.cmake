@@ -41,7 +41,7 @@ endif()
 spacetd_checked_test(spacetd_headless_campaign2_hands
   COMMAND ${CMAKE_COMMAND} -E env SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets
           sh -c "rm -rf '${CMAKE_BINARY_DIR}/test-data/campaign2-hands' && exec '$<TARGET_FILE:spacetd>' --headless --scene 3 --script '${CMAKE_SOURCE_DIR}/tests/campaign2/HandsPath.txt' --data-dir '${CMAKE_BINARY_DIR}/test-data/campaign2-hands'"
-  PASS "spot 1.0: Ripper [^\n]*\nspot 1.1: Scattergun [^\n]*\nspot 2.0[^\n]*\nHud/SpotMenu: active=yes[^\n]*\nHud/SpotMenu/Anchor/Menu/Name: Scattergun\nHud/AiPanel: active=yes[^\n]*\nHud/AiPanel/Name: Twin Blaster\n[^\n]*\nspot 0.0: Twin Blaster \\[2100000\\].*view turret\n.*Hud/TurretHeat: active=yes.*view ship\n.*Hud/C2Results/Title: Victory\n.*modules: Bow1 Hold10 Hold1 Engine1;.*saves2.bin: \"Before start\" \\(chapter 0 round 1, [^\n]*modules 4\\).*load list: \"1 - 2 Before start\" by [^\n]*modules Engine1 Hold1 Hold10 Bow1\\).*campaign: warp, chapter 0 \\(Frontier\\), round 1,[^\n]*\nship: code 0200/")
+  PASS "spot 1.0: Ripper [^\n]*\nspot 1.1: Scattergun [^\n]*\nspot 2.0[^\n]*\nHud/SpotMenu: active=yes[^\n]*\nHud/SpotMenu/Anchor/Menu/Name: Scattergun\nHud/AiPanel: active=yes[^\n]*\nHud/AiPanel/Name: Twin Blaster\n[^\n]*\nspot 0.0: Twin Blaster \\[2100000\\].*view turret\n.*Hud/TurretHeat: active=yes[^\n]*\nHud/Fire: active=yes[^\n]*\naimed: Twin Blaster, third person, firing no, shots 0, hits 0.0\naimed: Twin Blaster, third person, firing no, shots [1-9][0-9]*, hits [1-9][0-9.]*\n.*view ship\n.*Hud/C2Results/Title: Victory\n.*modules: Bow1 Hold10 Hold1 Engine1;.*saves2.bin: \"Before start\" \\(chapter 0 round 1, [^\n]*modules 4\\).*load list: \"1 - 2 Before start\" by [^\n]*modules Engine1 Hold1 Hold10 Bow1\\).*campaign: warp, chapter 0 \\(Frontier\\), round 1,[^\n]*\nship: code 0200/.*\ncampaign: battle, chapter 0 \\(Frontier\\), round 1,")
 
 # The same path in a real window with the mouse, through the window system's events; the spot
 # menu, the priority editor, the results window, the module editor and the save rows are caught
@@ -49,7 +49,31 @@ spacetd_checked_test(spacetd_headless_campaign2_hands
 if(TARGET spacetd_window)
   set(CAMPAIGN2_HANDS_DIR ${CMAKE_BINARY_DIR}/test-data/campaign2-hands-window)
   spacetd_checked_test(spacetd_window_campaign2_hands
-    COMMAND sh -c "rm -rf '${CAMPAIGN2_HANDS_DIR}' && mkdir -p '${CAMPAIGN2_HANDS_DIR}' && cd '${CAMPAIGN2_HANDS_DIR}' && xvfb-run -a -s '-screen 0 1280x720x24' '$<TARGET_FILE:spacetd>' --scene 3 --script '${CMAKE_SOURCE_DIR}/tests/campaign2/HandsWindow.txt' --data-dir '${CAMPAIGN2_HANDS_DIR}/data' && test -s c2-spotmenu.png && test -s c2-priorities.png && test -s c2-results.png && test -s c2-editor.png && test -s c2-saverows.png && echo screenshots taken"
+    COMMAND sh -c "rm -rf '${CAMPAIGN2_HANDS_DIR}' && mkdir -p '${CAMPAIGN2_HANDS_DIR}' && cd '${CAMPAIGN2_HANDS_DIR}' && xvfb-run -a -s '-screen 0 1280x720x24' '$<TARGET_FILE:spacetd>' --scene 3 --script '${CMAKE_SOURCE_DIR}/tests/campaign2/HandsWindow.txt' --data-dir '${CAMPAIGN2_HANDS_DIR}/data' && test -s c2-spotmenu.png && test -s c2-priorities.png && test -s c2-results.png && test -s c2-editor.png && test -s c2-saverows.png && test -s c2-firstperson.png && test -s c2-orbit.png && echo screenshots taken"
     ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 300
-    PASS "text Hud/SpotMenu/Anchor/Menu/Name: Scattergun\n.*text Hud/AiPanel/Title: AI Priorities\ntext Hud/AiPanel/Frigates/Number: 1\n.*view turret\n.*text Hud/C2Results/Title: Victory\ntext Hud/ModuleEditor/Info/Title: Module Info\nmodules: Bow1 Hold10 Hold1 Engine1;.*load list: \"1 - 2 Before start\" by [^\n]*modules Engine1 Hold1 Hold10 Bow1\\).*ship: code 0200/.*screenshots taken")
+    PASS "text Hud/SpotMenu/Anchor/Menu/Name: Scattergun\n.*text Hud/AiPanel/Title: AI Priorities\ntext Hud/AiPanel/Frigates/Number: 1\n.*view turret\n.*aimed: Twin Blaster, first person \\(first person set\\), firing no, shots [1-9][0-9]*, hits [1-9][0-9.]*\n.*text Hud/C2Results/Title: Victory\ntext Hud/ModuleEditor/Info/Title: Module Info\nmodules: Bow1 Hold10 Hold1 Engine1;.*load list: \"1 - 2 Before start\" by [^\n]*modules Engine1 Hold1 Hold10 Bow1\\).*ship: code 0200/.*\ncamera: yaw 317.7, pitch 20.9, zoom 47.7, slide 0.0[^\n]*\ncamera: yaw (3[2-9][0-9]|[4-9][0-9][0-9]|[0-9]|[0-9][0-9]|[0-2][0-9][0-9])\\.[0-9][^\n]*\n.*screenshots taken")
 endif()
+
+# Every round of every chapter, headless, with the turret bots alone (seeded): each round, from the
+# ship of a new game, ends in a victory or a defeat within 900 s of game time. One test a chapter.
+file(GLOB CAMPAIGN2_CHAPTER_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/Campaign2/Chapters/*.json)
+list(LENGTH CAMPAIGN2_CHAPTER_FILES CAMPAIGN2_CHAPTER_COUNT)
+math(EXPR CAMPAIGN2_LAST_CHAPTER "${CAMPAIGN2_CHAPTER_COUNT} - 1")
+foreach(chapter RANGE ${CAMPAIGN2_LAST_CHAPTER})
+  set(CAMPAIGN2_ROUNDS_SCRIPT ${CMAKE_BINARY_DIR}/test-data/campaign2-rounds-${chapter}.txt)
+  file(WRITE ${CAMPAIGN2_ROUNDS_SCRIPT} "c2rounds ${chapter} 0 last 900\n")
+  spacetd_checked_test(spacetd_headless_campaign2_rounds_${chapter}
+    COMMAND ${CMAKE_COMMAND} -E env SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets
+            sh -c "rm -rf '${CMAKE_BINARY_DIR}/test-data/campaign2-rounds-${chapter}' && exec '$<TARGET_FILE:spacetd>' --headless --scene 3 --seed 1 --script '${CAMPAIGN2_ROUNDS_SCRIPT}' --data-dir '${CMAKE_BINARY_DIR}/test-data/campaign2-rounds-${chapter}'"
+    TIMEOUT 1500
+    PASS "round ${chapter}\\.0 \\([^)]*\\): (victory|defeat) after [0-9]+ s\n"
+    FAIL "still running")
+endforeach()
+
+# The second campaign's saves from the pause menu: a named save from the save window appears in the
+# menu's load window and loads, the first tap on WARP after the loading screen starts the battle,
+# and the pause menu's Restart goes back to the round's "Before start" in warp.
+spacetd_checked_test(spacetd_headless_campaign2_saves
+  COMMAND ${CMAKE_COMMAND} -E env SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets
+          sh -c "rm -rf '${CMAKE_BINARY_DIR}/test-data/campaign2-saves' && exec '$<TARGET_FILE:spacetd>' --headless --scene 3 --script '${CMAKE_SOURCE_DIR}/tests/campaign2/SavesPath.txt' --data-dir '${CMAKE_BINARY_DIR}/test-data/campaign2-saves'"
+  PASS "PauseCanvas/PauseMenu/Frame/Buttons/Restart: active=yes[^\n]*\nPauseCanvas/SaveWindow: active=no[^\n]*\nsaves2.bin: \"My fleet\" \\(chapter 0 round 1,[^\n]*\n.*load list: \"1 - 2 My fleet\" by [^\n]*\n.*Completed\ncampaign: warp, chapter 0 \\(Frontier\\), round 1,.*\ncampaign: battle, chapter 0 \\(Frontier\\), round 1,[^\n]*\nship: [^\n]*Bow1 6[0-9][0-9]\\.[0-9]/1000.*\ncampaign: warp, chapter 0 \\(Frontier\\), round 1,[^\n]*\nship: [^\n]*Bow1 1000.0/1000")

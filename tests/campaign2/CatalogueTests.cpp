@@ -97,6 +97,19 @@ TEST(ActivatorTest, TheShopSwitchIsOnBetweenItsDatesBothIncluded) {
   EXPECT_FALSE(Activator().IsActive());
 }
 
+TEST(ActivatorTest, ADatedOfferFollowsTheCalendarTheGameIsGiven) {
+  ActivatorDateBetween winter;
+  winter.startDateInclude = "01.12.2026";
+  winter.endDateInclude = "31.01.2027";
+  ActivatorDateBetween::SetToday(20270131);
+  EXPECT_TRUE(winter.IsActive());
+  ActivatorDateBetween::SetToday(20270201);
+  EXPECT_FALSE(winter.IsActive());
+  EXPECT_EQ(ActivatorDateBetween::Today(), 20270201);
+  ActivatorDateBetween::SetToday(std::nullopt);
+  EXPECT_GT(ActivatorDateBetween::Today(), 20000101);
+}
+
 // [SECTION] Natural order
 
 struct OrderCase {
