@@ -1,7 +1,8 @@
 // The multiplayer script commands.
 //
 //   netwait <seconds> lobby|offline|room|allready|left|pinged   until the session is there
-//   netwait <seconds> rooms <n> | players <n> | scene <index> | chat <word>
+//   netwait <seconds> rooms <n> | joinable <n> | players <n> | scene <index> | chat <word>
+//     (joinable: listed rooms whose Join button is live: open, not full and not started)
 //   net                                                  prints the session
 //
 // The waits run frames until the condition holds or the time (real seconds, since the room
@@ -58,6 +59,16 @@ bool Holds(const ScriptLine& line) {
   if (what == "offline") return client->OfflineMode() && client->IsConnectedAndReady();
   if (what == "room") return room != nullptr;
   if (what == "left") return room == nullptr && client->IsConnectedAndReady();
+  if (what == "joinable") {
+    // The server lists a room's player count as of its last lobby update, which may come after
+    // a leave: a room just left shows full until then.
+    NetLoader* loader = engine::World::FindObjectOfType<NetLoader>(true);
+    if (!loader) return false;
+    int open = 0;
+    for (const engine::RoomInfo& listed : loader->cachedRoomList)
+      if (MultiplayerUI::CanJoin(listed, nullptr)) ++open;
+    return open >= Count(line);
+  }
   if (what == "players") return room && room->ActivePlayerCount() >= Count(line);
   if (what == "allready") return room && MultiplayerUI::AllReady(*room);
   if (what == "rooms") {
@@ -107,7 +118,7 @@ bool NetWait(const ScriptLine& line, ScriptContext& context, std::string& error)
 bool CheckNetWait(const ScriptLine& line, std::string& error) {
   double seconds = 0;
   if (!ScriptRunner::ParseNumber(line.args[0], 0.01, 600, false, seconds, error)) return false;
-  static const char* const known[] = {"lobby", "offline", "room", "left", "allready", "rooms", "players", "scene", "chat", "pinged"};
+  static const char* const known[] = {"lobby", "offline", "room", "left", "allready", "rooms", "joinable", "players", "scene", "chat", "pinged"};
   for (const char* k : known)
     if (line.args[1] == k) return true;
   return error = "unknown condition \"" + line.args[1] + "\"", false;

@@ -25,18 +25,19 @@ TEST(FrameClock, CapMakesAFrameLastItsShare) {
 }
 
 TEST(FrameClock, NoCapReturnsAtOnce) {
-  // Any cap at all would wait a frame's share (16 ms at 60, a second at 1) after a fresh tick;
-  // the quickest of a few calls is timed, so a busy machine's hiccup cannot fail it.
-  for (int framesPerSecond : {0, -1, -1000}) {
+  // Taken as a cap, each of these would wait at least half a second after a fresh tick (a whole
+  // one at 1, half at 2; 0 would divide by zero). The quickest of a few calls is timed against a
+  // bound that far above any healthy call, so a busy machine's hiccups cannot fail it.
+  for (int framesPerSecond : {0, -1, -2}) {
     backend::FrameClock clock;
     double quickest = 1e9;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 3; ++i) {
       clock.Tick();
       const auto before = std::chrono::steady_clock::now();
       clock.Cap(framesPerSecond);
       quickest = std::min(quickest, std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count());
     }
-    EXPECT_LT(quickest, 0.004) << "Cap(" << framesPerSecond << ")";
+    EXPECT_LT(quickest, 0.25) << "Cap(" << framesPerSecond << ")";
   }
 }
 

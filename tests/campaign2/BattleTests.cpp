@@ -519,5 +519,42 @@ TEST_F(BattleTest, AShipNoTurretReachesClosesInAndABotPrefersTargetsInReach) {
   EXPECT_EQ(bot->GetPriorityTarget(), far);  // nothing in reach: the far one rather than none
 }
 
+// The scene's adaptive tables, read top down; the first row whose threshold the measure reaches
+// applies:
+//   hull share   >= 0.9: hulls x1.05, damage x1.05;  >= 0.6: x1, x1;  below: x0.92, x0.9
+//   kill rate    >= 1.3: hulls x1.05, damage x1.03;  >= 0.7: x1, x1;  below: x0.95, x0.97
+// (the kill rate is this stretch's damage per second over the previous stretch's).
+TEST_F(BattleTest, AHealthyShipAndAQuickKillRateToughenTheNextShipsAndABatteredOneEasesThem) {
+  LoadScene();
+  SmartSpawner* director = SmartSpawner::Instance();
+  ASSERT_NE(director, nullptr);
+  ZHealth* health = Ship().Health();
+  ASSERT_NE(health, nullptr);
+  ASSERT_GT(health->MaxHealth(), 0);
+  struct Case {
+    float measure, hulls, damage;
+  };
+  for (Case c : {Case{1.0f, 1.05f, 1.05f}, Case{0.95f, 1.05f, 1.05f}, Case{0.75f, 1, 1}, Case{0.3f, 0.92f, 0.9f}}) {
+    director->healthFactor = director->damageFactor = 1;
+    health->SetHealth(c.measure * health->MaxHealth());
+    director->AdjustByHealth();
+    EXPECT_NEAR(director->playerHealth, c.measure, 1e-5f);
+    EXPECT_FLOAT_EQ(director->healthFactor, c.hulls) << "hull share " << c.measure;
+    EXPECT_FLOAT_EQ(director->damageFactor, c.damage) << "hull share " << c.measure;
+  }
+
+  // 100 damage a second before; over the last 2 s the player destroyed 2 x 100 x rate.
+  for (Case c : {Case{2.0f, 1.05f, 1.03f}, Case{1.0f, 1, 1}, Case{0.5f, 0.95f, 0.97f}}) {
+    director->healthFactor = director->damageFactor = 1;
+    director->prevDPS = 100;
+    director->prevTime = engine::Time::time() - 2;
+    director->shipDamage = 200 * c.measure;
+    director->AdjustByDPS();
+    EXPECT_NEAR(director->dpsFactor, c.measure, 1e-3f);
+    EXPECT_FLOAT_EQ(director->healthFactor, c.hulls) << "kill rate " << c.measure;
+    EXPECT_FLOAT_EQ(director->damageFactor, c.damage) << "kill rate " << c.measure;
+  }
+}
+
 }  // namespace
 }  // namespace spacetd::test

@@ -1,6 +1,9 @@
 // The player's hands in the second campaign: the priority editor's click numbering and copies,
 // the module editor's replacement arithmetic and fix price, the turret inventory's mounting, the
 // results window's score, time and claims, the defeat window's moment and the camera switches.
+#include <chrono>
+#include <thread>
+
 #include "Campaign2Fixture.h"
 #include "campaign2/AiSettings.h"
 #include "campaign2/BotPriority.h"
@@ -124,7 +127,13 @@ TEST_F(Campaign2Test, TheUploadCarriesTheNewTotalTheCodedShipAndAnEscapedNicknam
   results.timeStarted -= 100;
   PlayerController::Scores = 700;
   results.Popup();
-  for (int i = 0; i < 300 && boards.RequestsWith("/lb/privC2/").empty(); ++i) Frames(1);
+  // The upload goes out from the HTTP client's thread: frames run until the stand-in has it (the
+  // bound is for an upload that never comes, far past any busy machine's delay).
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (boards.RequestsWith("/lb/privC2/").empty() && std::chrono::steady_clock::now() < giveUp) {
+    Frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   std::vector<std::string> sent = boards.RequestsWith("/lb/privC2/add/a100_100_");
   ASSERT_EQ(sent.size(), 1u);
   const std::string& path = sent.front();

@@ -137,11 +137,38 @@ TEST_F(UpgradeTest, AnUpgradeThatCannotBePaidIsAtItsTopOrMissingChangesNothing) 
   Balance(100000, 0);
   turret->damage.level = 5;  // the next level wants 5 crystals
   EXPECT_FALSE(turret->UpgradeDamage(false));
-  turret->damage.level = 10;
-  EXPECT_FALSE(turret->UpgradeDamage(false));
+  EXPECT_EQ(turret->damage.level, 5);
+
+  // Money enough for any level: only the cap or a missing attribute refuses now.
+  Balance(100000, 100000);
+  turret->damage.level = 9;
+  ASSERT_TRUE(turret->UpgradeDamage(false)) << "the last level below the cap is for sale";
+  EXPECT_EQ(turret->damage.level, 10);
+  const int credits = PlayerController::Credits, crystals = PlayerController::Crystals;
+  EXPECT_FALSE(turret->UpgradeDamage(false)) << "already at the top level";
+  EXPECT_EQ(turret->damage.level, 10);
   EXPECT_FALSE(turret->UpgradeDPS(false));  // not on this turret
   EXPECT_FALSE(turret->Upgrade(12, false));
-  EXPECT_EQ(PlayerController::Credits, 100000);
+  EXPECT_EQ(PlayerController::Credits, credits);
+  EXPECT_EQ(PlayerController::Crystals, crystals);
+}
+
+// A price below zero in either currency is refused whole: paying it would hand the player money.
+TEST_F(UpgradeTest, ANegativePriceInEitherCurrencyIsRefusedAndPaysNothing) {
+  struct Case {
+    int credits, crystals;
+  };
+  for (Case c : {Case{-5, 0}, Case{0, -5}, Case{100, -1}, Case{-1, 10}, Case{-5, -5}}) {
+    Balance(1000, 100);
+    EXPECT_FALSE(Economy::CanPay(c.credits, c.crystals)) << c.credits << " credits, " << c.crystals << " crystals";
+    EXPECT_FALSE(Economy::Pay(c.credits, c.crystals)) << c.credits << " credits, " << c.crystals << " crystals";
+    EXPECT_EQ(PlayerController::Credits, 1000);
+    EXPECT_EQ(PlayerController::Crystals, 100);
+  }
+  // The same balance pays an honest price in both.
+  EXPECT_TRUE(Economy::Pay(100, 10));
+  EXPECT_EQ(PlayerController::Credits, 900);
+  EXPECT_EQ(PlayerController::Crystals, 90);
 }
 
 // In a match the buyer pays at once and the level comes back through the network.

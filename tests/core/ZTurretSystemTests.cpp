@@ -148,26 +148,32 @@ TEST_F(TrackingTest, ABeamNeverLeadsWhateverTheSettingSays) {
   EXPECT_EQ(turret->speed(), 0.0f);
 }
 
-TEST_F(TrackingTest, TheLeadPointIsTheTargetPlusInterceptTimeTimesTheGivenRelativeVelocity) {
+// The lead rule: w = the target's velocity less the shot speed along the line of sight, t the
+// first meeting time for w, the lead point the target plus t w. Shot speed 5, a target 18 ahead
+// crossing at 3: w = (3, 0, -5), |p + t w| = 5 t gives 9 t^2 - 180 t + 324 = 0, so t = 2 or 18;
+// the first is the aim: (0, 1, 18) + 2 (3, 0, -5) = (6, 1, 8).
+TEST_F(TrackingTest, TheLeadPointIsTheTargetPlusTheFirstMeetingTimeTimesTheGivenRelativeVelocity) {
   ZTurretSystem* turret = Turret(TTrack::target, false);
   engine::GameObject* target = engine::GameObject::Create("Target");
-  target->transform().SetPosition({0, 1, 20});
+  target->transform().SetPosition({0, 1, 18});
   auto* body = target->AddComponent<engine::Rigidbody>();
-  body->velocity = engine::Vector3(5, 0, 0);
+  body->velocity = engine::Vector3(3, 0, 0);
   turret->predictPosition = true;
   ZWeaponProjectile* shooter = MakeGun(1, 1);
-  shooter->velocity = 50;
+  shooter->velocity = 5;
   shooter->transform()->SetParent(turret->transform(), false);
   turret->init();
   ASSERT_TRUE(turret->predict());
   engine::Vector3 lead = turret->PredictPosition(*target);
-  engine::Vector3 w = body->velocity - engine::Vector3(0, 0, 1) * 50.0f;
-  float t = ZTurretSystem::FirstOrderInterceptTime(50, {0, 0, 20}, w);
-  EXPECT_NEAR(lead.x, t * 5, 1e-4);
-  EXPECT_NEAR(lead.z, 20 - t * 50, 1e-3);
-  // A target standing still is led to about half its distance with this rule.
+  EXPECT_NEAR(lead.x, 6, 1e-3);
+  EXPECT_NEAR(lead.y, 1, 1e-4);
+  EXPECT_NEAR(lead.z, 8, 1e-3);
+  // A target standing still: w = (0, 0, -5) is as fast as the shot, so |p + t w| = 5 t has the
+  // one root 324 / 180 = 1.8 s, and the lead is half the target's distance away.
   body->velocity = engine::Vector3(0, 0, 0);
-  EXPECT_NEAR(turret->PredictPosition(*target).z, 10, 1e-3);
+  lead = turret->PredictPosition(*target);
+  EXPECT_NEAR(lead.x, 0, 1e-4);
+  EXPECT_NEAR(lead.z, 9, 1e-3);
 }
 
 TEST_F(TrackingTest, InterceptTimes) {
@@ -182,6 +188,12 @@ TEST_F(TrackingTest, InterceptTimes) {
       {"running away faster than the shot", 10, {0, 0, 20}, {0, 0, 15}, 0},
       {"coming straight in", 10, {0, 0, 20}, {0, 0, -10}, 1},
       {"crossing slower than the shot", 20, {0, 0, 20}, {10, 0, 0}, 1.1547005f},
+      // Faster than the shot and closing: two meetings, 20 - 15 t = 10 t at 0.8 s and, once it has
+      // passed, 15 t - 20 = 10 t at 4 s. The first is the one to aim at.
+      {"coming in faster than the shot", 10, {0, 0, 20}, {0, 0, -15}, 0.8f},
+      // Crossing and closing at 10 against a shot of 7.5: 43.75 t^2 - 320 t + 400 = 0, t = 1.6
+      // (the target is then at (9.6, 0, 7.2), 12 away = 7.5 x 1.6) or 40 / 7.
+      {"crossing and closing faster than the shot", 7.5f, {0, 0, 20}, {6, 0, -8}, 1.6f},
       // At the shot's own speed across the line of sight there is no time to divide out.
       {"crossing at the shot's speed", 10, {0, 0, 20}, {10, 0, 0}, 0},
       {"at the muzzle, moving at the shot's speed", 10, {0, 0, 0}, {10, 0, 0}, 0},

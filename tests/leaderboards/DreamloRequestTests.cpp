@@ -38,6 +38,17 @@ TEST_F(BanTest, NoMatchOrAFailedCheckLeavesTheDeviceFree) {
   EXPECT_FALSE(engine::ProtectedPrefs::HasKey(DreamloScores::kBannedKey));
 }
 
+// A device whose id could not be made has an empty one: the empty text is found in every reply,
+// so it must match none, or any answer at all would ban the device for good.
+TEST_F(BanTest, AnEmptyDeviceIdMatchesNoReply) {
+  PlayerController::Player_ID = "";
+  boards->Reply("/lb/pubBan/pipe-get", "dev2|0|0|banned for cheating\n");
+  client->InitDreamlo(true, 0);
+  Settle();
+  EXPECT_FALSE(client->isBanned());
+  EXPECT_FALSE(engine::ProtectedPrefs::HasKey(DreamloScores::kBannedKey));
+}
+
 TEST_F(BanTest, ABannedDeviceSendsNothingButStillDownloads) {
   engine::ProtectedPrefs::SetInt(DreamloScores::kBannedKey, 1);
   client->InitDreamlo(true, 0);
@@ -252,16 +263,21 @@ TEST_F(DownloadTest, PackagedBoardsAnswerAtOnceAndModesWithoutABoardFail) {
 }
 
 TEST_F(DownloadTest, BadRepliesFailWithAReasonAndNeverStall) {
-  DreamloSettings settings = DreamloSettings::Current();
-  settings.timeoutSeconds = 1;
-  DreamloSettings::Set(settings);
   boards->Reply("/lb/pubCampaign/pipe", "<html><body><h1>500 Internal Server Error</h1></body></html>", 500);
   boards->Reply("/lb/pubEasy/pipe", std::string(10 * 1024 * 1024, 'x'));
   boards->NeverEnd("/lb/pubMedium/pipe");
   boards->Reply("/lb/pubHard/pipe", "<html><body>Welcome</body></html>\nu100_2_d1_OnlyOne|5|1|1\n");
   engine::LogCapture log;
-  for (EGameModes mode : {EGameModes::Campaign, EGameModes::SurviveEasy, EGameModes::SurviveMedium, EGameModes::SurviveHard})
-    client->GetModeStatus(mode);
+  // The replies that fail for what they hold have all the time they need, so each fails for its
+  // own reason however busy the machine is; only the reply that never ends meets the time-out.
+  DreamloSettings settings = DreamloSettings::Current();
+  settings.timeoutSeconds = 60;
+  DreamloSettings::Set(settings);
+  for (EGameModes mode : {EGameModes::Campaign, EGameModes::SurviveEasy, EGameModes::SurviveHard}) client->GetModeStatus(mode);
+  Settle(90);
+  settings.timeoutSeconds = 1;
+  DreamloSettings::Set(settings);
+  client->GetModeStatus(EGameModes::SurviveMedium);
   Settle();
   EXPECT_EQ(client->GetModeStatus(EGameModes::Campaign), ERequestStatus::Failed);
   EXPECT_EQ(client->GetModeStatus(EGameModes::SurviveEasy), ERequestStatus::Failed);

@@ -72,9 +72,10 @@ class LeaderboardTest : public ::testing::Test {
     std::filesystem::remove_all(dataDir_);
   }
 
-  /// Runs frames until every request has its answer.
-  static void Settle() {
-    ASSERT_TRUE(FakeBoardServer::Settle([] { engine::World::Frame(0.02); })) << "requests still in flight";
+  /// Runs frames until every request has its answer (each has its time-out; the bound here is
+  /// only for a request that never ends at all).
+  static void Settle(double seconds = 60) {
+    ASSERT_TRUE(FakeBoardServer::Settle([] { engine::World::Frame(0.02); }, seconds)) << "requests still in flight";
   }
   /// Plays the rest of the test without a board service.
   void GoOffline() {

@@ -65,6 +65,12 @@ TEST(LobbyRoomOptions, InTheCoopVoyageEveryPlayerUpgradesTheMastersShipButOnlyTh
   mode.lobbyMode = ELobbyMode::RuzeRidiva;
   mode.noTtl = true;
   ASSERT_TRUE(rig.Join(guest, rig.Host(host, NetLoader::MakeRoomOptions(mode, true))));
+  // The voyage's place and clocks are the master's: a member cannot move the crew elsewhere.
+  for (const char* key : {"envId", "envTime", "skyTime"}) {
+    const auto& keys = guest->CurrentRoom()->masterOnlyProperties;
+    EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
+  }
+  EXPECT_FALSE(guest->SetRoomProperties({{"envId", int32_t(2)}}));
   const int ship = host->Instantiate("NetAurora", {}, {});
   const int seats = guest->Instantiate("NetShipPlayer", {}, {});
   ASSERT_TRUE(rig.PumpUntil([&] { return guest->FindView(ship) && host->FindView(seats); }));

@@ -14,6 +14,7 @@
 #include "multiplayer/NetLoader.h"
 #include "multiplayer/NetScores.h"
 #include "multiplayer/Network.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/net/NetTestRig.h"
 #include "platform/storage/Resources.h"
@@ -175,6 +176,67 @@ TEST_F(MatchHub, APlayerWhoComesAfterAnotherLeftGetsAStatisticsLine) {
   for (const MatchStats& record : hub->GetPlayerStatsList()) actors.push_back(record.actorId);
   EXPECT_NE(std::find(actors.begin(), actors.end(), newcomer->LocalActorNumber()), actors.end());
   EXPECT_TRUE(std::is_sorted(actors.begin(), actors.end()));
+}
+
+// A player who drops while the match loads keeps a place for rejoining but holds nothing back:
+// once everyone still connected has loaded, the count-down starts.
+TEST_F(MatchHub, APlayerWhoDropsWhileLoadingDoesNotHoldBackTheStart) {
+  engine::nettest::TestPeer& dropper = rig.AddClient("Bravo");
+  engine::nettest::TestPeer& loader = rig.AddClient("Charlie");
+  engine::RoomOptions options = Options(3);
+  options.playerTtlMs = 60000;
+  ASSERT_TRUE(Connect("Alpha"));
+  ASSERT_TRUE(Me().CreateRoom(options));
+  ASSERT_TRUE(Pump([&] { return Me().InRoom(); }));
+  ASSERT_TRUE(rig.Join(dropper, Me().CurrentRoom()->name));
+  ASSERT_TRUE(rig.Join(loader, Me().CurrentRoom()->name));
+  ASSERT_TRUE(Pump([&] { return Me().CurrentRoom()->ActivePlayerCount() == 3; }));
+  LoadMatch();
+  LobbyManager* hub = LobbyManager::Instance();
+  const int dropped = dropper->LocalActorNumber();
+  ASSERT_TRUE(dropper->LeaveRoom(true));
+  ASSERT_TRUE(Pump([&] {
+    const engine::NetPlayer* player = Me().CurrentRoom()->Player(dropped);
+    return player && player->isInactive;
+  })) << "the dropped player keeps its place, inactive";
+  EXPECT_FALSE(hub->gameStarted);
+  loader->SetPlayerProperties({{LobbyManager::PLAYER_LOADED_LEVEL, true}});
+  ASSERT_TRUE(Pump([&] { return hub->gameStarted; })) << "the inactive player held the start back";
+  EXPECT_NE(RoomProperty(LobbyManager::START_TIME), nullptr);
+}
+
+// This room sets no master-only calls, so the server passes a guest's end message on: refusing it
+// is the scoreboard's own check. The message is well formed (a victory for everyone), so only that
+// check stands between it and the end of the match.
+TEST_F(MatchHub, AWellFormedEndMessageFromAGuestEndsNothingAndTheMastersEndsTheMatch) {
+  engine::nettest::TestPeer& other = rig.AddClient("Bravo");
+  ASSERT_TRUE(Connect("Alpha"));
+  ASSERT_TRUE(Me().CreateRoom(Options(2)));
+  ASSERT_TRUE(Pump([&] { return Me().InRoom(); }));
+  ASSERT_TRUE(rig.Join(other, Me().CurrentRoom()->name));
+  ASSERT_TRUE(Pump([&] { return Me().CurrentRoom()->ActivePlayerCount() == 2; }));
+  LoadMatch();
+  other->SetPlayerProperties({{LobbyManager::PLAYER_LOADED_LEVEL, true}});
+  ASSERT_TRUE(Pump([&] { return NetScores::Instance() != nullptr; })) << "the master's scoreboard";
+  const int board = NetScores::Instance()->viewId;
+  ASSERT_TRUE(Pump([&] { return other->FindView(board) != nullptr; })) << "the guest knows the scoreboard";
+  ASSERT_FALSE(LobbyManager::GameOver);
+
+  MatchStats master = MatchStats::ForPlayer(Me().LocalActorNumber(), "Alpha");
+  MatchStats guest = MatchStats::ForPlayer(other->LocalActorNumber(), "Bravo");
+  master.victory = guest.victory = true;
+  const std::vector<uint8_t> forged = NetScores::WriteEnd({master, guest}, {});
+  ASSERT_TRUE(NetScores::ReadEnd(forged)) << "a message any peer would read";
+  engine::LogCapture log;
+  ASSERT_TRUE(other->Rpc(board, NetScores::kEndMethod, engine::ERpcTarget::All, {forged}));
+  const std::string refusal = "an end message from actor " + std::to_string(other->LocalActorNumber()) +
+                              ", who is not the master, was dropped";
+  ASSERT_TRUE(Pump([&] { return LobbyManager::GameOver || log.Contains(refusal); }));
+  EXPECT_FALSE(LobbyManager::GameOver) << "the guest's end message ended the match";
+  EXPECT_TRUE(log.Contains(refusal));
+
+  NetScores::Instance()->FinishGame();
+  ASSERT_TRUE(Pump([&] { return LobbyManager::GameOver; })) << "the master's own end message";
 }
 
 TEST_F(MatchHub, TheScriptMakesItsRoomsWithTheLobbysOptionsForTheMode) {

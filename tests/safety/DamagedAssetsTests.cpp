@@ -161,7 +161,9 @@ class DamagedAssetsTest : public ::testing::TestWithParam<DamagedFile> {
     setenv("SPACETD_ASSETS", SPACETD_SOURCE_DIR "/assets", 1);
     const std::string output = game.Output();
     EXPECT_TRUE(code == 0 || code == 1) << "exit code " << code << "\n" << output;
-    if (code == 1) EXPECT_NE(output.find("refused to load"), std::string::npos) << output;
+    if (code == 1) {
+      EXPECT_NE(output.find("refused to load"), std::string::npos) << output;
+    }
     for (const char* crash : {"runtime error", "AddressSanitizer", "terminate called", "Aborted"})
       EXPECT_EQ(output.find(crash), std::string::npos) << output;
     const std::string stem = fs::path(file).stem().string();

@@ -52,7 +52,8 @@ class FakeBoardServer {
     settings.publicC2Code = "pubC2";
     settings.privateC2Code = "privC2";
     settings.publicBan = "pubBan";
-    settings.timeoutSeconds = 2;
+    // Far more than a loopback reply takes on a busy machine; a test of the time-out sets its own.
+    settings.timeoutSeconds = 30;
     DreamloSettings::Set(settings);
     pollHook_ = engine::World::AddHook(engine::EPhase::FrameStart, -100, [] { engine::HttpClient::Poll(); });
   }
@@ -101,7 +102,7 @@ class FakeBoardServer {
 
   /// Runs frames until no request is in flight (false when some still are after `seconds` of real time).
   template <class Frame>
-  static bool Settle(Frame frame, double seconds = 5) {
+  static bool Settle(Frame frame, double seconds = 60) {
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     frame();  // components that start now send their requests in their first frame
     while (engine::HttpClient::InFlight() > 0) {

@@ -18,17 +18,29 @@ namespace {
 
 /// Run on one server thread (the bounded work per service call keeps the honest room going) and
 /// on two (the honest room's server is not the one the attacks land on).
+///
+/// A second honest room plays on a server of its own that nobody attacks: it measures what the
+/// machine gives two players right now, so the attacked room is held to that, not to a clock
+/// figure that a machine busy with other work would miss.
 class HostileServer : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
     const std::string path = SPACETD_BINARY_DIR "/spacetd-server";
     if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is not built";
-    ASSERT_TRUE(server_.Start(path, {"--threads", std::to_string(GetParam())}));
-    std::string port = server_.WaitFor(std::regex("listening on 127\\.0\\.0\\.1:(\\d+)"), 5000);
-    ASSERT_FALSE(port.empty()) << server_.Output();
-    port_ = static_cast<uint16_t>(std::stoi(port));
+    port_ = StartServer(server_, path);
+    ASSERT_NE(port_, 0) << server_.Output();
+    const uint16_t controlPort = StartServer(controlServer_, path);
+    ASSERT_NE(controlPort, 0) << controlServer_.Output();
     honest_.Start(port_);
+    control_.Start(controlPort);
     ASSERT_TRUE(honest_.WaitReady()) << server_.Output();
+    ASSERT_TRUE(control_.WaitReady()) << controlServer_.Output();
+  }
+
+  static uint16_t StartServer(ServerProcess& process, const std::string& path) {
+    if (!process.Start(path, {"--threads", std::to_string(GetParam())})) return 0;
+    std::string port = process.WaitFor(std::regex("listening on 127\\.0\\.0\\.1:(\\d+)"), 5000);
+    return port.empty() ? 0 : static_cast<uint16_t>(std::stoi(port));
   }
 
   /// The honest room kept playing through the attack (since the last check), and plays on
@@ -37,17 +49,28 @@ class HostileServer : public ::testing::TestWithParam<int> {
     // A second at least: over shorter windows a busy machine's scheduling alone moves the counts.
     seconds = std::max(seconds, 1.0);
     HonestRoom::Window during = honest_.Take();
-    EXPECT_LT(during.p95Ms, 20.0) << "their latency stayed low during the attack";
+    HonestRoom::Window controlDuring = control_.Take();
+    ExpectQuick(during, controlDuring, "during the attack");
     PumpUntil([] { return false; }, static_cast<int>(seconds * 1000));
     HonestRoom::Window window = honest_.Take();
+    HonestRoom::Window controlWindow = control_.Take();
     for (const auto* w : {&during, &window}) {
       EXPECT_FALSE(w->hostDropped) << "the honest master was dropped\n" << server_.Output();
       EXPECT_FALSE(w->guestDropped);
     }
-    // 40 objects at 10 Hz, and a call every 50 ms; a loaded machine may lose a few.
-    EXPECT_GT(window.streams, static_cast<size_t>(HonestRoom::kObjects * 10 * seconds * 0.6));
-    EXPECT_GT(window.calls, static_cast<size_t>(20 * seconds * 0.6));
-    EXPECT_LT(window.p95Ms, 20.0) << "their latency stays low";
+    // 40 objects at 10 Hz and a call every 50 ms, in both rooms over the same second: the
+    // attacked room gets most of what the quiet one got.
+    EXPECT_GT(window.streams, controlWindow.streams * 6 / 10) << "of " << controlWindow.streams << " in the quiet room";
+    EXPECT_GT(window.calls, controlWindow.calls * 6 / 10) << "of " << controlWindow.calls << " in the quiet room";
+    EXPECT_GT(controlWindow.streams, 0u) << "the quiet room measured nothing";
+    ExpectQuick(window, controlWindow, "after the attack");
+  }
+
+  /// The attacked room's 95th-percentile delay is within 20 ms of three times the quiet room's
+  /// over the same time (about 20 ms on an idle machine, more when other work slows both).
+  static void ExpectQuick(const HonestRoom::Window& attacked, const HonestRoom::Window& quiet, const char* when) {
+    EXPECT_LT(attacked.p95Ms, 20.0 + 3.0 * quiet.p95Ms)
+        << "the honest room's latency " << when << " (the quiet room's: " << quiet.p95Ms << " ms)";
   }
 
   /// A bare connection that has greeted the server; pumped by `Pump`.
@@ -101,8 +124,10 @@ class HostileServer : public ::testing::TestWithParam<int> {
   }
 
   ServerProcess server_;
+  ServerProcess controlServer_;
   uint16_t port_ = 0;
   HonestRoom honest_;
+  HonestRoom control_;
   std::vector<std::unique_ptr<RawPeer>> raws_;
   std::vector<std::unique_ptr<NetClient>> owned_;
   std::vector<NetClient*> clients_;

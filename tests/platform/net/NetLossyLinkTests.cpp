@@ -74,9 +74,30 @@ TEST_F(LossyLinkTest, ReliableCallsArriveOnceAndInOrderAndStreamsNeverGoBackward
       ASSERT_TRUE((*host)->Rpc(view, "Seq", ERpcTarget::Others, {int32_t(i)}));
       rig_.PumpFor(3);
     }
-    ASSERT_TRUE(rig_.PumpUntil([&] { return guest->rec->rpcs.size() >= kCalls; }, 20000));
-    // Streams go on a while longer, so enough pass to show their order.
-    rig_.PumpFor(600);
+    // Over this link ENet resends with growing delays, which a busy machine stretches further:
+    // the test waits for the calls (or for a peer to lose its connection), and the bound is
+    // one that no run that is merely slow comes near.
+    auto dropped = [&] { return !host->rec->disconnects.empty() || !guest->rec->disconnects.empty(); };
+    ASSERT_TRUE(rig_.PumpUntil([&] { return guest->rec->rpcs.size() >= kCalls || dropped(); }, 180000));
+    ASSERT_FALSE(dropped()) << "a peer lost its connection: host " << host->rec->events.back() << ", guest "
+                            << guest->rec->events.back();
+    // Streams go on until enough have passed to show their order and the link has shown each
+    // of its faults.
+    auto ourStreams = [&] {
+      size_t count = 0;
+      for (const auto& stream : guest->rec->streams)
+        if (stream.viewId == view && stream.bytes.size() == sizeof(uint32_t)) ++count;
+      return count;
+    };
+    ASSERT_TRUE(rig_.PumpUntil(
+        [&] {
+          const LossyLink::Counts& now = link_.Stats();
+          return (ourStreams() >= 2 && now.dropped > before.dropped && now.reordered > before.reordered &&
+                  now.duplicated > before.duplicated) ||
+                 dropped();
+        },
+        180000));
+    ASSERT_FALSE(dropped());
     ASSERT_EQ(guest->rec->rpcs.size(), static_cast<size_t>(kCalls)) << "each call once";
     for (int i = 0; i < kCalls; ++i) {
       const int32_t* arg = guest->rec->rpcs[i].args.at(0).Get<int32_t>();
@@ -112,15 +133,20 @@ TEST_F(LossyLinkTest, ADroppedGuestRejoinsOverTheLossyLink) {
   int actor = (*guest)->LocalActorNumber();
   int view = (*guest)->Instantiate("Turret", {}, {});
   (*host)->Rpc(1, "Kept", ERpcTarget::AllBuffered, {int32_t(5)});
+  // Bounds that no run that is merely slow comes near: the waits end on the events.
   ASSERT_TRUE(rig_.PumpUntil([&] { return host->rec->instantiated.size() == 1 && guest->rec->rpcs.size() == 1; },
-                             10000));
+                             120000));
   (*guest)->SimulateConnectionLoss();
-  ASSERT_TRUE(rig_.PumpUntil([&] { return !guest->rec->disconnects.empty(); }));
+  ASSERT_TRUE(rig_.PumpUntil([&] { return !guest->rec->disconnects.empty(); }, 60000));
   guest->rec->rpcs.clear();
   ASSERT_TRUE((*guest)->ReconnectAndRejoin());
-  ASSERT_TRUE(rig_.PumpUntil([&] { return (*guest)->InRoom(); }, 20000)) << guest->rec->events.back();
+  auto settled = [&] {
+    return (*guest)->InRoom() || guest->rec->joinFailCode != 0 || guest->rec->disconnects.size() > 1;
+  };
+  ASSERT_TRUE(rig_.PumpUntil(settled, 120000)) << guest->rec->events.back();
+  ASSERT_TRUE((*guest)->InRoom()) << guest->rec->events.back();
   EXPECT_EQ((*guest)->LocalActorNumber(), actor);
-  ASSERT_TRUE(rig_.PumpUntil([&] { return (*guest)->FindView(view) && guest->rec->rpcs.size() == 1; }, 10000));
+  ASSERT_TRUE(rig_.PumpUntil([&] { return (*guest)->FindView(view) && guest->rec->rpcs.size() == 1; }, 120000));
   EXPECT_EQ(guest->rec->rpcs.front().method, "Kept");
 }
 

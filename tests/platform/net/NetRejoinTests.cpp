@@ -70,6 +70,37 @@ TEST(NetRejoin, DroppedPlayerRejoinsAsTheSameActorWithTheFullCache) {
   ASSERT_TRUE(rig.PumpUntil([&] { return host->FindView(another) != nullptr; }));
 }
 
+// Places kept for rejoin cost the server memory and places, so one address keeps at most so
+// many: with a limit of two, the first two players from here who step out keep theirs and the
+// third leaves for good.
+TEST(NetRejoin, PlacesKeptForRejoinStopAtTheLimitPerAddress) {
+  netserver::RoomServerSettings settings;
+  settings.maxKeptPlacesPerAddress = 2;
+  NetRig rig(settings);
+  TestPeer& host = rig.AddClient("Host");
+  std::string room = rig.Host(host, TtlRoom(60000, false));
+  std::vector<TestPeer*> guests;
+  for (const char* nick : {"Ann", "Ben", "Cid"}) {
+    guests.push_back(&rig.AddClient(nick));
+    ASSERT_TRUE(rig.Join(*guests.back(), room)) << nick;
+  }
+  struct Step {
+    int actor;
+    bool kept;
+  };
+  const Step steps[] = {{2, true}, {3, true}, {4, false}};
+  for (size_t i = 0; i < guests.size(); ++i) {
+    TestPeer& guest = *guests[i];
+    ASSERT_EQ(guest->LocalActorNumber(), steps[i].actor);
+    ASSERT_TRUE(guest->LeaveRoom(true));
+    const std::string left = "playerleft:" + std::to_string(steps[i].actor);
+    ASSERT_TRUE(rig.PumpUntil([&] { return host.rec->Saw(left) || host.rec->Saw(left + ":inactive"); })) << left;
+    EXPECT_EQ(host.rec->Saw(left + ":inactive"), steps[i].kept) << left;
+    const NetPlayer* player = host->CurrentRoom()->Player(steps[i].actor);
+    EXPECT_EQ(player != nullptr, steps[i].kept) << left;
+  }
+}
+
 TEST(NetRejoin, RejoinBeforeTheServerNoticesTakesOverTheOldConnection) {
   NetRig rig;  // default time-outs: the server would need seconds to notice
   TestPeer& host = rig.AddClient("Host");

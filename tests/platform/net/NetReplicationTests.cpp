@@ -65,7 +65,9 @@ TEST(NetControl, ControlPassesWithAnEventOnEveryPeerAndStreamWritersFollowIt) {
   const size_t handOver = c.rec->Find(Owner(station, 2, 1));
   for (const auto& message : c.rec->streams) {
     EXPECT_EQ(message.bytes.at(0), message.sender) << "each message is its sender's";
-    if (message.afterEvents > handOver) EXPECT_EQ(message.sender, 2) << "none from the old master after the hand-over";
+    if (message.afterEvents > handOver) {
+      EXPECT_EQ(message.sender, 2) << "none from the old master after the hand-over";
+    }
   }
   EXPECT_TRUE(c->OwnerOf(turret) == 2 && b->IsMine(turret)) << "the master change leaves a present owner's objects";
 }

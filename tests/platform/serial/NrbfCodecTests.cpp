@@ -419,6 +419,13 @@ std::vector<BadStream> BadStreams() {
   cases.push_back({"bad char", OneMember(primitive, p(ENrbfPrimitive::Char)).U8(0xFF).End().Bytes(), "bad or truncated Char"});
   cases.push_back({"surrogate char", OneMember(primitive, p(ENrbfPrimitive::Char)).U8(0xED).U8(0xA0).U8(0x80).End().Bytes(),
                    "bad or truncated Char"});
+  // '/' spelt in two and in three bytes: a longer form than the character needs is refused, so
+  // no filter that looks for the short form can be walked around.
+  cases.push_back({"overlong two-byte char", OneMember(primitive, p(ENrbfPrimitive::Char)).U8(0xC0).U8(0xAF).End().Bytes(),
+                   "bad or truncated Char"});
+  cases.push_back({"overlong three-byte char",
+                   OneMember(primitive, p(ENrbfPrimitive::Char)).U8(0xE0).U8(0x80).U8(0xAF).End().Bytes(),
+                   "bad or truncated Char"});
   cases.push_back({"bad decimal", OneMember(primitive, p(ENrbfPrimitive::Decimal)).Str("1e5").End().Bytes(),
                    "bad or truncated Decimal"});
   cases.push_back({"misfit reference",
