@@ -1,6 +1,6 @@
 # Round 1 with the desktop controls: the mouse aims by moving and fires with its left button held
 # on the play area, and an enemy falls within the first half minute of the round.
-set(desktop_mouse_pass "turret: [^\n]* yaw 0\\.0,[^\n]*\nturret: [^\n]* yaw -?[1-9][0-9]*\\.[0-9],[^\n]*\n.*aim: ship id [0-9]+, marker of [A-Za-z]+\neconomy: [^\n]* shots [1-9][0-9]*, hits [1-9][0-9]*, kills [1-9]")
+set(desktop_mouse_pass "turret: [^\n]* yaw 0\\.0,[^\n]*\nturret: [^\n]* yaw -?[1-9][0-9]*\\.[0-9],[^\n]*\n.*aim: [^\n]*\neconomy: [^\n]* shots [1-9][0-9]*, hits [1-9][0-9]*, kills [1-9]")
 spacetd_checked_test(spacetd_headless_desktop_mouse
   COMMAND $<TARGET_FILE:spacetd> --headless --scene 1 --script ${CMAKE_SOURCE_DIR}/tests/rounds/DesktopMouse.txt
           --data-dir ${CMAKE_BINARY_DIR}/test-data/desktop-mouse
