@@ -142,6 +142,30 @@ void ReportWindow() {
   std::printf("window: resident memory at the battle's first frame %s MB (goal < 300 MB)\n", rss.c_str());
 }
 
+// The first start's quality choice on this machine, and the frame time the chosen preset gives.
+void ReportFirstStart() {
+  const std::string command = "SPACETD_ASSETS=" SPACETD_SOURCE_DIR "/assets xvfb-run -a -s '-screen 0 1280x720x24' '" SPACETD_BINARY_DIR
+                              "/spacetd' --scene 0 --script '" SPACETD_SOURCE_DIR "/bench/FirstStartWindowBench.txt' --data-dir '" +
+                              TempFolder() + "' 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return;
+  char buffer[512];
+  std::string chosen, frame;
+  while (fgets(buffer, sizeof buffer, pipe)) {
+    std::string line(buffer);
+    line.erase(line.find_last_not_of("\r\n") + 1);
+    if (line.rfind("first start: ", 0) == 0) chosen = line.substr(13);
+    if (line.rfind("frametime ", 0) == 0) frame = line.substr(10);
+  }
+  pclose(pipe);
+  if (chosen.empty() || frame.empty()) {
+    std::cout << "window: first start not measured (no display server or the run failed)\n";
+    return;
+  }
+  std::cout << "window: the first start chose " << chosen << " (goal: the best preset at <= 33.3 ms); 30 menu frames at it: "
+            << frame << "\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -149,5 +173,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   ReportWindow();
+  ReportFirstStart();
   return 0;
 }

@@ -18,6 +18,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/ScreenCapture.h"
+#include "platform/ui/FontMetrics.h"
 #include "platform/ui/UIDrawList.h"
 #include "platform/ui/UIPath.h"
 #include "platform/ui/UITest.h"
@@ -151,6 +152,105 @@ bool MouseDrag(const ScriptLine& line, ScriptContext& context, std::string& erro
   return true;
 }
 
+// The desktop mouse with no button held, in screen pixels (bottom-left origin) as the headless
+// command takes them; the window system gets them as its own motion events.
+struct MousePointer {
+  float x = 0, y = 0;
+  bool held = false;
+} mousePointer;
+
+void ToWindowPoints(float x, float y, int& wx, int& wy) {
+  const WindowSizes s = WindowHost::current()->sizes();
+  wx = static_cast<int>(std::lround(x * static_cast<float>(s.pointsW) / static_cast<float>(s.pixelsW)));
+  wy = static_cast<int>(std::lround((static_cast<float>(s.pixelsH - 1) - y) * static_cast<float>(s.pointsH) /
+                                    static_cast<float>(s.pixelsH)));
+}
+
+bool MouseMove(const ScriptLine& line, ScriptContext& context, std::string& error) {
+  if (!WindowHost::current()) return error = "no window", false;
+  float to[2] = {0, 0};
+  size_t words = 2;
+  if (auto centre = engine::UITest::ScreenCenter(line.args[0]); centre && line.args.size() <= 2) {
+    to[0] = centre->x;
+    to[1] = centre->y;
+    words = 1;
+  } else {
+    for (int i = 0; i < 2; ++i) {
+      char* end = nullptr;
+      if (line.args.size() <= static_cast<size_t>(i)) return error = "mousemove takes a widget path or x y", false;
+      to[i] = std::strtof(line.args[i].c_str(), &end);
+      if (end == line.args[i].c_str() || *end || !std::isfinite(to[i])) return error = "not a screen point: " + line.args[i], false;
+    }
+  }
+  double seconds = 0;
+  if (line.args.size() > words + 1) return error = "mousemove takes a point and optional seconds", false;
+  if (line.args.size() == words + 1 && !Seconds(line.args[words], seconds, error)) return false;
+  const int steps = seconds > 0 ? 20 : 1;
+  const float fromX = mousePointer.x, fromY = mousePointer.y;
+  for (int step = 1; step <= steps; ++step) {
+    const float t = static_cast<float>(step) / static_cast<float>(steps);
+    mousePointer.x = fromX + (to[0] - fromX) * t;
+    mousePointer.y = fromY + (to[1] - fromY) * t;
+    int wx = 0, wy = 0;
+    ToWindowPoints(mousePointer.x, mousePointer.y, wx, wy);
+    PushMouseMotion(wx, wy, mousePointer.held);
+    if (seconds > 0)
+      context.RunSeconds(seconds / steps);
+    else
+      context.RunFrames(1);
+  }
+  return true;
+}
+
+bool MouseButton(const ScriptLine& line, ScriptContext& context, std::string& error) {
+  if (!WindowHost::current()) return error = "no window", false;
+  if (line.args[0] != "down" && line.args[0] != "up") return error = "mousebutton takes down or up", false;
+  int wx = 0, wy = 0;
+  ToWindowPoints(mousePointer.x, mousePointer.y, wx, wy);
+  mousePointer.held = line.args[0] == "down";
+  PushMouseButton(wx, wy, mousePointer.held);
+  context.RunFrames(1);
+  return true;
+}
+
+// A player following a target with the mouse: for that much game time, every frame the pointer
+// moves (no button change) onto the shown child of the layer nearest to it that lies inside the
+// window, such as the lead markers of the enemies on screen. With none shown it stays still.
+bool MouseFollow(const ScriptLine& line, ScriptContext& context, std::string& error) {
+  WindowHost* host = WindowHost::current();
+  if (!host) return error = "no window", false;
+  double seconds = 0;
+  if (!Seconds(line.args[1], seconds, error)) return false;
+  if (!engine::UIPath::Find(line.args[0])) return error = "no element " + line.args[0], false;
+  constexpr double kStep = 1.0 / 30.0;
+  for (double done = 0; done < seconds; done += kStep) {
+    const WindowSizes s = host->sizes();
+    const engine::GameObject* layer = engine::UIPath::Find(line.args[0]);
+    const engine::Transform* best = nullptr;
+    float bestDistance = std::numeric_limits<float>::max();
+    for (int i = 0; layer && i < layer->transform().childCount(); ++i) {
+      const engine::Transform* child = layer->transform().GetChild(i);
+      if (!child->gameObject()->activeInHierarchy()) continue;
+      const engine::Vector3 at = child->position();
+      if (at.x < 0 || at.y < 0 || at.x >= static_cast<float>(s.pixelsW) || at.y >= static_cast<float>(s.pixelsH)) continue;
+      const float distance = (at.x - mousePointer.x) * (at.x - mousePointer.x) + (at.y - mousePointer.y) * (at.y - mousePointer.y);
+      if (distance < bestDistance) {
+        bestDistance = distance;
+        best = child;
+      }
+    }
+    if (best) {
+      mousePointer.x = best->position().x;
+      mousePointer.y = best->position().y;
+      int wx = 0, wy = 0;
+      ToWindowPoints(mousePointer.x, mousePointer.y, wx, wy);
+      PushMouseMotion(wx, wy, mousePointer.held);
+    }
+    context.RunSeconds(kStep);
+  }
+  return true;
+}
+
 bool Touch(const ScriptLine& line, ScriptContext& context, std::string& error) {
   int x = 0, y = 0;
   float nx = 0, ny = 0;
@@ -216,6 +316,47 @@ bool Text(const ScriptLine& line, ScriptContext& context, std::string& error) {
   return true;
 }
 
+// Every text drawn now, measured as the window draws it: a line wider than its element's box,
+// or lines reaching below its bottom or above its top, are listed with their path. Clipped items
+// (rows scrolled out of a list) are left out. A scale of zero draws nothing and is not listed.
+bool TextFit(const ScriptLine& line, ScriptContext& context, std::string&) {
+  const std::string under = line.args.empty() ? std::string() : line.args[0];
+  const engine::UIDrawList list = engine::UIDrawList::Build();
+  const engine::FontMetrics& metrics = engine::FontMetrics::Current();
+  int texts = 0, outside = 0;
+  for (const engine::UIDrawItem& item : list.items) {
+    if (item.kind != engine::EDrawItemKind::Text || item.text.lines.empty()) continue;
+    const engine::GameObject* source = item.source.Get();
+    const std::string path = source ? source->Path() : std::string("?");
+    if (!under.empty() && path.rfind(under, 0) != 0) continue;
+    const engine::UIText& text = item.text;
+    const engine::Vector2 across = text.corners[3] - text.corners[0], upward = text.corners[1] - text.corners[0];
+    const float width = engine::Vec2::Magnitude(across), height = engine::Vec2::Magnitude(upward);
+    if (width < 1 || height < 1) continue;
+    ++texts;
+    const float ascent = metrics.Ascent(text.font, text.fontSize);
+    const float descent = metrics.LineHeight(text.font, text.fontSize) - ascent;
+    float widest = 0, top = -1e9f, bottom = 1e9f;
+    for (const engine::UITextLine& row : text.lines) {
+      // The line's place in the box's own frame, whatever the box's rotation.
+      const engine::Vector2 offset = row.origin - text.corners[0];
+      const float x = engine::Vec2::Dot(offset, text.right), y = engine::Vec2::Dot(offset, text.up);
+      widest = std::max(widest, std::max(row.width, x + row.width) - std::min(0.0f, x));
+      top = std::max(top, y + ascent * 0.8f);
+      bottom = std::min(bottom, y - descent * 0.5f);
+    }
+    // Half a pixel of slack per side for rounding; glyph tails may reach a little past the line.
+    const bool wide = widest > width + 1.0f;
+    const bool tall = top > height + 1.0f || bottom < -1.0f;
+    if (!wide && !tall) continue;
+    ++outside;
+    context.Out() << "outside its box: " << path << " \"" << text.text.substr(0, 60) << "\" text " << std::lround(widest) << " x "
+                  << text.lines.size() << " lines in " << std::lround(width) << " x " << std::lround(height) << "\n";
+  }
+  context.Out() << "textfit: " << texts << " texts, " << outside << " outside their boxes\n";
+  return true;
+}
+
 bool Stats(const ScriptLine&, ScriptContext& context, std::string& error) {
   WindowHost* host = WindowHost::current();
   if (!host || !host->renderer()) return error = "no renderer", false;
@@ -260,10 +401,14 @@ void RegisterWindowScriptCommands() {
   ScriptRunner::Register("touch", {1, 1, "touch <element path>", Touch});
   ScriptRunner::Register("mousehold", {2, 2, "mousehold <element path> <seconds>", MouseHold});
   ScriptRunner::Register("mousedrag", {5, 5, "mousedrag <x0> <y0> <x1> <y1> <seconds>", MouseDrag});
+  ScriptRunner::Register("mousemove", {1, 3, "mousemove <element path> | <x> <y> [seconds]", MouseMove});
+  ScriptRunner::Register("mousebutton", {1, 1, "mousebutton down|up", MouseButton});
+  ScriptRunner::Register("mousefollow", {2, 2, "mousefollow <layer path> <seconds>", MouseFollow});
   ScriptRunner::Register("rect", {1, 1, "rect <element path>", Rect});
   ScriptRunner::Register("bounds", {1, 1, "bounds <object path>", Bounds});
   ScriptRunner::Register("text", {1, 1, "text <element path>", Text});
   ScriptRunner::Register("stats", {0, 0, "stats", Stats});
+  ScriptRunner::Register("textfit", {0, 1, "textfit [path prefix]", TextFit});
   ScriptRunner::Register("audio", {0, 0, "audio", Audio});
   RegisterGraphicsCheckCommands();
   ScriptRunner::Register("checkscene", {0, 0, "checkscene", [](const ScriptLine&, ScriptContext& c, std::string&) {

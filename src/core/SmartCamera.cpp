@@ -145,6 +145,12 @@ void SmartCamera::PlaceCursor(const engine::Vector2& screenPoint) {
 }
 
 void SmartCamera::HandleCursorMovement() {
+  // A desktop mouse aims by moving, held button or not; drags belong to fingers.
+  if (engine::Input::mouseIsPointer()) {
+    fingering_ = false;
+    FollowMouse();
+    return;
+  }
   const std::vector<engine::Touch>& touches = engine::Input::touches();
   if (touches.empty()) return;
   if (!fingering_) {
@@ -167,6 +173,17 @@ void SmartCamera::HandleCursorMovement() {
   }
   // The steering finger is gone without an end (the window lost it): steering stops.
   fingering_ = false;
+}
+
+// The cursor goes where the mouse is while the mouse is over the play area; over a button or a
+// window it stays where it was, so reaching for SHOP does not swing the aim. A still mouse leaves
+// it alone too (scripts and the turret switch may have placed it).
+void SmartCamera::FollowMouse() {
+  engine::Vector2 delta = engine::Input::mouseDelta();
+  if (delta.x == 0 && delta.y == 0) return;
+  engine::Vector2 at = engine::Input::mousePosition();
+  if (IsPointerOverUIObject(at)) return;
+  PlaceCursor(at);
 }
 
 bool SmartCamera::IsPointerOverUIObject(const engine::Vector2& screenPosition) {

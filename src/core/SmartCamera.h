@@ -100,7 +100,9 @@ class SmartCamera : public engine::Component {
 
   void SetScreenBorders();
   void UpdateModeRotate();
+  /// Fingers drag the cursor; a desktop mouse places it where the pointer is (FollowMouse).
   void HandleCursorMovement();
+  void FollowMouse();
   void RaycastCamera();
 
   void Start() override;

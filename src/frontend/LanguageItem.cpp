@@ -12,6 +12,7 @@ void LanguageItem::Load(const engine::JsonReader& reader) {
   campaign2.Load(reader.Object("campaign2"));
   tipsProfile.Load(reader.Object("tipsProfile"));
   tipsProfile2.Load(reader.Object("tipsProfile2"));
+  noticesProfile.Load(reader.Object("noticesProfile"));
 }
 
 std::shared_ptr<LanguageItem> LanguageItem::FromAsset(const std::string& path) {

@@ -8,6 +8,7 @@
 #include "frontend/LanguageProfileForge.h"
 #include "frontend/LanguageProfileGame.h"
 #include "frontend/LanguageProfileMenu.h"
+#include "frontend/LanguageProfileNotices.h"
 #include "frontend/LanguageProfileTips.h"
 #include "platform/storage/JsonReader.h"
 
@@ -22,12 +23,14 @@ class LanguageItem {
   LanguageProfileC2 campaign2;
   LanguageProfileTips tipsProfile;
   LanguageProfileTips tipsProfile2;
+  /// The desktop game's own answers and help.
+  LanguageProfileNotices noticesProfile;
 
   const std::string& languageName() const { return menuProfile.languageName; }
   int sysLanguage() const { return menuProfile.sysLanguage; }
 
   /// Fills the profiles from a language file: objects "menuProfile", "forgeProfile",
-  /// "gameProfile", "campaign2", "tipsProfile" and "tipsProfile2".
+  /// "gameProfile", "campaign2", "tipsProfile", "tipsProfile2" and "noticesProfile".
   void Load(const engine::JsonReader& reader);
 
   /// The language file at the resource path ("Languages/English"); nullptr when there is none.

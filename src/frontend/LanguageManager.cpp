@@ -119,6 +119,11 @@ const LanguageProfileGame& LanguageManager::GameTexts() {
   return currentLanguage ? currentLanguage->gameProfile : english;
 }
 
+const LanguageProfileNotices& LanguageManager::NoticeTexts() {
+  static const LanguageProfileNotices english;
+  return currentLanguage ? currentLanguage->noticesProfile : english;
+}
+
 const LanguageProfileForge& LanguageManager::ForgeTexts() {
   static const LanguageProfileForge english;
   return currentLanguage ? currentLanguage->forgeProfile : english;

@@ -61,6 +61,7 @@ class LanguageManager : public engine::Component, public TextLanguage {
   static const LanguageProfileGame& GameTexts();
   static const LanguageProfileForge& ForgeTexts();
   static const LanguageProfileC2& C2Texts();
+  static const LanguageProfileNotices& NoticeTexts();
   /// The font family for a label: the current menu profile's title font or font, else the
   /// manager's default font.
   static std::string FontFor(bool titleFont);

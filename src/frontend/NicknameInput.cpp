@@ -2,6 +2,9 @@
 #include "frontend/NicknameInput.h"
 
 #include "core/SoundManager.h"
+#include "frontend/LanguageManager.h"
+#include "frontend/LocalizationNotice.h"
+#include "frontend/NoticeLine.h"
 #include "frontend/Wordfilter.h"
 #include "platform/engine/GameObject.h"
 #include "platform/storage/PlayerPrefs.h"
@@ -33,13 +36,16 @@ NicknameInput::ERejection NicknameInput::Check(const std::string& trimmed) const
 
 bool NicknameInput::ConfirmNickname() {
   const std::string trimmed = engine::TextCase::Trim(Text());
-  switch (Check(trimmed)) {
+  const ERejection why = Check(trimmed);
+  switch (why) {
     case ERejection::Empty:
       Flash(_flashEmptyColor);
+      Say(why);
       return false;
     case ERejection::TooLong:
     case ERejection::BadWord:
       Flash(_flashSwearColor);
+      Say(why);
       return false;
     case ERejection::None:
       break;
@@ -47,6 +53,17 @@ bool NicknameInput::ConfirmNickname() {
   engine::PlayerPrefs::SetString(kLastNicknameKey, trimmed);
   if (engine::InputField* field = _input.Get()) field->SetTextWithoutNotify(trimmed);
   return true;
+}
+
+void NicknameInput::Say(ERejection why) {
+  NoticeLine* line = notice.Get();
+  if (!line) return;
+  if (why == ERejection::BadWord) {
+    line->Show(LanguageManager::MenuTexts().txtCensored);
+    return;
+  }
+  line->Show(LocalizationNotice::Text(why == ERejection::Empty ? &LanguageProfileNotices::txtNameEmpty
+                                                               : &LanguageProfileNotices::txtNameTooLong));
 }
 
 // Switching the image off and on restarts its flash animation.

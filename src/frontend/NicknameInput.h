@@ -15,6 +15,7 @@ class InputField;
 
 namespace spacetd {
 
+class NoticeLine;
 class Wordfilter;
 
 class NicknameInput : public engine::Component {
@@ -28,6 +29,8 @@ class NicknameInput : public engine::Component {
   engine::Ref<engine::Image> _flashObject;
   engine::Color _flashEmptyColor = engine::Color::white;
   engine::Color _flashSwearColor = engine::Color::white;
+  /// Where the window says why a name was refused, in the player's language (optional).
+  engine::Ref<NoticeLine> notice;
 
   std::string Text() const;
 
@@ -41,6 +44,7 @@ class NicknameInput : public engine::Component {
 
  private:
   void Flash(const engine::Color& color);
+  void Say(ERejection why);
 };
 
 }  // namespace spacetd

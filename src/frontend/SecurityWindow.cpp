@@ -5,10 +5,12 @@
 #include <cctype>
 
 #include "core/SoundManager.h"
+#include "frontend/LocalizationNotice.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/ui/InputField.h"
+#include "platform/math/Color.h"
 #include "platform/ui/Text.h"
 
 namespace spacetd {
@@ -38,7 +40,18 @@ void SecurityWindow::CopyPlayerID() {
 }
 
 void SecurityWindow::ButPrivacyPolicy() {
-  if (IsTrusted(privacyPolicyUrl, trustedHosts)) engine::Application::OpenURL(privacyPolicyUrl);
+  if (IsTrusted(privacyPolicyUrl, trustedHosts) && engine::Application::OpenURL(privacyPolicyUrl))
+    ShowLine(LocalizationNotice::Text(&LanguageProfileNotices::txtPageOpening, privacyPolicyUrl), false);
+  else
+    ShowLine(LocalizationNotice::Text(&LanguageProfileNotices::txtPageNotOpened), true);
+}
+
+void SecurityWindow::ShowLine(const std::string& message, bool failure) {
+  engine::Text* text = errorText.Get();
+  if (!text) return;
+  text->text = message;
+  text->color = failure ? engine::Color(1, 0.5f, 0.45f, 1) : engine::Color(0.55f, 1.0f, 0.6f, 1);
+  text->gameObject()->SetActive(true);
 }
 
 void SecurityWindow::ButOptOut() {
@@ -56,17 +69,18 @@ void SecurityWindow::OnURLReceived(const std::string& url) {
     OnFailure("the page is not one of the game's own");
     return;
   }
-  engine::Application::OpenURL(url);
+  if (engine::Application::OpenURL(url))
+    ShowLine(LocalizationNotice::Text(&LanguageProfileNotices::txtPageOpening, url), false);
+  else
+    OnFailure("the page could not be opened");
 }
 
 void SecurityWindow::OnFailure(const std::string& reason) {
   std::string message = kFailureText;
   message.replace(message.find("{0}"), 3, reason);
+  // The reason is for the log; the player reads what it means in their own language.
   engine::Log::Warning(message);
-  if (engine::Text* text = errorText.Get()) {
-    text->text = message;
-    text->gameObject()->SetActive(true);
-  }
+  ShowLine(LocalizationNotice::Text(&LanguageProfileNotices::txtOptOutFailed), true);
 }
 
 }  // namespace spacetd

@@ -23,7 +23,7 @@ class SecurityWindow : public engine::Component {
 
   engine::Ref<engine::InputField> inputField;
   engine::Ref<engine::GameObject> butOptOut;
-  /// Shows the opt-out failure.
+  /// Answers the two page buttons: the page being opened, or why it is not.
   engine::Ref<engine::Text> errorText;
   std::string privacyPolicyUrl = "https://spacetd.example.org/privacy";
   /// Hosts whose pages the window may open.
@@ -40,6 +40,9 @@ class SecurityWindow : public engine::Component {
   void ButOptOut();
   void OnURLReceived(const std::string& url);
   void OnFailure(const std::string& reason);
+
+  /// Shows a line of answer under the buttons, red for a failure.
+  void ShowLine(const std::string& message, bool failure);
 
   /// An http or https address whose host is one of `hosts`.
   static bool IsTrusted(const std::string& url, const std::vector<std::string>& hosts);

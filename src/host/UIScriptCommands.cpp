@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "host/ScriptRunner.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/input/InputInjector.h"
 #include "platform/input/KeyCode.h"
@@ -23,6 +24,7 @@ namespace {
 int finger = 0;
 engine::Vector2 pointer{0, 0};
 bool pressed = false;
+engine::Vector2 mousePointer{0, 0};
 
 bool Number(const std::string& text, float& out, std::string& error) {
   char* end = nullptr;
@@ -159,6 +161,70 @@ void RegisterUIScriptCommands() {
     if (!Point(l, 0, from, e)) return false;
     engine::UITest::pointerId = finger;
     engine::UITest::Drag(from, {dx, dy}, std::clamp(engine::SaturatingCast<int>(frames), 1, 100000));
+    return true;
+  }});
+  // The desktop mouse, apart from the fingers: it moves with no button held and aims by moving.
+  ScriptRunner::Register("mousemove", {1, 3, "mousemove <widget path> | <x> <y> [seconds]", [](const ScriptLine& l, ScriptContext& c, std::string& e) {
+    const size_t words = PointWords(l, 0);
+    engine::Vector2 to;
+    if (!Point(l, 0, to, e)) return false;
+    float seconds = 0;
+    if (l.args.size() > words + 1) return e = "mousemove takes a point and optional seconds", false;
+    if (l.args.size() == words + 1 && !Number(l.args[words], seconds, e)) return false;
+    if (seconds < 0) return e = "seconds are 0 or more", false;
+    constexpr int kSteps = 20;
+    const engine::Vector2 from = mousePointer;
+    const int steps = seconds > 0 ? kSteps : 1;
+    for (int step = 1; step <= steps; ++step) {
+      mousePointer = from + (to - from) * (static_cast<float>(step) / static_cast<float>(steps));
+      engine::InputInjector::MouseMove(mousePointer);
+      if (seconds > 0)
+        c.RunSeconds(seconds / kSteps);
+      else
+        c.RunFrames(1);
+    }
+    return true;
+  }});
+  ScriptRunner::Register("mousebutton", {1, 1, "mousebutton down|up", [](const ScriptLine& l, ScriptContext& c, std::string& e) {
+    if (l.args[0] != "down" && l.args[0] != "up") return e = "mousebutton takes down or up", false;
+    engine::InputInjector::MouseMove(mousePointer);
+    if (l.args[0] == "down")
+      engine::InputInjector::MouseDown(0);
+    else
+      engine::InputInjector::MouseUp(0);
+    c.RunFrames(1);
+    return true;
+  }});
+  // A player chasing targets with the mouse: every frame the pointer goes to the shown child of
+  // the layer nearest to it on the screen (the enemies' lead markers, say).
+  ScriptRunner::Register("mousefollow", {2, 2, "mousefollow <layer path> <seconds>", [](const ScriptLine& l, ScriptContext& c, std::string& e) {
+    float seconds = 0;
+    if (!Number(l.args[1], seconds, e)) return false;
+    if (seconds < 0) return e = "seconds are 0 or more", false;
+    if (!engine::UIPath::Find(l.args[0])) return e = "no widget at \"" + l.args[0] + "\"", false;
+    constexpr float kStep = 1.0f / 30.0f;
+    for (float done = 0; done < seconds; done += kStep) {
+      const engine::GameObject* layer = engine::UIPath::Find(l.args[0]);
+      const engine::Transform* best = nullptr;
+      float bestDistance = 0;
+      for (int i = 0; layer && i < layer->transform().childCount(); ++i) {
+        const engine::Transform* child = layer->transform().GetChild(i);
+        const engine::Vector3 at = child->position();
+        if (!child->gameObject()->activeInHierarchy() || at.x < 0 || at.y < 0 ||
+            at.x >= static_cast<float>(engine::Screen::width) || at.y >= static_cast<float>(engine::Screen::height))
+          continue;
+        const float distance = engine::Vec2::SqrMagnitude(engine::Vector2(at.x, at.y) - mousePointer);
+        if (!best || distance < bestDistance) {
+          best = child;
+          bestDistance = distance;
+        }
+      }
+      if (best) {
+        mousePointer = {best->position().x, best->position().y};
+        engine::InputInjector::MouseMove(mousePointer);
+      }
+      c.RunSeconds(kStep);
+    }
     return true;
   }});
   ScriptRunner::Register("key", {1, 1, "key <name>", [](const ScriptLine& l, ScriptContext& c, std::string& e) {

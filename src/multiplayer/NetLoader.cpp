@@ -151,6 +151,12 @@ void NetLoader::CreateRoom(const ScriptableNetMode& mode, bool allowBots) {
   if (!Network::Client().CreateRoom(options)) OnCreateRoomFailed(engine::NetError::InvalidRequest, "not connected");
 }
 
+void NetLoader::RetryConnection() {
+  if (!Network::Client().OfflineMode()) return;
+  AddLog("Retrying the room service");
+  Connect();
+}
+
 void NetLoader::ChangeRegion(const std::optional<std::string>& regionCode) {
   if (!changingRegion && regionCode != region) {
     changingRegion = true;

@@ -81,6 +81,8 @@ class NetLoader : public engine::Component, public engine::NetListener {
 
   void CreateRoom(const ScriptableNetMode& mode, bool allowBots);
   void ChangeRegion(const std::optional<std::string>& regionCode);
+  /// Offline, asks the room service again (the lobby's Retry); online it does nothing.
+  void RetryConnection();
   void SendChatMessage(const std::string& text);
   void SendChatCommand(int commandId);
   /// The text of a chat command (0 bots added, 1 bots removed); empty for any other.

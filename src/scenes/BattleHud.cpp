@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/ButtonShoot.h"
+#include "rounds/DesktopFire.h"
 #include "rounds/PlayerController.h"
 #include "core/SmartCamera.h"
 #include "core/Station.h"
@@ -222,6 +223,10 @@ void BuildBattleHud(PlayerController& hub, SmartCamera& camera, WaveSpawner& spa
   engine::Button* fire = CaptionedButton(root, "Fire", &LanguageProfileGame::butFire, {220, 220}, engine::Color(0.85f, 0.25f, 0.2f, 0.6f));
   Place(fire->gameObject(), {1, 0}, {-170, 170});
   fire->gameObject()->AddComponent<ButtonShoot>()->playerController = &hub;
+  // The mouse's left button on the play area and Space fire as the button does.
+  auto* desktopFire = hub.gameObject()->AddComponent<DesktopFire>();
+  desktopFire->playerController = &hub;
+  desktopFire->fireButton = fire;
 
   engine::Button* next = CaptionedButton(root, "Switch", &LanguageProfileGame::butNextTurret, {220, 80}, engine::Color(0.25f, 0.3f, 0.4f, 0.8f));
   Place(next->gameObject(), {0, 0}, {150, 80});

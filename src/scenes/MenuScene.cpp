@@ -11,6 +11,10 @@
 #include "leaderboards/DreamloScores.h"
 #include "scenes/Top100Window.h"
 #include "rounds/DynamicSpawner.h"
+#include "frontend/QualityProbe.h"
+#include "frontend/LocalizationNotice.h"
+#include "frontend/NoticeLine.h"
+#include "frontend/EmptyListNote.h"
 #include "frontend/AppRater.h"
 #include "frontend/ButtonLanguage.h"
 #include "frontend/LanguageManager.h"
@@ -269,7 +273,18 @@ engine::GameObject* BuildNewGame(const MenuParts& parts) {
     hint->text = "Commander";
     hint->fontSize = 22;
     hint->color = engine::Color(0.2f, 0.25f, 0.35f, 0.6f);
+    LocalizationNotice::Attach(*hint, &LanguageProfileNotices::txtNameHint);
   }
+  // Why a name or Continue did nothing, under the buttons.
+  engine::Text* noticeText = Label(window, "Notice", "", {600, 50}, {0, -240}, 19);
+  noticeText->color = engine::Color(1, 0.6f, 0.5f, 1);
+  noticeText->resizeTextForBestFit = true;
+  noticeText->resizeTextMinSize = 12;
+  noticeText->resizeTextMaxSize = 19;
+  noticeText->gameObject()->SetActive(false);
+  auto* notice = window->AddComponent<NoticeLine>();
+  notice->text = noticeText;
+  engine::Ref<NoticeLine> noticeRef = notice;
   // Room for 20 characters and a few the player deletes again; the name check counts exactly.
   field->characterLimit = 40;
   auto* nickname = window->AddComponent<NicknameInput>();
@@ -278,6 +293,7 @@ engine::GameObject* BuildNewGame(const MenuParts& parts) {
   nickname->_flashEmptyColor = engine::Color(1, 1, 1, 0.8f);
   nickname->_flashSwearColor = engine::Color(1, 0.25f, 0.2f, 0.9f);
   nickname->_filter = BuildWordfilter(window);
+  nickname->notice = notice;
 
   auto* newGame = window->AddComponent<NewGame>();
   newGame->_inputName = nickname;
@@ -319,10 +335,11 @@ engine::GameObject* BuildNewGame(const MenuParts& parts) {
   engine::Ref<engine::Button> resumeRef = resume;
   auto* loader = window->AddComponent<LoadGame>();
   engine::Ref<LoadGame> load = loader;
-  resume->onClick.Subscribe([load, resumeRef] {
+  resume->onClick.Subscribe([load, resumeRef, noticeRef] {
     SaveSystem::Init();
     if (SaveSystem::listSaves.stateList.empty()) {
       SoundManager::GetInstance()->PlayNegative();
+      if (NoticeLine* line = noticeRef.Get()) line->Show(LocalizationNotice::Text(&LanguageProfileNotices::txtNoSaveToContinue));
       return;
     }
     SoundManager::GetInstance()->PlayButtonClick();
@@ -435,6 +452,13 @@ engine::GameObject* BuildLoad(const MenuParts& parts) {
   menuLoader->campaignButtons = tabs;
   menuLoader->loader = loader;
   engine::Ref<MenuLoader> menu = menuLoader;
+  // An empty list says so.
+  engine::Text* empty = Label(list->gameObject(), "Empty", "No saved games yet.", {640, 40}, {0, 0}, 24);
+  empty->color = engine::Color(0.7f, 0.78f, 0.9f, 1);
+  LocalizationNotice::Attach(*empty, &LanguageProfileNotices::txtNoSaves);
+  auto* emptyNote = window->AddComponent<EmptyListNote>();
+  emptyNote->content = &content->transform();
+  emptyNote->note = empty->gameObject();
   const ELabelMenu tabLabels[] = {ELabelMenu::butCampaign, ELabelMenu::butCampaign2};
   const char* tabNames[] = {"Campaign1", "Campaign2"};
   for (int i = 0; i < 2; ++i) {
@@ -665,6 +689,8 @@ void BuildMenuScene() {
   sound->clipNegative = engine::SoundLibrary::Get("negative");
   sound->clipMoney = engine::SoundLibrary::Get("money");
   services->AddComponent<TurretLibrary>()->Init();
+  // The first start picks the best graphics preset this machine draws at 30 frames a second.
+  services->AddComponent<QualityProbe>();
   auto* music = engine::GameObject::Create("Music")->AddComponent<MusicPlayer>();
   if (auto clip = engine::SoundLibrary::Get("music1")) music->songs.push_back(clip);
 
@@ -681,6 +707,8 @@ void BuildMenuScene() {
   engine::GameObject* newGame = BuildNewGame(parts);
   engine::GameObject* load = BuildLoad(parts);
   engine::GameObject* settings = BuildSettingsWindow(parts.canvas)->gameObject();
+  // Beside the menu's buttons, not over them.
+  engine::RectTransform::Of(settings)->SetAnchoredPosition({150, 0});
   BuildLanguages(parts.canvas);
   engine::GameObject* wiki = BuildWiki(parts, parts.controller);
   engine::GameObject* privacy = BuildPrivacy(parts);

@@ -3,12 +3,15 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "frontend/MenuController.h"
+#include "frontend/QualityProbe.h"
+#include "platform/engine/Application.h"
 #include "frontend/MenuLoader.h"
 #include "frontend/SaveItem.h"
 #include "frontend/SaveSystem.h"
@@ -129,6 +132,19 @@ void RegisterMenuCommands() {
                                     return true;
                                   }});
   ScriptRunner::Register("waittext", {3, -1, "waittext <widget path> <seconds> <text>", WaitText});
+  ScriptRunner::Register("firststart", {0, 0, "firststart", [](const ScriptLine&, ScriptContext& c, std::string&) {
+                                          if (QualityProbe::chosenLevel < 0) {
+                                            c.Out() << "first start: no quality chosen in this run\n";
+                                            return true;
+                                          }
+                                          char line[160];
+                                          std::snprintf(line, sizeof line, "first start: quality %d (%s), %.1f ms a frame in the menu\n",
+                                                        QualityProbe::chosenLevel,
+                                                        engine::QualitySettings::LevelName(QualityProbe::chosenLevel),
+                                                        QualityProbe::chosenSeconds * 1000.0);
+                                          c.Out() << line;
+                                          return true;
+                                        }});
   ScriptRunner::Register("uptime", {0, 0, "uptime", [](const ScriptLine&, ScriptContext& c, std::string&) {
                                       c.Out() << "uptime " << static_cast<long>(UptimeMs()) << " ms, resident "
                                               << ResidentKb() / 1024 << " MB\n";

@@ -6,11 +6,13 @@
 #include "frontend/LocalizationForge.h"
 #include "frontend/LocalizationMenu.h"
 #include "frontend/LocalizationMenuText.h"
+#include "frontend/LocalizationNotice.h"
 #include "frontend/NicknameInput.h"
 #include "frontend/NicknameWindow.h"
 #include "frontend/Wordfilter.h"
 #include "multiplayer/MultiplayerUI.h"
 #include "multiplayer/NetLoader.h"
+#include "multiplayer/OfflinePanel.h"
 #include "multiplayer/ScriptableNetMode.h"
 #include "platform/engine/World.h"
 #include "platform/storage/Resources.h"
@@ -195,6 +197,25 @@ void BuildRoomList(engine::GameObject* screen, MultiplayerUI* ui) {
   Forge(widgets::ButtonText(regions), ELabelForge::txtSelectRegion);
   regions->onClick.Subscribe([ui] { ui->OpenSettings(); });
   ui->butSettings = regions->gameObject();
+
+  // Offline: why, and a way to try the regions again.
+  engine::GameObject* offline = engine::RectTransform::Create("Offline", view)->gameObject();
+  engine::Text* reason = Caption(offline, "Reason", "", {660, 56}, {0, -40}, 20);
+  reason->color = engine::Color(1, 0.72f, 0.5f, 1);
+  reason->resizeTextForBestFit = true;
+  reason->resizeTextMinSize = 12;
+  reason->resizeTextMaxSize = 20;
+  LocalizationNotice::Attach(*reason, &LanguageProfileNotices::txtOfflineReason);
+  engine::Button* retry = Button(offline, "Retry", "Retry", {220, 48}, {0, -100});
+  LocalizationNotice::Attach(*widgets::ButtonText(retry), &LanguageProfileNotices::butRetry);
+  auto* watch = view->AddComponent<OfflinePanel>();
+  watch->loader = ui->loader;
+  watch->panel = offline;
+  engine::Ref<OfflinePanel> watchRef = watch;
+  retry->onClick.Subscribe([watchRef] {
+    if (OfflinePanel* own = watchRef.Get()) own->Retry();
+  });
+  offline->SetActive(false);
 }
 
 void BuildChooser(engine::GameObject* screen, MultiplayerUI* ui) {

@@ -6,6 +6,8 @@
 #include "frontend/LocalizationGame.h"
 #include "frontend/LocalizationMenu.h"
 #include "frontend/LocalizationMenuText.h"
+#include "frontend/LocalizationNotice.h"
+#include "frontend/NoticeLine.h"
 #include "frontend/Settings.h"
 #include "frontend/TabButton.h"
 #include "frontend/TabGroup.h"
@@ -26,6 +28,11 @@ using widgets::WindowSlider;
 constexpr engine::Vector2 kWindowSize{960, 600};
 constexpr engine::Vector2 kPageSize{900, 340};
 constexpr engine::Vector2 kSmallButton{220, 52};
+
+// Apply answers on the window's notice line.
+void SayApplied(const engine::Ref<NoticeLine>& notice) {
+  if (NoticeLine* line = notice.Get()) line->Show(LocalizationNotice::Text(&LanguageProfileNotices::txtSettingsApplied));
+}
 
 void Label(engine::Text* text, ELabelMenu id) {
   auto* label = text->gameObject()->AddComponent<LocalizationMenu>();
@@ -53,6 +60,12 @@ engine::Toggle* LabelledBox(engine::GameObject* parent, const std::string& name,
   return toggle;
 }
 
+engine::Button* UndoButton(engine::GameObject* page) {
+  engine::Button* undo = WindowButton(page, "Undo", "Undo", kSmallButton, {-130, -140});
+  LocalizationNotice::Attach(*widgets::ButtonText(undo), &LanguageProfileNotices::butUndo);
+  return undo;
+}
+
 engine::GameObject* Page(engine::GameObject* window, const std::string& name) {
   auto* rect = engine::RectTransform::Create(name, window);
   rect->SetSizeDelta(kPageSize);
@@ -60,7 +73,7 @@ engine::GameObject* Page(engine::GameObject* window, const std::string& name) {
   return rect->gameObject();
 }
 
-void BuildGraphicsPage(engine::GameObject* page, Settings& settings) {
+void BuildGraphicsPage(engine::GameObject* page, Settings& settings, engine::Ref<NoticeLine> notice) {
   settings.graphicText = Caption(page, "QualityText", "", {700, 36}, {0, 140});
   settings.graphicsSlider = WindowSlider(page, "Quality", {600, 26}, {0, 100}, 0, 5, true);
   settings.bloomText = Caption(page, "BloomText", "", {700, 36}, {0, 45});
@@ -68,12 +81,15 @@ void BuildGraphicsPage(engine::GameObject* page, Settings& settings) {
   settings.shadowsCheckbox = LabelledBox(page, "Shadows", "Shadows", ELabelMenuText::txtShadows, {-190, -60});
   settings.fpsCheckbox = LabelledBox(page, "ShowFPS", "Show FPS", ELabelMenuText::txtShowFPS, {210, -60});
   Settings* owner = &settings;
-  WindowButton(page, "Undo", "Undo", kSmallButton, {-130, -140})->onClick.Subscribe([owner] { owner->UndoGraphicsChanges(); });
+  UndoButton(page)->onClick.Subscribe([owner] { owner->UndoGraphicsChanges(); });
   LabelledButton(page, "Apply", "Apply", ELabelMenu::butApply, kSmallButton, {130, -140})
-      ->onClick.Subscribe([owner] { owner->ApplyGraphics(); });
+      ->onClick.Subscribe([owner, notice] {
+        owner->ApplyGraphics();
+        SayApplied(notice);
+      });
 }
 
-void BuildAudioPage(engine::GameObject* page, Settings& settings) {
+void BuildAudioPage(engine::GameObject* page, Settings& settings, engine::Ref<NoticeLine> notice) {
   settings.musicText = Caption(page, "MusicText", "", {700, 36}, {0, 140});
   settings.musicSlider = WindowSlider(page, "Music", {560, 26}, {-30, 100}, 0, 1, false);
   settings.musicCheckbox = CheckBox(page, "MusicOn", "", {300, 100});
@@ -81,28 +97,40 @@ void BuildAudioPage(engine::GameObject* page, Settings& settings) {
   settings.soundSlider = WindowSlider(page, "Sound", {560, 26}, {-30, 0}, 0, 1, false);
   settings.soundEffectsCheckbox = CheckBox(page, "SoundOn", "", {300, 0});
   Settings* owner = &settings;
-  WindowButton(page, "Undo", "Undo", kSmallButton, {-130, -140})->onClick.Subscribe([owner] { owner->UndoAudioChanges(); });
+  UndoButton(page)->onClick.Subscribe([owner] { owner->UndoAudioChanges(); });
   LabelledButton(page, "Apply", "Apply", ELabelMenu::butApply, kSmallButton, {130, -140})
-      ->onClick.Subscribe([owner] { owner->ApplyAudio(); });
+      ->onClick.Subscribe([owner, notice] {
+        owner->ApplyAudio();
+        SayApplied(notice);
+      });
 }
 
-void BuildControlsPage(engine::GameObject* page, Settings& settings) {
-  settings.sensitivityText = Caption(page, "SensitivityText", "", {400, 36}, {-220, 145});
-  settings.senstitivity = WindowSlider(page, "Sensitivity", {380, 26}, {-220, 108}, 0.2f, 3, false);
-  settings.autosaveText = Caption(page, "AutosaveText", "", {400, 36}, {220, 145});
-  settings.autosave = WindowSlider(page, "Autosave", {380, 26}, {220, 108}, 0, 10, true);
-  settings.toggleFPS = LabelledBox(page, "FirstPerson", "First-person view", ELabelMenuText::txtFirstPersonView, {-220, 45});
+void BuildControlsPage(engine::GameObject* page, Settings& settings, engine::Ref<NoticeLine> notice) {
+  settings.sensitivityText = Caption(page, "SensitivityText", "", {400, 36}, {-220, 150});
+  settings.senstitivity = WindowSlider(page, "Sensitivity", {380, 26}, {-220, 115}, 0.2f, 3, false);
+  settings.autosaveText = Caption(page, "AutosaveText", "", {400, 36}, {220, 150});
+  settings.autosave = WindowSlider(page, "Autosave", {380, 26}, {220, 115}, 0, 10, true);
+  settings.toggleFPS = LabelledBox(page, "FirstPerson", "First-person view", ELabelMenuText::txtFirstPersonView, {-220, 62});
   settings.toggleFixedJoystick =
-      LabelledBox(page, "FixedJoystick", "Fixed Joystic", ELabelMenuText::txtFixedJoystick, {220, 45});
+      LabelledBox(page, "FixedJoystick", "Fixed joystick", ELabelMenuText::txtFixedJoystick, {220, 62});
   settings.toggleControlIndent =
-      LabelledBox(page, "ControlIndent", "Control panel indent", ELabelMenuText::txtControlIndent, {-220, -5});
-  Label(Caption(page, "FireControls", "Fire controls", {240, 36}, {-300, -62}, 24, engine::ETextAnchor::MiddleLeft),
+      LabelledBox(page, "ControlIndent", "Control panel indent", ELabelMenuText::txtControlIndent, {-220, 18});
+  Label(Caption(page, "FireControls", "Fire controls", {240, 36}, {-300, -30}, 24, engine::ETextAnchor::MiddleLeft),
         ELabelMenuText::txtFireControls);
-  settings.buttonLeftSide = LabelledButton(page, "LeftSide", "Left side", ELabelMenu::butLeftSide, {210, 48}, {-20, -62});
-  settings.buttonRightSide = LabelledButton(page, "RightSide", "Right side", ELabelMenu::butRightSide, {210, 48}, {210, -62});
+  settings.buttonLeftSide = LabelledButton(page, "LeftSide", "Left side", ELabelMenu::butLeftSide, {210, 48}, {-20, -30});
+  settings.buttonRightSide = LabelledButton(page, "RightSide", "Right side", ELabelMenu::butRightSide, {210, 48}, {210, -30});
+  // The mouse and keyboard, beside the touch controls above.
+  engine::Text* desktop = Caption(page, "DesktopControls", "", {860, 56}, {0, -88}, 18, engine::ETextAnchor::MiddleLeft);
+  desktop->resizeTextForBestFit = true;
+  desktop->resizeTextMinSize = 12;
+  desktop->resizeTextMaxSize = 18;
+  LocalizationNotice::Attach(*desktop, &LanguageProfileNotices::txtDesktopControls);
   Settings* owner = &settings;
-  LabelledButton(page, "Apply", "Apply", ELabelMenu::butApply, kSmallButton, {0, -140})
-      ->onClick.Subscribe([owner] { owner->ApplyControls(); });
+  LabelledButton(page, "Apply", "Apply", ELabelMenu::butApply, kSmallButton, {0, -145})
+      ->onClick.Subscribe([owner, notice] {
+        owner->ApplyControls();
+        SayApplied(notice);
+      });
 }
 
 }  // namespace
@@ -111,6 +139,12 @@ Settings* BuildSettingsWindow(engine::GameObject* canvas) {
   engine::GameObject* window = widgets::Window(canvas, "Settings", kWindowSize);
   // Before the pages, so it is awake when the first page fills itself.
   auto* settings = window->AddComponent<Settings>();
+  // Apply says that it did something, under the pages.
+  engine::Text* noticeText = Caption(window, "Notice", "", {860, 30}, {0, -205}, 20);
+  noticeText->color = engine::Color(0.55f, 1.0f, 0.6f, 1);
+  noticeText->gameObject()->SetActive(false);
+  auto* notice = window->AddComponent<NoticeLine>();
+  notice->text = noticeText;
   Label(Caption(window, "Title", "Settings", {600, 50}, {0, 262}, 38), ELabelMenuText::titleSettings);
 
   engine::GameObject* tabRow = engine::RectTransform::Create("Tabs", window)->gameObject();
@@ -140,9 +174,9 @@ Settings* BuildSettingsWindow(engine::GameObject* canvas) {
   engine::GameObject* graphics = Page(window, "GraphicsPage");
   engine::GameObject* audio = Page(window, "AudioPage");
   engine::GameObject* controls = Page(window, "ControlsPage");
-  BuildGraphicsPage(graphics, *settings);
-  BuildAudioPage(audio, *settings);
-  BuildControlsPage(controls, *settings);
+  BuildGraphicsPage(graphics, *settings, notice);
+  BuildAudioPage(audio, *settings, notice);
+  BuildControlsPage(controls, *settings, notice);
   pages->pages = {graphics, audio, controls};
   pages->onPageOpened.Subscribe([settings](int page) {
     if (page == 0) settings->InitGraphics();

@@ -8,6 +8,8 @@
 #include "rounds/PlayerController.h"
 #include "core/SoundManager.h"
 #include "core/Station.h"
+#include "frontend/LocalizationGameCaption.h"
+#include "frontend/LocalizationNotice.h"
 #include "frontend/LanguageLabels.h"
 #include "frontend/LanguageManager.h"
 #include "frontend/LocalizationGame.h"
@@ -689,6 +691,14 @@ void OpenButton(engine::GameObject* parent, const std::string& name, const std::
   if (slot) *slot = button;
 }
 
+// The caption in the player's language: a notice text, or the game profile's where it has one.
+void LocalizeCaption(engine::Button* button, std::string LanguageProfileNotices::*notice, std::string LanguageProfileGame::*game) {
+  engine::Text* text = button ? button->gameObject()->GetComponentInChildren<engine::Text>(true) : nullptr;
+  if (!text) return;
+  if (notice) LocalizationNotice::Attach(*text, notice);
+  if (game) LocalizationGameCaption::Attach(*text, game);
+}
+
 }  // namespace
 
 namespace {
@@ -742,6 +752,10 @@ void BuildShopWindows(engine::GameObject* hudRoot, PlayerUI& hud, Station* stati
   OpenButton(buttons->gameObject(), "Shop", "Shop", 70, shop->gameObject(), &hud.buttonShop);
   OpenButton(buttons->gameObject(), "Upgrade", "Upgrade", 0, upgrade->gameObject(), &hud.buttonUpgrade);
   OpenButton(buttons->gameObject(), "Inventory", "Inventory", -70, inventory->gameObject(), nullptr);
+  LocalizeCaption(hud.buttonShop.Get(), &LanguageProfileNotices::butShop, nullptr);
+  LocalizeCaption(hud.buttonUpgrade.Get(), nullptr, &LanguageProfileGame::butUpgrade);
+  if (engine::Transform* open = buttons->transform()->Find("Inventory"))
+    LocalizeCaption(open->gameObject()->GetComponent<engine::Button>(), &LanguageProfileNotices::butInventory, nullptr);
   hud.buttonsLayer2 = buttons->gameObject();
   // The preview frames are holes in the windows: these buttons, the aim cursor and the heat bar
   // stay out of them.

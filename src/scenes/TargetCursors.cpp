@@ -3,6 +3,7 @@
 
 #include "core/CursorManager.h"
 #include "core/CursorUI.h"
+#include "platform/engine/World.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UIFactory.h"
@@ -66,10 +67,20 @@ engine::GameObject* MarkerTemplate() {
   return rect->gameObject();
 }
 
+// The manager of the scene being built. While a battle loads over another (Try again, a loaded
+// save) the running scene's manager is still the registered instance; handing it this scene's
+// templates would leave the new manager without any, and every enemy without its cursor.
+CursorManager* ManagerBeingBuilt() {
+  engine::Scene* building = engine::World::CreationScene();
+  for (CursorManager* manager : engine::World::FindObjectsOfType<CursorManager>(true))
+    if (manager->gameObject()->scene() == building) return manager;
+  return CursorManager::GetInstance();
+}
+
 }  // namespace
 
 void BuildTargetCursors(engine::GameObject& hudRoot, engine::RectTransform& playerCursor) {
-  CursorManager* manager = CursorManager::GetInstance();
+  CursorManager* manager = ManagerBeingBuilt();
   if (!manager) return;
   // Markers over frames, both under every HUD widget.
   manager->cursorPredictLayer = Layer(hudRoot, "Lead Markers")->transform();

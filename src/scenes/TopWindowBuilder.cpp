@@ -1,6 +1,10 @@
 // The top-100 window's layout, sized for a 1280x720 canvas.
 #include "scenes/TopWindowBuilder.h"
 
+#include "frontend/LocalizationGameCaption.h"
+#include "frontend/LocalizationMenu.h"
+#include "frontend/LocalizationNotice.h"
+
 #include <string>
 
 #include "campaign2/PlayerScoreUI.h"
@@ -174,6 +178,10 @@ engine::Button* Tab(engine::GameObject* parent, const std::string& name, const s
   if (auto* label = button->gameObject()->GetComponentInChildren<engine::Text>(true)) {
     label->color = engine::Color::white;
     label->fontSize = 20;
+    // The longer languages shrink to stay inside the tab.
+    label->resizeTextForBestFit = true;
+    label->resizeTextMinSize = 12;
+    label->resizeTextMaxSize = 20;
   }
   return button;
 }
@@ -195,27 +203,42 @@ Top100Window* BuildTopWindow(engine::GameObject* canvas, DreamloScores* client) 
   top->spriteUpdating = "InlineSprites/ring";
   top->spriteFailed = "InlineSprites/no";
 
-  Label(window, "Title", "TOP 100", {600, 48}, {0, 296}, 32, engine::ETextAnchor::MiddleCenter)->color = kHighlight;
+  engine::Text* heading = Label(window, "Title", "TOP 100", {600, 48}, {0, 296}, 32, engine::ETextAnchor::MiddleCenter);
+  heading->color = kHighlight;
+  LocalizationGameCaption::Attach(*heading, &LanguageProfileGame::titleTop100Players, true);
 
   // One tab per mode that has a board.
   auto* tabs = engine::RectTransform::Create("Tabs", window);
   tabs->SetAnchoredPosition({0, 240});
   engine::Ref<Top100Window> owner = top;
+  // A tab's caption is the menu's name for its mode, or a notice text where the menu has none.
   struct ModeTab {
     const char* name;
     const char* caption;
     EGameModes mode;
+    std::string LanguageProfileNotices::*notice;
+    ELabelMenu menuLabel;
   };
-  const ModeTab modeTabs[] = {{"Campaign", "Campaign", EGameModes::Campaign},
-                              {"Relaxing", "Relaxing", EGameModes::SurviveEasy},
-                              {"Hard", "Hard", EGameModes::SurviveMedium},
-                              {"Extreme", "Extreme", EGameModes::SurviveHard},
-                              {"Coop", "Co-op", EGameModes::RuzeRidiva},
-                              {"Campaign2", "Campaign 2", EGameModes::Campaign2},
-                              {"Demo", "Demo", EGameModes::Demo2}};
+  const ModeTab modeTabs[] = {{"Campaign", "Campaign", EGameModes::Campaign, &LanguageProfileNotices::tabCampaign, {}},
+                              {"Relaxing", "Relaxing", EGameModes::SurviveEasy, nullptr, ELabelMenu::butRelaxing},
+                              {"Hard", "Hard", EGameModes::SurviveMedium, nullptr, ELabelMenu::butHard},
+                              {"Extreme", "Extreme", EGameModes::SurviveHard, nullptr, ELabelMenu::butExtreme},
+                              {"Coop", "Co-op", EGameModes::RuzeRidiva, &LanguageProfileNotices::tabCoop, {}},
+                              {"Campaign2", "Campaign 2", EGameModes::Campaign2, nullptr, ELabelMenu::butCampaign2},
+                              {"Demo", "Demo", EGameModes::Demo2, &LanguageProfileNotices::tabDemo, {}}};
   float x = -480;
   for (const ModeTab& tab : modeTabs) {
     engine::Button* button = Tab(tabs->gameObject(), tab.name, tab.caption, x);
+    if (engine::Text* caption = button->gameObject()->GetComponentInChildren<engine::Text>(true)) {
+      if (tab.notice) {
+        LocalizationNotice::Attach(*caption, tab.notice);
+      } else {
+        auto* label = caption->gameObject()->AddComponent<LocalizationMenu>();
+        label->labelId = tab.menuLabel;
+        label->applyButtonSize = false;
+        label->Apply();
+      }
+    }
     x += 160;
     const EGameModes mode = tab.mode;
     button->onClick.Subscribe([owner, mode] {
@@ -232,6 +255,11 @@ Top100Window* BuildTopWindow(engine::GameObject* canvas, DreamloScores* client) 
   if (auto* label = close->gameObject()->GetComponentInChildren<engine::Text>(true)) {
     label->color = engine::Color::white;
     label->fontSize = 22;
+    auto* caption = label->gameObject()->AddComponent<LocalizationMenu>();
+    caption->labelId = ELabelMenu::butClose;
+    caption->applyButtonSize = false;
+    caption->toUpper = true;
+    caption->Apply();
   }
   engine::Ref<engine::GameObject> windowRef = window;
   close->onClick.Subscribe([windowRef] {
@@ -279,8 +307,10 @@ Top100Window* BuildTopWindow(engine::GameObject* canvas, DreamloScores* client) 
   rotation->localRotationAxis = {0, 0, 1};
   top->imageConnecting = spinner;
   top->loadingArea = loading->gameObject();
-  top->textLoading = Label(loading->gameObject(), "Text", "Loading...", {400, 40}, {0, -40}, 24,
-                           engine::ETextAnchor::MiddleCenter)->gameObject();
+  engine::Text* loadingText = Label(loading->gameObject(), "Text", "Loading...", {400, 40}, {0, -40}, 24,
+                                    engine::ETextAnchor::MiddleCenter);
+  LocalizationNotice::Attach(*loadingText, &LanguageProfileNotices::txtTopLoading);
+  top->textLoading = loadingText->gameObject();
   return top;
 }
 

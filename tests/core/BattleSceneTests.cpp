@@ -97,6 +97,17 @@ TEST_F(BattleSceneTest, AimingAtATargetAndHoldingFireKillsItAndTheEconomyCountsI
   EXPECT_GE(PlayerController::RoundCredits, dummy->GetComponent<TargetDummy>()->bounty);
 }
 
+// Try again and a loaded save build the battle while the old one still runs: the new scene's
+// own cursor manager must get the cursor templates.
+TEST_F(BattleSceneTest, ABattleLoadedOverARunningBattleStillMarksItsEnemies) {
+  ASSERT_TRUE(engine::SceneManager::LoadScene(kBattleSceneIndex));
+  context.RunFrames(2);
+  Run("crosser Marked 0 12 60 0 0 0\nframes 3\n");
+  const engine::GameObject* frame = engine::UIPath::Find("Hud/Target Cursors/Target Cursor");
+  ASSERT_NE(frame, nullptr);
+  EXPECT_NE(engine::UIPath::Find("Hud/Lead Markers/Lead Marker"), nullptr);
+}
+
 TEST_F(BattleSceneTest, TheTurretStopsAtItsPitchLimitWhenAimedStraightUp) {
   SmartCamera::Instance()->PlaceCursor({960, 1000});
   context.RunSeconds(4);

@@ -417,6 +417,8 @@ TEST(LanguageFilesTest, TheFourLanguagesTranslateEveryText) {
       check(*language, f.name, language->forgeProfile.regions.*f.member, english.forgeProfile.regions.*f.member, same);
     for (const auto& f : LanguageProfileC2::TextFields())
       check(*language, f.name, language->campaign2.*f.member, english.campaign2.*f.member, same);
+    for (const auto& f : LanguageProfileNotices::TextFields())
+      check(*language, f.name, language->noticesProfile.*f.member, english.noticesProfile.*f.member, same);
     if (language.get() != &english) {
       EXPECT_LE(same, 12) << language->languageName();
     }

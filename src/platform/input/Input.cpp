@@ -53,6 +53,7 @@ bool Apply(State& s, const QueuedEvent& e) {
     case EEventKind::PointerDown: {
       Finger* f = FindFinger(s, e.id);
       if (f && Released(*f)) return false;
+      s.lastPointerMouse = false;
       if (f)
         MoveFinger(*f, e.position);
       else
@@ -75,6 +76,7 @@ bool Apply(State& s, const QueuedEvent& e) {
       return true;
     }
     case EEventKind::MouseMove:
+      s.lastPointerMouse = true;
       s.realMouse.delta += e.position - s.realMouse.position;
       s.realMouse.position = e.position;
       s.realMouse.present = true;
@@ -83,6 +85,7 @@ bool Apply(State& s, const QueuedEvent& e) {
       auto b = static_cast<size_t>(e.id);
       if (s.realMouse.up[b]) return false;
       s.realMouse.present = true;
+      s.lastPointerMouse = true;
       if (!s.realMouse.held[b]) s.realMouse.held[b] = s.realMouse.down[b] = true;
       return true;
     }
@@ -257,6 +260,12 @@ const std::vector<Touch>& Input::touches() {
 bool Input::touchesFromMouse() {
   Install();
   return Get().touchesFromMouse;
+}
+
+bool Input::mouseIsPointer() {
+  Install();
+  const State& s = Get();
+  return s.lastPointerMouse && s.fingers.empty();
 }
 
 bool Input::mousePresent() {

@@ -42,6 +42,10 @@ class Input {
   // [SECTION] Mouse
   /// False until a mouse event (or a finger standing in for the mouse) has been seen.
   static bool mousePresent();
+  /// True when the pointer is a real mouse: the last pointer event came from the mouse and no
+  /// finger is on the screen. Desktop controls (aim by moving, fire by the button) read this;
+  /// touches and fingers injected by scripts keep the touch controls.
+  static bool mouseIsPointer();
   static Vector2 mousePosition();
   static Vector2 mouseDelta();
   /// Wheel movement this frame; y > 0 is away from the player ("up").

@@ -46,6 +46,7 @@ struct State {
   std::vector<Touch> touches;
   MouseState mouse;
   bool touchesFromMouse = false;
+  bool lastPointerMouse = false;  // the newest pointer event came from the mouse, not a finger
   bool installed = false;
 };
 

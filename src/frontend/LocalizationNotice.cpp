@@ -1,0 +1,28 @@
+// Notice captions and messages.
+#include "frontend/LocalizationNotice.h"
+
+#include "frontend/LanguageManager.h"
+
+namespace spacetd {
+
+LocalizationNotice* LocalizationNotice::Attach(engine::Text& text, std::string LanguageProfileNotices::*field, bool toUpper) {
+  auto* caption = text.gameObject()->AddComponent<LocalizationNotice>();
+  caption->field = field;
+  caption->toUpper = toUpper;
+  caption->Apply();
+  return caption;
+}
+
+std::string LocalizationNotice::Text(std::string LanguageProfileNotices::*field, const std::string& argument) {
+  std::string text = LanguageManager::NoticeTexts().*field;
+  if (size_t at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, argument);
+  return text;
+}
+
+void LocalizationNotice::Fill(engine::Text& text, const LanguageItem& language) {
+  if (!field) return;
+  text.text = language.noticesProfile.*field;
+  if (toUpper && !text.text.empty()) text.text = ToUpper(text.text);
+}
+
+}  // namespace spacetd
