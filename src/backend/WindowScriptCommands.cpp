@@ -348,9 +348,17 @@ bool TextFit(const ScriptLine& line, ScriptContext& context, std::string&) {
     // Half a pixel of slack per side for rounding; glyph tails may reach a little past the line.
     const bool wide = widest > width + 1.0f;
     const bool tall = top > height + 1.0f || bottom < -1.0f;
-    if (!wide && !tall) continue;
+    // Lines the box had no room for are dropped, not drawn outside: count what was laid out.
+    auto visible = [](const std::string& t) {
+      return std::count_if(t.begin(), t.end(), [](char c) { return c != ' ' && c != '\n' && c != '\t'; });
+    };
+    long drawn = 0;
+    for (const engine::UITextLine& row : text.lines)
+      for (const engine::TextRun& run : row.runs) drawn += visible(run.text);
+    const bool cut = drawn < visible(text.text);
+    if (!wide && !tall && !cut) continue;
     ++outside;
-    context.Out() << "outside its box: " << path << " \"" << text.text.substr(0, 60) << "\" text " << std::lround(widest) << " x "
+    context.Out() << (cut ? "cut off: " : "outside its box: ") << path << " \"" << text.text.substr(0, 60) << "\" text " << std::lround(widest) << " x "
                   << text.lines.size() << " lines in " << std::lround(width) << " x " << std::lround(height) << "\n";
   }
   context.Out() << "textfit: " << texts << " texts, " << outside << " outside their boxes\n";

@@ -52,9 +52,22 @@ std::string Bounded(std::string_view text, size_t maxCodePoints) {
   return out;
 }
 
+// The lobby's panels are dark navy: a dark colour (pure blue, say) is mixed toward white until it
+// is as bright as a mid grey, so every name reads; bright colours show as they are.
+static std::string Readable(const std::string& color) {
+  const float r = static_cast<float>(std::stoi(color.substr(0, 2), nullptr, 16)) / 255.0f;
+  const float g = static_cast<float>(std::stoi(color.substr(2, 2), nullptr, 16)) / 255.0f;
+  const float b = static_cast<float>(std::stoi(color.substr(4, 2), nullptr, 16)) / 255.0f;
+  constexpr float kLeast = 0.55f;
+  const float luminance = 0.299f * r + 0.587f * g + 0.114f * b;
+  if (luminance >= kLeast) return color;
+  const float t = (kLeast - luminance) / (1 - luminance);
+  return ColorHex(r + (1 - r) * t, g + (1 - g) * t, b + (1 - b) * t);
+}
+
 std::string DisplayName(std::string_view nickname, const std::optional<std::string>& color) {
   const std::string name = engine::RichText::Escape(Bounded(nickname, kMaxNickname));
-  if (color && IsValidColor(*color)) return "<color=#" + *color + ">" + name + "</color>";
+  if (color && IsValidColor(*color)) return "<color=#" + Readable(*color) + ">" + name + "</color>";
   return name;
 }
 

@@ -474,6 +474,7 @@ void DynamicSpawner::SetRoundFinished() {
 void DynamicSpawner::GoNextLevel() {
   ++WaveSpawner::roundIndex;
   if (DifficultProfile* profile = selectedProfile.get()) profile->round = WaveSpawner::roundIndex;
+  PlayerUI::UpdateRoundInfo();
 }
 
 }  // namespace spacetd

@@ -159,6 +159,23 @@ void PlayerUI::DoButtonStartEnabled(bool value) {
   DoUpdateRoundInfo();
 }
 
+// Survival's caption names the difficulty and the round being played, as the campaign's names
+// its level and round: "Survival: Hard, Round #3".
+std::string PlayerUI::SurvivalCaption(const LanguageProfileGame& texts) {
+  const DifficultProfile* profile = DynamicSpawner::Profile();
+  if (!profile) return texts.titleSurvive;
+  // The listed difficulties go by the menu's names for them; any other by its own name, if any.
+  const LanguageProfileMenu& menu = LanguageManager::MenuTexts();
+  const std::string* names[] = {&menu.butRelaxing, &menu.butHard, &menu.butExtreme};
+  std::string difficulty = profile->name;
+  const std::vector<DifficultProfile>& listed = DynamicSpawner::ListedProfiles();
+  for (size_t i = 0; i < listed.size() && i < std::size(names); ++i)
+    if (listed[i].name == profile->name) difficulty = *names[i];
+  std::string caption = texts.titleSurvive;
+  if (!difficulty.empty()) caption += ": " + difficulty;
+  return caption + ", " + texts.titleRound + " #" + std::to_string(WaveSpawner::roundIndex + 1);
+}
+
 void PlayerUI::UpdateRoundInfo() {
   if (PlayerUI* hud = instance()) hud->DoUpdateRoundInfo();
 }
@@ -169,7 +186,7 @@ void PlayerUI::DoUpdateRoundInfo() {
   LevelLibrary* library = levelLibrary.Get();
   LevelProfile* level = library ? library->GetLevel(WaveSpawner::levelIndex) : nullptr;
   if (DynamicSpawner::IsSurvival()) {
-    caption = texts.titleSurvive;
+    caption = SurvivalCaption(texts);
   } else if (level) {
     caption = level->localization.GetText() + ", " + texts.titleRound + " #" + std::to_string(WaveSpawner::roundIndex + 1);
   } else {

@@ -5,6 +5,7 @@
 // station falls. Every window reaches it through static operations that do nothing when the
 // scene has no HUD, so the same windows work in every scene.
 #pragma once
+#include <string>
 #include <vector>
 
 #include "core/HudLink.h"
@@ -14,6 +15,8 @@
 #include "rounds/NotifyWindow.h"
 
 namespace spacetd {
+
+class LanguageProfileGame;
 
 class HeatSlider;
 class LevelLibrary;
@@ -59,6 +62,8 @@ class PlayerUI : public HudLink {
   static void ButtonStartEnabled(bool value);
   /// Refreshes the level and round caption and the start-wave text.
   static void UpdateRoundInfo();
+  /// Survival's caption: the difficulty and the round number in the current language.
+  static std::string SurvivalCaption(const LanguageProfileGame& texts);
   /// Opens the results window of the campaign round just finished.
   static void ShowRewardWindow();
   /// Called after every change of credits or crystals; the counters poll the statics themselves.

@@ -237,7 +237,8 @@ void BuildBattleHud(PlayerController& hub, SmartCamera& camera, WaveSpawner& spa
   hud->listToHide = {fire->gameObject(), next->gameObject()};
 
   engine::Button* start = CaptionedButton(root, "Start", &LanguageProfileGame::butStart, {260, 90}, engine::Color(0.2f, 0.6f, 0.3f, 0.9f));
-  Place(start->gameObject(), {0.5f, 0}, {0, 90});
+  // Left of the station's middle slot, so the turret stays in sight.
+  Place(start->gameObject(), {0.5f, 0}, {-220, 90});
   engine::Ref<WaveSpawner> spawnerRef = &spawner;
   start->onClick.Subscribe([spawnerRef] {
     if (WaveSpawner* director = spawnerRef.Get()) director->StartNewRound();

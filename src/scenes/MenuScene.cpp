@@ -573,6 +573,14 @@ engine::GameObject* BuildWiki(const MenuParts& parts, MenuController* controller
   return window;
 }
 
+// The longer languages shrink a caption to keep it whole in its button.
+void ShrinkToFit(engine::Text* text) {
+  if (!text) return;
+  text->resizeTextMaxSize = text->fontSize;
+  text->resizeTextMinSize = 12;
+  text->resizeTextForBestFit = true;
+}
+
 engine::GameObject* BuildPrivacy(const MenuParts& parts) {
   const engine::Vector2 size{700, 420};
   engine::GameObject* window = Window(parts.canvas, "Privacy", size, {180, 0});
@@ -591,9 +599,11 @@ engine::GameObject* BuildPrivacy(const MenuParts& parts) {
   copy->onClick.Subscribe([ref] { if (SecurityWindow* w = ref.Get()) w->CopyPlayerID(); });
   engine::Button* policy = MakeButton(window, "PrivacyPolicy", "Privacy Policy", {300, 52}, {-160, -80});
   ForgeLabel(Caption(policy), ELabelForge::txtPrivacyPolicy);
+  ShrinkToFit(Caption(policy));
   policy->onClick.Subscribe([ref] { if (SecurityWindow* w = ref.Get()) w->ButPrivacyPolicy(); });
   engine::Button* optOut = MakeButton(window, "OptOut", "Opt out", {300, 52}, {160, -80});
   ForgeLabel(Caption(optOut), ELabelForge::txtOptOut);
+  ShrinkToFit(Caption(optOut));
   optOut->onClick.Subscribe([ref] { if (SecurityWindow* w = ref.Get()) w->ButOptOut(); });
   security->butOptOut = optOut->gameObject();
   engine::Text* error = Label(window, "Error", "", {640, 60}, {0, -160}, 18);
@@ -708,7 +718,7 @@ void BuildMenuScene() {
   engine::GameObject* load = BuildLoad(parts);
   engine::GameObject* settings = BuildSettingsWindow(parts.canvas)->gameObject();
   // Beside the menu's buttons, not over them.
-  engine::RectTransform::Of(settings)->SetAnchoredPosition({150, 0});
+  engine::RectTransform::Of(settings)->SetAnchoredPosition({190, 0});
   BuildLanguages(parts.canvas);
   engine::GameObject* wiki = BuildWiki(parts, parts.controller);
   engine::GameObject* privacy = BuildPrivacy(parts);

@@ -417,10 +417,11 @@ void BuildAdverts(engine::GameObject* root, PlayerUI& hud) {
   // Survival's gold buff: twice the bounty for a while, with the time left as a bar.
   const MemoLocalization goldCaption = Memo("Gold x2", "Золото x2", "Gold x2", "Oro x2");
   AdButton* gold = AdvertButton(root, "GoldBuff", goldCaption.GetText(), {200, 60}, AdType::GoldBuff);
-  At(gold->gameObject(), {-120, -160}, {1, 1});
-  At(gold->textStatus->gameObject(), {-120, -205}, {1, 1});
+  // Under the score bar, clear of it.
+  At(gold->gameObject(), {-120, -200}, {1, 1});
+  At(gold->textStatus->gameObject(), {-120, -245}, {1, 1});
   engine::Image* active = engine::UIFactory::CreateImage(root, "GoldBuffActive", {200, 44});
-  At(active->gameObject(), {-120, -160}, {1, 1});
+  At(active->gameObject(), {-120, -200}, {1, 1});
   active->color = engine::Color(0, 0, 0, 0.55f);
   active->raycastTarget = false;
   Label(active->gameObject(), "Text", goldCaption.GetText(), {150, 26}, {0, 6}, 18, engine::ETextAnchor::MiddleCenter)->color =
@@ -628,7 +629,8 @@ void BuildRoundWindows(engine::GameObject* root, PlayerUI& hud, TransitionWindow
   });
   hud.buttonSelectLevel = open;
 
-  At(survive->gameObject(), {0, 90}, {0.5f, 0});
+  // Left of the station's middle slot, so the turret stays in sight.
+  At(survive->gameObject(), {-220, 90}, {0.5f, 0});
   survive->onClick.Subscribe([] {
     if (DynamicSpawner* spawner = DynamicSpawner::GetInstance()) spawner->StartRound();
   });

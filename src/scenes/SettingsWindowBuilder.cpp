@@ -25,8 +25,9 @@ using widgets::CheckBox;
 using widgets::WindowButton;
 using widgets::WindowSlider;
 
-constexpr engine::Vector2 kWindowSize{960, 600};
-constexpr engine::Vector2 kPageSize{900, 340};
+// Narrow enough to stand beside the main menu's buttons at 1280 x 720.
+constexpr engine::Vector2 kWindowSize{880, 600};
+constexpr engine::Vector2 kPageSize{840, 340};
 constexpr engine::Vector2 kSmallButton{220, 52};
 
 // Apply answers on the window's notice line.
@@ -60,6 +61,16 @@ engine::Toggle* LabelledBox(engine::GameObject* parent, const std::string& name,
   return toggle;
 }
 
+// A caption whose value follows its text ("Autosave limit: 20") shrinks in the longer languages,
+// so the value is never the part left out.
+engine::Text* ValueCaption(engine::GameObject* page, const std::string& name, engine::Vector2 size, engine::Vector2 position) {
+  engine::Text* text = Caption(page, name, "", size, position);
+  text->resizeTextMaxSize = text->fontSize;
+  text->resizeTextMinSize = 14;
+  text->resizeTextForBestFit = true;
+  return text;
+}
+
 engine::Button* UndoButton(engine::GameObject* page) {
   engine::Button* undo = WindowButton(page, "Undo", "Undo", kSmallButton, {-130, -140});
   LocalizationNotice::Attach(*widgets::ButtonText(undo), &LanguageProfileNotices::butUndo);
@@ -74,9 +85,9 @@ engine::GameObject* Page(engine::GameObject* window, const std::string& name) {
 }
 
 void BuildGraphicsPage(engine::GameObject* page, Settings& settings, engine::Ref<NoticeLine> notice) {
-  settings.graphicText = Caption(page, "QualityText", "", {700, 36}, {0, 140});
+  settings.graphicText = ValueCaption(page, "QualityText", {700, 36}, {0, 140});
   settings.graphicsSlider = WindowSlider(page, "Quality", {600, 26}, {0, 100}, 0, 5, true);
-  settings.bloomText = Caption(page, "BloomText", "", {700, 36}, {0, 45});
+  settings.bloomText = ValueCaption(page, "BloomText", {700, 36}, {0, 45});
   settings.bloomSlider = WindowSlider(page, "Bloom", {600, 26}, {0, 5}, 0, 20, true);
   settings.shadowsCheckbox = LabelledBox(page, "Shadows", "Shadows", ELabelMenuText::txtShadows, {-190, -60});
   settings.fpsCheckbox = LabelledBox(page, "ShowFPS", "Show FPS", ELabelMenuText::txtShowFPS, {210, -60});
@@ -90,10 +101,10 @@ void BuildGraphicsPage(engine::GameObject* page, Settings& settings, engine::Ref
 }
 
 void BuildAudioPage(engine::GameObject* page, Settings& settings, engine::Ref<NoticeLine> notice) {
-  settings.musicText = Caption(page, "MusicText", "", {700, 36}, {0, 140});
+  settings.musicText = ValueCaption(page, "MusicText", {700, 36}, {0, 140});
   settings.musicSlider = WindowSlider(page, "Music", {560, 26}, {-30, 100}, 0, 1, false);
   settings.musicCheckbox = CheckBox(page, "MusicOn", "", {300, 100});
-  settings.soundText = Caption(page, "SoundText", "", {700, 36}, {0, 40});
+  settings.soundText = ValueCaption(page, "SoundText", {700, 36}, {0, 40});
   settings.soundSlider = WindowSlider(page, "Sound", {560, 26}, {-30, 0}, 0, 1, false);
   settings.soundEffectsCheckbox = CheckBox(page, "SoundOn", "", {300, 0});
   Settings* owner = &settings;
@@ -106,9 +117,9 @@ void BuildAudioPage(engine::GameObject* page, Settings& settings, engine::Ref<No
 }
 
 void BuildControlsPage(engine::GameObject* page, Settings& settings, engine::Ref<NoticeLine> notice) {
-  settings.sensitivityText = Caption(page, "SensitivityText", "", {400, 36}, {-220, 150});
+  settings.sensitivityText = ValueCaption(page, "SensitivityText", {400, 36}, {-220, 150});
   settings.senstitivity = WindowSlider(page, "Sensitivity", {380, 26}, {-220, 115}, 0.2f, 3, false);
-  settings.autosaveText = Caption(page, "AutosaveText", "", {400, 36}, {220, 150});
+  settings.autosaveText = ValueCaption(page, "AutosaveText", {400, 36}, {220, 150});
   settings.autosave = WindowSlider(page, "Autosave", {380, 26}, {220, 115}, 0, 10, true);
   settings.toggleFPS = LabelledBox(page, "FirstPerson", "First-person view", ELabelMenuText::txtFirstPersonView, {-220, 62});
   settings.toggleFixedJoystick =
@@ -120,7 +131,7 @@ void BuildControlsPage(engine::GameObject* page, Settings& settings, engine::Ref
   settings.buttonLeftSide = LabelledButton(page, "LeftSide", "Left side", ELabelMenu::butLeftSide, {210, 48}, {-20, -30});
   settings.buttonRightSide = LabelledButton(page, "RightSide", "Right side", ELabelMenu::butRightSide, {210, 48}, {210, -30});
   // The mouse and keyboard, beside the touch controls above.
-  engine::Text* desktop = Caption(page, "DesktopControls", "", {860, 56}, {0, -88}, 18, engine::ETextAnchor::MiddleLeft);
+  engine::Text* desktop = Caption(page, "DesktopControls", "", {800, 56}, {0, -88}, 18, engine::ETextAnchor::MiddleLeft);
   desktop->resizeTextForBestFit = true;
   desktop->resizeTextMinSize = 12;
   desktop->resizeTextMaxSize = 18;
@@ -140,7 +151,7 @@ Settings* BuildSettingsWindow(engine::GameObject* canvas) {
   // Before the pages, so it is awake when the first page fills itself.
   auto* settings = window->AddComponent<Settings>();
   // Apply says that it did something, under the pages.
-  engine::Text* noticeText = Caption(window, "Notice", "", {860, 30}, {0, -205}, 20);
+  engine::Text* noticeText = Caption(window, "Notice", "", {800, 30}, {0, -205}, 20);
   noticeText->color = engine::Color(0.55f, 1.0f, 0.6f, 1);
   noticeText->gameObject()->SetActive(false);
   auto* notice = window->AddComponent<NoticeLine>();
@@ -163,8 +174,8 @@ Settings* BuildSettingsWindow(engine::GameObject* canvas) {
                           {"Audio", "Audio", ELabelMenu::butAudio},
                           {"Controls", "Controls", ELabelMenu::butControls}};
   for (int i = 0; i < 3; ++i) {
-    engine::Button* button = LabelledButton(tabRow, tabs[i].name, tabs[i].caption, tabs[i].label, {270, 56},
-                                            {-290.0f + 290.0f * static_cast<float>(i), 0});
+    engine::Button* button = LabelledButton(tabRow, tabs[i].name, tabs[i].caption, tabs[i].label, {256, 56},
+                                            {-272.0f + 272.0f * static_cast<float>(i), 0});
     auto* tab = button->gameObject()->AddComponent<TabButton>();
     tab->group = group;
     tab->selectByDefault = i == 0;

@@ -32,7 +32,8 @@ namespace spacetd {
 
 namespace {
 
-const engine::Color kPanel(0.05f, 0.08f, 0.14f, 0.94f);
+// Opaque: the menu behind it never shows through the boards.
+const engine::Color kPanel(0.05f, 0.08f, 0.14f, 1.0f);
 const engine::Color kRowColour(0.12f, 0.16f, 0.26f, 0.9f);
 const engine::Color kHighlight(1, 235.0f / 255.0f, 4.0f / 255.0f, 1);
 const engine::Color kText(0.9f, 0.95f, 1.0f, 1);

@@ -178,6 +178,19 @@ TEST(LobbyText, PeersMarkupShowsAsWrittenAndOnlySixHexDigitsColourIt) {
   EXPECT_EQ(engine::RichText::Join(engine::RichText::Parse(line, base)), "\nAnn : <size=200>huge</size>");
 }
 
+TEST(LobbyText, DarkNameColoursAreLightenedToReadOnTheNavyPanels) {
+  struct Case {
+    const char* color;
+    const char* shown;
+  } cases[] = {
+      {"0000FF", "7D7DFF"},  // pure blue, luminance 0.114: mixed 49 % toward white to reach 0.55
+      {"00FF00", "00FF00"},  // bright green shows as it is
+      {"FFFF00", "FFFF00"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(LobbyText::DisplayName("Ann", std::string(c.color)), std::string("<color=#") + c.shown + ">Ann</color>") << c.color;
+}
+
 TEST(LobbyText, LengthsAndLinesFromPeersAreBounded) {
   const std::string longName(100, 'x');
   EXPECT_EQ(LobbyText::DisplayName(longName, std::nullopt), std::string(LobbyText::kMaxNickname, 'x'));

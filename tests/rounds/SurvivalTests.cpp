@@ -191,7 +191,8 @@ TEST_F(SurvivalTest, TheSceneStartsWithTheDifficultysMoneyAndOnlyTheSurvivalStar
   EXPECT_EQ(PlayerController::Crystals, 56);
   EXPECT_TRUE(engine::UIPath::Find("Hud/StartSurvive")->activeInHierarchy());
   for (const char* hidden : {"Hud/Start", "Hud/SelectLevel"}) EXPECT_FALSE(engine::UIPath::Find(hidden, true)->activeInHierarchy()) << hidden;
-  EXPECT_EQ(engine::UIPath::Find<engine::Text>("Hud/Caption")->text, "Survival");
+  // The first listed difficulty goes by the menu's name for it.
+  EXPECT_EQ(engine::UIPath::Find<engine::Text>("Hud/Caption")->text, "Survival: Relaxing, Round #1");
   // The running copy has its bounty worked out; the listed difficulty is left as it was.
   EXPECT_FLOAT_EQ(DynamicSpawner::Profile()->BountyMultiplier, 1.1f);  // 2 x 0.55
   EXPECT_FLOAT_EQ(DynamicSpawner::profiles[0].BountyMultiplier, 0);
