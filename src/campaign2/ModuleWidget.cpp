@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "frontend/LocalizationNotice.h"
 #include "campaign2/C2Floating.h"
 #include "campaign2/Campaign2.h"
 #include "campaign2/ModuleController.h"
@@ -65,7 +66,7 @@ void ButtonModule::SetInfo(ShipModule* shown, bool isOwned) {
   module = shown;
   owned = isOwned;
   Show(imagePurchased, isOwned);
-  if (engine::Text* label = textName.Get()) label->text = shown ? shown->gameObject()->name : "";
+  if (engine::Text* label = textName.Get()) label->text = shown ? LocalizationNotice::ModuleName(shown->gameObject()->name) : "";
 }
 
 void ButtonModule::OnClick() {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "frontend/LocalizationNotice.h"
 #include "campaign2/Campaign2.h"
 #include "campaign2/ModuleController.h"
 #include "campaign2/ShipModule.h"
@@ -15,7 +16,7 @@ void UIModuleHealth::Init(ShipModule& shown, bool leftHanded) {
   module = &shown;
   transform()->SetLocalScale(engine::Vector3(1, 1, 1));
   (void)leftHanded;
-  if (engine::Text* name = textName.Get()) name->text = shown.gameObject()->name;
+  if (engine::Text* name = textName.Get()) name->text = LocalizationNotice::ModuleName(shown.gameObject()->name);
   InitSlider();
 }
 

@@ -25,6 +25,9 @@ const ProfileFieldList<LanguageProfileNotices>& LanguageProfileNotices::TextFiel
       {"txtTopLoading", &LanguageProfileNotices::txtTopLoading},
       {"butShop", &LanguageProfileNotices::butShop},
       {"butInventory", &LanguageProfileNotices::butInventory},
+      {"txtModuleBow", &LanguageProfileNotices::txtModuleBow},
+      {"txtModuleHold", &LanguageProfileNotices::txtModuleHold},
+      {"txtModuleEngine", &LanguageProfileNotices::txtModuleEngine},
   };
   return fields;
 }

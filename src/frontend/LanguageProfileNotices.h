@@ -32,6 +32,10 @@ class LanguageProfileNotices {
   std::string txtTopLoading = "Loading...";
   std::string butShop = "Shop";
   std::string butInventory = "Inventory";
+  /// The second campaign's module kinds, for the names its catalogue gives them ("Hold10").
+  std::string txtModuleBow = "Bow";
+  std::string txtModuleHold = "Hold";
+  std::string txtModuleEngine = "Engine";
 
   /// Every text of the profile by its field name.
   static const ProfileFieldList<LanguageProfileNotices>& TextFields();

@@ -19,6 +19,16 @@ std::string LocalizationNotice::Text(std::string LanguageProfileNotices::*field,
   return text;
 }
 
+std::string LocalizationNotice::ModuleName(const std::string& catalogueName) {
+  const size_t digits = catalogueName.find_last_not_of("0123456789") + 1;
+  const std::string kind = catalogueName.substr(0, digits), number = catalogueName.substr(digits);
+  const LanguageProfileNotices& texts = LanguageManager::NoticeTexts();
+  const std::string* word = kind == "Bow" ? &texts.txtModuleBow : kind == "Hold" ? &texts.txtModuleHold
+                          : kind == "Engine" ? &texts.txtModuleEngine : nullptr;
+  if (!word) return catalogueName;
+  return number.empty() ? *word : *word + " " + number;
+}
+
 void LocalizationNotice::Fill(engine::Text& text, const LanguageItem& language) {
   if (!field) return;
   text.text = language.noticesProfile.*field;

@@ -19,6 +19,9 @@ class LocalizationNotice : public LocalizedLabel {
   static LocalizationNotice* Attach(engine::Text& text, std::string LanguageProfileNotices::*field, bool toUpper = false);
   /// The current language's text, with "{0}" replaced by `argument` when it has one.
   static std::string Text(std::string LanguageProfileNotices::*field, const std::string& argument = {});
+  /// A second-campaign module as the player reads it: "Hold10" is "Hold 10" in the current
+  /// language's word for a hold; a name of another kind stays as it is.
+  static std::string ModuleName(const std::string& catalogueName);
 
  protected:
   void Fill(engine::Text& text, const LanguageItem& language) override;

@@ -99,6 +99,18 @@ void QueuedAdsProvider::Tick() {
 
 // [SECTION] House adverts
 
+namespace {
+// The advert's buttons in the game's look: a coloured face and a white caption, not the plain
+// white default.
+void StyleButton(Button& button, const Color& face) {
+  if (auto* image = button.gameObject()->GetComponent<Image>()) image->color = face;
+  if (auto* caption = button.gameObject()->GetComponentInChildren<Text>(true)) {
+    caption->color = Color::white;
+    caption->fontSize = 26;
+  }
+}
+}  // namespace
+
 void HouseAdsProvider::Initialize(const std::string&, bool, IAdsInitializationListener* listener) {
   initialized_ = true;
   if (listener) Post(listener, [listener] { listener->OnInitializationComplete(); });
@@ -160,9 +172,11 @@ void HouseAdsProvider::Show(const std::string& placementId, IAdsShowListener* li
   Button* skip = UIFactory::CreateButton(back->gameObject(), "Skip", "SKIP", {140, 56});
   RectTransform::Of(skip->gameObject())->SetAnchors({1, 1}, {1, 1});
   RectTransform::Of(skip->gameObject())->SetAnchoredPosition({-100, -40});
+  StyleButton(*skip, Color(0.25f, 0.3f, 0.42f, 1));
   skip->onClick.Subscribe([this] { Skip(); });
   Button* close = UIFactory::CreateButton(back->gameObject(), "Close", "CLOSE", {240, 70});
   RectTransform::Of(close->gameObject())->SetAnchoredPosition({0, -220});
+  StyleButton(*close, Color(0.2f, 0.6f, 0.3f, 1));
   close->onClick.Subscribe([this] { Close(); });
   close->gameObject()->SetActive(false);
   closeButton_ = close->gameObject();
