@@ -21,6 +21,7 @@
 #include "enemies/StarField.h"
 #include "frontend/LanguageManager.h"
 #include "host/ScriptRunner.h"
+#include "multiplayer/GameOverWindow.h"
 #include "multiplayer/LobbyManager.h"
 #include "multiplayer/NetController.h"
 #include "multiplayer/NetModeSettings.h"
@@ -403,8 +404,8 @@ void PrintVoyage(std::ostream& out) {
   out << std::fixed << std::setprecision(1) << "voyage: step " << step << " seats " << SeatLine() << " ship " << at.x << ","
       << at.y << "," << at.z << (drive && drive->InHyper() ? " warp" : "") << " hull "
       << (station ? static_cast<int>(station->CurrentHealth()) : -1) << " enemies " << (ships ? ships->ActiveCount() : 0)
-      << " kills " << (ships ? ships->killsApplied : 0) << " credits " << PlayerEconomy::Credits << " lines "
-      << VoyageRadio::LinesSaid << (LobbyManager::GameOver ? " over" : "") << "\n";
+      << " kills " << (ships ? ships->killsApplied : 0) << " reported " << (ships ? ships->killsReported : 0) << " credits " << PlayerEconomy::Credits << " lines "
+      << VoyageRadio::LinesSaid << (LobbyManager::GameOver ? " over" : "") << " frame " << engine::Time::frameCount() << "\n";
   out.unsetf(std::ios::floatfield);
 }
 
@@ -437,13 +438,22 @@ bool Condition(const std::string& what, const std::vector<std::string>& args) {
     return ship && ship->hyperdrive && ship->hyperdrive->InHyper() == (n != 0);
   }
   if (what == "over") return LobbyManager::GameOver;
+  if (what == "results") {
+    LobbyManager* hub = LobbyManager::Instance();
+    GameOverWindow* window = hub ? hub->gameOverWindow.Get() : nullptr;
+    return window && window->gameObject()->activeSelf();
+  }
   if (what == "ship") return NetAurora::Instance() != nullptr && Ship() != nullptr;
   return false;
 }
 
+// hit station <amount> | hit ships <amount> [min age]: damage dealt on the master as the
+// turrets would deal it; ships younger than the age (seconds) are spared, so every peer has seen
+// the ships it hears killed.
 bool Hit(const std::vector<std::string>& a, std::string& error) {
   if (!IsMaster()) return error = "only the master deals damage", false;
-  if (a.size() < 3) return error = "voyage hit station|ships <amount>", false;
+  if (a.size() < 3) return error = "voyage hit station|ships <amount> [min age]", false;
+  float minAge = a.size() > 3 ? std::strtof(a[3].c_str(), nullptr) : 0;
   float amount = std::strtof(a[2].c_str(), nullptr);
   LobbyManager* hub = LobbyManager::Instance();
   if (a[1] == "station") {
@@ -454,7 +464,7 @@ bool Hit(const std::vector<std::string>& a, std::string& error) {
   if (ShipManagerV2* ships = ShipManagerV2::Instance()) {
     std::vector<engine::Ref<NetShipV2>> live = ships->listSync;
     for (const auto& entry : live)
-      if (NetShipV2* ship = entry.Get(); ship && ship->Ship())
+      if (NetShipV2* ship = entry.Get(); ship && ship->Ship() && engine::Time::time() - ship->activeSince >= minAge)
         ship->Ship()->AddDamage(EOwner::Player, EDamageType::Hit, amount, nullptr);
   }
   return true;
@@ -491,8 +501,13 @@ bool VoyageCommand(const ScriptLine& line, ScriptContext& context, std::string& 
     return true;
   }
   if (a[0] == "hit") return Hit(a, error);
+  if (a[0] == "log") {
+    // The match's own lines (seats, bots, the end) join the run's output.
+    engine::Log::SetEchoLevel(engine::ELogLevel::Info);
+    return true;
+  }
   if (a[0] == "wait") {
-    if (a.size() < 3) return error = "voyage wait <seconds> <step|seat|held|bots|enemies|kills|warp|over|ship> [n]", false;
+    if (a.size() < 3) return error = "voyage wait <seconds> <step|seat|held|bots|enemies|kills|warp|over|results|ship> [n]", false;
     const double end = engine::Time::realtimeSinceStartup() + std::atof(a[1].c_str());
     std::vector<std::string> rest(a.begin() + 3, a.end());
     while (!Condition(a[2], rest)) {
@@ -506,7 +521,8 @@ bool VoyageCommand(const ScriptLine& line, ScriptContext& context, std::string& 
     return true;
   }
   if (a[0] == "sweep") {
-    // sweep <seconds> [every]: the master destroys every enemy as it comes until the voyage ends,
+    // sweep <seconds> [every]: the master destroys every enemy once it has flown 0.6 s (so every peer
+    // has seen it) until the voyage ends,
     // with a print line every so often when asked.
     if (a.size() < 2) return error = "voyage sweep <seconds>", false;
     const double end = engine::Time::realtimeSinceStartup() + std::atof(a[1].c_str());
@@ -515,7 +531,7 @@ bool VoyageCommand(const ScriptLine& line, ScriptContext& context, std::string& 
     while (!LobbyManager::GameOver) {
       if (engine::Time::realtimeSinceStartup() > end || engine::Application::quitRequested())
         return error = "the voyage did not end within " + a[1] + " s", false;
-      if (IsMaster() && !Hit({"hit", "ships", "1000000"}, error)) return false;
+      if (IsMaster() && !Hit({"hit", "ships", "1000000", "0.6"}, error)) return false;
       if (every > 0 && engine::Time::realtimeSinceStartup() >= next) {
         PrintVoyage(out);
         next += every;
@@ -529,7 +545,7 @@ bool VoyageCommand(const ScriptLine& line, ScriptContext& context, std::string& 
 }
 
 const bool kCommandsRegistered = [] {
-  ScriptRunner::Register("voyage", {1, -1, "voyage <print|seat|fire|commander|hit|wait|sweep> ...", VoyageCommand});
+  ScriptRunner::Register("voyage", {1, -1, "voyage <print|seat|fire|commander|hit|log|wait|sweep> ...", VoyageCommand});
   return true;
 }();
 

@@ -89,7 +89,7 @@ void AuroraWave::SpawnShip() {
   if (!net) return;
   if (!Setup->oneWaveOneDir) SetRandomDir();
   const AuroraSpawnerProfile& profile = spawner->DifficultProfile();
-  if (FlockShip* ship = net->Ship()) {
+  if (SpaceShip* ship = net->Ship()) {
     float hull = profile.GetEnemyHP(baseHull);
     ship->SetHull(hull);
     ship->currentLevel = profile.CurrentShipLevel();

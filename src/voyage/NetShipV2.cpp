@@ -5,9 +5,9 @@
 
 #include "core/ObjectCursor.h"
 #include "enemies/ExplodeOnDeath.h"
-#include "enemies/FlockShip.h"
 #include "multiplayer/SyncedList.h"
 #include "platform/anim/Animator.h"
+#include "platform/engine/Time.h"
 #include "platform/physics/Rigidbody.h"
 #include "voyage/PlayerShip.h"
 #include "voyage/ShipManagerV2.h"
@@ -20,7 +20,7 @@ constexpr float kMovedDistance = 0.001f;
 }  // namespace
 
 void NetShipV2::Awake() {
-  if (!spaceShip) spaceShip = GetComponent<FlockShip>();
+  if (!spaceShip) spaceShip = GetComponent<SpaceShip>();
   if (!animator) animator = GetComponent<engine::Animator>();
   if (!rigidbody) rigidbody = GetComponent<engine::Rigidbody>();
   if (!objectCursor) objectCursor = GetComponent<ObjectCursor>();
@@ -30,7 +30,7 @@ void NetShipV2::Awake() {
 }
 
 uint8_t NetShipV2::PercentHealth() const {
-  FlockShip* ship = spaceShip.Get();
+  SpaceShip* ship = spaceShip.Get();
   return ship ? ship->PercentHealth() : 0;
 }
 
@@ -54,14 +54,15 @@ void NetShipV2::InitClient(ShipManagerV2& manager, const AuroraWire::ShipRecord&
   m_NetPosition = m_NetPrevPosition = record.position;
   m_NetRotation = syncRotation ? engine::Quat::Euler(record.angles) : engine::Quat::Identity;
   m_direction = engine::Vector3(0, 0, 1);
-  FlockShip* ship = spaceShip.Get();
+  SpaceShip* ship = spaceShip.Get();
   if (ship) ship->IsShooting = record.shooting;
   transform()->SetPositionAndRotation(m_NetPosition, m_NetRotation);
   gameObject()->SetActive(true);
 }
 
 void NetShipV2::OnEnable() {
-  FlockShip* ship = spaceShip.Get();
+  activeSince = engine::Time::time();
+  SpaceShip* ship = spaceShip.Get();
   if (IsMaster) {
     if (ship) ship->isImmortal = false;
     if (engine::Animator* behaviours = animator.Get(); behaviours && !behaviours->enabled()) behaviours->SetEnabled(true);
@@ -83,13 +84,13 @@ void NetShipV2::OnEnable() {
 
 void NetShipV2::OnDisable() {
   if (!IsMaster) return;
-  FlockShip* ship = spaceShip.Get();
+  SpaceShip* ship = spaceShip.Get();
   bool killed = ship && ship->DeathTriggered() && !(ship->CurrentHealth() > 0);
   if (ShipManagerV2* manager = _manager.Get()) manager->Deregister(*this, killed);
 }
 
 void NetShipV2::DisableAI() {
-  if (FlockShip* ship = spaceShip.Get()) ship->isImmortal = true;
+  if (SpaceShip* ship = spaceShip.Get()) ship->isImmortal = true;
   if (engine::Animator* behaviours = animator.Get()) behaviours->SetEnabled(false);
   if (engine::Rigidbody* body = rigidbody.Get()) body->isKinematic = true;
   if (ExplodeOnDeath* explode = explodeOnDeath.Get()) {
@@ -106,7 +107,7 @@ AuroraWire::ShipRecord NetShipV2::Serialize() const {
   AuroraWire::ShipRecord record;
   record.id = ObjectId;
   record.prefabId = PrefabId;
-  FlockShip* ship = spaceShip.Get();
+  SpaceShip* ship = spaceShip.Get();
   record.health = ship ? ship->PercentHealth() : 0;
   record.shooting = ship && ship->IsShooting;
   record.position = transform()->position();
@@ -116,7 +117,7 @@ AuroraWire::ShipRecord NetShipV2::Serialize() const {
 
 void NetShipV2::Deserialize(const AuroraWire::ShipRecord& record) {
   m_NetPrevPosition = m_NetPosition;
-  FlockShip* ship = spaceShip.Get();
+  SpaceShip* ship = spaceShip.Get();
   m_health = record.health;
   if (ship) ship->IsShooting = record.shooting;
   m_NetPosition = record.position;
@@ -136,7 +137,7 @@ void NetShipV2::Deserialize(const AuroraWire::ShipRecord& record) {
 }
 
 void NetShipV2::Tick(float timeSinceUpdate) {
-  FlockShip* ship = spaceShip.Get();
+  SpaceShip* ship = spaceShip.Get();
   if (!ship || !gameObject()->activeInHierarchy()) return;
   if (cursorCalcSpeed) {
     if (std::fabs(ship->NetSpeed - m_speed) < 0.1f) ship->NetSpeed = m_speed;
@@ -150,7 +151,7 @@ void NetShipV2::Tick(float timeSinceUpdate) {
 }
 
 void NetShipV2::KillShip() {
-  if (FlockShip* ship = spaceShip.Get()) {
+  if (SpaceShip* ship = spaceShip.Get()) {
     ship->SetHealth(0);
     ship->OnKilled(false);
   }
@@ -158,7 +159,7 @@ void NetShipV2::KillShip() {
 }
 
 void NetShipV2::Vanish() {
-  if (FlockShip* ship = spaceShip.Get()) ship->SetPercentHealth(0);
+  if (SpaceShip* ship = spaceShip.Get()) ship->SetPercentHealth(0);
   gameObject()->SetActive(false);
 }
 

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "enemies/FlockShip.h"
+#include "enemies/SpaceShip.h"
 #include "platform/engine/GameObject.h"
 #include "voyage/AuroraWire.h"
 
@@ -30,7 +30,7 @@ class NetShipV2 : public engine::Component {
   // [SECTION] Designer data
   engine::Ref<engine::Animator> animator;
   engine::Ref<engine::Rigidbody> rigidbody;
-  engine::Ref<FlockShip> spaceShip;
+  engine::Ref<SpaceShip> spaceShip;  ///< a FlockShip for the flocking templates
   engine::Ref<ObjectCursor> objectCursor;
   engine::Ref<ExplodeOnDeath> explodeOnDeath;
   bool syncRotation = false;
@@ -45,8 +45,10 @@ class NetShipV2 : public engine::Component {
   engine::Quaternion m_NetRotation = engine::Quat::Identity;
   uint8_t m_health = 100;
   bool registered = false;
+  /// Game time of the last activation.
+  float activeSince = 0;
 
-  FlockShip* Ship() const { return spaceShip.Get(); }
+  SpaceShip* Ship() const { return spaceShip.Get(); }
   uint8_t PercentHealth() const;
 
   void InitManager(ShipManagerV2& manager, uint8_t prefabId);

@@ -142,7 +142,7 @@ void ShipManagerV2::Register(NetShipV2& ship) {
   ship.ObjectId = _objectIdCounter++;
   ship.registered = true;
   listSync.push_back(&ship);
-  if (FlockShip* body = ship.Ship())
+  if (SpaceShip* body = ship.Ship())
     if (auto* list = GetShipsByType(body->shipType)) list->push_back(&ship);
 }
 
@@ -164,6 +164,7 @@ std::vector<uint8_t> ShipManagerV2::Serialize() {
   }
   if (list.killed.size() > AuroraWire::kMaxShips) list.killed.resize(AuroraWire::kMaxShips);
   _listKilled.erase(_listKilled.begin(), _listKilled.begin() + static_cast<std::ptrdiff_t>(list.killed.size()));
+  killsReported += static_cast<int>(list.killed.size());
   return AuroraWire::WriteShips(list, Templates());
 }
 

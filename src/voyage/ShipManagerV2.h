@@ -40,8 +40,9 @@ class ShipManagerV2 : public NetShipRegistry {
   /// Master: ids killed since the last message.
   std::vector<uint16_t> _listKilled;
   double _sentServerTime = 0;
-  /// Kills run here (other peers), for tests and the report.
+  /// Kills run here (other peers) / kills sent (master), for tests and the report.
   int killsApplied = 0;
+  int killsReported = 0;
 
   AuroraWire::Templates Templates() const;
   /// Master: a pooled, inactive ship of the template, bound to this manager; none for a template
