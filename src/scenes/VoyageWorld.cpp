@@ -48,6 +48,7 @@
 #include "platform/ui/UIFactory.h"
 #include "scenes/WindowWidgets.h"
 #include "voyage/AuroraSpawner.h"
+#include "voyage/AuroraView.h"
 #include "voyage/AvatarWindow.h"
 #include "voyage/EnviromentManager.h"
 #include "voyage/NetAurora.h"
@@ -93,6 +94,8 @@ Rig BuildRig() {
   lens->farClipPlane = 6000;
   lens->fieldOfView = 60;
   eye->transform().SetLocalPosition({0, 0, -8});
+  // Looking a little down onto the ship from behind it.
+  eye->transform().SetLocalRotation(engine::Quat::Euler(14, 0, 0));
   auto* camera = anchor->AddComponent<SmartCamera>();
   camera->cameraPosition = &anchor->transform();
   camera->cameraRotation = &rotation->transform();
@@ -100,6 +103,7 @@ Rig BuildRig() {
   camera->cameraDistance = 8;
   camera->layerMask = 1u | (1u << ShipPrefab::kEnemyLayer);
   camera->camMotionCurve = engine::AnimationCurve({{-1, 1, 0, 0}, {-0.45f, 0, 0, 0}, {0.45f, 0, 0, 0}, {1, 1, 0, 0}});
+  camera->InitInstance();
   return {anchor, lens, camera};
 }
 
@@ -364,8 +368,76 @@ engine::Text* BuildObjective(engine::GameObject* canvas) {
   return nullptr;
 }
 
-void BuildHud(engine::GameObject* canvas, const VoyageContent& content, AuroraWindow* seats) {
-  engine::Button* fire = HudButton(canvas, "VoyageFire", LanguageManager::GameTexts().butFire, {200, 200}, {-140, 160}, {1, 0});
+// The seat view: a clear full-screen panel that takes the taps, and one marker per seat made
+// from the template on first opening.
+AuroraView* BuildSeatView(engine::GameObject* canvas, engine::Button* fire) {
+  engine::Image* panel = engine::UIFactory::CreatePanel(canvas, "SeatView", engine::Color(0, 0, 0, 0.01f));
+  auto* view = panel->gameObject()->AddComponent<AuroraView>();
+  view->spotLayer = 1u << kSeatLayer;
+  view->shootButton = fire;
+  engine::Image* marker = engine::UIFactory::CreateImage(panel->gameObject(), "MarkerTemplate", {150, 68});
+  marker->raycastTarget = false;
+  auto* item = marker->gameObject()->AddComponent<AuroraTurretView>();
+  // Sized for this ship's seats, a few units apart as the crew camera sees them.
+  item->sizeFactor = 2600;
+  item->maxSize = 220;
+  item->minSize = 150;
+  item->listPanels.push_back(marker);
+  item->textName = Caption(marker->gameObject(), "Turret", "", {146, 26}, {0, 18}, 18);
+  engine::GameObject* title = engine::GameObject::Create("Holder", marker->gameObject());
+  item->textName2 = Caption(title, "Name", "", {146, 26}, {0, -6}, 18);
+  item->objTitleArea = title;
+  engine::Image* back = engine::UIFactory::CreateImage(marker->gameObject(), "HeatBack", {130, 8});
+  back->color = engine::Color(0, 0, 0, 0.6f);
+  back->raycastTarget = false;
+  PlaceAt(back->gameObject(), {0, -25});
+  engine::Image* heat = engine::UIFactory::CreatePanel(back->gameObject(), "Heat", engine::Color(1, 0.45f, 0.1f, 1));
+  heat->type = engine::EImageType::Filled;
+  heat->fillMethod = engine::EFillMethod::Horizontal;
+  heat->raycastTarget = false;
+  item->imageHeat = heat;
+  // Under the marker, pointing at the seat: may be chosen (an arrow), chosen by this player (a star).
+  engine::Text* can = Caption(marker->gameObject(), "CanSelect", "\u25BC", {60, 40}, {0, -55}, 34);
+  can->color = engine::Color(0.5f, 1, 0.6f, 1);
+  item->objCanSelect = can->gameObject();
+  engine::Text* chosen = Caption(marker->gameObject(), "Selected", "\u2605", {60, 40}, {0, -55}, 34);
+  chosen->color = widgets::kHighlight;
+  item->objSelected = chosen->gameObject();
+  for (engine::Text* text : {can, chosen}) text->raycastTarget = false;
+  marker->gameObject()->SetActive(false);
+  view->prefabTurretView = item;
+  panel->gameObject()->SetActive(false);
+  return view;
+}
+
+// The commander's last line under the top edge, until the next one.
+class RadioLine : public engine::Component {
+  ENGINE_COMPONENT(RadioLine)
+ public:
+  engine::Ref<engine::Text> text;
+  int shown = 0;
+  void Update() override {
+    engine::Text* label = text.Get();
+    if (!label) return;
+    if (VoyageRadio::LinesSaid != shown) {
+      shown = VoyageRadio::LinesSaid;
+      label->text = VoyageRadio::LastLine;
+    }
+
+  }
+};
+
+// The match's own fixed view steps aside for the camera that rides the ship.
+class VoyageViewSwitch : public engine::Component {
+  ENGINE_COMPONENT(VoyageViewSwitch)
+ public:
+  void Start() override {
+    if (engine::GameObject* view = engine::GameObject::Find("Match View")) view->SetActive(false);
+  }
+};
+
+AuroraView* BuildHud(engine::GameObject* canvas, const VoyageContent& content, AuroraWindow* seats) {
+  engine::Button* fire = HudButton(canvas, "VoyageFire", LanguageManager::GameTexts().butFire, {200, 200}, {-140, 200}, {1, 0});
   fire->gameObject()->AddComponent<VoyageFireButton>();
   engine::Button* seatButton = HudButton(canvas, "VoyageSeats", content.Text("seats"), {200, 56}, {140, 130}, {0, 0});
   engine::Ref<AuroraWindow> window = seats;
@@ -373,6 +445,14 @@ void BuildHud(engine::GameObject* canvas, const VoyageContent& content, AuroraWi
     if (AuroraWindow* w = window.Get()) w->Toggle();
   });
   BuildObjective(canvas);
+  engine::Image* radio = engine::UIFactory::CreatePanel(canvas, "VoyageRadio", engine::Color(0, 0, 0, 0));
+  radio->raycastTarget = false;
+  engine::Text* line = Caption(radio->gameObject(), "Line", "", {1000, 40}, {0, 0}, 26);
+  line->color = engine::Color(0.75f, 0.95f, 1, 1);
+  line->raycastTarget = false;
+  PlaceAt(line->gameObject(), {0, -105}, {0.5f, 1});
+  radio->gameObject()->AddComponent<RadioLine>()->text = line;
+  return BuildSeatView(canvas, fire);
 }
 
 // [SECTION] Script commands
@@ -401,10 +481,14 @@ void PrintVoyage(std::ostream& out) {
   ShipManagerV2* ships = ShipManagerV2::Instance();
   engine::Vector3 at = ship ? ship->transform()->position() : engine::Vector3(0, 0, 0);
   Hyperdrive* drive = ship ? ship->hyperdrive.Get() : nullptr;
+  NetShipPlayer* local = NetShipPlayer::Local();
+  ShipTurretData* own = local ? local->Seat() : nullptr;
+  ZWeapon* gun = own ? own->Weapon.Get() : nullptr;
+  int heat = gun && gun->heatCapacity > 0 ? static_cast<int>(gun->HeatValue() * 100 / gun->heatCapacity) : 0;
   out << std::fixed << std::setprecision(1) << "voyage: step " << step << " seats " << SeatLine() << " ship " << at.x << ","
       << at.y << "," << at.z << (drive && drive->InHyper() ? " warp" : "") << " hull "
       << (station ? static_cast<int>(station->CurrentHealth()) : -1) << " enemies " << (ships ? ships->ActiveCount() : 0)
-      << " kills " << (ships ? ships->killsApplied : 0) << " reported " << (ships ? ships->killsReported : 0) << " credits " << PlayerEconomy::Credits << " lines "
+      << " kills " << (ships ? ships->killsApplied : 0) << " reported " << (ships ? ships->killsReported : 0) << " credits " << PlayerEconomy::Credits << " heat " << heat << " lines "
       << VoyageRadio::LinesSaid << (LobbyManager::GameOver ? " over" : "") << " frame " << engine::Time::frameCount() << "\n";
   out.unsetf(std::ios::floatfield);
 }
@@ -438,6 +522,7 @@ bool Condition(const std::string& what, const std::vector<std::string>& args) {
     return ship && ship->hyperdrive && ship->hyperdrive->InHyper() == (n != 0);
   }
   if (what == "over") return LobbyManager::GameOver;
+  if (what == "lines") return VoyageRadio::LinesSaid >= n;
   if (what == "results") {
     LobbyManager* hub = LobbyManager::Instance();
     GameOverWindow* window = hub ? hub->gameOverWindow.Get() : nullptr;
@@ -507,7 +592,7 @@ bool VoyageCommand(const ScriptLine& line, ScriptContext& context, std::string& 
     return true;
   }
   if (a[0] == "wait") {
-    if (a.size() < 3) return error = "voyage wait <seconds> <step|seat|held|bots|enemies|kills|warp|over|results|ship> [n]", false;
+    if (a.size() < 3) return error = "voyage wait <seconds> <step|seat|held|bots|enemies|kills|warp|over|lines|results|ship> [n]", false;
     const double end = engine::Time::realtimeSinceStartup() + std::atof(a[1].c_str());
     std::vector<std::string> rest(a.begin() + 3, a.end());
     while (!Condition(a[2], rest)) {
@@ -571,8 +656,8 @@ void BuildVoyageWorld(LobbyManager& hub, NetController& controller, engine::Game
   const VoyageContent& content = *content_;
   VoyageRadio::LinesSaid = 0;
   // The voyage's own camera rides the ship; the match's fixed view steps aside.
-  if (engine::GameObject* view = engine::GameObject::Find("Match View")) view->SetActive(false);
   Rig rig = BuildRig();
+  rig.anchor->AddComponent<VoyageViewSwitch>();
   Hyperdrive* drive = BuildWarp(rig.anchor, hub.hyperFlash.Get());
   engine::GameObject* stars = BuildStars(*rig.lens);
   auto* cooling = engine::GameObject::Create("VoyageCooling")->AddComponent<PlayerBase>();
@@ -592,7 +677,14 @@ void BuildVoyageWorld(LobbyManager& hub, NetController& controller, engine::Game
   settings->playerShip = BuildShipTemplate(content, drive, stars);
   AuroraWindow* seats = BuildSeatWindow(canvas, content);
   settings->avatarWindow = BuildChooser(canvas, content);
-  BuildHud(canvas, content, seats);
+  AuroraView* view = BuildHud(canvas, content, seats);
+  // The mode's map button opens the seat view.
+  engine::Ref<AuroraView> viewRef = view;
+  for (const auto& entry : controller.buttons)
+    if (engine::Button* button = entry.Get(); button && button->gameObject()->name == "Map")
+      button->onClick.Subscribe([viewRef] {
+        if (AuroraView* v = viewRef.Get()) v->Toggle();
+      });
   controller.settings.insert(controller.settings.begin(), settings);
 
   engine::GameObject* steps = engine::GameObject::Create("EnviromentManager");

@@ -1,6 +1,7 @@
 // NetAurora.
 #include "voyage/NetAurora.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -161,6 +162,16 @@ void NetAurora::OnCall(const engine::NetRpcCall& call) {
     ApplyUpgrade(call.senderActor, *seat, *id);
     return;
   }
+  if (call.method == kLevelsMethod) {
+    const uint8_t* seat = call.args.size() == 2 ? call.args[0].Get<uint8_t>() : nullptr;
+    const std::vector<uint8_t>* levels = call.args.size() == 2 ? call.args[1].Get<std::vector<uint8_t>>() : nullptr;
+    if (!FromMaster(call) || !seat || !levels) {
+      PeerDrops::Drop("upgrade levels that are not the master's or malformed", "actor " + std::to_string(call.senderActor));
+      return;
+    }
+    ApplyLevels(*seat, *levels);
+    return;
+  }
   if (call.method == kStationUpgradeMethod) {
     const uint8_t* id = call.args.size() == 1 ? call.args[0].Get<uint8_t>() : nullptr;
     Station* station = _station.Get();
@@ -189,6 +200,55 @@ void NetAurora::ApplyUpgrade(int sender, uint8_t seatIndex, uint8_t upgradeId) {
     return;
   }
   if (UpgradeTurret* turret = seat->Upgrade.Get()) turret->ApplyNet(upgradeId);
+}
+
+void NetAurora::SendLevels() {
+  PlayerShip* ship = _playerShip.Get();
+  if (!ship || !View || !Network::HasClient()) return;
+  for (int i = 0; i < ship->SeatCount(); ++i) {
+    UpgradeTurret* turret = ship->GetTurretData(i)->Upgrade.Get();
+    if (!turret) continue;
+    std::vector<uint8_t> levels;
+    for (int id = 0; id < 10; ++id) {
+      const UpgradeAttr* attribute = turret->Attribute(id);
+      levels.push_back(static_cast<uint8_t>(attribute ? std::clamp(attribute->level, 0, 255) : 0));
+    }
+    Network::Client().Rpc(View->ViewId(), kLevelsMethod, engine::ERpcTarget::Others, {uint8_t(i), levels});
+  }
+  if (Station* station = _station.Get())
+    Network::Client().Rpc(View->ViewId(), kLevelsMethod, engine::ERpcTarget::Others,
+                          {kStationSeat, std::vector<uint8_t>{static_cast<uint8_t>(std::clamp(station->hull.level, 0, 255)),
+                                                              static_cast<uint8_t>(std::clamp(station->repair.level, 0, 255))}});
+}
+
+void NetAurora::ApplyLevels(uint8_t seatIndex, const std::vector<uint8_t>& levels) {
+  auto set = [](UpgradeAttr& attribute, uint8_t level) {
+    int wanted = std::min<int>(level, attribute.maxLevel);
+    if (attribute.level == wanted) return false;
+    attribute.level = wanted;
+    return true;
+  };
+  if (seatIndex == kStationSeat) {
+    Station* station = _station.Get();
+    if (!station || levels.size() != 2) {
+      PeerDrops::Drop("malformed station levels");
+      return;
+    }
+    if (set(station->hull, levels[0])) station->ApplyHull();
+    if (set(station->repair, levels[1])) station->ApplyRepair();
+    NetStation::UpdateUI();
+    return;
+  }
+  PlayerShip* ship = _playerShip.Get();
+  ShipTurretData* seat = ship ? ship->GetTurretData(seatIndex) : nullptr;
+  UpgradeTurret* turret = seat ? seat->Upgrade.Get() : nullptr;
+  if (!turret || levels.size() != 10) {
+    PeerDrops::Drop("upgrade levels past the seats or malformed", std::to_string(seatIndex));
+    return;
+  }
+  for (int id = 0; id < 10; ++id)
+    if (UpgradeAttr* attribute = turret->Attribute(id); attribute && set(*attribute, levels[static_cast<size_t>(id)]))
+      turret->Apply(id);
 }
 
 // [SECTION] The stream

@@ -29,6 +29,9 @@ class NetAurora : public engine::Component {
   static constexpr const char* kSpeechMethod = "Spch";
   static constexpr const char* kUpgradeMethod = "Upg";
   static constexpr const char* kStationUpgradeMethod = "StUpg";
+  /// The master's upgrade levels of one seat (255: the station), for a player who joined late.
+  static constexpr const char* kLevelsMethod = "UpgLv";
+  static constexpr uint8_t kStationSeat = 255;
   /// Where the ship waits while the warp is on.
   static constexpr float kWarpHeight = 5000;
   static constexpr float kSecondsBetweenPackets = 0.1f;
@@ -60,6 +63,12 @@ class NetAurora : public engine::Component {
   /// Plays that line on this peer only.
   void PlayDirect(int speechId);
   void SetMode(EAuroraMoveMode newMode);
+  /// Master: every seat's and the station's upgrade levels to the other peers. The upgrades come
+  /// as buffered calls of the players who bought them, and a player's calls leave the room with
+  /// that player; a late joiner takes the levels from here.
+  void SendLevels();
+  /// A received "UpgLv": levels (capped at the top level) for a seat or the station.
+  void ApplyLevels(uint8_t seat, const std::vector<uint8_t>& levels);
 
   /// Master: the state the stream sends.
   AuroraWire::ShipState CollectState() const;

@@ -141,6 +141,8 @@ void RuzeRidivaSettings::CheckAndActivateBots() {
 }
 
 void RuzeRidivaSettings::OnPlayerJoined() {
+  if (IsMaster())
+    if (NetAurora* aurora = NetAurora::Instance()) aurora->SendLevels();
   LobbyManager* hub = LobbyManager::Instance();
   if (!IsMaster() || !IneBot::botsAllowed || !hub) return;
   if (IneBot* active = hub->GetActiveBot()) {

@@ -68,7 +68,8 @@ void TurretButton::UpdateState() {
   } else {
     if (!seat->IsBot && seat->ActorId == LocalActor()) tint = colorMyPlayer;
     else if (!seat->IsBot) tint = colorOtherPlayer;
-    label = seat->Nickname;
+    // The plain name: a player's colour can be too dark to read on the tint.
+    label = seat->WhiteNickname;
     _interactable = seat->IsBot;
   }
   if (engine::Image* image = panel.Get()) image->color = tint;

@@ -11,6 +11,11 @@
 #include "frontend/FrontendFixture.h"
 #include "platform/engine/Time.h"
 #include "platform/math/Random.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UIFactory.h"
+#include "voyage/AuroraView.h"
 #include "voyage/AuroraWire.h"
 #include "voyage/EnviromentManager.h"
 #include "voyage/NetAurora.h"
@@ -236,6 +241,33 @@ TEST_F(VoyageShip, AHullDropPastBothMarksPlaysOnlyTheLowHullWarning) {
   mode->OnHealth(0.05f);
   EXPECT_EQ(VoyageRadio::LinesSaid, 1);
   EXPECT_EQ(VoyageRadio::LastLine, "low");
+}
+
+TEST(AuroraTurretView, AMarkerIs200At25UnitsWithinItsBounds) {
+  struct Case {
+    float distance, size;
+  };
+  for (Case c : {Case{25, 200}, Case{10, 300}, Case{16.6f, 300}, Case{40, 125}, Case{60, 100}})
+    EXPECT_FLOAT_EQ(AuroraTurretView::SizeAt(c.distance, 5000, 100, 300), c.size) << c.distance;
+}
+
+TEST_F(VoyageShip, AMarkerBehindTheCameraShrinksToNothingAndComesBackInView) {
+  PlayerShip* ship = MakeShip(1);
+  engine::GameObject* eye = engine::GameObject::Create("Eye");
+  auto* camera = eye->AddComponent<engine::Camera>();
+  engine::GameObject* canvas = engine::UIFactory::CreateCanvas("Canvas")->gameObject();
+  engine::GameObject* markerObject = engine::RectTransform::Create("Marker", canvas)->gameObject();
+  markerObject->SetActive(false);
+  auto* marker = markerObject->AddComponent<AuroraTurretView>();
+  engine::Transform* spot = ship->GetTurretData(0)->Transform.Get();
+  marker->AssignSpot(spot, 0, nullptr);
+  spot->SetPosition({0, 0, -10});
+  marker->Position(*camera);
+  EXPECT_EQ(marker->transform()->localScale(), engine::Vector3(0, 0, 0));
+  spot->SetPosition({0, 0, 25});
+  marker->Position(*camera);
+  EXPECT_EQ(marker->transform()->localScale(), engine::Vector3(1, 1, 1));
+  EXPECT_FLOAT_EQ(marker->f, 200);
 }
 
 }  // namespace
