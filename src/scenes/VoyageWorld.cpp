@@ -436,6 +436,25 @@ class VoyageViewSwitch : public engine::Component {
   }
 };
 
+// The aim cursor: a hollow square with a dot where the aim ray goes; fingers pass through it.
+engine::RectTransform* BuildCursor(engine::GameObject* canvas) {
+  const engine::Color colour(0.4f, 1.0f, 0.6f, 0.9f);
+  auto* cursor = engine::RectTransform::Create("AimCursor", canvas);
+  cursor->SetSizeDelta({48, 48});
+  struct Bar {
+    const char* name;
+    engine::Vector2 position, size;
+  };
+  for (const Bar& bar : {Bar{"Top", {0, 22}, {48, 4}}, Bar{"Bottom", {0, -22}, {48, 4}}, Bar{"Left", {-22, 0}, {4, 48}},
+                         Bar{"Right", {22, 0}, {4, 48}}, Bar{"Dot", {0, 0}, {6, 6}}}) {
+    engine::Image* image = engine::UIFactory::CreateImage(cursor->gameObject(), bar.name, bar.size);
+    engine::RectTransform::Of(image->gameObject())->SetAnchoredPosition(bar.position);
+    image->color = colour;
+    image->raycastTarget = false;
+  }
+  return cursor;
+}
+
 AuroraView* BuildHud(engine::GameObject* canvas, const VoyageContent& content, AuroraWindow* seats) {
   engine::Button* fire = HudButton(canvas, "VoyageFire", LanguageManager::GameTexts().butFire, {200, 200}, {-140, 200}, {1, 0});
   fire->gameObject()->AddComponent<VoyageFireButton>();
@@ -675,6 +694,7 @@ void BuildVoyageWorld(LobbyManager& hub, NetController& controller, engine::Game
   for (const auto& entry : controller.settings)
     if (NetModeSettings* other = entry.Get(); other && other->bot) settings->bot = other->bot;
   settings->playerShip = BuildShipTemplate(content, drive, stars);
+  rig.camera->playerCursor = BuildCursor(canvas);
   AuroraWindow* seats = BuildSeatWindow(canvas, content);
   settings->avatarWindow = BuildChooser(canvas, content);
   AuroraView* view = BuildHud(canvas, content, seats);
