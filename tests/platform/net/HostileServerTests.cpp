@@ -218,11 +218,20 @@ TEST_P(HostileServer, AConnectionFloodFromOneAddressIsCappedAndPassesWhenItEnds)
       return raw->connected || raw->disconnected;
     });
   };
-  PumpUntil(settled);
-  PumpUntil([] { return false; }, 200);
-  std::string counters = server_.Counters();
+  ASSERT_TRUE(PumpUntil(settled, 120000));
+  // The honest room's two and 62 of these make the address's 64; the other 38 are refused, by
+  // the cap as they connect or, when a busy machine holds their handshakes past the half-open
+  // time, as half-open connections. Either way each is counted once it is closed.
+  std::string counters;
+  auto refused = [&] {
+    return Counter(counters, "refused connections per address") + Counter(counters, "refused half-open connections");
+  };
+  EXPECT_TRUE(PumpUntil([&] {
+    counters = server_.Counters(5000);
+    return refused() >= 38;
+  }, 60000)) << counters;
   EXPECT_LE(Counter(counters, "peers"), 64u) << counters;
-  EXPECT_GT(Counter(counters, "refused connections per address"), 30u) << counters;
+  EXPECT_GT(Counter(counters, "refused connections per address"), 0u) << counters;
   ExpectHonestRoomPlayedOn(0.5);
   for (auto& raw : raws_) raw->transport.DisconnectNow(raw->peer, 0);
   PumpUntil([&] { return Counter(server_.Counters(200), "peers") <= 2; }, 5000);
