@@ -61,17 +61,21 @@ class HostileServer : public ::testing::TestWithParam<int> {
     // 40 objects at 10 Hz and a call every 50 ms, in both rooms over the same second. The calls
     // are reliable: the attacked room gets most of what the quiet one got. The stream updates are
     // not: ENet's throttle drops many for a while after an attack has moved the round trip times
-    // (more on a busy machine), so a quarter shows the room playing on; a starved room gets none.
+    // (on a crowded machine four in five), so a tenth shows the room playing on; a starved room
+    // gets none.
     EXPECT_GT(window.calls, controlWindow.calls * 6 / 10) << "of " << controlWindow.calls << " in the quiet room";
-    EXPECT_GT(window.streams, controlWindow.streams / 4) << "of " << controlWindow.streams << " in the quiet room";
+    EXPECT_GT(window.streams, controlWindow.streams / 10) << "of " << controlWindow.streams << " in the quiet room";
     EXPECT_GT(controlWindow.calls, 0u) << "the quiet room measured nothing";
     ExpectQuick(window, controlWindow, "after the attack");
   }
 
-  /// The attacked room's 95th-percentile delay is within 20 ms of three times the quiet room's
-  /// over the same time (about 20 ms on an idle machine, more when other work slows both).
+  /// The attacked room's 95th-percentile delay is within 20 ms of ten times the quiet room's over
+  /// the same time: about 30 ms on an idle machine. On a crowded one a server busy with an attack
+  /// waits far longer for a processor than an idle one (at a load of 90 on 15 cores: 82 ms against
+  /// the quiet room's 8), while a server that stops serving the room for the attack's length
+  /// gives it the whole length.
   static void ExpectQuick(const HonestRoom::Window& attacked, const HonestRoom::Window& quiet, const char* when) {
-    EXPECT_LT(attacked.p95Ms, 20.0 + 3.0 * quiet.p95Ms)
+    EXPECT_LT(attacked.p95Ms, 20.0 + 10.0 * quiet.p95Ms)
         << "the honest room's latency " << when << " (the quiet room's: " << quiet.p95Ms << " ms)";
   }
 
