@@ -33,6 +33,9 @@ class MatchHub : public engine::Component {
   /// The gate modes' kill-reward multiplier for the match level, written by the gate spawner
   /// (1 until it applies a level); the kill reward reads it.
   static inline float ResourceMultiplier = 1;
+  /// The co-op voyage's kill-reward multiplier, the voyage spawner's bounty multiplier (1 until
+  /// a spawner runs); the kill reward reads it in the voyage.
+  static inline float CoopResourceMultiplier = 1;
 
   /// The station model the match's station wears.
   engine::Ref<StationSetup> stationSetup;

@@ -3,7 +3,6 @@
 
 #include "core/MatchHub.h"
 #include "core/PlayerEconomy.h"
-#include "core/stubs/AuroraSpawner.h"
 #include "platform/math/Random.h"
 #include "platform/storage/JsonReader.h"
 
@@ -53,7 +52,7 @@ void BountyProfile::GivePleasureNet() const {
   switch (MatchHub::LobbyMode) {
     case ELobbyMode::WarpGates_2:
     case ELobbyMode::WarpGates_3: multiplier = MatchHub::ResourceMultiplier; break;
-    case ELobbyMode::RuzeRidiva: multiplier = AuroraSpawner::ResourceMultiplier; break;
+    case ELobbyMode::RuzeRidiva: multiplier = MatchHub::CoopResourceMultiplier; break;
     default: return;
   }
   int credits = baseCredits + CreditExtra();

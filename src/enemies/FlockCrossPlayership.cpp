@@ -1,7 +1,7 @@
 // FlockCrossPlayership.
 #include "enemies/FlockCrossPlayership.h"
 
-#include "core/stubs/PlayerShip.h"
+#include "core/SharedShip.h"
 #include "enemies/FlockBehaviour.h"
 #include "platform/math/Random.h"
 #include "platform/storage/JsonReader.h"
@@ -18,7 +18,7 @@ engine::Vector3 FlockCrossPlayership::CalcMove(engine::Transform& agent, const s
                                                FlockBehaviour& flockBehaviour) {
   if (!flockBehaviour.TimerCross) flockBehaviour.TimerCross.emplace();
   if (!flockBehaviour.TimerCross->IsFinished()) return flockBehaviour.VectorCross;
-  PlayerShip* shared = PlayerShip::Instance();
+  SharedShip* shared = SharedShip::Instance();
   if (!shared) return flockBehaviour.VectorCross;
   engine::Vector3 d = engine::Vec3::Normalized(shared->transform()->position() - agent.position());
   d.z = 0;

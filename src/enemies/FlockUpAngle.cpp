@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "core/stubs/PlayerShip.h"
+#include "core/SharedShip.h"
 #include "platform/storage/JsonReader.h"
 
 namespace spacetd {
@@ -31,7 +31,7 @@ void FlockUpAngle::Load(const engine::JsonReader& reader) {
 
 engine::Vector3 FlockUpAngle::CalcMove(engine::Transform& agent, const std::vector<engine::Transform*>&,
                                        FlockBehaviour&) {
-  PlayerShip* shared = PlayerShip::Instance();
+  SharedShip* shared = SharedShip::Instance();
   if (!shared) return engine::Vector3(0, 0, 0);
   engine::Vector3 d = engine::Vec3::Normalized(shared->transform()->position() - agent.position());
   d.z = 0;

@@ -5,7 +5,7 @@
 #include "core/MatchHub.h"
 #include "core/ModularShipHull.h"
 #include "core/Station.h"
-#include "core/stubs/PlayerShip.h"
+#include "core/SharedShip.h"
 #include "enemies/SpaceShip.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/World.h"
@@ -22,7 +22,7 @@ WormVictim WormVictim::Find() {
   WormVictim victim;
   if (MatchHub::Instance()) {
     // A match: the co-op shared ship, burnt through the match station's health.
-    if (PlayerShip* shared = PlayerShip::Instance()) {
+    if (SharedShip* shared = SharedShip::Instance()) {
       victim.ship = shared->transform();
       victim.health = shared->GetComponentInParent<ZHealth>();
     }

@@ -262,7 +262,9 @@ IneBot* LobbyManager::RegisterBot(const IneBot& botTemplate, int botIndex) {
   listBots.push_back(bot->stats);
   listIneBots.push_back(bot);
   engine::Log::Info("match: bot " + bot->stats.nickName + " takes place " + std::to_string(botIndex));
-  if (Network::HasClient() && Network::Client().InRoom() && Network::Client().IsMasterClient()) {
+  // The voyage's crew bots take seats of the shared ship instead of station spots.
+  if (Network::HasClient() && Network::Client().InRoom() && Network::Client().IsMasterClient() &&
+      LobbyMode != ELobbyMode::RuzeRidiva) {
     int spots = ModeSettings ? ModeSettings->spotsPerPlayer : 1;
     Network::Client().InstantiateRoomObject("Turret", {}, {}, 0,
                                             {int32_t(botIndex * spots), int32_t(0), true});

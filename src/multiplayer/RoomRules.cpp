@@ -37,7 +37,7 @@ RoomRules RoomRules::For(ELobbyMode mode) {
       // "StUpg" stay open: every player upgrades its seat and the ship, which the master owns.
       Add(rules.masterOnlyProperties, {"envId", "envTime", "skyTime"});
       Add(rules.masterOnlyCalls,
-          {"Con", "Dis", "Spch", "SvdCrw", "MdlExp", "Charge", "Boss", "SetTur", "SetBot", "RelBot", "Txt"});
+          {"Con", "Dis", "Spch", "SvdCrw", "MdlExp", "Charge", "Boss", "SetTur", "SetBot", "RelBot", "Txt", "UpgLv"});
       Add(rules.ownerOnlyCalls, {"ReqTur"});
       break;
     case ELobbyMode::None:

@@ -30,8 +30,8 @@
 #include "rounds/HeatSlider.h"
 #include "scenes/MatchWorld.h"
 #include "scenes/SceneTable.h"
+#include "scenes/VoyageWorld.h"
 #include "scenes/WindowWidgets.h"
-#include "voyage/EnviromentManager.h"
 
 namespace spacetd {
 
@@ -253,13 +253,8 @@ void BuildMatchScene() {
   controller->windows.push_back(results->gameObject());
   BuildMatchWorld(*hub, *controller, root);
 
-  // The co-op voyage runs its steps beside the hub.
-  if (Network::HasClient())
-    if (const engine::NetRoom* room = Network::Client().CurrentRoom()) {
-      auto it = room->properties.find("m");
-      if (it != room->properties.end() && it->second.AsInt32() == static_cast<int>(ELobbyMode::RuzeRidiva))
-        engine::GameObject::Create("EnviromentManager")->AddComponent<EnviromentManager>();
-    }
+  // The co-op voyage adds its ship, seats, steps and windows.
+  if (RoomPlaysVoyage()) BuildVoyageWorld(*hub, *controller, root);
   SetRunReporter(PrintMatch);
 }
 

@@ -16,7 +16,7 @@ struct ClientRoom : EnviromentManager::Room {
   bool IsMaster() const override {
     return !Network::HasClient() || !Network::Client().InRoom() || Network::Client().IsMasterClient();
   }
-  float ServerTime() const override { return Network::ServerTimeF(); }
+  double ServerTime() const override { return Network::HasClient() ? Network::Client().ServerTime() : 0.0; }
   const engine::NetProperties* Properties() const override {
     const engine::NetRoom* r = Network::HasClient() ? Network::Client().CurrentRoom() : nullptr;
     return r ? &r->properties : nullptr;
@@ -37,6 +37,7 @@ int EnviromentManager::IndexOf(const ScriptableEnviroment* enviroment) const {
 }
 
 void EnviromentManager::Awake() {
+  instance_ = this;
   if (!room->IsMaster()) {
     subscription_ = LobbyManager::OnPropsUpdate.Subscribe([this](const engine::NetProperties& changed) { OnPropsUpdate(changed); });
     subscribed_ = true;
@@ -44,7 +45,7 @@ void EnviromentManager::Awake() {
   for (ScriptableEnviroment* step : listEnviroments)
     if (step) step->Initialize(this);
   int index = 0;
-  float start = room->ServerTime();
+  double start = room->ServerTime();
   const engine::NetProperties* props = room->Properties();
   if (!room->IsMaster() && props && HasRoomParams(*props)) {
     index = _roomEnvIndex;
@@ -59,6 +60,7 @@ void EnviromentManager::Awake() {
 }
 
 void EnviromentManager::OnDestroy() {
+  if (instance_.Get() == this) instance_ = nullptr;
   if (subscribed_) LobbyManager::OnPropsUpdate.Unsubscribe(subscription_);
   subscribed_ = false;
   for (ScriptableEnviroment* step : listEnviroments)
@@ -70,11 +72,11 @@ bool EnviromentManager::HasRoomParams(const engine::NetProperties& props) {
   if (id == props.end()) return false;
   _roomEnvIndex = id->second.AsInt32();
   auto time = props.find(c_envTime);
-  if (time != props.end()) _roomEnvTime = time->second.AsFloat();
+  if (time != props.end()) _roomEnvTime = time->second.AsDouble(time->second.AsFloat());
   return true;
 }
 
-void EnviromentManager::SetProps(int index, float time) {
+void EnviromentManager::SetProps(int index, double time) {
   room->SetProperties({{c_envIndex, int32_t(index)}, {c_envTime, time}});
 }
 
@@ -87,7 +89,7 @@ void EnviromentManager::OnPropsUpdate(const engine::NetProperties& changed) {
   Activate(listEnviroments[static_cast<size_t>(_roomEnvIndex)], _roomEnvTime);
 }
 
-void EnviromentManager::Activate(ScriptableEnviroment* enviroment, float startTime) {
+void EnviromentManager::Activate(ScriptableEnviroment* enviroment, double startTime) {
   if (!enviroment) return;
   if (_activeEnviroment == enviroment) return;
   if (_activeEnviroment) {

@@ -18,7 +18,7 @@ class ScriptableEnviroment : public engine::ScriptableObject {
   virtual void Initialize(EnviromentManager* manager) { _manager = manager; }
   virtual void Destroy() {}
   /// `startTime`: the server time at which the master started the step.
-  virtual void Activate(float startTime) {
+  virtual void Activate(double startTime) {
     (void)startTime;
     IsCompleted = false;
   }

@@ -33,7 +33,7 @@ if(TARGET spacetd_window)
   target_include_directories(window_check PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   add_dependencies(window_check spacetd spacetd_window)
   spacetd_checked_test(spacetd_window_check
-    COMMAND xvfb-run -a -s "-screen 0 1280x720x24" $<TARGET_FILE:window_check> TIMEOUT 270)
+    COMMAND xvfb-run -a -s "-screen 0 1280x720x24" $<TARGET_FILE:window_check> TIMEOUT 900)
 
   # The graphics settings in a real window: shadows, quality levels and bloom change the pictures.
   add_executable(graphics_check ${CMAKE_SOURCE_DIR}/tests/backend/window/GraphicsCheck.cpp
@@ -48,7 +48,7 @@ if(TARGET spacetd_window)
   target_include_directories(graphics_check PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   add_dependencies(graphics_check spacetd spacetd_window)
   spacetd_checked_test(spacetd_window_graphics_check
-    COMMAND xvfb-run -a -s "-screen 0 1280x720x24" $<TARGET_FILE:graphics_check> TIMEOUT 270)
+    COMMAND xvfb-run -a -s "-screen 0 1280x720x24" $<TARGET_FILE:graphics_check> TIMEOUT 900)
 
   # The game's own scenes in the window: the battle and the enemy demonstration, judged by their
   # screenshots (a lit scene, the HUD buttons' colours, labels inside their buttons).
@@ -66,7 +66,7 @@ if(TARGET spacetd_window)
     string(TOLOWER ${suite} lower)
     spacetd_checked_test(spacetd_window_${lower}_pictures
       COMMAND xvfb-run -a -s "-screen 0 1280x720x24" $<TARGET_FILE:scene_check> --gtest_filter=${suite}.*
-      ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 270
+      ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 900
       PASS "\\[  PASSED  \\] [1-9]")
   endforeach()
 

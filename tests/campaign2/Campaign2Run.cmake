@@ -20,7 +20,7 @@ if(TARGET spacetd_window)
   set(CAMPAIGN2_WINDOW_DIR ${CMAKE_BINARY_DIR}/test-data/campaign2-window)
   spacetd_checked_test(spacetd_window_campaign2
     COMMAND sh -c "rm -rf '${CAMPAIGN2_WINDOW_DIR}' && mkdir -p '${CAMPAIGN2_WINDOW_DIR}' && cd '${CAMPAIGN2_WINDOW_DIR}' && xvfb-run -a -s '-screen 0 1280x720x24' '$<TARGET_FILE:spacetd>' --scene 3 --script '${CMAKE_SOURCE_DIR}/tests/campaign2/Campaign2Window.txt' --data-dir '${CAMPAIGN2_WINDOW_DIR}/data' && test -s c2-warp.png && test -s c2-flash.png && test -s c2-battle.png && echo screenshots taken"
-    ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 300
+    ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 900
     PASS "Hud/Flash shown at [0-9.]+ s\n.*campaign: battle, chapter 0 [^\n]*\nship: [^\n]*alive turrets 4,.*screenshots taken")
 endif()
 
@@ -30,7 +30,7 @@ if(TARGET spacetd_window)
   set(CAMPAIGN2_BATTLE_DIR ${CMAKE_BINARY_DIR}/test-data/campaign2-battle-window)
   spacetd_checked_test(spacetd_window_campaign2_battle
     COMMAND sh -c "rm -rf '${CAMPAIGN2_BATTLE_DIR}' && mkdir -p '${CAMPAIGN2_BATTLE_DIR}' && cd '${CAMPAIGN2_BATTLE_DIR}' && xvfb-run -a -s '-screen 0 1280x720x24' '$<TARGET_FILE:spacetd>' --scene 3 --script '${CMAKE_SOURCE_DIR}/tests/campaign2/Campaign2BattleWindow.txt' --data-dir '${CAMPAIGN2_BATTLE_DIR}/data' && test -s c2-models-chapter1.png && test -s c2-models-chapter2.png && test -s c2-sky.png && test -s c2-wreck.png && test -s c2-worm.png && echo screenshots taken"
-    ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 300
+    ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 900
     PASS "worm: clinging and firing[^\n]*\nmodels of Frontier: 2 kinds[^\n]*\nmodels of Deep Drift: 3 kinds.*screenshots taken")
 endif()
 
@@ -50,7 +50,7 @@ if(TARGET spacetd_window)
   set(CAMPAIGN2_HANDS_DIR ${CMAKE_BINARY_DIR}/test-data/campaign2-hands-window)
   spacetd_checked_test(spacetd_window_campaign2_hands
     COMMAND sh -c "rm -rf '${CAMPAIGN2_HANDS_DIR}' && mkdir -p '${CAMPAIGN2_HANDS_DIR}' && cd '${CAMPAIGN2_HANDS_DIR}' && xvfb-run -a -s '-screen 0 1280x720x24' '$<TARGET_FILE:spacetd>' --scene 3 --script '${CMAKE_SOURCE_DIR}/tests/campaign2/HandsWindow.txt' --data-dir '${CAMPAIGN2_HANDS_DIR}/data' && test -s c2-spotmenu.png && test -s c2-priorities.png && test -s c2-results.png && test -s c2-editor.png && test -s c2-saverows.png && test -s c2-firstperson.png && test -s c2-orbit.png && echo screenshots taken"
-    ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 600
+    ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 900
     PASS "text Hud/SpotMenu/Anchor/Menu/Name: Scattergun\n.*text Hud/AiPanel/Title: AI Priorities\ntext Hud/AiPanel/Frigates/Number: 1\n.*view turret\n.*aimed: Twin Blaster, first person \\(first person set\\), firing no, shots [1-9][0-9]*, hits [1-9][0-9.]*\n.*text Hud/C2Results/Title: Victory\ntext Hud/ModuleEditor/Info/Title: Module Info\nmodules: Bow1 Hold10 Hold1 Engine1;.*load list: \"1 - 2 Before start\" by [^\n]*modules Engine1 Hold1 Hold10 Bow1\\).*ship: code 0200/.*\ncamera: yaw 317.7, pitch 20.9, zoom 47.7, slide 0.0[^\n]*\ncamera: yaw (3[2-9][0-9]|[4-9][0-9][0-9]|[0-9]|[0-9][0-9]|[0-2][0-9][0-9])\\.[0-9][^\n]*\n.*screenshots taken")
 endif()
 

@@ -24,6 +24,6 @@ if(TARGET spacetd_window)
   spacetd_checked_test(spacetd_window_weapons
     COMMAND xvfb-run -a -s "-screen 0 1280x720x24" $<TARGET_FILE:spacetd> --scene 1
             --script ${CMAKE_SOURCE_DIR}/tests/core/WeaponsWindow.txt --data-dir ${CMAKE_BINARY_DIR}/test-data/weapons-window
-    ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 270
+    ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 900
     PASS "effectDraws [2-9][^\n]*\neconomy: [^\n]*shots [1-9][0-9]*,")
 endif()

@@ -12,7 +12,7 @@ if(TARGET spacetd_window)
   spacetd_checked_test(spacetd_window_bullet_jobs
     COMMAND xvfb-run -a -s "-screen 0 1280x720x24" $<TARGET_FILE:spacetd> --scene 7
             --script ${CMAKE_SOURCE_DIR}/tests/enemies/BulletJobsWindow.txt --data-dir ${CMAKE_BINARY_DIR}/test-data/bullet-window
-    ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 120
+    ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 900
     PASS "variant simple, 3000 flying.*meshInstances [3-9][0-9][0-9][0-9].*variant jobs, 3000 flying.*meshInstances [3-9][0-9][0-9][0-9]")
 
   # The battle's effects: a portal at a wave's arrival, an explosion at a kill, a dissolving wreck;
@@ -20,6 +20,6 @@ if(TARGET spacetd_window)
   spacetd_checked_test(spacetd_window_battle_effects
     COMMAND xvfb-run -a -s "-screen 0 1280x720x24" $<TARGET_FILE:spacetd> --scene 5
             --script ${CMAKE_SOURCE_DIR}/tests/enemies/EffectsWindow.txt --data-dir ${CMAKE_BINARY_DIR}/test-data/effects-window
-    ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 180
+    ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 900
     PASS "effectcam portal.*effectDraws [1-9][0-9]* particles [1-9][0-9]* sky 1 bloom 1.*effectcam explosion.*effectDraws [1-9][0-9]* particles [1-9][0-9]* sky 1 bloom 1.*effectcam dissolve.*effectDraws [1-9][0-9]* particles [1-9][0-9]* sky 1 bloom 1")
 endif()

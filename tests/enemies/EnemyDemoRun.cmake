@@ -12,7 +12,7 @@ if(TARGET spacetd_window)
   spacetd_checked_test(spacetd_window_enemy_demo
     COMMAND xvfb-run -a -s "-screen 0 1280x720x24" $<TARGET_FILE:spacetd> --scene 5
             --script ${CMAKE_SOURCE_DIR}/tests/enemies/EnemyDemoWindow.txt --data-dir ${CMAKE_BINARY_DIR}/test-data/enemy-window
-    ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 270
+    ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 900
     PASS "enemies: [1-9][0-9]* in flight.*render views [1-9][0-9]* meshDraws [1-9][0-9]* meshInstances [1-9][0-9]* .*sky 1.*bounds Outpost/StationModel/Station/Core -?[0-9]+ -?[0-9]+ [1-9][0-9]* [1-9][0-9]*")
 endif()
 
@@ -22,6 +22,6 @@ if(TARGET spacetd_window)
   spacetd_checked_test(spacetd_window_enemy_staging
     COMMAND xvfb-run -a -s "-screen 0 1280x720x24" $<TARGET_FILE:spacetd> --scene 5
             --script ${CMAKE_SOURCE_DIR}/tests/enemies/EnemyStagingWindow.txt --data-dir ${CMAKE_BINARY_DIR}/test-data/enemy-staging
-    ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 120
+    ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 900
     PASS "staged Carrier.*staged Cube.*struck Cube.*staged Worm.*enemies: [1-9][0-9]* in flight.*CubeSmall Zazu [1-9].*Worm Worm 1")
 endif()

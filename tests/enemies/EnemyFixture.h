@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "core/CombatFixture.h"
-#include "core/stubs/AuroraSpawner.h"
 #include "multiplayer/LobbyManager.h"
 #include "enemies/BountyProfile.h"
 #include "enemies/EnemyAssets.h"
@@ -24,7 +23,7 @@ inline void ResetEnemyStatics() {
   LobbyManager::AllSpots.clear();
   LobbyManager::LobbyMode = ELobbyMode::None;
   LobbyManager::ResourceMultiplier = 1;
-  AuroraSpawner::ResourceMultiplier = 1;
+  LobbyManager::CoopResourceMultiplier = 1;
   WaveSpawner::zorgsAmount = 0;
 }
 

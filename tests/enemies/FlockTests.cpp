@@ -1,7 +1,7 @@
 // Flock groups (ids, neighbours, the head and its hand-over, pooled members) and the steering
 // profiles that turn a member's neighbours into a wanted velocity.
 #include "EnemyFixture.h"
-#include "core/stubs/PlayerShip.h"
+#include "core/SharedShip.h"
 #include "enemies/FlockAlignment.h"
 #include "enemies/FlockAvoidance.h"
 #include "enemies/FlockBehaviour.h"
@@ -295,8 +295,8 @@ TEST_F(FlockTest, TimedProfilesKeepTheirHeadingUntilTheirTimerRunsOut) {
   EXPECT_GT(engine::Vec3::Angle(wander.CalcMove(*agent, {}, state), {0, 0, 1}), 45.0f);  // the new forward
 
   // The shared ship straight ahead on the depth axis leaves nothing to cross: zero until the next draw.
-  PlayerShip* shared = MakePoint("Shared", {0, 0, 100})->gameObject()->AddComponent<PlayerShip>();
-  ASSERT_EQ(PlayerShip::Instance(), shared);
+  SharedShip* shared = MakePoint("Shared", {0, 0, 100})->gameObject()->AddComponent<SharedShip>();
+  ASSERT_EQ(SharedShip::Instance(), shared);
   agent->SetRotation(engine::Quat::Identity);
   FlockCrossPlayership cross;
   EXPECT_EQ(cross.CalcMove(*agent, {}, state), engine::Vector3(0, 0, 0));

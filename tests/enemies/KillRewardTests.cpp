@@ -122,7 +122,7 @@ TEST_F(KillRewardTest, MatchPayoutFollowsTheModeAndPaysTheBots) {
   }
 
   LobbyManager::LobbyMode = ELobbyMode::RuzeRidiva;
-  AuroraSpawner::ResourceMultiplier = 2;
+  LobbyManager::CoopResourceMultiplier = 2;
   ten.GivePleasureNet();
   EXPECT_EQ(PlayerController::Credits, 32);
 }

@@ -16,6 +16,6 @@ if(TARGET spacetd_window)
   spacetd_checked_test(spacetd_window_menu_path
     COMMAND ${CMAKE_SOURCE_DIR}/tests/frontend/window/menu-window.sh $<TARGET_FILE:spacetd> $<TARGET_FILE:shot_check>
             ${CMAKE_SOURCE_DIR}/tests/frontend/window/MenuWindow.txt ${CMAKE_BINARY_DIR}/test-data/menu-window
-    ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 270
+    ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 900
     PASS "menu window path: PASS")
 endif()

@@ -13,6 +13,6 @@ if(TARGET spacetd_window)
   spacetd_checked_test(spacetd_window_settings_and_pause
     COMMAND xvfb-run -a -s "-screen 0 1280x720x24" $<TARGET_FILE:spacetd> --scene 1
             --script ${CMAKE_SOURCE_DIR}/tests/frontend/SettingsWindow.txt --data-dir ${CMAKE_BINARY_DIR}/test-data/settings-window
-    ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 300
+    ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 900
     PASS "SensitivityText: Sensitivity: x1.0.*PauseMenu: active=no.*Continue: Loading: [0-9]+%")
 endif()

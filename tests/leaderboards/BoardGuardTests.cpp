@@ -106,6 +106,7 @@ TEST_F(BoardsProgramTest, OnlyTheServersAdminCommandsWriteTheBanBoardAndThePlaye
     // file's ban write code.
     const std::string victim = "0123456789abcdef0123456789abcdef";
     httplib::Client http("127.0.0.1", server.port);
+    http.set_read_timeout(60);  // a busy machine may keep the server's workers waiting for seconds
     const std::string publicBan = players["publicBan"];
     const std::string campaignWrite = players["privateCampaignCode"];
     struct Forgery {
@@ -245,6 +246,7 @@ TEST(BoardsProgram, SlowHeadersNeitherHoldHonestRequestsUpNorStayForEver) {
 
     // An honest player adds and reads while all of them hold their connections.
     httplib::Client http("127.0.0.1", server.port);
+    http.set_read_timeout(60);  // a busy machine may keep the server's workers waiting for seconds
     const auto start = std::chrono::steady_clock::now();
     auto added = http.Get(("/lb/" + players["privateEasyCode"].get<std::string>() + "/add/u100_0_dev_Ann/50/1/2").c_str());
     auto read = http.Get(("/lb/" + players["publicEasyCode"].get<std::string>() + "/pipe-get/u100_0_dev_Ann").c_str());
@@ -276,6 +278,15 @@ TEST(GuardedServer, PastTheBoundPerAddressTheOldestWaitingConnectionsAreClosed) 
   server.Get("/hello", [](const httplib::Request&, httplib::Response& response) { response.set_content("hi", "text/plain"); });
   const int port = server.Bind("127.0.0.1", 0);
   std::thread listener([&] { server.listen_after_bind(); });
+  // Stopped and joined however the test ends, so a failed check is reported, not a crash.
+  struct Stop {
+    boards::GuardedServer& server;
+    std::thread& listener;
+    ~Stop() {
+      server.stop();
+      if (listener.joinable()) listener.join();
+    }
+  } stopAtEnd{server, listener};
   while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
   std::vector<int> idle;
@@ -286,6 +297,10 @@ TEST(GuardedServer, PastTheBoundPerAddressTheOldestWaitingConnectionsAreClosed) 
   // connection as often as it asks.
   httplib::Client http("127.0.0.1", port);
   http.set_keep_alive(true);
+  // A busy machine may keep the server's workers waiting for seconds.
+  http.set_connection_timeout(60);
+  http.set_read_timeout(60);
+  http.set_write_timeout(60);
   for (int i = 0; i < 3; ++i) {
     auto reply = http.Get("/hello");
     ASSERT_TRUE(reply);
@@ -295,8 +310,6 @@ TEST(GuardedServer, PastTheBoundPerAddressTheOldestWaitingConnectionsAreClosed) 
   for (size_t i = 3; i < idle.size(); ++i) EXPECT_FALSE(ClosedByServer(idle[i], 0)) << i;
   for (int fd : idle) ::close(fd);
   http.stop();
-  server.stop();
-  listener.join();
 }
 
 }  // namespace

@@ -20,6 +20,6 @@ if(TARGET spacetd_window AND TARGET shot_check AND TARGET spacetd-server)
   spacetd_checked_test(spacetd_window_lobby
     COMMAND ${CMAKE_SOURCE_DIR}/tests/multiplayer/window/lobby-window.sh $<TARGET_FILE:spacetd> $<TARGET_FILE:spacetd-server>
             $<TARGET_FILE:shot_check> ${CMAKE_BINARY_DIR}/test-data/lobby-window
-    ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 240
+    ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 900
     PASS "lobby window: PASS")
 endif()

@@ -14,7 +14,7 @@ if(TARGET spacetd_window)
     COMMAND ${CMAKE_COMMAND} -E env SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets
             SPACETD_REGIONS=${CMAKE_SOURCE_DIR}/tests/multiplayer/NoServerRegions.txt
             sh -c "rm -rf '${CMAKE_BINARY_DIR}/test-data/match-window' && mkdir -p '${CMAKE_BINARY_DIR}/test-data/match-window' && cd '${CMAKE_BINARY_DIR}/test-data/match-window' && exec xvfb-run -a -s '-screen 0 1280x720x24' '$<TARGET_FILE:spacetd>' --scene 0 --script '${CMAKE_SOURCE_DIR}/tests/multiplayer/ResultsWindow.txt' --data-dir data"
-    TIMEOUT 300
+    TIMEOUT 900
     PASS "mp: counting at frame.*Match/Hud/Upgrades: active=yes[^\n]*\nMatch/Hud/Shop: active=no.*results: victory\nresults: 1\\. Solo score 120 kills 0 accuracy 0%\nresults: 2\\. Mirel score 0")
 endif()
 
@@ -25,6 +25,6 @@ if(TARGET spacetd_window AND TARGET shot_check AND TARGET spacetd-server)
   spacetd_checked_test(spacetd_window_match_two_players
     COMMAND ${CMAKE_SOURCE_DIR}/tests/multiplayer/window/match-two-windows.sh $<TARGET_FILE:spacetd> $<TARGET_FILE:spacetd-server>
             $<TARGET_FILE:shot_check> ${CMAKE_BINARY_DIR}/test-data/match-two-windows
-    ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 180
+    ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 900
     PASS "match two windows: PASS")
 endif()

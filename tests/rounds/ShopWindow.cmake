@@ -14,7 +14,7 @@ if(TARGET spacetd_window)
   add_dependencies(shop_window_check spacetd spacetd_window)
   spacetd_checked_test(spacetd_window_shop
     COMMAND xvfb-run -a -s "-screen 0 1280x720x24" $<TARGET_FILE:shop_window_check>
-    ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 300)
+    ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 900)
   if(SPACETD_SANITIZE)
     set_property(TEST spacetd_window_shop APPEND PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
   endif()

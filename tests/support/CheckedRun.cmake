@@ -12,6 +12,10 @@
 # "Sanitizer" or "runtime error:" always fails. A target name as the program is its built file,
 # and generator expressions work in the arguments. The function is defined before the tests'
 # own .cmake files are read. Run as `cmake -P` (which the function sets up) this file is the runner.
+#
+# The window tests give TIMEOUT 900: under Xvfb with software drawing a machine busy with other
+# builds takes several times a quiet one's minute or two, and their scripts' own waits end a
+# run that is stuck long before.
 if(CMAKE_SCRIPT_MODE_FILE)
   # [SECTION] The runner: cmake -DEXPECT_EXIT=n [-DPASS_FILE=f] [-DFAIL_FILE=f] [-DRUN_TIMEOUT=s]
   #           -P CheckedRun.cmake -- <command...>

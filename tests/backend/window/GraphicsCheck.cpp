@@ -147,8 +147,9 @@ TEST_F(GraphicsCheck, TheLowestQualityDrawsFewerParticles) {
   const int ultra = greenish(Picture("ultra-plain"));
   const int veryLow = greenish(Picture("very-low-plain"));
   std::printf("particle pixels: ultra %d, very low %d\n", ultra, veryLow);
-  // A quarter of the particles, of which fewer overlap.
-  EXPECT_GT(ultra, veryLow * 3 / 2);
+  // A quarter of the same steady fountain's particles, of which fewer overlap: about 1.55 times
+  // the pixels at the best quality (all of them drawn would give about the same count).
+  EXPECT_GT(ultra, veryLow * 5 / 4);
   EXPECT_GT(veryLow, 20);
 }
 

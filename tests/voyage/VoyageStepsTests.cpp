@@ -11,11 +11,11 @@ namespace {
 
 struct FakeRoom : EnviromentManager::Room {
   bool master = true;
-  float now = 10;
+  double now = 10;
   engine::NetProperties props;
   int writes = 0;
   bool IsMaster() const override { return master; }
-  float ServerTime() const override { return now; }
+  double ServerTime() const override { return now; }
   const engine::NetProperties* Properties() const override { return &props; }
   void SetProperties(const engine::NetProperties& changed) override {
     ++writes;
@@ -26,9 +26,9 @@ struct FakeRoom : EnviromentManager::Room {
 struct Step : ScriptableEnviroment {
   std::vector<std::string>* log = nullptr;
   std::string id;
-  float started = -1;
+  double started = -1;
   int ticks = 0;
-  void Activate(float startTime) override {
+  void Activate(double startTime) override {
     ScriptableEnviroment::Activate(startTime);
     started = startTime;
     log->push_back("on " + id);
@@ -70,7 +70,7 @@ class VoyageSteps : public test::FrontendTest {
 TEST_F(VoyageSteps, TheMasterAdvancesAndPublishesUntilTheLastStep) {
   EnviromentManager* manager = Make();
   EXPECT_EQ(room.props.at("envId").AsInt32(), 0);
-  EXPECT_EQ(room.props.at("envTime").AsFloat(), 10.0f);
+  EXPECT_EQ(room.props.at("envTime").AsDouble(), 10.0f);
   engine::World::StepFixed();
   EXPECT_EQ(steps[0].ticks, 1);
   steps[0].IsCompleted = true;
@@ -78,7 +78,7 @@ TEST_F(VoyageSteps, TheMasterAdvancesAndPublishesUntilTheLastStep) {
   engine::World::StepFixed();
   EXPECT_EQ(manager->_activeEnviroment, &steps[1]);
   EXPECT_EQ(room.props.at("envId").AsInt32(), 1);
-  EXPECT_EQ(room.props.at("envTime").AsFloat(), 20.0f);
+  EXPECT_EQ(room.props.at("envTime").AsDouble(), 20.0f);
   EXPECT_TRUE(manager->IsNextEvent(&steps[2]));
   EXPECT_FALSE(manager->IsNextEvent(&steps[1]));
   steps[1].IsCompleted = true;
@@ -94,7 +94,7 @@ TEST_F(VoyageSteps, TheMasterAdvancesAndPublishesUntilTheLastStep) {
 
 TEST_F(VoyageSteps, OthersFollowTheRoomAndALateJoinerEntersTheRunningStep) {
   room.master = false;
-  room.props = {{"envId", int32_t(1)}, {"envTime", 4.5f}};
+  room.props = {{"envId", int32_t(1)}, {"envTime", 4.5}};
   EnviromentManager* manager = Make();
   EXPECT_EQ(manager->_activeEnviroment, &steps[1]);
   EXPECT_EQ(steps[1].started, 4.5f) << "the master's start time, not this peer's";
@@ -109,7 +109,7 @@ TEST_F(VoyageSteps, OthersFollowTheRoomAndALateJoinerEntersTheRunningStep) {
   EXPECT_EQ(log, (std::vector<std::string>{"on 1"}));
   LobbyManager::OnPropsUpdate.Invoke({{"envId", int32_t(2)}});
   EXPECT_EQ(steps[2].started, 4.5f);
-  LobbyManager::OnPropsUpdate.Invoke({{"envId", int32_t(9)}, {"envTime", 7.0f}});
+  LobbyManager::OnPropsUpdate.Invoke({{"envId", int32_t(9)}, {"envTime", 7.0}});
   EXPECT_EQ(manager->_activeEnviroment, &steps[2]) << "an index past the list is ignored";
   EXPECT_EQ(log, (std::vector<std::string>{"on 1", "off 1", "on 2"}));
 }

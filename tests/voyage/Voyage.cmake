@@ -1,0 +1,21 @@
+# The voyage's process tests start the built spacetd-server, spacetd-boards and spacetd programs,
+# so build them first.
+if(TARGET test_voyage)
+  foreach(program spacetd-server spacetd-boards spacetd)
+    if(TARGET ${program})
+      add_dependencies(test_voyage ${program})
+    endif()
+  endforeach()
+endif()
+
+# Two players in windows on one virtual X screen against the real room server, from the main
+# menu's multiplayer screen into the co-op voyage: the commander chooser, the seat markers and a
+# seat claimed by clicking one, the seat window, the turret firing and the commander's line are
+# checked on the screenshots in the build folder's test-data/voyage-two-windows.
+if(TARGET spacetd_window AND TARGET shot_check AND TARGET spacetd-server)
+  spacetd_checked_test(spacetd_window_voyage_two_players
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/voyage/window/voyage-two-windows.sh $<TARGET_FILE:spacetd> $<TARGET_FILE:spacetd-server>
+            $<TARGET_FILE:shot_check> ${CMAKE_BINARY_DIR}/test-data/voyage-two-windows
+    ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 240
+    PASS "voyage two windows: PASS")
+endif()

@@ -1,0 +1,253 @@
+// The co-op voyage played by real programs: the built spacetd-server (and spacetd-boards for the
+// co-op board) with headless games driven by input scripts. A master, a client and a late
+// joiner crew one ship: seats are claimed (the first request wins), bots take the free seats
+// and give one up to the joiner, the ship parks in warp and is smoothed on the others, every
+// kill is paid once on each peer, the voyage ends in one victory on every peer and the co-op
+// entry reaches the board. A second run loses the ship: one defeat, three seconds later, on
+// every peer; a joiner who leaves hands its place back to the bot.
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <thread>
+
+#include "multiplayer/GameProcess.h"
+#include "platform/net/ServerProcess.h"
+
+namespace spacetd::mptest {
+namespace {
+
+const std::string kGame = SPACETD_BINARY_DIR "/spacetd";
+const std::string kServer = SPACETD_BINARY_DIR "/spacetd-server";
+const std::string kBoards = SPACETD_BINARY_DIR "/spacetd-boards";
+
+class VoyageProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(kGame) || !std::filesystem::exists(kServer)) GTEST_SKIP() << "programs not built";
+    dir_ = std::filesystem::temp_directory_path() / ("spacetd-voyage-" + std::to_string(getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    ASSERT_TRUE(server_.Start(kServer));
+    port_ = server_.WaitFor(std::regex("listening on 127\\.0\\.0\\.1:(\\d+)"), 5000);
+    ASSERT_FALSE(port_.empty()) << server_.Output();
+  }
+  void TearDown() override {
+    if (server_.Alive()) server_.Terminate(3000);
+    if (boards_) boards_->Terminate(3000);
+    std::filesystem::remove_all(dir_);
+  }
+
+  /// A board server whose settings file the named player's data folder holds.
+  void StartBoards(const std::string& name) {
+    std::filesystem::create_directories(dir_ / name);
+    boards_ = std::make_unique<GameProcess>();
+    ASSERT_TRUE(boards_->Start({kBoards, "--db", (dir_ / "boards.sqlite").string(), "--port", "0", "--bind", "127.0.0.1",
+                                "--write-config", (dir_ / name / "boards.json").string()}));
+    boardsUrl_ = boards_->WaitFor(std::regex("listening on (http://[0-9.:]+)"), 10000);
+    ASSERT_FALSE(boardsUrl_.empty()) << boards_->Output();
+  }
+
+  std::unique_ptr<GameProcess> Play(const std::string& name, std::string script) {
+    for (size_t at; (at = script.find("PORT")) != std::string::npos;) script.replace(at, 4, port_);
+    std::string path = (dir_ / (name + ".txt")).string();
+    std::ofstream(path) << script;
+    auto game = std::make_unique<GameProcess>();
+    EXPECT_TRUE(game->Start({kGame, "--headless", "--scene", "0", "--script", path, "--data-dir", (dir_ / name).string()}));
+    return game;
+  }
+
+  static std::string Connect(const std::string& nick) {
+    return "mp realtime\nvoyage log\nmp connect 127.0.0.1 PORT " + nick + "\nmp wait 10 connected\n";
+  }
+  static constexpr const char* kJoin = "mp lobby\nmp wait 10 rooms\nmp join\nmp wait 10 room\n";
+
+  static int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  }
+  static int Number(const std::string& text) { return text.empty() ? -1 : std::stoi(text); }
+
+  std::filesystem::path dir_;
+  std::string port_;
+  std::string boardsUrl_;
+  engine::nettest::ServerProcess server_;
+  std::unique_ptr<GameProcess> boards_;
+};
+
+TEST_F(VoyageProcessTest, ACrewOfThreeAndTwoBotsFliesTheVoyageToOneVictoryOnEveryPeer) {
+  if (!std::filesystem::exists(kBoards)) GTEST_SKIP() << "board server not built";
+  StartBoards("host");
+  auto host = Play("host", Connect("Alpha") + R"(mp create 4 4 1
+mp wait 10 room
+mp ready
+mp wait 30 players 2
+mp wait 20 ready
+mp start
+mp wait 20 scene 2
+voyage wait 20 ship
+voyage seat 0
+voyage wait 20 seat 0
+mp wait 30 started
+mp score 1 120
+voyage wait 60 held 1 2
+voyage wait 60 held 2 3
+voyage wait 30 bots 1
+voyage print
+voyage wait 60 step 2
+voyage sweep 200 2
+mp wait 20 results
+voyage print
+mp print
+wait 3
+)");
+  auto guest = Play("guest", Connect("Bravo") + kJoin + R"(mp ready
+mp wait 20 scene 2
+voyage wait 20 ship
+voyage commander 2
+voyage wait 20 held 0 1
+voyage seat 0
+wait 1
+voyage print
+voyage seat 1
+voyage wait 20 seat 1
+voyage wait 60 warp 0
+voyage print
+voyage wait 60 step 2
+voyage wait 60 kills 1
+voyage wait 100 warp 1
+voyage print
+mp wait 100 results
+wait 2
+voyage print
+mp print
+)");
+  ASSERT_FALSE(guest->WaitFor(std::regex("voyage: seat 1 at frame"), 60000).empty()) << guest->Output() << host->Output();
+  auto late = Play("late", Connect("Charlie") + kJoin + R"(mp wait 20 scene 2
+voyage wait 20 ship
+voyage wait 20 held 1 2
+voyage print
+voyage seat 2
+voyage wait 20 seat 2
+voyage print
+mp wait 150 results
+mp print
+)");
+  EXPECT_EQ(host->Wait(240000), 0) << host->Output();
+  EXPECT_EQ(guest->Wait(30000), 0) << guest->Output();
+  EXPECT_EQ(late->Wait(30000), 0) << late->Output();
+  if (std::getenv("SPACETD_VOYAGE_DUMP"))
+    std::cout << "--- host\n" << host->Output() << "--- guest\n" << guest->Output() << "--- late\n" << late->Output();
+
+  // The first request wins: the host's seat 0 stays the host's when the guest asks for it too.
+  EXPECT_NE(guest->Output().find("seats 0:p1 1:bot"), std::string::npos) << guest->Output();
+  // Bots filled the free seats and one stepped aside for the joiner, who saw the same table.
+  EXPECT_NE(host->Output().find("seat 1 goes to bot 0"), std::string::npos) << host->Output();
+  EXPECT_NE(host->Output().find("seat 3 goes to bot 1"), std::string::npos) << host->Output();
+  EXPECT_NE(host->Output().find("is suspended for a joining player"), std::string::npos) << host->Output();
+  // The guest chose a commander: the lines are spoken; the host chose none: captain's lines.
+  EXPECT_NE(guest->Output().find("the commander says"), std::string::npos) << guest->Output();
+  EXPECT_NE(host->Output().find("captain's line"), std::string::npos) << host->Output();
+  std::smatch seen;
+  std::string lateOut = late->Output();
+  ASSERT_TRUE(std::regex_search(lateOut, seen, std::regex("voyage: step \\d seats ([^ ]+ [^ ]+ [^ ]+ [^ ]+)"))) << lateOut;
+  EXPECT_NE(seen[1].str().find("0:p1 1:p2"), std::string::npos) << "the joiner replays the seat grants: " << seen[1];
+  EXPECT_NE(lateOut.find("2:p3"), std::string::npos) << lateOut;
+  // The ship parks in the warp on the client and flies on out of it.
+  EXPECT_NE(guest->Output().find("ship 0.0,5000.0,0.0 warp"), std::string::npos) << guest->Output();
+  // Every kill the master reported was paid once on the client.
+  std::string guestOut = guest->Output(), hostOut = host->Output();
+  std::smatch guestKills, hostKills;
+  std::regex final("voyage: step 6 [^\\n]* kills (\\d+) reported (\\d+)");
+  ASSERT_TRUE(std::regex_search(guestOut, guestKills, final)) << guestOut;
+  ASSERT_TRUE(std::regex_search(hostOut, hostKills, final)) << hostOut;
+  EXPECT_GT(Number(hostKills[2]), 0);
+  EXPECT_EQ(guestKills[1], hostKills[2]) << "kills paid on the client against kills the master reported";
+  // One victory everywhere, and the results follow it.
+  for (const std::string& out : {hostOut, guestOut, lateOut}) {
+    EXPECT_EQ(Count(out, "results: victory"), 2) << out;  // the log line and the print of one end
+    EXPECT_EQ(Count(out, "results: defeat"), 0) << out;
+  }
+  // The host's co-op entry is on the board.
+  std::ifstream config(dir_ / "host" / "boards.json");
+  nlohmann::json settings = nlohmann::json::parse(config, nullptr, false);
+  ASSERT_TRUE(settings.is_object());
+  std::string code = settings.value("publicAuroraCode", "");
+  ASSERT_FALSE(code.empty()) << settings.dump();
+  std::smatch url;
+  ASSERT_TRUE(std::regex_match(boardsUrl_, url, std::regex("http://([0-9.]+):(\\d+)")));
+  httplib::Client client(url[1].str(), std::stoi(url[2].str()));
+  auto reply = client.Get("/lb/" + code + "/pipe");
+  ASSERT_TRUE(reply) << "the board server answers";
+  EXPECT_NE(reply->body.find("Alpha"), std::string::npos) << reply->body;
+}
+
+TEST_F(VoyageProcessTest, ALostShipGivesOneDefeatThreeSecondsLaterOnEveryPeer) {
+  auto host = Play("host", Connect("Alpha") + R"(mp create 4 3 1
+mp wait 10 room
+mp ready
+mp wait 30 players 2
+mp wait 20 ready
+mp start
+mp wait 20 scene 2
+voyage wait 20 ship
+mp wait 30 started
+voyage wait 30 bots 1
+mp wait 60 players 3
+voyage wait 30 bots 0
+voyage wait 60 bots 1
+voyage wait 60 step 2
+voyage print
+voyage hit station 100000
+voyage print
+voyage hit station 100000
+voyage wait 20 results
+wait 4
+mp print
+)");
+  auto guest = Play("guest", Connect("Bravo") + kJoin + R"(mp ready
+mp wait 20 scene 2
+voyage wait 20 ship
+voyage seat 1
+voyage wait 120 results
+wait 4
+mp print
+)");
+  ASSERT_FALSE(host->WaitFor(std::regex("voyage: bots 1 at frame"), 60000).empty()) << host->Output() << guest->Output();
+  auto late = Play("late", Connect("Charlie") + kJoin + R"(mp wait 20 scene 2
+voyage wait 20 ship
+voyage seat 0
+voyage wait 20 seat 0
+mp leave
+wait 1
+)");
+  EXPECT_EQ(late->Wait(60000), 0) << late->Output();
+  EXPECT_EQ(host->Wait(120000), 0) << host->Output();
+  EXPECT_EQ(guest->Wait(30000), 0) << guest->Output();
+  std::string hostOut = host->Output(), guestOut = guest->Output();
+  EXPECT_NE(hostOut.find("is suspended for a joining player"), std::string::npos) << hostOut;
+  EXPECT_NE(hostOut.find("resumes"), std::string::npos) << "the leaver's place goes back to the bot\n" << hostOut;
+  // The master waits three seconds (180 frames at 60 a second) from the loss to the results.
+  std::smatch hit, shown;
+  ASSERT_TRUE(std::regex_search(hostOut, hit, std::regex("hull 0 [^\\n]* frame (\\d+)"))) << hostOut;
+  ASSERT_TRUE(std::regex_search(hostOut, shown, std::regex("voyage: results at frame (\\d+)"))) << hostOut;
+  int delay = Number(shown[1]) - Number(hit[1]);
+  EXPECT_GE(delay, 170) << hostOut;
+  EXPECT_LE(delay, 200) << hostOut;
+  for (const std::string& out : {hostOut, guestOut}) {
+    EXPECT_EQ(Count(out, "results: defeat"), 2) << out;  // the log line and the print of one end
+    EXPECT_EQ(Count(out, "results: victory"), 0) << out;
+  }
+  EXPECT_EQ(Count(hostOut, "the ship is lost"), 1) << "a second blow starts no second defeat\n" << hostOut;
+}
+
+}  // namespace
+}  // namespace spacetd::mptest
