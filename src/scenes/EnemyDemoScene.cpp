@@ -59,7 +59,8 @@ namespace {
 
 const char* const kStation = "Stations/Outpost";
 const char* const kTurret = "Twin Blaster";
-const char* const kShipKinds[] = {"Fighter", "Frigate", "Cruiser", "Carrier", "Cube", "CubeSmall", "CubeBoss", "Suicider", "Worm"};
+const char* const kShipKinds[] = {"Fighter", "Frigate", "Cruiser", "Carrier", "Cube", "CubeSmall", "CubeBoss", "Suicider", "Worm",
+                                   "RocketFighter", "RocketFrigate"};
 constexpr int kStartCredits = 800;
 constexpr int kStartCrystals = 20;
 
@@ -267,8 +268,12 @@ class EnemyDemoDirector : public ShipPoolSource {
     auto found = pools.find(kind);
     if (found == pools.end() || !found->second.pool) return false;
     for (const engine::Ref<engine::GameObject>& pooled : found->second.pool->list())
-      if (engine::GameObject* object = pooled.Get(); object && object->activeSelf())
+      if (engine::GameObject* object = pooled.Get(); object && object->activeSelf()) {
+        // A strike goes through the boss's shield.
+        if (auto* boss = object->GetComponent<ZazuBoss>())
+          if (engine::GameObject* shield = boss->shieldObj.Get()) shield->SetActive(false);
         if (auto* ship = object->GetComponent<SpaceShip>()) return ship->AddDamage(EOwner::Player, EDamageType::Hit, 1e9f, nullptr);
+      }
     return false;
   }
 

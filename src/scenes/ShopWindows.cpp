@@ -1,6 +1,8 @@
 // The battle scene's shop, upgrade and inventory windows.
 #include "scenes/ShopWindows.h"
 
+#include "frontend/LeftRightPosX.h"
+
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -744,8 +746,11 @@ void BuildCampaign2ShopWindows(engine::GameObject* hudRoot) {
 void BuildShopWindows(engine::GameObject* hudRoot, PlayerUI& hud, Station* station) {
   // The buttons come first, so the windows draw over them.
   auto* buttons = engine::RectTransform::Create("Buttons2", hudRoot);
-  buttons->SetAnchors({0, 0.5f}, {0, 0.5f});
-  buttons->SetAnchoredPosition({125, -10});  // under the LEVEL and TASKS buttons
+  // Across the screen from the fire controls: at the right edge for the left hand, under the
+  // LEVEL and TASKS buttons for the right hand.
+  buttons->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+  buttons->SetAnchoredPosition({515, -10});
+  buttons->gameObject()->AddComponent<LeftRightPosX>()->xRight = -515;
   ShopWindow* shop = BuildShop(hudRoot);
   UpgradeWindow* upgrade = BuildUpgrade(hudRoot, station);
   InventoryWindow* inventory = BuildInventory(hudRoot);

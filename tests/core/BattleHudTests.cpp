@@ -48,7 +48,7 @@ class BattleHudTest : public ::testing::Test {
     for (int i = 0; i < count; ++i) engine::World::Frame(1.0 / 60.0);
   }
   static void Press(bool down) {
-    engine::Vector2 centre = *engine::UITest::ScreenCenter("Hud/Fire");
+    engine::Vector2 centre = *engine::UITest::ScreenCenter("Hud/Controls/Fire");
     if (down)
       engine::InputInjector::PointerDown(1, centre);
     else
@@ -70,7 +70,7 @@ TEST_F(BattleHudTest, HoldingTheFireButtonFiresUntilItIsReleased) {
 }
 
 TEST_F(BattleHudTest, ADisabledFireButtonStopsFireInsteadOfStartingIt) {
-  engine::GameObject::Find("Hud/Fire")->GetComponent<engine::Button>()->SetInteractable(false);
+  engine::GameObject::Find("Hud/Controls/Fire")->GetComponent<engine::Button>()->SetInteractable(false);
   Press(true);
   Frames(30);
   EXPECT_FALSE(PlayerController::IsShooting);
@@ -79,7 +79,7 @@ TEST_F(BattleHudTest, ADisabledFireButtonStopsFireInsteadOfStartingIt) {
 
 TEST_F(BattleHudTest, AFingerThatBeganOnAButtonNeverSteersTheCursor) {
   engine::Vector3 before = SmartCamera::Instance()->cursorPosition();
-  engine::Vector2 centre = *engine::UITest::ScreenCenter("Hud/Fire");
+  engine::Vector2 centre = *engine::UITest::ScreenCenter("Hud/Controls/Fire");
   engine::InputInjector::PointerDown(1, centre);
   Frames(1);
   engine::InputInjector::PointerMove(1, centre + engine::Vector2(-300, 200));
