@@ -274,7 +274,8 @@ void BuildBattleHud(PlayerController& hub, SmartCamera& camera, WaveSpawner& spa
   hud->textLevelInfo = caption;
 
   engine::Image* message = engine::UIFactory::CreateImage(root, "RoundMessage", {700, 60});
-  Place(message->gameObject(), {0.5f, 0}, {0, 190});
+  // High enough over START for the tutorial arrow between them.
+  Place(message->gameObject(), {0.5f, 0}, {0, 220});
   message->color = engine::Color(0, 0, 0, 0.45f);
   message->raycastTarget = false;
   hud->roundMessage = message->gameObject();
@@ -284,16 +285,16 @@ void BuildBattleHud(PlayerController& hub, SmartCamera& camera, WaveSpawner& spa
   hud->textStartWave->resizeTextMinSize = 14;
   hud->textStartWave->resizeTextMaxSize = 24;
 
-  // The tutorial arrow of the first rounds: beside the start button, pointing at it, pulsing.
-  // It comes and goes with the round message, which is shown exactly when a round can start.
+  // The tutorial arrow of the first rounds: between the message and START, pointing down at it,
+  // pulsing. It comes and goes with the round message, which is shown exactly when a round can start.
   auto* arrowHolder = engine::RectTransform::Create("Tutorial", message->gameObject());
   arrowHolder->SetAnchoredPosition({0, 0});
-  engine::Image* arrow = engine::UIFactory::CreateImage(arrowHolder->gameObject(), "Arrow", {64, 64}, "InlineSprites/up");
+  engine::Image* arrow = engine::UIFactory::CreateImage(arrowHolder->gameObject(), "Arrow", {44, 44}, "InlineSprites/up");
   arrow->color = kHighlight;
   arrow->raycastTarget = false;
-  // Under the message, left of the start button (260 wide, 100 below the message), turned to point right.
-  engine::RectTransform::Of(arrow->gameObject())->SetAnchoredPosition({-200, -100});
-  arrow->transform()->SetLocalRotation(engine::Quat::Euler(0, 0, -90));
+  // START stands 220 left of the middle with its top 85 below the message's centre.
+  engine::RectTransform::Of(arrow->gameObject())->SetAnchoredPosition({-220, -58});
+  arrow->transform()->SetLocalRotation(engine::Quat::Euler(0, 0, 180));
   auto* pulse = arrow->gameObject()->AddComponent<AnimationUI>();
   pulse->initialDelay = 0;
   pulse->animationTime = 0.8f;

@@ -290,12 +290,10 @@ TEST_F(HudSettings, TheTutorialArrowPointsAtStartInTheFirstRound) {
   const ScreenRect arrow = RectOf(HudRun(), "rect Hud/RoundMessage/Tutorial/Arrow");
   const ScreenRect start = RectOf(HudRun(), "rect Hud/Start");
   ASSERT_GT(arrow.w, 20);
-  // Just left of the button, at its height, and drawn in the highlight yellow.
-  EXPECT_LT(arrow.x + arrow.w, start.x);
-  EXPECT_GT(arrow.x + arrow.w, start.x - 80);
-  const int arrowMiddle = arrow.y + arrow.h / 2;
-  EXPECT_GT(arrowMiddle, start.y);
-  EXPECT_LT(arrowMiddle, start.y + start.h);
+  // Just over the button, above its middle, and drawn in the highlight yellow.
+  EXPECT_GE(arrow.y, start.y + start.h);
+  EXPECT_LT(arrow.y, start.y + start.h + 30);
+  EXPECT_NEAR(arrow.x + arrow.w / 2, start.x + start.w / 2, 10);
   const double yellow = windowcheck::Share(HudRun().pictures.at("left.png"), arrow, [](const Rgb& c) {
     return c.r > 0.8 && c.g > 0.75 && c.b < 0.35;
   });
