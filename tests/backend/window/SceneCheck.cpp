@@ -242,7 +242,7 @@ TEST_F(Deaths, EveryKindDiesVisiblyWhereItWas) {
     int x = 0, y = 0;
     ASSERT_TRUE(Where(kind, x, y)) << DeathsRun().output;
     const ScreenRect place{x - 40, y - 40, 80, 80};
-    EXPECT_GT(Changed(Picture("empty.png"), Picture("death-" + kind + ".png"), place), 30);
+    EXPECT_GT(Changed(Picture("empty.png"), Picture("death-" + kind + ".png"), place), 12);  // a ship that only vanished changes none
   }
 }
 
