@@ -26,8 +26,10 @@ void ActivateWarp::Setup() {
 void ActivateWarp::OnEnable() {
   Setup();
   if (!warpOnEnable) return;
+  EffectsManager* effects = EffectsManager::GetInstance();
+  if (!effects) return;  // a scene without portals (a stand-alone test stage)
   engine::Transform& ship = *transform();
-  EffectsManager::GetInstance()->WarpEffect(ship.position() + ship.forward() * dist_, ship.rotation(), warpSize_, warpTime,
+  effects->WarpEffect(ship.position() + ship.forward() * dist_, ship.rotation(), warpSize_, warpTime,
                                             setColor ? color : CampaignProgress::WarpColor);
 }
 

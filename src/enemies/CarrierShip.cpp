@@ -1,6 +1,8 @@
 // CarrierShip, HangarShip and ForceForward.
 #include "enemies/CarrierShip.h"
 
+#include "enemies/ActivateWarp.h"
+
 #include "core/ActiveMode.h"
 #include "core/CampaignProgress.h"
 #include "enemies/FlockManager.h"
@@ -60,6 +62,8 @@ engine::GameObject* CarrierShip::GetPooledShip() {
   auto* hangar = copy->AddComponent<HangarShip>();
   hangar->Carrier = this;
   hangar->collisionDelay = collisionDelay;
+  // Launched ships leave the hangar, not a warp portal.
+  if (auto* warp = copy->GetComponent<ActivateWarp>()) warp->SetEnabled(false);
   if (SpaceShip* launched = copy->GetComponent<SpaceShip>()) {
     launched->currentLevel = currentLevel;
     hangarShipHP = launched->GetHull();

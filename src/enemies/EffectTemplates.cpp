@@ -333,7 +333,8 @@ engine::GameObject* DissolveTemplate(const std::string& model) {
 
 void FillDissolves(DissolveManager& dissolves) {
   dissolves.dissolveDummy = Template("Effect.DissolveDummy", BuildDummy);
-  for (const char* model : {"Fighter", "Frigate", "Cruiser"})
+  // Every ship model that dies dissolving.
+  for (const char* model : {"Fighter", "Frigate", "Cruiser", "Carrier", "Cube", "CubeBoss", "CubeDrone", "CubeMender"})
     if (engine::GameObject* copy = DissolveTemplate(model)) dissolves.dissolvePrefabs.emplace_back(copy);
 }
 

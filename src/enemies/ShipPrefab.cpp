@@ -9,6 +9,7 @@
 #include "core/ZBullet.h"
 #include "core/ZPoolLifeTime.h"
 #include "core/ZRocket.h"
+#include "enemies/ActivateWarp.h"
 #include "enemies/BotMultiWeapon.h"
 #include "enemies/BotRocketBurst.h"
 #include "enemies/BotRocketWeapon.h"
@@ -19,6 +20,7 @@
 #include "enemies/ChargeEngines.h"
 #include "enemies/EffectTemplates.h"
 #include "enemies/EnemyAssets.h"
+#include "enemies/ExplodeOnDeath.h"
 #include "enemies/FlockShip.h"
 #include "enemies/ShipPrefabParts.h"
 #include "enemies/SimpleBotTurret.h"
@@ -56,6 +58,24 @@ nlohmann::json ReadParts(const engine::JsonReader& reader, const std::string& fi
 
 void ReadLevelAttr(const engine::JsonReader& reader, const std::string& field, LevelAttr& attr) {
   if (reader.Has(field)) attr.Load(reader.Object(field));
+}
+
+ShipExplodeData ReadExplode(const engine::JsonReader& reader) {
+  ShipExplodeData e;
+  e.present = true;
+  e.hitLayer = ReadLayers(reader, "hitLayers", e.hitLayer);
+  e.minExplosionSize = reader.Float("minExplosionSize", e.minExplosionSize);
+  e.maxExplosionSize = reader.Float("maxExplosionSize", e.maxExplosionSize);
+  if (e.maxExplosionSize < e.minExplosionSize) reader.Fail("maxExplosionSize", "is below minExplosionSize");
+  e.triggerDeathOnCollision = reader.Bool("triggerDeathOnCollision", e.triggerDeathOnCollision);
+  e.targetTag = reader.String("targetTag", e.targetTag);
+  e.addExplosionImpulse = reader.Bool("addExplosionImpulse", e.addExplosionImpulse);
+  e.addExplosionDamage = reader.Bool("addExplosionDamage", e.addExplosionDamage);
+  e.damageFactor = reader.Float("damageFactor", e.damageFactor);
+  e.impulsePowerFactor = reader.Float("impulsePowerFactor", e.impulsePowerFactor);
+  e.explosionRadiusFactor = reader.Float("explosionRadiusFactor", e.explosionRadiusFactor);
+  if (e.explosionRadiusFactor < 0) reader.Fail("explosionRadiusFactor", "cannot be negative");
+  return e;
 }
 
 EOwner ReadShipType(const engine::JsonReader& reader, const std::string& field) {
@@ -198,6 +218,17 @@ void ShipPrefab::Load(const engine::JsonReader& reader) {
   ReadLevelAttr(reader, "acceleration", acceleration);
   ReadLevelAttr(reader, "explosionDamage", explosionDamage);
   engineGlowParts = ReadParts(reader, "engineGlow");
+  warpIn = ShipWarpData{};
+  if (reader.Has("warpIn")) {
+    engine::JsonReader warp = reader.Object("warpIn");
+    warpIn.present = true;
+    warpIn.warpTime = warp.Float("warpTime", warpIn.warpTime);
+    warpIn.sizeFactor = warp.Float("sizeFactor", warpIn.sizeFactor);
+    warpIn.fixedSize = warp.Bool("fixedSize", warpIn.fixedSize);
+    warpIn.warpSize = warp.Float("warpSize", warpIn.warpSize);
+    if (!(warpIn.warpTime > 0)) warp.Fail("warpTime", "must be above 0 seconds");
+  }
+  explode = reader.Has("explodeOnDeath") ? ReadExplode(reader.Object("explodeOnDeath")) : ShipExplodeData{};
   ReadLevelAttr(reader, "shipLimit", shipLimit);
   ReadLevelAttr(reader, "shipLaunchDelay", shipLaunchDelay);
   useFlock = reader.Bool("useFlock", useFlock);
@@ -366,6 +397,20 @@ SpaceShip* AddShip(engine::GameObject* root, const ShipPrefab& data) {
   return suicider;
 }
 
+void AddExplode(engine::GameObject* root, const ShipExplodeData& data) {
+  auto* blast = root->AddComponent<ExplodeOnDeath>();
+  blast->hitLayer = data.hitLayer;
+  blast->minExplosionSize = data.minExplosionSize;
+  blast->maxExplosionSize = data.maxExplosionSize;
+  blast->triggerDeathOnCollision = data.triggerDeathOnCollision;
+  blast->targetTag = data.targetTag;
+  blast->addExplosionImpulse = data.addExplosionImpulse;
+  blast->addExplosionDamage = data.addExplosionDamage;
+  blast->damageFactor = data.damageFactor;
+  blast->impulsePowerFactor = data.impulsePowerFactor;
+  blast->explosionRadiusFactor = data.explosionRadiusFactor;
+}
+
 void FillCommon(BotWeapon& weapon, const ShipWeaponData& w, const std::string& prefix) {
   weapon.targetAngleToShoot = w.targetAngleToShoot;
   weapon.fireDelay = w.fireDelay;
@@ -526,6 +571,14 @@ engine::GameObject* ShipPrefab::Build() const {
   if (!cursorProfile.empty()) root->AddComponent<ObjectCursor>()->profile = engine::Resources::Load<CursorProfile>(cursorProfile);
   if (forceForward > 0) root->AddComponent<ForceForward>()->speed = forceForward;
   EffectTemplates::AddDeathEffects(root, shipName, model);
+  if (explode.present) AddExplode(root, explode);
+  if (warpIn.present) {
+    auto* warp = root->AddComponent<ActivateWarp>();
+    warp->warpTime = warpIn.warpTime;
+    warp->sizeFactor = warpIn.sizeFactor;
+    warp->fixedSize = warpIn.fixedSize;
+    warp->warpSize = warpIn.warpSize;
+  }
   root->AddComponent<engine::Animator>()->SetController(engine::Resources::Load<engine::AnimatorController>(animatorPath));
   return root;
 }

@@ -111,6 +111,25 @@ struct ShipCubeData {
   nlohmann::json healEffectParts = nlohmann::json::array();
 };
 
+/// The heavy death blast (and, for suiciders, the ram) a ship carries: its "explodeOnDeath" object.
+struct ShipExplodeData {
+  bool present = false;
+  uint32_t hitLayer = 0;
+  float minExplosionSize = 4, maxExplosionSize = 6;
+  bool triggerDeathOnCollision = true;
+  std::string targetTag = "Station";
+  bool addExplosionImpulse = true, addExplosionDamage = false;
+  float damageFactor = 0.5f, impulsePowerFactor = 20, explosionRadiusFactor = 0.08f;
+};
+
+/// The warp portal a ship opens in front of itself each time it is sent: its "warpIn" object.
+struct ShipWarpData {
+  bool present = false;
+  float warpTime = 5, sizeFactor = 1;
+  bool fixedSize = false;
+  float warpSize = 30;
+};
+
 struct ShipColliderData {
   std::string shape = "sphere";  ///< sphere, box or capsule
   engine::Vector3 center{0, 0, 0};
@@ -147,6 +166,8 @@ class ShipPrefab : public engine::ScriptableObject {
   /// Above 0: the ship is pushed forward this hard every physics step (ForceForward).
   float forceForward = 0;
   ShipCubeData cube;
+  ShipExplodeData explode;
+  ShipWarpData warpIn;
   nlohmann::json engineGlowParts = nlohmann::json::array();
 
   float mass = 1, drag = 1;

@@ -93,6 +93,7 @@ const ProfileFieldList<LanguageProfileGame>& LanguageProfileGame::TextFields() {
       {"txtBonusCredits", &LanguageProfileGame::txtBonusCredits},
       {"txtBonusCrystals", &LanguageProfileGame::txtBonusCrystals},
       {"txtSaveFailed", &LanguageProfileGame::txtSaveFailed},
+      {"txtGameSaved", &LanguageProfileGame::txtGameSaved},
       {"txtStationLost", &LanguageProfileGame::txtStationLost},
   };
   return fields;

@@ -105,6 +105,7 @@ class LanguageProfileGame {
   std::string txtBonusCredits = "With the advert bonus: credits";
   std::string txtBonusCrystals = "With the advert bonus: crystals";
   std::string txtSaveFailed = "The game could not be saved. Tap again to retry.";
+  std::string txtGameSaved = "Game saved";
   std::string txtStationLost = "The station is lost";
 
   /// A button's text; empty for a label without one.

@@ -4,14 +4,17 @@
 #include "core/Campaign2Hub.h"
 
 #include "core/SoundManager.h"
+#include "frontend/LanguageManager.h"
 #include "frontend/SaveSystem.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/TextCase.h"
 
 namespace spacetd {
 
 void SaveMenu::OnEnable() {
+  ShowStatus("");
   if (engine::InputField* field = inputSaveName.Get()) {
     field->SetText("");
     field->ActivateInputField();
@@ -34,7 +37,25 @@ void SaveMenu::SaveGame() {
   std::string name = CheckedName();
   if (name.empty()) return;
   SoundManager::GetInstance()->PlayButtonClick();
-  SaveSystem::PlayerSave(name);
+  if (!SaveSystem::PlayerSave(name)) {
+    ShowStatus(LanguageManager::GameTexts().txtSaveFailed);
+    return;
+  }
+  ShowStatus(LanguageManager::GameTexts().txtGameSaved);
+  StartRoutine(CloseAfterConfirm());
+}
+
+void SaveMenu::ShowStatus(const std::string& text) {
+  engine::Text* status = textStatus.Get();
+  if (!status) return;
+  status->text = text;
+  status->gameObject()->SetActive(!text.empty());
+}
+
+// Real time: the pause menu behind the window holds the game still.
+engine::Routine SaveMenu::CloseAfterConfirm() {
+  co_await engine::Wait::RealSeconds(kConfirmSeconds);
+  gameObject()->SetActive(false);
 }
 
 // The second campaign's controller makes the named save (and writes its save file).

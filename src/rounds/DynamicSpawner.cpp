@@ -10,6 +10,7 @@
 #include "core/SoundManager.h"
 #include "core/Station.h"
 #include "enemies/EffectsManager.h"
+#include "enemies/WarpTime.h"
 #include "enemies/FlockManager.h"
 #include "enemies/ShipPrefab.h"
 #include "enemies/SpaceShip.h"
@@ -25,6 +26,10 @@
 #include "rounds/LevelWaveData.h"
 #include "rounds/PlayerUI.h"
 #include "rounds/RoundMath.h"
+#include "rounds/LevelStatsManager.h"
+#include "rounds/RoundStat.h"
+#include "rounds/SkyboxProfile.h"
+#include "platform/render/RenderSettings.h"
 #include "rounds/WaveSpawner.h"
 
 namespace spacetd {
@@ -155,6 +160,8 @@ int DynWaveData::WaveSize(float spawnPoints, const ShipSpawn& spawn) {
 }
 
 void DynWaveData::Init() {
+  if (spawn.useFlock)
+    if (FlockManager* flocks = FlockManager::GetInstance()) group = flocks->GetGroup(flockId++);
   const DifficultProfile* profile = DynamicSpawner::Profile();
   shipsAmount = WaveSize(profile ? profile->spawnPoints : 1, spawn);
   shipsSpawned = 0;
@@ -229,19 +236,33 @@ void DynWaveData::SpawnShip() {
   if (auto* ship = object->GetComponent<SpaceShip>()) {
     ship->SetHull(hp);
     ship->currentLevel = profile ? TruncateToInt(profile->shipLevel) : 0;
+    if (spawn.useFlock) ship->Group = group;
   }
   spawner.ShipSpawned(hp, spawn.shipPoints);
   object->SetActive(true);
   ++shipsSpawned;
   if (spawn.activateWarp)
     if (EffectsManager* effects = EffectsManager::GetInstance()) {
-      float size = LevelWaveData::CalcWarpSize(*object);
+      if (!warpInitiated) {
+        warpInitiated = true;
+        warpSize = LevelWaveData::CalcWarpSize(*object);
+      }
       engine::Transform& placed = object->transform();
-      effects->WarpEffect(placed.position() + placed.forward() * size, placed.rotation(), size, spawn.warpTime,
-                          DynamicSpawner::WarpColor);
+      const engine::Vector3 portalAt = placed.position() + placed.forward() * warpSize;
+      // A wave that comes out of one place keeps its first portal open for the ships after it.
+      if (spawnPosition != EDynSpawnPosition::Same)
+        effects->WarpEffect(portalAt, placed.rotation(), warpSize, spawn.warpTime, DynamicSpawner::WarpColor);
+      else if (shipsSpawned == 1)
+        warpEffect = effects->OpenWarp(portalAt, placed.rotation(), warpSize, DynamicSpawner::WarpColor);
     }
   progress = static_cast<float>(shipsSpawned) / static_cast<float>(std::max(1, shipsAmount));
   RandomizeDelay(spawn.addRandomDelay);
+}
+
+void DynWaveData::Finish() {
+  if (spawnPosition != EDynSpawnPosition::Same) return;
+  if (WarpTime* portal = warpEffect.Get()) portal->CloseWarp();
+  warpEffect = nullptr;
 }
 
 void DynWaveData::RandomizeDelay(float value) { spawnDelay_ = baseDelay + value * engine::Random::Value(); }
@@ -264,6 +285,22 @@ void DynamicSpawner::Awake() {
   survival_ = this;
   Init(true);
   InitSpawn(selectedProfile ? &selectedProfile->spawnProfile : nullptr);
+}
+
+// After every object of the scene woke: the hub the station is mounted on is there.
+void DynamicSpawner::Start() {
+  if (selectedProfile) ApplyEnvironment();
+}
+
+void DynamicSpawner::ApplyEnvironment() {
+  const SkyboxProfile* looks = skyboxProfile;
+  if (!looks) return;
+  if (const SurviveSkybox* sky = looks->GetRandomSkybox()) {
+    engine::RenderSettings::skybox = sky->skyboxMaterial;
+    WarpColor = sky->warpColor;
+  }
+  if (engine::GameObject* model = looks->GetRandomStation())
+    if (PlayerController* hub = PlayerController::instance()) hub->MountStation(model);
 }
 
 void DynamicSpawner::OnDestroy() {
@@ -385,6 +422,7 @@ engine::Routine DynamicSpawner::RoundRoutine() {
     PlayerController::RoundCredits = PlayerController::Credits;
     PlayerController::RoundCrystals = PlayerController::Crystals;
     PlayerController::RoundStartTime = engine::Time::time();
+    killsAtRoundStart_ = PlayerController::ShipsDestroyed;
     {
       std::lock_guard<std::mutex> lock(lockObj_);
       totalEnemyHealth = currentPoints = 0;
@@ -449,6 +487,11 @@ void DynamicSpawner::SetRoundFinished() {
   engine::Log::Info("Crystals: +" + std::to_string(PlayerController::Crystals - PlayerController::RoundCrystals));
   engine::Log::Info("Gold multiplier " + Fixed0(profile->GetGoldMultiplier() * 100) + "%");
   const float seconds = engine::Time::time() - PlayerController::RoundStartTime;
+  // The round joins this device's records of the difficulty (a file that cannot be written is
+  // logged there and the run goes on).
+  auto stat = std::make_shared<RoundStat>(PlayerController::ShipsDestroyed - killsAtRoundStart_, PlayerController::Accuracy(),
+                                          seconds, PlayerController::RoundScores);
+  LevelStatsManager::UpdateSurviveRound(profIndex, WaveSpawner::roundIndex, stat);
   realDPS = seconds > 0 ? totalEnemyHealth / seconds : 0;
   if (!std::isfinite(realDPS)) realDPS = 0;
   const float health = StationHealth();

@@ -24,6 +24,9 @@
 namespace spacetd {
 
 class DreamloScores;
+class FlockGroup;
+class WarpTime;
+class SkyboxProfile;
 class DynamicSpawner;
 class DynSpawnerData;
 
@@ -52,6 +55,13 @@ class DynWaveData {
   float progress = 0;
   /// The template ship's hull.
   float shipHull = 0;
+  /// The flock group of a flocking wave, from the wave's own counter (0 at each round).
+  std::shared_ptr<FlockGroup> group;
+  int flockId = 0;
+  /// A wave that comes out of one place holds one portal open until the wave ends.
+  engine::Ref<WarpTime> warpEffect;
+  float warpSize = 0;
+  bool warpInitiated = false;
 
   float SpawnDelay() const { return spawnDelay_; }
   bool IsFinished() const { return shipsSpawned >= shipsAmount; }
@@ -61,7 +71,8 @@ class DynWaveData {
   void Init();
   void SpawnShip();
   engine::Vector3 GetShipPosition();
-  void Finish() {}
+  /// Closes the wave's held portal.
+  void Finish();
   void RandomizeDelay(float value);
 
  private:
@@ -185,7 +196,13 @@ class DynamicSpawner : public RoundDirector {
   std::vector<std::unique_ptr<DynWaveData>> wavesData;
   int profIndex = 0;
 
+  /// The looks a run is drawn from (scene wiring); none keeps the scene's sky and station.
+  const SkyboxProfile* skyboxProfile = nullptr;
+  /// Gives the scene a random sky, its portal colour and a random station model.
+  void ApplyEnvironment();
+
   void Awake() override;
+  void Start() override;
   void OnDestroy() override;
 
  private:
@@ -195,6 +212,7 @@ class DynamicSpawner : public RoundDirector {
   std::mutex lockObj_;
   float budget_ = 0;
   int wavesThisRound_ = 0, shipsThisRound_ = 0;
+  int killsAtRoundStart_ = 0;
   bool running_ = false;
 };
 

@@ -115,9 +115,14 @@ engine::GameObject* LevelProfile::BossTemplate() const {
 engine::GameObject* LevelProfile::StationTemplate() const {
   if (stationPrefab.empty()) return nullptr;
   if (engine::GameObject* built = stationTemplate_.Get()) return built;
-  const StationPrefab* data = engine::Resources::TryLoad<StationPrefab>(stationPrefab);
+  stationTemplate_ = StationModelTemplate(stationPrefab);
+  return stationTemplate_.Get();
+}
+
+engine::GameObject* LevelProfile::StationModelTemplate(const std::string& path) {
+  const StationPrefab* data = engine::Resources::TryLoad<StationPrefab>(path);
   if (!data) return nullptr;
-  engine::GameObject* model = engine::Prefabs::BuildTemplate([data] {
+  return engine::Prefabs::BuildTemplate([data] {
     engine::GameObject* root = engine::GameObject::Create("StationModel");
     auto* setup = root->AddComponent<StationSetup>();
     for (size_t i = 0; i < data->spots.size(); ++i) {
@@ -135,8 +140,6 @@ engine::GameObject* LevelProfile::StationTemplate() const {
         visual->transform().SetLocalScale(engine::Vector3(data->modelScale));
     return root;
   });
-  stationTemplate_ = model;
-  return model;
 }
 
 void LevelProfile::ActivateEvents() {

@@ -101,6 +101,8 @@ class LevelProfile : public engine::ScriptableObject {
   engine::GameObject* BossTemplate() const;
   /// A template of the station model, built once; null when the level keeps the default station.
   engine::GameObject* StationTemplate() const;
+  /// The model-and-spots template of the station asset at `path`, built anew; null when missing.
+  static engine::GameObject* StationModelTemplate(const std::string& path);
 
   void Load(const engine::JsonReader& reader) override;
 

@@ -1,6 +1,9 @@
 // PlayerUI: visibility of the HUD's parts, the start buttons, the caption and the heat bar.
 #include "rounds/PlayerUI.h"
 
+#include "frontend/IngameMenu.h"
+#include "platform/engine/World.h"
+
 #include "core/MatchHub.h"
 #include "core/MusicPlayer.h"
 #include "core/UpgradeTurret.h"
@@ -134,6 +137,10 @@ void PlayerUI::ButtonStartEnabled(bool value) {
 }
 
 void PlayerUI::DoButtonStartEnabled(bool value) {
+  // Saving is offered only between first-campaign rounds: a save taken mid-round, or in survival,
+  // would keep the round's earnings and play the round again when loaded.
+  if (IngameMenu* menu = engine::World::FindObjectOfType<IngameMenu>(true))
+    menu->showSave = value && !DynamicSpawner::IsSurvival();
   if (!DynamicSpawner::IsSurvival()) {
     Show(buttonAdEffect, false);
     Show(buttonStartSurvive, false);

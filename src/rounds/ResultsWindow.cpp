@@ -1,6 +1,10 @@
 // ResultsWindow: the round's score, its records, the uploads, the stars and the reward.
 #include "rounds/ResultsWindow.h"
 
+#include "frontend/ConstantRotation2.h"
+
+#include "rounds/ScriptableTask.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -121,7 +125,7 @@ void ResultsWindow::OnEnable() {
   DreamloScores* client = dreamloScores.Get();
   if (client) client->OnRoundUpdated.Subscribe([this](const DreamloScore* score) { OnRoundUpdate(score); }, this);
   if (roundStat) {
-    ShowConnecting(spriteUpdating, colorUpdating);
+    ShowConnecting(spriteUpdating, colorUpdating, true);
     if (client) {
       client->RequestUpdateRound(*roundStat);
       client->UpdateScore(difficultIndex, PlayerController::Scores);
@@ -132,17 +136,27 @@ void ResultsWindow::OnEnable() {
   StartRoutine(ScoreAnimation(addScore, roundScore));
 }
 
-void ResultsWindow::ShowConnecting(const std::string& sprite, const engine::Color& color) {
+void ResultsWindow::ShowConnecting(const std::string& sprite, const engine::Color& color, bool spin) {
   engine::Image* connecting = imageConnecting.Get();
   if (!connecting) return;
   connecting->sprite = sprite;
   connecting->color = color;
+  connecting->transform()->SetLocalRotation(engine::Quaternion(1, 0, 0, 0));
+  if (auto* spinner = connecting->gameObject()->GetComponent<ConstantRotation2>()) spinner->SetEnabled(spin);
   connecting->gameObject()->SetActive(true);
 }
 
+void ResultsWindow::StopSpinner() {
+  engine::Image* connecting = imageConnecting.Get();
+  if (!connecting) return;
+  if (auto* spinner = connecting->gameObject()->GetComponent<ConstantRotation2>()) spinner->SetEnabled(false);
+  connecting->transform()->SetLocalRotation(engine::Quaternion(1, 0, 0, 0));
+}
+
 void ResultsWindow::OnRoundUpdate(const DreamloScore* score) {
+  StopSpinner();
   if (!score) {
-    ShowConnecting(spriteFailed, colorFailed);
+    ShowConnecting(spriteFailed, colorFailed, false);
     return;
   }
   if (engine::Image* connected = imageConnected.Get()) connected->gameObject()->SetActive(true);
@@ -208,6 +222,8 @@ void ResultsWindow::OnDisable() {
   if (gameObject()->activeSelf()) return;
   PlayerUI::ButtonStartEnabled(true);
   if (!enviromentChanged) PlayerUI::ShowRoundInfo(true);
+  // The round's kills may have finished tasks: the badge counts them now.
+  if (TaskManager* tasks = TaskManager::Instance()) tasks->UpdateNumber();
 }
 
 }  // namespace spacetd

@@ -83,7 +83,9 @@ class ResultsWindow : public engine::Component {
  private:
   void Collect(int factor);
   engine::Routine ScoreAnimation(int added, int score);
-  void ShowConnecting(const std::string& sprite, const engine::Color& color);
+  /// The online status image: the sprite and colour, its rotation reset, its spinner on or off.
+  void ShowConnecting(const std::string& sprite, const engine::Color& color, bool spin);
+  void StopSpinner();
 
   bool initiated_ = false;
   bool rewardTaken_ = false;

@@ -276,6 +276,8 @@ void TasksWindow::OnEnable() {
     BuildItems();
   else
     UpdateItems();
+  // The rows and the badge show the same counts.
+  if (TaskManager* tasks = TaskManager::Instance()) tasks->UpdateNumber();
 }
 
 void TasksWindow::OnDisable() {

@@ -10,7 +10,12 @@
 #include "rounds/PlayerController.h"
 #include "core/SmartCamera.h"
 #include "core/Station.h"
+#include "frontend/ApplyLeftBorder.h"
+#include "frontend/ConstantRotation2.h"
+#include "frontend/FpsDisplay.h"
 #include "frontend/LanguageManager.h"
+#include "frontend/LeftRightScale.h"
+#include "frontend/SettingsFPS.h"
 #include "frontend/LocalizationGameCaption.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -18,6 +23,8 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UIFactory.h"
 #include "rounds/AnimateResources.h"
+#include "rounds/AnimationUI.h"
+#include "rounds/CheckArrow.h"
 #include "rounds/AnimatedSlider.h"
 #include "rounds/FadeToLevel.h"
 #include "rounds/HeatSlider.h"
@@ -177,6 +184,10 @@ ResultsWindow* BuildResults(engine::GameObject* root, WaveSpawner& spawner, Stat
   engine::Image* connecting = engine::UIFactory::CreateImage(window, "Connecting", {16, 16});
   Place(connecting->gameObject(), {1, 1}, {-24, -24});
   connecting->raycastTarget = false;
+  // The spinner turns while the board is asked for the round's record.
+  auto* spin = connecting->gameObject()->AddComponent<ConstantRotation2>();
+  spin->rotationSpeed = -180;
+  spin->localRotationAxis = {0, 0, 1};
   results->imageConnecting = connecting;
   engine::Image* connected = engine::UIFactory::CreateImage(window, "Connected", {16, 16}, "InlineSprites/ok");
   Place(connected->gameObject(), {1, 1}, {-24, -24});
@@ -220,16 +231,28 @@ void BuildBattleHud(PlayerController& hub, SmartCamera& camera, WaveSpawner& spa
   hud->playerCursor = camera.playerCursor->gameObject();
   BuildTargetCursors(*root, *camera.playerCursor);
 
-  engine::Button* fire = CaptionedButton(root, "Fire", &LanguageProfileGame::butFire, {220, 220}, engine::Color(0.85f, 0.25f, 0.2f, 0.6f));
-  Place(fire->gameObject(), {1, 0}, {-170, 170});
+  // The fire controls, laid out for the left hand: the settings mirror them for the right hand
+  // (each control turns back so that its face reads the right way) and can move them in from the
+  // screen edge.
+  auto* controls = engine::RectTransform::Create("Controls", root);
+  controls->SetAnchors({0, 0}, {1, 1});
+  controls->SetSizeDelta({0, 0});
+  controls->gameObject()->AddComponent<LeftRightScale>();
+  controls->gameObject()->AddComponent<ApplyLeftBorder>();
+  engine::GameObject* panel = controls->gameObject();
+
+  engine::Button* fire = CaptionedButton(panel, "Fire", &LanguageProfileGame::butFire, {220, 220}, engine::Color(0.85f, 0.25f, 0.2f, 0.6f));
+  Place(fire->gameObject(), {0, 0}, {170, 170});
   fire->gameObject()->AddComponent<ButtonShoot>()->playerController = &hub;
+  fire->gameObject()->AddComponent<LeftRightScale>();
   // The mouse's left button on the play area and Space fire as the button does.
   auto* desktopFire = hub.gameObject()->AddComponent<DesktopFire>();
   desktopFire->playerController = &hub;
   desktopFire->fireButton = fire;
 
-  engine::Button* next = CaptionedButton(root, "Switch", &LanguageProfileGame::butNextTurret, {220, 80}, engine::Color(0.25f, 0.3f, 0.4f, 0.8f));
-  Place(next->gameObject(), {0, 0}, {150, 80});
+  engine::Button* next = CaptionedButton(panel, "Switch", &LanguageProfileGame::butNextTurret, {220, 80}, engine::Color(0.25f, 0.3f, 0.4f, 0.8f));
+  Place(next->gameObject(), {1, 0}, {-150, 80});
+  next->gameObject()->AddComponent<LeftRightScale>();
   engine::Ref<PlayerController> hubRef = &hub;
   next->onClick.Subscribe([hubRef] {
     if (PlayerController* owner = hubRef.Get()) owner->SwitchTurret();
@@ -251,7 +274,8 @@ void BuildBattleHud(PlayerController& hub, SmartCamera& camera, WaveSpawner& spa
   hud->textLevelInfo = caption;
 
   engine::Image* message = engine::UIFactory::CreateImage(root, "RoundMessage", {700, 60});
-  Place(message->gameObject(), {0.5f, 0}, {0, 190});
+  // High enough over START for the tutorial arrow between them.
+  Place(message->gameObject(), {0.5f, 0}, {0, 220});
   message->color = engine::Color(0, 0, 0, 0.45f);
   message->raycastTarget = false;
   hud->roundMessage = message->gameObject();
@@ -260,6 +284,24 @@ void BuildBattleHud(PlayerController& hub, SmartCamera& camera, WaveSpawner& spa
   hud->textStartWave->resizeTextForBestFit = true;
   hud->textStartWave->resizeTextMinSize = 14;
   hud->textStartWave->resizeTextMaxSize = 24;
+
+  // The tutorial arrow of the first rounds: between the message and START, pointing down at it,
+  // pulsing. It comes and goes with the round message, which is shown exactly when a round can start.
+  auto* arrowHolder = engine::RectTransform::Create("Tutorial", message->gameObject());
+  arrowHolder->SetAnchoredPosition({0, 0});
+  engine::Image* arrow = engine::UIFactory::CreateImage(arrowHolder->gameObject(), "Arrow", {44, 44}, "InlineSprites/up");
+  arrow->color = kHighlight;
+  arrow->raycastTarget = false;
+  // START stands 220 left of the middle with its top 85 below the message's centre.
+  engine::RectTransform::Of(arrow->gameObject())->SetAnchoredPosition({-220, -58});
+  arrow->transform()->SetLocalRotation(engine::Quat::Euler(0, 0, 180));
+  auto* pulse = arrow->gameObject()->AddComponent<AnimationUI>();
+  pulse->initialDelay = 0;
+  pulse->animationTime = 0.8f;
+  pulse->changeRotation = false;
+  pulse->changeAlpha = false;
+  pulse->scaleCurve = engine::AnimationCurve({{0, 1, 0, 0}, {0.4f, 1.25f, 0, 0}, {0.8f, 1, 0, 0}});
+  arrowHolder->gameObject()->AddComponent<CheckArrow>()->arrow = arrow->gameObject();
 
   // The captions' width holds the longest of the languages ("Kristalle", "Кристаллы").
   engine::Image* purse = engine::UIFactory::CreateImage(root, "Resources", {280, 90});
@@ -285,12 +327,19 @@ void BuildBattleHud(PlayerController& hub, SmartCamera& camera, WaveSpawner& spa
   slider->fillImage = progressFill;
   slider->handle = progressSpan;
 
-  engine::GameObject* heat = Bar(root, "Heat", {220, 16}, engine::Color(1, 0.45f, 0.1f, 1), heatFill, heatSpan);
-  Place(heat, {1, 0}, {-170, 310});
+  engine::GameObject* heat = Bar(panel, "Heat", {220, 16}, engine::Color(1, 0.45f, 0.1f, 1), heatFill, heatSpan);
+  Place(heat, {0, 0}, {170, 310});
+  heat->AddComponent<LeftRightScale>();
   auto* heatBar = heat->AddComponent<HeatSlider>();
   heatBar->fillImage = heatFill;
   heatBar->handle = heatSpan;
   hud->heatSlider = heatBar;
+
+  // The frame counter, in the corner the settings' Show FPS switches on.
+  engine::Text* fps = Label(root, "Fps", "", {140, 30}, {0, 0}, 20, engine::ETextAnchor::MiddleCenter);
+  Place(fps->gameObject(), {0.5f, 1}, {0, -112});  // under the round's progress bar
+  fps->gameObject()->AddComponent<FpsDisplay>()->text = fps;
+  fps->gameObject()->AddComponent<SettingsFPS>();
 
   ResultsWindow* results = BuildResults(root, spawner, station);
   hud->resultWindow = results;

@@ -69,8 +69,8 @@ namespace {
 
 const char* const kStartTurret = "Twin Blaster";
 const char* const kStation = "Stations/Outpost";
-const char* const kFireButton = "Hud/Fire";
-const char* const kSwitchButton = "Hud/Switch";
+const char* const kFireButton = "Hud/Controls/Fire";
+const char* const kSwitchButton = "Hud/Controls/Switch";
 const char* const kResultsWindow = "Hud/Results";
 const char* const kSongs[] = {"music1", "music2"};
 

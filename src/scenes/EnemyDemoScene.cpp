@@ -24,6 +24,7 @@
 #include "core/UpgradeTurret.h"
 #include "core/ZPoolerObjects.h"
 #include "core/ZTurretSystem.h"
+#include "enemies/ExplodeOnDeath.h"
 #include "enemies/CarrierShip.h"
 #include "enemies/EffectsManager.h"
 #include "enemies/ZazuShip.h"
@@ -58,7 +59,8 @@ namespace {
 
 const char* const kStation = "Stations/Outpost";
 const char* const kTurret = "Twin Blaster";
-const char* const kShipKinds[] = {"Fighter", "Frigate", "Cruiser", "Carrier", "Cube", "CubeSmall", "CubeBoss", "Suicider", "Worm"};
+const char* const kShipKinds[] = {"Fighter", "Frigate", "Cruiser", "Carrier", "Cube", "CubeSmall", "CubeBoss", "Suicider", "Worm",
+                                   "RocketFighter", "RocketFrigate"};
 constexpr int kStartCredits = 800;
 constexpr int kStartCrystals = 20;
 
@@ -107,6 +109,7 @@ class EnemyDemoDirector : public ShipPoolSource {
   int deathEvents = 0;
   int killsByTurrets = 0;
   int returnedToPool = 0;
+  int rams = 0;
   int launchedSpawned = 0;
   int launchedDown = 0;
   int helpersSpawned = 0;
@@ -252,12 +255,25 @@ class EnemyDemoDirector : public ShipPoolSource {
     return true;
   }
   /// The first ship of `kind` in flight takes a killing hit.
+  /// The first ship of a kind in flight, or null.
+  engine::GameObject* Flying(const std::string& kind) {
+    auto found = pools.find(kind);
+    if (found == pools.end() || !found->second.pool) return nullptr;
+    for (const engine::Ref<engine::GameObject>& pooled : found->second.pool->list())
+      if (engine::GameObject* object = pooled.Get(); object && object->activeSelf()) return object;
+    return nullptr;
+  }
+
   bool Strike(const std::string& kind) {
     auto found = pools.find(kind);
     if (found == pools.end() || !found->second.pool) return false;
     for (const engine::Ref<engine::GameObject>& pooled : found->second.pool->list())
-      if (engine::GameObject* object = pooled.Get(); object && object->activeSelf())
+      if (engine::GameObject* object = pooled.Get(); object && object->activeSelf()) {
+        // A strike goes through the boss's shield.
+        if (auto* boss = object->GetComponent<ZazuBoss>())
+          if (engine::GameObject* shield = boss->shieldObj.Get()) shield->SetActive(false);
         if (auto* ship = object->GetComponent<SpaceShip>()) return ship->AddDamage(EOwner::Player, EDamageType::Hit, 1e9f, nullptr);
+      }
     return false;
   }
 
@@ -283,6 +299,8 @@ class EnemyDemoDirector : public ShipPoolSource {
     if (!object.activeSelf() && flying) {
       ++down;
       ++returnedToPool;
+      // A suicider that rammed the station went back without dying: no event, no pay.
+      if (auto* blast = object.GetComponent<ExplodeOnDeath>(); blast && blast->collided()) ++rams;
     }
     flying = object.activeSelf();
   }
@@ -339,8 +357,10 @@ void PrintBattle(std::ostream& out) {
   out << ", launched " << director->launchedDown << "/" << director->launchedSpawned << " down, boss helpers "
       << director->helpersDown << "/" << director->helpersSpawned << " down";
   out << "\nbattle: ship-death events " << director->deathEvents << ", ships destroyed " << PlayerController::ShipsDestroyed
-      << ", shot down by the turrets " << director->killsByTurrets << ", back in their pools " << director->returnedToPool << "\n";
-  bool once = director->deathEvents == PlayerController::ShipsDestroyed && director->deathEvents == director->returnedToPool;
+      << ", shot down by the turrets " << director->killsByTurrets << ", back in their pools " << director->returnedToPool
+      << " (rammed the station " << director->rams << ")\n";
+  bool once = director->deathEvents == PlayerController::ShipsDestroyed &&
+              director->deathEvents + director->rams == director->returnedToPool;
   out << (once ? "battle: every death raised one ship-death event and paid\n" : "battle: deaths and events disagree\n");
   PrintEconomy(out);
   Station* station = director->station.Get();
@@ -401,6 +421,29 @@ void RegisterDemoCommands() {
                                       c.Out() << "struck " << line.args[0] << "\n";
                                       return true;
                                     }});
+  // Where a staged ship is on the screen, for the window's pictures of its death.
+  ScriptRunner::Register("where", {1, 1, "where <kind>", [](const ScriptLine& line, ScriptContext& c, std::string& error) {
+                                     EnemyDemoDirector* director = EnemyDemoDirector::Instance();
+                                     const engine::Camera* camera = engine::Camera::main();
+                                     engine::GameObject* ship = director ? director->Flying(line.args[0]) : nullptr;
+                                     if (!ship || !camera) return error = "where: no " + line.args[0] + " in flight", false;
+                                     const engine::Vector3 at = camera->WorldToScreenPoint(ship->transform().position());
+                                     c.Out() << "where " << line.args[0] << " " << static_cast<int>(at.x) << " "
+                                             << static_cast<int>(at.y) << "\n";
+                                     return true;
+                                   }});
+  // The station's turrets can hold fire, so that a ship staged close reaches the station.
+  ScriptRunner::Register("turrets", {1, 1, "turrets on|off", [](const ScriptLine& line, ScriptContext& c, std::string& error) {
+                                       const std::string& which = line.args[0];
+                                       if (which != "on" && which != "off") return error = "usage: turrets on|off", false;
+                                       int count = 0;
+                                       for (ZTurretSystem* turret : engine::World::FindObjectsOfType<ZTurretSystem>()) {
+                                         turret->SetEnabled(which == "on");
+                                         ++count;
+                                       }
+                                       c.Out() << "turrets " << which << ": " << count << "\n";
+                                       return true;
+                                     }});
   ScriptRunner::Register("upgrade", {1, 1, "upgrade hull|repair", [](const ScriptLine& line, ScriptContext& c, std::string& error) {
                                        const std::string& which = line.args[0];
                                        if (which != "hull" && which != "repair") return error = "usage: upgrade hull|repair", false;

@@ -733,6 +733,8 @@ void BuildMenuScene() {
   // The leaderboard client asks for the newest published version for the notice, and fills the
   // top-100 window.
   auto* boards = services->AddComponent<DreamloScores>();
+  // The boards packaged with the game answer their tabs without the service, online or not.
+  boards->cachedScores = {{EGameModes::Demo2, "Demo2"}};
   engine::GameObject* top = BuildTopWindow(parts.canvas, boards)->gameObject();
   engine::GameObject* multiplayer = BuildMultiplayerScreen(parts.canvas);
   const Entry entries[] = {{"NewGame", ELabelMenu::butNewGame, newGame, 1}, {"Multiplayer", ELabelMenu::butMultiplayer, multiplayer, 0},

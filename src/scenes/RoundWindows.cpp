@@ -37,6 +37,11 @@
 #include "rounds/PlayerUI.h"
 #include "rounds/TransitionWindow.h"
 #include "rounds/WaveSpawner.h"
+#include "rounds/SkyboxProfile.h"
+#include "platform/storage/Resources.h"
+#include "leaderboards/DreamloScores.h"
+#include "scenes/Top100Window.h"
+#include "scenes/TopWindowBuilder.h"
 
 namespace spacetd {
 
@@ -233,11 +238,17 @@ LevelWindow* BuildLevelWindow(engine::GameObject* root, TransitionWindow* transi
   return window;
 }
 
-DefeatWindow* BuildDefeatWindow(engine::GameObject* root, engine::Transform* cameraRig) {
-  engine::GameObject* object = Window(root, "Defeat", {700, 300}, {0, 40});
+DefeatWindow* BuildDefeatWindow(engine::GameObject* root, engine::Transform* cameraRig, DreamloScores* scores) {
+  // In survival the window holds the difficulty's board under its caption.
+  const bool board = scores && DynamicSpawner::IsSurvival();
+  const engine::Vector2 size = board ? engine::Vector2{1180, 580} : engine::Vector2{700, 300};
+  const float top = size.y / 2, bottom = -size.y / 2;
+  // Under the HUD's caption; the board's window covers the HUD, so it is drawn solid.
+  engine::GameObject* object = Window(root, "Defeat", size, {0, board ? -20.0f : 40.0f});
+  if (board) object->GetComponent<engine::Image>()->color.a = 0.98f;
   auto* defeat = object->AddComponent<DefeatWindow>();
   defeat->rotateCamera = cameraRig;
-  Caption(object, "Title", &LanguageProfileGame::titleDefeat, {660, 50}, {0, 110}, 34, engine::ETextAnchor::MiddleCenter, true)
+  Caption(object, "Title", &LanguageProfileGame::titleDefeat, {660, 50}, {0, top - 40}, 34, engine::ETextAnchor::MiddleCenter, true)
       ->color = engine::Color(1, 0.25f, 0.2f, 1);
   engine::GameObject* campaign = engine::RectTransform::Create("Campaign", object)->gameObject();
   engine::RectTransform::Of(campaign)->SetSizeDelta({660, 80});
@@ -245,19 +256,26 @@ DefeatWindow* BuildDefeatWindow(engine::GameObject* root, engine::Transform* cam
   Caption(campaign, "Text", &LanguageProfileGame::txtStationLost, {660, 50}, {0, 0}, 26, engine::ETextAnchor::MiddleCenter);
   defeat->subDefeat = campaign;
   engine::GameObject* survival = engine::RectTransform::Create("Survival", object)->gameObject();
-  engine::RectTransform::Of(survival)->SetSizeDelta({660, 80});
-  At(survival, {0, 30});
-  Caption(survival, "Text", &LanguageProfileGame::txtStationLost, {660, 40}, {0, 15}, 26, engine::ETextAnchor::MiddleCenter);
-  Caption(survival, "Top100", &LanguageProfileGame::titleTop100Players, {660, 30}, {0, -22}, 20,
+  engine::RectTransform::Of(survival)->SetSizeDelta({size.x - 40, size.y - 200});
+  At(survival, {0, board ? 5.0f : 30.0f});
+  const float survivalTop = (size.y - 200) / 2;
+  Caption(survival, "Text", &LanguageProfileGame::txtStationLost, {660, 40}, {0, board ? survivalTop - 5 : 15.0f}, 26,
+          engine::ETextAnchor::MiddleCenter);
+  Caption(survival, "Top100", &LanguageProfileGame::titleTop100Players, {660, 30}, {0, board ? survivalTop - 42 : -22.0f}, 20,
           engine::ETextAnchor::MiddleCenter)
       ->color = kDim;
+  if (board) {
+    Top100Window* list = BuildGameTopWindow(survival, *scores, {size.x - 40, size.y - 290}, false);
+    At(list->gameObject(), {0, -25});
+    list->gameObject()->SetActive(true);  // shown with its panel
+  }
   defeat->subTop100 = survival;
   engine::Ref<DefeatWindow> owner = defeat;
-  Button(object, "Menu", &LanguageProfileGame::butMenu, {240, 64}, {-140, -95}, engine::Color(0.3f, 0.35f, 0.45f, 0.95f))
+  Button(object, "Menu", &LanguageProfileGame::butMenu, {240, 64}, {-140, bottom + 55}, engine::Color(0.3f, 0.35f, 0.45f, 0.95f))
       ->onClick.Subscribe([owner] {
         if (DefeatWindow* shown = owner.Get()) shown->ButtonMenu();
       });
-  Button(object, "TryAgain", &LanguageProfileGame::butTryAgain, {240, 64}, {140, -95}, engine::Color(0.2f, 0.6f, 0.3f, 0.95f))
+  Button(object, "TryAgain", &LanguageProfileGame::butTryAgain, {240, 64}, {140, bottom + 55}, engine::Color(0.2f, 0.6f, 0.3f, 0.95f))
       ->onClick.Subscribe([owner] {
         if (DefeatWindow* shown = owner.Get()) shown->ButtonTryAgain();
       });
@@ -614,6 +632,21 @@ const bool kRoundCommandsRegistered = (RegisterRoundCommands(), RegisterRoundAss
 
 }  // namespace
 
+// The HUD's top-100 button and the window it opens: the running campaign's or difficulty's board.
+void BuildTopButton(engine::GameObject* root, PlayerUI& hud, DreamloScores* scores) {
+  if (!scores) return;
+  engine::Button* open = Button(root, "ButtonTop100", &LanguageProfileGame::titleTop100Players, {220, 60}, {0, 0},
+                                engine::Color(0.25f, 0.3f, 0.45f, 0.9f));
+  At(open->gameObject(), {130, -300}, {0, 1});  // under the LEVEL and TASKS buttons
+  Top100Window* window = BuildGameTopWindow(root, *scores, {1180, 660}, true);
+  engine::Ref<engine::GameObject> windowObject = window->gameObject();
+  open->onClick.Subscribe([windowObject] {
+    if (engine::GameObject* shown = windowObject.Get()) shown->SetActive(true);
+  });
+  hud.buttonTop100 = open;
+  hud.listWindow.push_back(window->gameObject());
+}
+
 void BuildRoundWindows(engine::GameObject* root, PlayerUI& hud, TransitionWindow* transition, FadeToLevel* fader,
                        engine::Transform* cameraRig) {
   (void)kRoundCommandsRegistered;
@@ -640,19 +673,22 @@ void BuildRoundWindows(engine::GameObject* root, PlayerUI& hud, TransitionWindow
   BuildNotice(root, hud);
   BuildTasks(root, hud);
   BuildAdverts(root, hud);
-  DefeatWindow* defeat = BuildDefeatWindow(root, cameraRig);
+  DreamloScores* scores = hud.GetComponent<DreamloScores>();
+  BuildTopButton(root, hud, scores);
+  DefeatWindow* defeat = BuildDefeatWindow(root, cameraRig, scores);
   hud.defeatWindow = defeat->gameObject();
   hud.listWindow.push_back(levels->gameObject());
   hud.listWindow.push_back(defeat->gameObject());
   BuildErrorWindow(root);
   // The windows cover the HUD's buttons; the error popup covers the windows.
-  for (const char* name : {"Shop", "Upgrade", "Inventory", "LevelWindow", "TasksWindow", "NewItems", "Defeat", "Errors"})
+  for (const char* name : {"Shop", "Upgrade", "Inventory", "LevelWindow", "TasksWindow", "Top100", "NewItems", "Defeat", "Errors"})
     if (engine::Transform* window = root->transform().Find(name)) window->SetAsLastSibling();
 }
 
 void BuildSurvivalSpawner(engine::Transform* spawnBox) {
   auto* spawner = engine::GameObject::Create("DynamicSpawner")->AddComponent<DynamicSpawner>();
   spawner->spawnBox = spawnBox;
+  spawner->skyboxProfile = engine::Resources::TryLoad<SkyboxProfile>(SkyboxProfile::kPath);
 }
 
 }  // namespace spacetd

@@ -73,6 +73,18 @@ SaveMenu* BuildSaveWindow(engine::GameObject* canvas) {
   field->characterLimit = 40;
   auto* menu = root->AddComponent<SaveMenu>();
   menu->inputSaveName = field;
+  // The answer to a save, between the name and the buttons.
+  engine::Text* status = engine::UIFactory::CreateText(window, "Status", "", {560, 30});
+  engine::RectTransform::Of(status->gameObject())->SetAnchoredPosition({0, -44});
+  status->fontSize = 20;
+  status->alignment = engine::ETextAnchor::MiddleCenter;
+  status->color = engine::Color(0.55f, 1.0f, 0.6f, 1);
+  status->raycastTarget = false;
+  status->resizeTextForBestFit = true;
+  status->resizeTextMinSize = 12;
+  status->resizeTextMaxSize = 20;
+  status->gameObject()->SetActive(false);
+  menu->textStatus = status;
   engine::Ref<SaveMenu> ref = menu;
   ButtonAt(window, "Save", "Save", {-120, -95}, engine::Color(0.15f, 0.45f, 0.25f, 1), ELabelGame::butSave)
       ->onClick.Subscribe([ref] {

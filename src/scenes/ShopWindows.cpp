@@ -1,6 +1,8 @@
 // The battle scene's shop, upgrade and inventory windows.
 #include "scenes/ShopWindows.h"
 
+#include "frontend/LeftRightScale.h"
+
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -744,14 +746,27 @@ void BuildCampaign2ShopWindows(engine::GameObject* hudRoot) {
 void BuildShopWindows(engine::GameObject* hudRoot, PlayerUI& hud, Station* station) {
   // The buttons come first, so the windows draw over them.
   auto* buttons = engine::RectTransform::Create("Buttons2", hudRoot);
-  buttons->SetAnchors({0, 0.5f}, {0, 0.5f});
-  buttons->SetAnchoredPosition({125, -10});  // under the LEVEL and TASKS buttons
+  // Across the screen from the fire controls: at the right edge for the left hand; mirrored to
+  // the left edge, under the LEVEL and TASKS buttons, for the right hand (each button turns back
+  // so that its caption reads the right way).
+  buttons->SetAnchors({0, 0}, {1, 1});
+  buttons->SetSizeDelta({0, 0});
+  buttons->gameObject()->AddComponent<LeftRightScale>();
   ShopWindow* shop = BuildShop(hudRoot);
   UpgradeWindow* upgrade = BuildUpgrade(hudRoot, station);
   InventoryWindow* inventory = BuildInventory(hudRoot);
   OpenButton(buttons->gameObject(), "Shop", "Shop", 70, shop->gameObject(), &hud.buttonShop);
   OpenButton(buttons->gameObject(), "Upgrade", "Upgrade", 0, upgrade->gameObject(), &hud.buttonUpgrade);
   OpenButton(buttons->gameObject(), "Inventory", "Inventory", -70, inventory->gameObject(), nullptr);
+  engine::Transform& column = buttons->gameObject()->transform();
+  for (int i = 0; i < column.childCount(); ++i) {
+    engine::GameObject* button = column.GetChild(i)->gameObject();
+    auto* rect = engine::RectTransform::Of(button);
+    const float y = rect->anchoredPosition().y;
+    rect->SetAnchors({1, 0.5f}, {1, 0.5f});
+    rect->SetAnchoredPosition({-125, y - 10});
+    button->AddComponent<LeftRightScale>();
+  }
   LocalizeCaption(hud.buttonShop.Get(), &LanguageProfileNotices::butShop, nullptr);
   LocalizeCaption(hud.buttonUpgrade.Get(), nullptr, &LanguageProfileGame::butUpgrade);
   if (engine::Transform* open = buttons->transform()->Find("Inventory"))

@@ -62,7 +62,9 @@ void Top100Window::OnEnable() {
   client->OnScoresUpdated.Subscribe([this](const std::vector<DreamloPlayer>* players) { OnScoresUpdated(players); }, this);
   client->OnScoresUpdated2.Subscribe(
       [this](EGameModes mode, const std::vector<DreamloPlayer>* players) { OnScoresUpdated2(mode, players); }, this);
-  if (DynamicSpawner::IsSurvival()) {
+  // A survival game in this scene refreshes its own board; a profile left selected from an earlier
+  // game sends nothing from the menu.
+  if (DynamicSpawner::IsSurvival() && DynamicSpawner::Instance()) {
     // A banned player's score is never sent, so no answer would ever come.
     if (client->isBanned()) {
       playerRatings = ERequestStatus::Failed;

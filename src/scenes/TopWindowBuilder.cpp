@@ -187,6 +187,60 @@ engine::Button* Tab(engine::GameObject* parent, const std::string& name, const s
   return button;
 }
 
+// The scrolling list with its row templates and the loading and failed looks over it.
+void BuildList(engine::GameObject* window, Top100Window* top, engine::Vector2 size, engine::Vector2 position) {
+  engine::ScrollRect* scroll = engine::UIFactory::CreateScrollView(window, "List", size);
+  engine::RectTransform::Of(scroll->gameObject())->SetAnchoredPosition(position);
+  scroll->horizontal = false;
+  if (auto* image = scroll->gameObject()->GetComponent<engine::Image>()) image->color = engine::Color(0, 0, 0, 0.3f);
+  engine::RectTransform* content = scroll->content.Get();
+  auto* layout = content->gameObject()->AddComponent<engine::VerticalLayoutGroup>();
+  layout->spacing = 4;
+  layout->padding = {20, 20, 8, 8};
+  layout->childForceExpandHeight = false;
+  layout->childForceExpandWidth = false;
+  layout->childAlignment = engine::ETextAnchor::UpperCenter;
+  content->gameObject()->AddComponent<engine::ContentSizeFitter>()->verticalFit =
+      engine::ContentSizeFitter::EFitMode::PreferredSize;
+  top->scrollRect = scroll;
+  top->content = content;
+
+  engine::Text* title = Label(content->gameObject(), "ListTitle", "", {kRowWidth, 44}, {0, 0}, 26,
+                              engine::ETextAnchor::MiddleLeft);
+  title->color = kHighlight;
+  auto* titleElement = title->gameObject()->AddComponent<engine::LayoutElement>();
+  titleElement->SetPreferredHeight(44);
+  titleElement->SetPreferredWidth(kRowWidth);
+  top->titlePrefab = title;
+  top->playerPrefab = SimpleRowTemplate(content->gameObject());
+
+  // The templates of the rows the lists are made of, kept out of the list.
+  auto* templates = engine::RectTransform::Create("Templates", window);
+  templates->gameObject()->SetActive(false);
+  top->multiplayerPrefab = ScoreRowTemplate(templates->gameObject());
+  top->playerC2Prefab = ShipRowTemplate(templates->gameObject());
+
+  auto* loading = engine::RectTransform::Create("Loading", window);
+  loading->SetAnchoredPosition(position);
+  engine::Image* spinner = engine::UIFactory::CreateImage(loading->gameObject(), "Status", {72, 72}, top->spriteUpdating);
+  engine::RectTransform::Of(spinner->gameObject())->SetAnchoredPosition({0, 30});
+  spinner->raycastTarget = false;
+  auto* rotation = spinner->gameObject()->AddComponent<ConstantRotation2>();
+  rotation->rotationSpeed = -180;
+  rotation->localRotationAxis = {0, 0, 1};
+  top->imageConnecting = spinner;
+  top->loadingArea = loading->gameObject();
+  engine::Text* loadingText = Label(loading->gameObject(), "Text", "Loading...", {400, 40}, {0, -40}, 24,
+                                    engine::ETextAnchor::MiddleCenter);
+  LocalizationNotice::Attach(*loadingText, &LanguageProfileNotices::txtTopLoading);
+  top->textLoading = loadingText->gameObject();
+}
+
+void LookSprites(Top100Window* top) {
+  top->spriteUpdating = "InlineSprites/ring";
+  top->spriteFailed = "InlineSprites/no";
+}
+
 }  // namespace
 
 Top100Window* BuildTopWindow(engine::GameObject* canvas, DreamloScores* client) {
@@ -201,8 +255,7 @@ Top100Window* BuildTopWindow(engine::GameObject* canvas, DreamloScores* client) 
   auto* top = window->AddComponent<Top100Window>();
   top->dreamlo = client;
   top->showAllModes = true;
-  top->spriteUpdating = "InlineSprites/ring";
-  top->spriteFailed = "InlineSprites/no";
+  LookSprites(top);
 
   engine::Text* heading = Label(window, "Title", "TOP 100", {600, 48}, {0, 296}, 32, engine::ETextAnchor::MiddleCenter);
   heading->color = kHighlight;
@@ -267,51 +320,50 @@ Top100Window* BuildTopWindow(engine::GameObject* canvas, DreamloScores* client) 
     if (engine::GameObject* shown = windowRef.Get()) shown->SetActive(false);
   });
 
-  engine::ScrollRect* scroll = engine::UIFactory::CreateScrollView(window, "List", {1120, 470});
-  engine::RectTransform::Of(scroll->gameObject())->SetAnchoredPosition({0, -15});
-  scroll->horizontal = false;
-  if (auto* image = scroll->gameObject()->GetComponent<engine::Image>()) image->color = engine::Color(0, 0, 0, 0.3f);
-  engine::RectTransform* content = scroll->content.Get();
-  auto* layout = content->gameObject()->AddComponent<engine::VerticalLayoutGroup>();
-  layout->spacing = 4;
-  layout->padding = {20, 20, 8, 8};
-  layout->childForceExpandHeight = false;
-  layout->childForceExpandWidth = false;
-  layout->childAlignment = engine::ETextAnchor::UpperCenter;
-  content->gameObject()->AddComponent<engine::ContentSizeFitter>()->verticalFit =
-      engine::ContentSizeFitter::EFitMode::PreferredSize;
-  top->scrollRect = scroll;
-  top->content = content;
+  BuildList(window, top, {1120, 470}, {0, -15});
+  return top;
+}
 
-  engine::Text* title = Label(content->gameObject(), "ListTitle", "", {kRowWidth, 44}, {0, 0}, 26,
-                              engine::ETextAnchor::MiddleLeft);
-  title->color = kHighlight;
-  auto* titleElement = title->gameObject()->AddComponent<engine::LayoutElement>();
-  titleElement->SetPreferredHeight(44);
-  titleElement->SetPreferredWidth(kRowWidth);
-  top->titlePrefab = title;
-  top->playerPrefab = SimpleRowTemplate(content->gameObject());
-
-  // The templates of the rows the lists are made of, kept out of the list.
-  auto* templates = engine::RectTransform::Create("Templates", window);
-  templates->gameObject()->SetActive(false);
-  top->multiplayerPrefab = ScoreRowTemplate(templates->gameObject());
-  top->playerC2Prefab = ShipRowTemplate(templates->gameObject());
-
-  auto* loading = engine::RectTransform::Create("Loading", window);
-  loading->SetAnchoredPosition({0, -15});
-  engine::Image* spinner = engine::UIFactory::CreateImage(loading->gameObject(), "Status", {72, 72}, top->spriteUpdating);
-  engine::RectTransform::Of(spinner->gameObject())->SetAnchoredPosition({0, 30});
-  spinner->raycastTarget = false;
-  auto* rotation = spinner->gameObject()->AddComponent<ConstantRotation2>();
-  rotation->rotationSpeed = -180;
-  rotation->localRotationAxis = {0, 0, 1};
-  top->imageConnecting = spinner;
-  top->loadingArea = loading->gameObject();
-  engine::Text* loadingText = Label(loading->gameObject(), "Text", "Loading...", {400, 40}, {0, -40}, 24,
-                                    engine::ETextAnchor::MiddleCenter);
-  LocalizationNotice::Attach(*loadingText, &LanguageProfileNotices::txtTopLoading);
-  top->textLoading = loadingText->gameObject();
+Top100Window* BuildGameTopWindow(engine::GameObject* parent, DreamloScores& client, engine::Vector2 size, bool framed) {
+  engine::GameObject* window = nullptr;
+  if (framed) {
+    engine::Image* panel = engine::UIFactory::CreateImage(parent, "Top100", size);
+    panel->color = kPanel;
+    window = panel->gameObject();
+  } else {
+    window = engine::RectTransform::Create("Top100", parent)->gameObject();
+    engine::RectTransform::Of(window)->SetSizeDelta(size);
+  }
+  window->SetActive(false);
+  auto* top = window->AddComponent<Top100Window>();
+  top->dreamlo = &client;
+  top->showAllModes = false;
+  LookSprites(top);
+  float listHeight = size.y - 20;
+  engine::Vector2 listAt{0, 0};
+  if (framed) {
+    engine::Text* heading = Label(window, "Title", "TOP 100", {600, 48}, {0, size.y / 2 - 34}, 32, engine::ETextAnchor::MiddleCenter);
+    heading->color = kHighlight;
+    LocalizationGameCaption::Attach(*heading, &LanguageProfileGame::titleTop100Players, true);
+    engine::Button* close = engine::UIFactory::CreateButton(window, "Close", "CLOSE", {160, 48});
+    engine::RectTransform::Of(close->gameObject())->SetAnchoredPosition({0, -size.y / 2 + 34});
+    if (auto* image = close->gameObject()->GetComponent<engine::Image>()) image->color = engine::Color(0.5f, 0.2f, 0.2f, 0.95f);
+    if (auto* label = close->gameObject()->GetComponentInChildren<engine::Text>(true)) {
+      label->color = engine::Color::white;
+      label->fontSize = 22;
+      auto* caption = label->gameObject()->AddComponent<LocalizationMenu>();
+      caption->labelId = ELabelMenu::butClose;
+      caption->applyButtonSize = false;
+      caption->toUpper = true;
+      caption->Apply();
+    }
+    engine::Ref<engine::GameObject> windowRef = window;
+    close->onClick.Subscribe([windowRef] {
+      if (engine::GameObject* shown = windowRef.Get()) shown->SetActive(false);
+    });
+    listHeight = size.y - 150;
+  }
+  BuildList(window, top, {size.x - 60, listHeight}, listAt);
   return top;
 }
 

@@ -48,7 +48,7 @@ class BattleHudTest : public ::testing::Test {
     for (int i = 0; i < count; ++i) engine::World::Frame(1.0 / 60.0);
   }
   static void Press(bool down) {
-    engine::Vector2 centre = *engine::UITest::ScreenCenter("Hud/Fire");
+    engine::Vector2 centre = *engine::UITest::ScreenCenter("Hud/Controls/Fire");
     if (down)
       engine::InputInjector::PointerDown(1, centre);
     else
@@ -70,7 +70,7 @@ TEST_F(BattleHudTest, HoldingTheFireButtonFiresUntilItIsReleased) {
 }
 
 TEST_F(BattleHudTest, ADisabledFireButtonStopsFireInsteadOfStartingIt) {
-  engine::GameObject::Find("Hud/Fire")->GetComponent<engine::Button>()->SetInteractable(false);
+  engine::GameObject::Find("Hud/Controls/Fire")->GetComponent<engine::Button>()->SetInteractable(false);
   Press(true);
   Frames(30);
   EXPECT_FALSE(PlayerController::IsShooting);
@@ -79,7 +79,7 @@ TEST_F(BattleHudTest, ADisabledFireButtonStopsFireInsteadOfStartingIt) {
 
 TEST_F(BattleHudTest, AFingerThatBeganOnAButtonNeverSteersTheCursor) {
   engine::Vector3 before = SmartCamera::Instance()->cursorPosition();
-  engine::Vector2 centre = *engine::UITest::ScreenCenter("Hud/Fire");
+  engine::Vector2 centre = *engine::UITest::ScreenCenter("Hud/Controls/Fire");
   engine::InputInjector::PointerDown(1, centre);
   Frames(1);
   engine::InputInjector::PointerMove(1, centre + engine::Vector2(-300, 200));
@@ -109,7 +109,7 @@ TEST_F(BattleHudTest, AMovingMouseCarriesTheAimCursorOverThePlayAreaButNotOverBu
   // Below the story message, which is open at the start.
   MouseTo({1400, 450});
   EXPECT_EQ(SmartCamera::Instance()->cursorPosition(), engine::Vector3(1400, 450, 0));
-  MouseTo(*engine::UITest::ScreenCenter("Hud/Fire"));  // reaching for a button leaves the aim
+  MouseTo(*engine::UITest::ScreenCenter("Hud/Controls/Fire"));  // reaching for a button leaves the aim
   EXPECT_EQ(SmartCamera::Instance()->cursorPosition(), engine::Vector3(1400, 450, 0));
   // Past the cursor's borders (a tenth of the screen in) it stops one pixel inside them.
   MouseTo({1900, 600});
@@ -133,7 +133,7 @@ TEST_F(BattleHudTest, HoldingTheLeftButtonOnThePlayAreaFiresUntilItIsLetGo) {
 }
 
 TEST_F(BattleHudTest, ALeftButtonPressThatStartsOnAButtonIsItsClickNotAShot) {
-  MouseTo(*engine::UITest::ScreenCenter("Hud/Switch"));
+  MouseTo(*engine::UITest::ScreenCenter("Hud/Controls/Switch"));
   MouseButton(true);
   MouseTo({900, 500});  // dragged off the button onto the play area, still held
   Frames(30);
@@ -146,7 +146,7 @@ TEST_F(BattleHudTest, SpaceFiresWhileHeldAndNotWhileTheFireButtonIsDisabled) {
   engine::InputInjector::KeyDown(engine::EKeyCode::Space);
   Frames(30);
   EXPECT_TRUE(PlayerController::IsShooting);
-  engine::GameObject::Find("Hud/Fire")->GetComponent<engine::Button>()->SetInteractable(false);
+  engine::GameObject::Find("Hud/Controls/Fire")->GetComponent<engine::Button>()->SetInteractable(false);
   Frames(1);
   EXPECT_FALSE(PlayerController::IsShooting);
   int shots = PlayerController::AmmoShots;

@@ -119,7 +119,7 @@ TEST_F(BattleSceneTest, AFingerOnTheFireButtonFiresWithoutMovingTheCursor) {
   engine::Vector3 before = SmartCamera::Instance()->cursorPosition();
   Run("fire on\nwait 1\nfire off\n");
   EXPECT_GT(PlayerController::AmmoShots, 0);
-  EXPECT_GT(engine::UIPath::Find<HeatSlider>("Hud/Heat")->shownValue(), 0);  // the selected gun's heat reaches the HUD's bar
+  EXPECT_GT(engine::UIPath::Find<HeatSlider>("Hud/Controls/Heat")->shownValue(), 0);  // the selected gun's heat reaches the HUD's bar
   EXPECT_FALSE(PlayerController::IsShooting);
   EXPECT_FALSE(SmartCamera::Instance()->fingering());
   EXPECT_EQ(SmartCamera::Instance()->cursorPosition(), before);

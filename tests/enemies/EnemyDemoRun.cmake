@@ -25,3 +25,11 @@ if(TARGET spacetd_window)
     ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 900
     PASS "staged Carrier.*staged Cube.*struck Cube.*staged Worm.*enemies: [1-9][0-9]* in flight.*CubeSmall Zazu [1-9].*Worm Worm 1")
 endif()
+
+# A suicider rams the station: its charge, its run, the station's loss of its explosion damage,
+# and no death event or pay.
+spacetd_checked_test(spacetd_headless_suicider_ram
+  COMMAND spacetd --headless --scene 5 --script ${CMAKE_SOURCE_DIR}/tests/enemies/RamScript.txt
+          --data-dir ${CMAKE_BINARY_DIR}/test-data/suicider-ram
+  ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets"
+  PASS "turrets off: [1-9].*staged Suicider.*Suicider Charge 1.*Suicider Suicide 1.*ship-death events 0, ships destroyed 0, shot down by the turrets 0, back in their pools 1 \\(rammed the station 1\\).*every death raised one ship-death event and paid.*damage taken 120\\.0")

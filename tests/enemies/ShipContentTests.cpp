@@ -4,8 +4,23 @@
 #include "core/Station.h"
 #include "core/StationPrefab.h"
 #include "core/StationSetup.h"
+#include "core/ZBoozinga.h"
+#include "enemies/ActivateWarp.h"
+#include "enemies/BotRocketBurst.h"
+#include "enemies/BotRocketWeapon.h"
 #include "enemies/BotWeapon.h"
+#include "enemies/DissolveActivator.h"
+#include "enemies/DissolveManager.h"
+#include "enemies/DissolveOnEnable.h"
+#include "enemies/EffectTemplates.h"
+#include "enemies/EffectsManager.h"
+#include "enemies/ExplodeOnDeath.h"
+#include "enemies/FallApart.h"
+#include "enemies/ShipDestruction.h"
 #include "enemies/ShipPrefab.h"
+#include "enemies/SimpleExplode.h"
+#include "enemies/SuicideShip.h"
+#include "enemies/ZazuShip.h"
 #include "platform/physics/Collider.h"
 #include "platform/storage/Resources.h"
 
@@ -64,6 +79,97 @@ TEST_F(ShipContentTest, EveryShipBuildsAPooledTemplateReadyToFight) {
     EXPECT_TRUE(copy->GetComponent<engine::Animator>()->IsInState(c.startState));
     Steps(100);
     EXPECT_LT(copy->transform().position().z, 250);  // on its way in
+  }
+}
+
+// What each ship asset must carry. Death: dissolve copy, one small explosion, the heavy blast,
+// break-up while fighting, break-apart copy. Ram: only suiciders hit the station by contact.
+// Weapons: at least this many, rockets where the kind fires them. Warp: its own portal (only the
+// ship that never comes with a wave's portal).
+struct ShipKit {
+  const char* path;
+  bool dissolve, simpleExplode, blast, breakUp, fallApart;
+  bool ram;
+  size_t weapons;
+  bool rockets;
+  bool warpIn;
+};
+const ShipKit kShipKits[] = {
+    // path                  dissolve simple blast  breakUp fallApart ram   weapons rockets warp
+    {"Ships/Fighter",        true,  true,  false, false, false, false, 1, false, false},
+    {"Ships/RocketFighter",  true,  true,  false, false, false, false, 2, true,  false},
+    {"Ships/Frigate",        false, false, false, true,  true,  false, 2, false, false},
+    {"Ships/RocketFrigate",  false, false, false, true,  true,  false, 2, true,  false},
+    {"Ships/Cruiser",        true,  false, false, true,  false, false, 2, false, false},
+    {"Ships/Carrier",        true,  false, false, true,  false, false, 1, false, false},
+    {"Ships/Suicider",       false, true,  true,  false, false, true,  0, false, false},
+    {"Ships/Cube",           false, true,  true,  false, false, false, 1, false, false},
+    {"Ships/CubeSmall",      true,  true,  false, false, false, false, 1, false, false},
+    {"Ships/CubeBoss",       true,  false, true,  false, false, false, 1, false, true},
+    {"Ships/CubeCharger",    true,  true,  false, false, false, false, 0, false, false},
+    {"Ships/CubeHealer",     true,  true,  false, false, false, false, 0, false, false},
+    {"Ships/Worm",           false, true,  true,  false, false, false, 0, false, false},
+};
+
+TEST_F(ShipContentTest, EveryShipAssetCarriesItsDeathsRamWeaponsAndWarp) {
+  for (const ShipKit& kit : kShipKits) {
+    SCOPED_TRACE(kit.path);
+    engine::GameObject* ship = ShipPrefab::TemplateOf(kit.path);
+    ASSERT_NE(ship, nullptr);
+    EXPECT_EQ(ship->GetComponent<DissolveActivator>() != nullptr, kit.dissolve);
+    EXPECT_EQ(ship->GetComponent<SimpleExplode>() != nullptr, kit.simpleExplode);
+    EXPECT_EQ(ship->GetComponent<ShipDestruction>() != nullptr, kit.breakUp);
+    EXPECT_EQ(ship->GetComponent<SplitShipActivator>() != nullptr, kit.fallApart);
+    auto* blast = ship->GetComponent<ExplodeOnDeath>();
+    EXPECT_EQ(blast != nullptr, kit.blast);
+    const bool rams = blast && blast->triggerDeathOnCollision && ship->GetComponent<SuicideShip>();
+    EXPECT_EQ(rams, kit.ram);
+    if (blast) {
+      // Only a suicider's contact hits; every other blast is a death effect alone.
+      EXPECT_EQ(blast->triggerDeathOnCollision, kit.ram);
+      EXPECT_EQ(blast->targetTag, "Station");
+    }
+    if (auto* breakUp = ship->GetComponent<ShipDestruction>()) {
+      EXPECT_GE(breakUp->items.size(), 2u);  // every named part was found on the model
+    }
+    const auto weapons = ship->GetComponentsInChildren<BotWeapon>(true);
+    EXPECT_GE(weapons.size(), kit.weapons);
+    const bool rockets = !ship->GetComponentsInChildren<BotRocketWeapon>(true).empty() ||
+                         !ship->GetComponentsInChildren<BotRocketBurst>(true).empty();
+    EXPECT_EQ(rockets, kit.rockets);
+    EXPECT_EQ(ship->GetComponent<ActivateWarp>() != nullptr, kit.warpIn);
+    // Something is seen when it dies: at least one death component.
+    EXPECT_TRUE(kit.dissolve || kit.simpleExplode || kit.blast || kit.fallApart);
+  }
+}
+
+// Every kind, killed in a battle's effect services, leaves an explosion or a copy where it was.
+TEST_F(ShipContentTest, EveryShipKindDiesVisibly) {
+  engine::GameObject* services = engine::GameObject::Create("Services");
+  services->SetTag(ZBoozinga::kTag);
+  auto* booms = services->AddComponent<ZBoozinga>();
+  EffectTemplates::FillExplosions(*booms);
+  EffectTemplates::FillPortals(*services->AddComponent<EffectsManager>());
+  EffectTemplates::FillDissolves(*services->AddComponent<DissolveManager>());
+  for (const ShipKit& kit : kShipKits) {
+    SCOPED_TRACE(kit.path);
+    engine::GameObject* copy = engine::Instantiate(ShipPrefab::TemplateOf(kit.path));
+    copy->transform().SetPosition({0, 0, 100});
+    copy->SetActive(true);
+    Steps(1);
+    auto* ship = copy->GetComponent<SpaceShip>();
+    ASSERT_NE(ship, nullptr);
+    if (auto* boss = copy->GetComponent<ZazuBoss>())
+      if (engine::GameObject* shield = boss->shieldObj.Get()) shield->SetActive(false);  // shot through its shield
+    const int before = booms->activations();
+    const auto copiesBefore = engine::World::FindObjectsOfType<DissolveOnEnable>().size() +
+                              engine::World::FindObjectsOfType<FallApart>().size();
+    EXPECT_TRUE(ship->AddDamage(EOwner::Player, EDamageType::Hit, 1e9f, nullptr));
+    EXPECT_FALSE(copy->activeSelf());
+    const auto copiesAfter = engine::World::FindObjectsOfType<DissolveOnEnable>().size() +
+                             engine::World::FindObjectsOfType<FallApart>().size();
+    EXPECT_TRUE(booms->activations() > before || copiesAfter > copiesBefore);
+    Steps(200);  // the effects play out and go back to their pools
   }
 }
 

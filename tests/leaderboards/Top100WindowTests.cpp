@@ -138,9 +138,13 @@ DifficultProfile Difficulty(const char* name) {
   return profile;
 }
 
+// A survival game scene: its spawner runs the selected difficulty.
+void StartSurvivalScene() { engine::GameObject::Create("DynamicSpawner")->AddComponent<DynamicSpawner>(); }
+
 TEST_F(Top100Test, ABannedSurvivorSeesTheFailedLookAtOnce) {
   DynamicSpawner::profiles = {Difficulty("Easy"), Difficulty("Medium")};
   DynamicSpawner::selectedProfile = std::make_shared<DifficultProfile>(DynamicSpawner::profiles[1]);
+  StartSurvivalScene();
   engine::ProtectedPrefs::SetInt(DreamloScores::kBannedKey, 1);
   client->InitDreamlo(false, 1);
   PlayerController::Scores = 500;
@@ -153,6 +157,7 @@ TEST_F(Top100Test, ABannedSurvivorSeesTheFailedLookAtOnce) {
 TEST_F(Top100Test, ASurvivorsNewTotalIsSentAndItsBoardShown) {
   DynamicSpawner::profiles = {Difficulty("Easy"), Difficulty("Medium")};
   DynamicSpawner::selectedProfile = std::make_shared<DifficultProfile>(DynamicSpawner::profiles[1]);
+  StartSurvivalScene();
   client->InitDreamlo(false, 1);
   PlayerController::Scores = 500;
   boards->Reply("/lb/privMedium/add-pipe/u100_1_dev1_Ace/500/1/0", "u100_1_dev1_Ace|500|1|0\nu100_0_x_Nope|9|1|0\n");
@@ -161,6 +166,18 @@ TEST_F(Top100Test, ASurvivorsNewTotalIsSentAndItsBoardShown) {
   EXPECT_EQ(top->look(), Top100Window::ELook::Loaded);
   EXPECT_EQ(top->textTitle->text, "Survival Mode Hard:");
   EXPECT_EQ(ShownRows(*top), (std::vector<std::pair<std::string, bool>>{{"Ace", true}}));
+}
+
+// Back in the menu after a survival game the difficulty stays selected, but no game runs: the
+// menu's window sends no score (it would be filed under the menu's own difficulty).
+TEST_F(Top100Test, TheMenuSendsNoScoreForADifficultyLeftSelected) {
+  DynamicSpawner::profiles = {Difficulty("Easy"), Difficulty("Medium")};
+  DynamicSpawner::selectedProfile = std::make_shared<DifficultProfile>(DynamicSpawner::profiles[1]);
+  PlayerController::Scores = 500;
+  Top100Window* top = Open(true);
+  Settle();
+  EXPECT_TRUE(boards->RequestsWith("/add").empty());
+  EXPECT_EQ(top->look(), Top100Window::ELook::Loading);  // waiting for a tab
 }
 
 }  // namespace

@@ -48,6 +48,18 @@ restore c2 a100
 "$BIN/spacetd" --headless --scene 1 --script "$SRC/tests/leaderboards/BoardsDemo.txt" --data-dir "$WORK/data"
 "$BIN/spacetd" --headless --scene 6 --script "$SRC/tests/leaderboards/TopWindow.txt" --data-dir "$WORK/data"
 
+# A survival game at Medium, from another device, played to defeat: its score goes from the game
+# to the Medium board (and to no other) and the defeat panel lists that board.
+mkdir -p "$WORK/survival"
+cp "$WORK/data/boards.json" "$WORK/survival/boards.json"
+printf '%s\n' 5eed5eed5eed5eed5eed5eed5eed5eed >"$WORK/survival/device-id"
+"$BIN/spacetd" --headless --scene 0 --script "$SRC/tests/leaderboards/SurvivalBoards.txt" --data-dir "$WORK/survival"
+URL=$(sed -n 's/.*"dreamloURL": "\([^"]*\)".*/\1/p' "$WORK/data/boards.json")
+board() { curl -s "$URL$(sed -n "s/.*\"$1\": \"\([^\"]*\)\".*/\1/p" "$WORK/data/boards.json")/pipe"; }
+medium=$(board publicMediumCode | grep -c "^u100_1_5eed5eed" || true)
+other=$( (board publicEasyCode; board publicHardCode) | grep -c 5eed5eed || true)
+echo "medium board: $medium survival entry, other boards: $other"
+
 # The write codes live in boards.json only.
 for code in $(sed -n 's/.*"private[A-Za-z0-9]*": "\([^"]*\)".*/\1/p' "$WORK/data/boards.json"); do
   if grep -rqF -- "$code" "$WORK/data/game.log" "$WORK/server.log" 2>/dev/null; then

@@ -14,12 +14,12 @@ class HudLanguageTest : public RoundsTest {
 
 TEST_F(HudLanguageTest, SwitchingToRussianRewritesTheCaptionsOnScreen) {
   Choose("English");
-  EXPECT_EQ(engine::UITest::TextOf("Hud/Fire"), "FIRE");
+  EXPECT_EQ(engine::UITest::TextOf("Hud/Controls/Fire"), "FIRE");
   EXPECT_EQ(engine::UITest::TextOf("Hud/Resources/CreditsCaption"), "Credits");
 
   Choose("Русский");
-  EXPECT_EQ(engine::UITest::TextOf("Hud/Fire"), "ОГОНЬ");
-  EXPECT_EQ(engine::UITest::TextOf("Hud/Switch"), "СЛЕДУЮЩАЯ ТУРЕЛЬ");
+  EXPECT_EQ(engine::UITest::TextOf("Hud/Controls/Fire"), "ОГОНЬ");
+  EXPECT_EQ(engine::UITest::TextOf("Hud/Controls/Switch"), "СЛЕДУЮЩАЯ ТУРЕЛЬ");
   EXPECT_EQ(engine::UITest::TextOf("Hud/Start"), "СТАРТ");
   EXPECT_EQ(engine::UITest::TextOf("Hud/Resources/CreditsCaption"), "Кредиты");
   EXPECT_EQ(engine::UITest::TextOf("Hud/Resources/CrystalsCaption"), "Кристаллы");
@@ -30,7 +30,7 @@ TEST_F(HudLanguageTest, SwitchingToRussianRewritesTheCaptionsOnScreen) {
   EXPECT_EQ(engine::UITest::TextOf("Hud/RoundMessage/Text").rfind("Приготовьтесь", 0), 0u);
 
   Choose("English");
-  EXPECT_EQ(engine::UITest::TextOf("Hud/Fire"), "FIRE");
+  EXPECT_EQ(engine::UITest::TextOf("Hud/Controls/Fire"), "FIRE");
 }
 
 TEST_F(HudLanguageTest, AWindowClosedDuringTheChangeOpensInTheNewLanguage) {

@@ -20,3 +20,11 @@ spacetd_checked_test(spacetd_house_advert_gold_buff
           --data-dir ${CMAKE_BINARY_DIR}/test-data/advert-script
   ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets"
   PASS "GoldBuffActive: active=no.*GoldBuffActive: active=yes.*gold multiplier 2")
+
+# The pause menu's Save: offered and answered between first-campaign rounds, gone during a round
+# and in survival.
+spacetd_checked_test(spacetd_headless_save_rule
+  COMMAND spacetd --headless --scene 0 --script ${CMAKE_SOURCE_DIR}/tests/rounds/SaveRuleScript.txt
+          --data-dir ${CMAKE_BINARY_DIR}/test-data/save-rule
+  ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets"
+  PASS "Buttons/Save: active=yes.*SaveWindow/Frame/Status: Game saved.*PauseCanvas/SaveWindow: active=yes.*PauseCanvas/SaveWindow: active=no.*Buttons/Save: active=no.*Buttons/Save: active=no.*Buttons/Save: active=no")

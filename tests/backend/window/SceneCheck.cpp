@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -118,8 +120,8 @@ TEST_F(Battle, TheSceneIsLitUnderItsSky) {
   const std::string& out = BattleRun().output;
   EXPECT_GT(Number(out, "meshDraws"), 0) << out;
   EXPECT_NE(out.find(" sky 1 "), std::string::npos) << out;
-  // Above the buttons on the right, below the caption: sky only.
-  ExpectSky(Ready(), {1000, 300, 260, 80});
+  // Above the shop's buttons on the right, below the frame counter: sky only.
+  ExpectSky(Ready(), {1000, 465, 260, 60});
   // The turret on its mount, below and behind START, is lit grey metal, brighter than the sky.
   const ScreenRect mount{590, 0, 100, 40};
   const Rgb metal = Mean(Ready(), mount, 0, 0, 1, 1);
@@ -134,9 +136,9 @@ TEST_F(Battle, HudButtonsShowTheirColours) {
     const char* what;
   };
   const Case cases[] = {
-      {"ready.png", "rect Hud/Fire", [](const Rgb& c) { return c.r > c.g + 0.25 && c.r > c.b + 0.25; }, "red"},
+      {"ready.png", "rect Hud/Controls/Fire", [](const Rgb& c) { return c.r > c.g + 0.25 && c.r > c.b + 0.25; }, "red"},
       {"ready.png", "rect Hud/Start", [](const Rgb& c) { return c.g > c.r + 0.2 && c.g > c.b + 0.2; }, "green"},
-      {"ready.png", "rect Hud/Switch",
+      {"ready.png", "rect Hud/Controls/Switch",
        [](const Rgb& c) { return c.b >= c.r && c.b - c.r < 0.25 && c.luminance() > 0.15 && c.luminance() < 0.5; }, "slate grey"},
       {"intro.png", "rect Hud/Transition/Close", [](const Rgb& c) { return c.b > c.r + 0.3 && c.b > c.g + 0.1; }, "blue"},
   };
@@ -149,7 +151,7 @@ TEST_F(Battle, HudButtonsShowTheirColours) {
 }
 
 TEST_F(Battle, LabelsSitInsideTheirButtons) {
-  for (const char* name : {"rect Hud/Fire", "rect Hud/Switch", "rect Hud/Start"})
+  for (const char* name : {"rect Hud/Controls/Fire", "rect Hud/Controls/Switch", "rect Hud/Start"})
     ExpectLabelInside(Ready(), RectOf(BattleRun(), name), name);
   ExpectLabelInside(BattleRun().pictures.at("intro.png"), RectOf(BattleRun(), "rect Hud/Transition/Close"), "OK");
 }
@@ -175,6 +177,127 @@ TEST_F(EnemyDemo, TheStationIsLitUnderItsSky) {
   const ScreenRect core = RectOf(EnemyRun(), "bounds Outpost/StationModel/Station/Core");
   ASSERT_GT(core.w, 10);
   EXPECT_GT(Mean(image, core, 0.3, 0.3, 0.7, 0.7).luminance(), 0.4);
+}
+
+// [SECTION] Deaths and the suicider's ram
+
+const std::vector<std::string> kDeathKinds = {"Fighter", "RocketFighter", "Frigate", "RocketFrigate", "Cruiser", "Carrier",
+                                              "Suicider", "Worm", "CubeSmall", "Cube", "CubeBoss"};
+
+std::vector<std::string> DeathPictures() {
+  std::vector<std::string> pictures = {"empty.png", "ram.png"};
+  for (const std::string& kind : kDeathKinds) pictures.push_back("death-" + kind + ".png");
+  return pictures;
+}
+
+const SceneRun& DeathsRun() {
+  static const SceneRun run = Play(5, SPACETD_SOURCE_DIR "/tests/backend/window/deaths-check.script", "deaths", DeathPictures());
+  return run;
+}
+
+class Deaths : public SceneCheck {
+ protected:
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(Expect(DeathsRun(), DeathPictures())); }
+  static const backend::PngImage& Picture(const std::string& name) { return DeathsRun().pictures.at(name); }
+
+  /// Where the script said a kind was on the screen just before it was struck.
+  static bool Where(const std::string& kind, int& x, int& y) {
+    const std::string key = "where " + kind + " ";
+    const size_t at = DeathsRun().output.find(key);
+    if (at == std::string::npos) return false;
+    return std::sscanf(DeathsRun().output.c_str() + at + key.size(), "%d %d", &x, &y) == 2;
+  }
+
+  /// The pixels of a rectangle whose colour changed clearly between two pictures (more than a
+  /// quarter of full scale, so that the twinkle of the stars does not count).
+  static int Changed(const backend::PngImage& a, const backend::PngImage& b, const ScreenRect& r) {
+    int changed = 0;
+    for (int y = std::max(0, r.y); y < std::min(a.height, r.y + r.h); ++y)
+      for (int x = std::max(0, r.x); x < std::min(a.width, r.x + r.w); ++x) {
+        const Rgb p = Pixel(a, x, y), q = Pixel(b, x, y);
+        changed += (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b)) / 3 > 0.25 ? 1 : 0;
+      }
+    return changed;
+  }
+};
+
+TEST_F(Deaths, TheSuiciderRamsTheStationInABigExplosion) {
+  const std::string& out = DeathsRun().output;
+  // The ram cost the station the suicider's explosion damage and paid nothing.
+  EXPECT_NE(out.find("rammed the station 1"), std::string::npos) << out;
+  EXPECT_NE(out.find("damage taken 120.0"), std::string::npos) << out;
+  EXPECT_NE(out.find("ship-death events 0"), std::string::npos) << out;
+  // On the station, the blast shows where there was only the station before the suicider came.
+  const ScreenRect core = RectOf(DeathsRun(), "bounds Outpost/StationModel/Station/Core");
+  ASSERT_GT(core.w, 10);
+  const ScreenRect station{core.x - 2 * core.w, core.y, core.w * 5, core.h * 4};
+  EXPECT_GT(Changed(Picture("empty.png"), Picture("ram.png"), station), 30);
+}
+
+// A ship that only vanished would leave the empty sky behind: each kind leaves an explosion,
+// a dissolving copy or a wreck where it died.
+TEST_F(Deaths, EveryKindDiesVisiblyWhereItWas) {
+  for (const std::string& kind : kDeathKinds) {
+    SCOPED_TRACE(kind);
+    int x = 0, y = 0;
+    ASSERT_TRUE(Where(kind, x, y)) << DeathsRun().output;
+    const ScreenRect place{x - 40, y - 40, 80, 80};
+    EXPECT_GT(Changed(Picture("empty.png"), Picture("death-" + kind + ".png"), place), 12);  // a ship that only vanished changes none
+  }
+}
+
+// [SECTION] The HUD under the settings
+
+const SceneRun& HudRun() {
+  static const SceneRun run =
+      Play(1, SPACETD_SOURCE_DIR "/tests/backend/window/hud-settings-check.script", "hud-settings", {"left.png", "right.png"});
+  return run;
+}
+
+class HudSettings : public SceneCheck {
+ protected:
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(Expect(HudRun(), {"left.png", "right.png"})); }
+  static bool Red(const Rgb& c) { return c.r > c.g + 0.25 && c.r > c.b + 0.25; }
+};
+
+TEST_F(HudSettings, TheFireControlsMoveToTheSideTheSettingsChoose) {
+  const ScreenRect fire = RectOf(HudRun(), "rect Hud/Controls/Fire");
+  ASSERT_GT(fire.w, 100);
+  EXPECT_LT(fire.x + fire.w, 640) << "laid out for the left hand";
+  const ScreenRect mirrored{1280 - fire.x - fire.w, fire.y, fire.w, fire.h};
+  const backend::PngImage& left = HudRun().pictures.at("left.png");
+  const backend::PngImage& right = HudRun().pictures.at("right.png");
+  EXPECT_TRUE(Red(Mean(left, fire, 0.05, 0.05, 0.95, 0.2)));
+  EXPECT_FALSE(Red(Mean(left, mirrored, 0.05, 0.05, 0.95, 0.2)));
+  // Right side: the same button across the screen, its label still reading the right way.
+  EXPECT_TRUE(Red(Mean(right, mirrored, 0.05, 0.05, 0.95, 0.2)));
+  EXPECT_FALSE(Red(Mean(right, fire, 0.05, 0.05, 0.95, 0.2)));
+  ExpectLabelInside(right, mirrored, "FIRE on the right");
+  // The shop's buttons go across with it, to the left edge.
+  EXPECT_LT(RectOf(HudRun(), "rect Hud/Buttons2/Shop").x, 640);
+}
+
+TEST_F(HudSettings, ShowFpsShowsTheCounterAndItsSwitchHidesIt) {
+  const std::string& out = HudRun().output;
+  EXPECT_NE(out.find(" fps\n"), std::string::npos) << out;  // "text Hud/Fps: 12 fps"
+  const ScreenRect counter = RectOf(HudRun(), "rect Hud/Fps");
+  EXPECT_GT(TextPixels(HudRun().pictures.at("left.png"), counter, 0, 0, 1, 1), 20);
+  EXPECT_NE(out.find("Hud/Fps: active=no"), std::string::npos) << out;
+  EXPECT_LT(TextPixels(HudRun().pictures.at("right.png"), counter, 0, 0, 1, 1), 5);
+}
+
+TEST_F(HudSettings, TheTutorialArrowPointsAtStartInTheFirstRound) {
+  const ScreenRect arrow = RectOf(HudRun(), "rect Hud/RoundMessage/Tutorial/Arrow");
+  const ScreenRect start = RectOf(HudRun(), "rect Hud/Start");
+  ASSERT_GT(arrow.w, 20);
+  // Just over the button, above its middle, and drawn in the highlight yellow.
+  EXPECT_GE(arrow.y, start.y + start.h);
+  EXPECT_LT(arrow.y, start.y + start.h + 30);
+  EXPECT_NEAR(arrow.x + arrow.w / 2, start.x + start.w / 2, 10);
+  const double yellow = windowcheck::Share(HudRun().pictures.at("left.png"), arrow, [](const Rgb& c) {
+    return c.r > 0.8 && c.g > 0.75 && c.b < 0.35;
+  });
+  EXPECT_GT(yellow, 0.15);
 }
 
 }  // namespace
