@@ -35,7 +35,10 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UIFactory.h"
+#include "rounds/AttributeUI.h"
 #include "rounds/HeatSlider.h"
+#include "rounds/InventoryWindow.h"
+#include "platform/engine/World.h"
 #include "rounds/PlayerController.h"
 #include "scenes/ShopWindows.h"
 #include "scenes/TargetCursors.h"
@@ -262,6 +265,32 @@ bool TurretsCommand(const ScriptLine& line, ScriptContext& context, std::string&
                                                 std::strtof(a[3].c_str(), nullptr));
     return true;
   }
+  if (a[0] == "row") {
+    // row <upgrade id>: the buy button of the open upgrade window's row for that id.
+    if (a.size() < 2) return error = "turrets row <upgrade id>", false;
+    const int id = std::atoi(a[1].c_str());
+    for (AttributeUI* row : engine::World::FindObjectsOfType<AttributeUI>())
+      if (engine::Button* buy = row->buttonUpgrade.Get();
+          buy && row->index == id && row->gameObject()->activeInHierarchy() && buy->interactable()) {
+        buy->onClick.Invoke();
+        context.RunFrames(1);
+        return true;
+      }
+    return error = "no upgrade row " + a[1] + " is shown", false;
+  }
+  if (a[0] == "tile") {
+    // tile <turret name>: the open inventory's tile of that turret.
+    std::string name;
+    for (size_t i = 1; i < a.size(); ++i) name += (i > 1 ? " " : "") + a[i];
+    for (InventoryItem* tile : engine::World::FindObjectsOfType<InventoryItem>())
+      if (tile->gameObject()->name == name && tile->gameObject()->activeInHierarchy()) {
+        tile->Select();
+        tile->ItemClick();
+        context.RunFrames(1);
+        return true;
+      }
+    return error = "no tile \"" + name + "\" is shown", false;
+  }
   if (a[0] == "money") {
     // money <credits> <crystals>: the player's purse (to buy within a short run).
     if (a.size() < 3) return error = "turrets money <credits> <crystals>", false;
@@ -273,7 +302,7 @@ bool TurretsCommand(const ScriptLine& line, ScriptContext& context, std::string&
 }
 
 const bool kCommandsRegistered = [] {
-  ScriptRunner::Register("turrets", {1, 4, "turrets <print|bots|watch|fire|aim|money> ...", TurretsCommand});
+  ScriptRunner::Register("turrets", {1, -1, "turrets <print|bots|watch|fire|aim|money> ...", TurretsCommand});
   return true;
 }();
 
