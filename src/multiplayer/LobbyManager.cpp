@@ -94,6 +94,7 @@ void LobbyManager::Awake() {
   }
   instance_ = this;
   isForcedToQuit = false;
+  joinedAt = Network::HasClient() ? Network::Client().ServerTime() : 0;
   if (DreamloScores* boards = dreamloScores.Get()) boards->InitDreamlo();
   ResetStatics();
   SettingsFlat::InitLoad();
@@ -571,6 +572,7 @@ void LobbyManager::ButtonExit() {
 
 void LobbyManager::OnJoinedRoom() {
   isReconnecting = false;
+  joinedAt = Network::Client().ServerTime();
   engine::Log::Info("match: joined the room again");
   OnJoinRoomOk.Invoke();
 }

@@ -82,6 +82,9 @@ class LobbyManager : public MatchHub, public engine::NetListener {
   float startTime = 0;
   bool gameStarted = false;
   bool isForcedToQuit = false, isForcedToQuitApp = false, isReconnecting = false;
+  /// Server time when this peer (re)joined the room: objects and calls older than it come from
+  /// the room's history.
+  double joinedAt = 0;
   int masterActorId = 0;
   bool meIsMaster = false;
   std::vector<int> sortedActors;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/BattleHub.h"
+#include "core/Economy.h"
 #include "core/ScriptableBasicSkin.h"
 #include "core/SkinsManager.h"
 #include "core/SmartCamera.h"
@@ -181,7 +182,13 @@ void NetTurret::Awake() {
     transform()->SetLocalPosition({0, 0, 0});
   }
   SpawnTurret();
-  TakeOwnSpot();
+  TakeOwnSpot(IsLive(createdAt_));
+  if (NetView* view = View.Get()) {
+    engine::Ref<NetTurret> self = this;
+    view->OnRefused.Subscribe([self](const engine::NetRefusal& refusal) {
+      if (NetTurret* t = self.Get()) t->OnRefused(refusal);
+    }, this);
+  }
   if (LobbyManager* hub = LobbyManager::Instance()) hub->OnSpotClaimed(spotIndex, IsBot, ownerActor);
 }
 
@@ -217,7 +224,12 @@ void NetTurret::SpawnTurret() {
 
 // The owner's player turret takes its own spot in the hub, with the stored state of that spot
 // when the turret there is the same model (a rejoin makes the turret anew).
-void NetTurret::TakeOwnSpot() {
+bool NetTurret::IsLive(double serverTime) const {
+  LobbyManager* hub = LobbyManager::Instance();
+  return !hub || serverTime >= hub->joinedAt;
+}
+
+void NetTurret::TakeOwnSpot(bool live) {
   LobbyManager* hub = LobbyManager::Instance();
   if (!hub || IsBot || !IsMine()) return;
   const int spots = SpotsPerPlayer();
@@ -229,7 +241,7 @@ void NetTurret::TakeOwnSpot() {
   }
   UpgradeTurret* model = upgradeTurret.Get();
   LobbyManager::PlayerTurrets[static_cast<size_t>(localSpotIndex)] = model;
-  if (model)
+  if (model && live)
     if (TurretState* stored = hub->GetInventoryItemBySpotIndex(localSpotIndex);
         stored && stored->turretName && *stored->turretName == model->gameObject()->name)
       model->LoadDataFromState(*stored, false);
@@ -289,6 +301,7 @@ void NetTurret::ReadStream(const TurretStream& message) {
 
 void NetTurret::SendChange(int newTurretIndex) {
   if (!Network::HasClient() || !viewId) return;
+  previousTurretIndex_ = turretIndex;
   Network::Client().ClearBufferedRpcs(viewId);
   Network::Client().Rpc(viewId, kChange, engine::ERpcTarget::AllBuffered, {int32_t(newTurretIndex)});
 }
@@ -315,10 +328,27 @@ void NetTurret::SyncState(const TurretState& state) {
     Network::Client().Rpc(viewId, kSync, engine::ERpcTarget::OthersBuffered, {EncodeState(state, SkinNames())});
 }
 
-void NetTurret::ApplyChange(int newTurretIndex) {
+void NetTurret::ApplyChange(int newTurretIndex, bool live) {
   turretIndex = newTurretIndex;
   SpawnTurret();
-  TakeOwnSpot();
+  TakeOwnSpot(live);
+}
+
+void NetTurret::OnRefused(const engine::NetRefusal& refusal) {
+  if (refusal.request != "call") return;
+  engine::Log::Warning("match: the room refused the turret's \"" + refusal.method + "\"");
+  UpgradeTurret* model = upgradeTurret.Get();
+  if (refusal.method == kUpgrade && model && !IsBot) {
+    // The purchase only paid; the level that never comes back is paid back.
+    const uint8_t* id = refusal.args.size() == 1 ? refusal.args[0].Get<uint8_t>() : nullptr;
+    if (const UpgradeAttr* attribute = id ? model->Attribute(*id) : nullptr) {
+      Economy::Refund(attribute->UpgradeCost(), attribute->UpgradeCrystals());
+      LobbyManager::UpdateUI();
+    }
+  } else if (refusal.method == kChange && previousTurretIndex_ >= 0) {
+    ApplyChange(previousTurretIndex_);
+    previousTurretIndex_ = -1;
+  }
 }
 
 void NetTurret::ApplyUpgrade(uint8_t upgradeId) {
@@ -374,7 +404,7 @@ void NetTurret::OnRpc(const engine::NetRpcCall& call) {
       PeerDrops::Drop("a turret change past the catalogue", index ? "index " + std::to_string(*index) : "no index");
       return;
     }
-    ApplyChange(*index);
+    ApplyChange(*index, IsLive(call.serverTime));
   } else if (call.method == kUpgrade) {
     const uint8_t* id = args.size() == 1 ? args[0].Get<uint8_t>() : nullptr;
     if (!id) {
@@ -444,6 +474,7 @@ void NetTurret::RegisterTemplate() {
     turret->spotIndex = *spotData;
     turret->turretIndex = *turretData;
     turret->IsBot = *botData;
+    turret->createdAt_ = info.serverTime;
     engine::Ref<NetTurret> owner = turret;
     view->onRpc = [owner](const engine::NetRpcCall& call) {
       if (NetTurret* t = owner.Get()) t->OnRpc(call);

@@ -102,7 +102,8 @@ class NetTurret : public engine::Component, public NetTurretLink {
   void SyncState(const TurretState& state);
 
   // [SECTION] Received (also the owner's own "Change")
-  void ApplyChange(int newTurretIndex);
+  /// `live`: sent now, not replayed from the room's history (see TakeOwnSpot).
+  void ApplyChange(int newTurretIndex, bool live = true);
   void ApplyUpgrade(uint8_t upgradeId);
   void ApplySkin(const SkinChoice& choice);
   void ApplySkinBot(uint8_t skinId, uint8_t colorId, uint8_t emissionId);
@@ -134,8 +135,16 @@ class NetTurret : public engine::Component, public NetTurretLink {
 
  private:
   void SpawnTurret();
-  void TakeOwnSpot();
+  /// The owner's player turret takes its spot in the hub. Made live, it wears the stored state of
+  /// that spot; replayed from the room's history (a rejoin), its buffered calls that follow bring
+  /// the levels and skin back, so the stored levels are not added on top of them.
+  void TakeOwnSpot(bool live);
+  bool IsLive(double serverTime) const;
   void OnRpc(const engine::NetRpcCall& call);
+  /// The room refused a call of this owner: a paid level is paid back, a model change undone.
+  void OnRefused(const engine::NetRefusal& refusal);
+  int previousTurretIndex_ = -1;
+  double createdAt_ = 0;
   bool FromController(const engine::NetRpcCall& call) const;
   bool awoke_ = false;
 };

@@ -27,6 +27,7 @@
 #include "multiplayer/NetController.h"
 #include "multiplayer/NetTurret.h"
 #include "multiplayer/Network.h"
+#include "multiplayer/SpotNumber.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Time.h"
 #include "platform/math/AnimationCurve.h"
@@ -125,6 +126,35 @@ HeatSlider* BuildHeatBar(engine::GameObject* canvas) {
   slider->handle = handle;
   return slider;
 }
+
+// Every spot of the station gets its number (the player's own spot number, 1..), shown by the mode
+// on the player's own spots; the numbers draw under the HUD's windows.
+class SpotNumbers : public engine::Component {
+  ENGINE_COMPONENT(SpotNumbers)
+ public:
+  engine::Ref<engine::GameObject> layer;
+  void Start() override {
+    engine::GameObject* parent = layer.Get();
+    LobbyManager* hub = LobbyManager::Instance();
+    if (!parent || !hub) return;
+    const int spots = hub->SpotsPerPlayer();
+    for (size_t i = 0; i < LobbyManager::AllSpots.size(); ++i) {
+      engine::Transform* spot = LobbyManager::AllSpots[i].Get();
+      if (!spot || spot->gameObject()->GetComponent<SpotNumber>()) continue;
+      engine::Image* ring = engine::UIFactory::CreateImage(parent, "Spot" + std::to_string(i), {44, 44});
+      ring->sprite = "InlineSprites/ring";
+      ring->color = engine::Color(1, 235.0f / 255.0f, 4.0f / 255.0f, 0.9f);
+      ring->raycastTarget = false;
+      engine::Text* digit = widgets::Caption(ring->gameObject(), "Number", std::to_string(static_cast<int>(i) % spots + 1),
+                                             {40, 40}, {0, 0}, 24);
+      digit->color = ring->color;
+      digit->raycastTarget = false;
+      auto* number = spot->gameObject()->AddComponent<SpotNumber>();
+      number->spriteNumber = ring->gameObject();
+      number->SetVisibility(false);
+    }
+  }
+};
 
 // The in-game buttons of the match open the windows.
 void OpenWith(engine::GameObject* canvas, const char* buttonName, engine::GameObject* window) {
@@ -320,6 +350,9 @@ void BuildMatchTurretHud(LobbyManager& hub, NetController& controller, engine::G
   controller.heatSlider = heat;
   controller.listAlwaysHide.push_back(fire->gameObject());
   controller.listAlwaysHide.push_back(heat->gameObject());
+  auto* numbers = engine::RectTransform::Create("SpotNumbers", canvas);
+  numbers->transform()->SetAsFirstSibling();
+  numbers->gameObject()->AddComponent<SpotNumbers>()->layer = numbers->gameObject();
   std::vector<engine::GameObject*> windows = BuildMatchShopWindows(canvas, hub.station.Get());
   OpenWith(canvas, "Shop", windows[0]);
   OpenWith(canvas, "Upgrades", windows[1]);
