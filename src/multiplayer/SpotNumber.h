@@ -13,7 +13,7 @@ class SpotNumber : public engine::Component {
   /// The label that draws the number.
   engine::Ref<engine::GameObject> spriteNumber;
   /// How far above the spot the number stands, in world units.
-  float height = 3;
+  float height = 0.5f;
 
   bool IsNumberVisible() const;
   void SetVisibility(bool visible);

@@ -156,6 +156,19 @@ class SpotNumbers : public engine::Component {
   }
 };
 
+// A window of the match hides the HUD while it is open (its preview frame is a hole the aim cursor
+// and the spot numbers would show through), and brings it back when it goes.
+class HidesHud : public engine::Component {
+  ENGINE_COMPONENT(HidesHud)
+ public:
+  void OnEnable() override {
+    if (NetController* controller = NetController::Instance()) controller->HideUI(false);
+  }
+  void OnDisable() override {
+    if (NetController* controller = NetController::Instance()) controller->ShowUI();
+  }
+};
+
 // The in-game buttons of the match open the windows.
 void OpenWith(engine::GameObject* canvas, const char* buttonName, engine::GameObject* window) {
   engine::Transform* found = canvas->transform().Find(std::string("Hud/") + buttonName);
@@ -345,19 +358,26 @@ void BuildMatchTurretHud(LobbyManager& hub, NetController& controller, engine::G
   SmartCamera* camera = BuildCameraRig();
   camera->playerCursor = BuildCursor(canvas);
   BuildTargetCursors(*canvas, *camera->playerCursor);
+  for (const char* layer : {"Target Cursors", "Lead Markers"})
+    if (engine::Transform* found = canvas->transform().Find(layer)) controller.listAlwaysHide.push_back(found->gameObject());
   engine::Button* fire = BuildFireButton(canvas);
   HeatSlider* heat = BuildHeatBar(canvas);
   controller.heatSlider = heat;
   controller.listAlwaysHide.push_back(fire->gameObject());
   controller.listAlwaysHide.push_back(heat->gameObject());
+  controller.listAlwaysHide.push_back(camera->playerCursor->gameObject());
   auto* numbers = engine::RectTransform::Create("SpotNumbers", canvas);
   numbers->transform()->SetAsFirstSibling();
   numbers->gameObject()->AddComponent<SpotNumbers>()->layer = numbers->gameObject();
+  controller.listAlwaysHide.push_back(numbers->gameObject());
   std::vector<engine::GameObject*> windows = BuildMatchShopWindows(canvas, hub.station.Get());
   OpenWith(canvas, "Shop", windows[0]);
   OpenWith(canvas, "Upgrades", windows[1]);
   OpenWith(canvas, "Inventory", windows[2]);
-  for (engine::GameObject* window : windows) controller.windows.push_back(window);
+  for (engine::GameObject* window : windows) {
+    window->AddComponent<HidesHud>();
+    controller.windows.push_back(window);
+  }
 }
 
 }  // namespace spacetd
