@@ -22,6 +22,8 @@
 #include "platform/engine/World.h"
 #include "platform/serial/ByteReader.h"
 #include "platform/serial/ByteWriter.h"
+#include "platform/storage/JsonReader.h"
+#include "platform/storage/Resources.h"
 
 namespace spacetd {
 
@@ -60,6 +62,13 @@ std::vector<engine::Ref<NetTurret>>& Registry() {
 }
 
 }  // namespace
+
+void NetTurretProfile::Load(const engine::JsonReader& reader) {
+  const std::string delivery = reader.String("streamDelivery", "unreliable");
+  if (delivery == "reliable") streamDelivery = engine::EStreamDelivery::Reliable;
+  else if (delivery == "unreliable") streamDelivery = engine::EStreamDelivery::UnreliableSequenced;
+  else reader.Fail("streamDelivery", "is \"reliable\" or \"unreliable\"");
+}
 
 // [SECTION] Wire forms
 
@@ -382,11 +391,15 @@ void NetTurret::ApplyState(const TurretState& state) {
   if (UpgradeTurret* model = upgradeTurret.Get()) model->LoadDataFromState(state, !IsMine());
 }
 
-// Every turret call comes from the peer that controls the turret; the room server refuses the
-// others, and a receiver drops any that come through anyway.
+// Every turret call comes from the peer that controls the turret (or the player who mounted it);
+// the room server refuses the others, and a receiver drops any live one that comes through anyway.
+// Calls replayed from the room's history were checked by the server when they were sent: control
+// may have passed since (a player dropped, the master changed), so they are taken as they come.
 bool NetTurret::FromController(const engine::NetRpcCall& call) const {
   if (!Network::HasClient() || Network::Client().OfflineMode()) return true;
+  if (!IsLive(call.serverTime)) return true;
   if (call.senderActor == Network::Client().LocalActorNumber() && IsMine()) return true;
+  if (!IsBot && ownerActor != 0 && call.senderActor == ownerActor) return true;
   return call.senderActor == Network::Client().OwnerOf(viewId);
 }
 
@@ -446,7 +459,9 @@ void NetTurret::OnRpc(const engine::NetRpcCall& call) {
 // [SECTION] The network template
 
 void NetTurret::RegisterTemplate() {
-  Network::RegisterTemplate(kTemplate, [](const engine::NetViewInfo& info) -> engine::GameObject* {
+  const NetTurretProfile* profile = engine::Resources::TryLoad<NetTurretProfile>("Multiplayer/NetTurret");
+  const engine::EStreamDelivery delivery = profile ? profile->streamDelivery : engine::EStreamDelivery::UnreliableSequenced;
+  Network::RegisterTemplate(kTemplate, [delivery](const engine::NetViewInfo& info) -> engine::GameObject* {
     const int32_t* spotData = info.data.size() == 3 ? info.data[0].Get<int32_t>() : nullptr;
     const int32_t* turretData = info.data.size() == 3 ? info.data[1].Get<int32_t>() : nullptr;
     const bool* botData = info.data.size() == 3 ? info.data[2].Get<bool>() : nullptr;
@@ -491,7 +506,7 @@ void NetTurret::RegisterTemplate() {
     });
     // Set on every peer, so the writing follows control of the view.
     if (Network::HasClient())
-      Network::Client().SetStreamWriter(info.viewId, engine::EStreamDelivery::UnreliableSequenced,
+      Network::Client().SetStreamWriter(info.viewId, delivery,
                                         [owner](std::vector<uint8_t>& out) {
                                           NetTurret* t = owner.Get();
                                           if (!t) return false;

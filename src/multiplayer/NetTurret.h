@@ -29,6 +29,7 @@
 #include "platform/math/Color.h"
 #include "platform/math/Math.h"
 #include "platform/net/NetTypes.h"
+#include "platform/storage/ScriptableObject.h"
 
 namespace spacetd {
 
@@ -37,6 +38,14 @@ class ScriptableBasicSkin;
 class UpgradeTurret;
 class ZTurretSystem;
 class ZWeapon;
+
+/// The network turret template's settings (asset "Multiplayer/NetTurret"):
+///   {"streamDelivery": "unreliable" | "reliable"}
+class NetTurretProfile : public engine::ScriptableObject {
+ public:
+  engine::EStreamDelivery streamDelivery = engine::EStreamDelivery::UnreliableSequenced;
+  void Load(const engine::JsonReader& reader) override;
+};
 
 /// One message of the turret stream.
 struct TurretStream {

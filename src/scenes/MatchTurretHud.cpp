@@ -258,6 +258,14 @@ void WatchBotWeapons() {
   }
 }
 
+bool EveryBotKilled() {
+  LobbyManager* hub = LobbyManager::Instance();
+  if (!hub || hub->listIneBots.empty()) return false;
+  for (const auto& entry : hub->listIneBots)
+    if (IneBot* bot = entry.Get(); bot && !bot->suspended && bot->shotStats->kills == 0) return false;
+  return true;
+}
+
 void PrintBots(std::ostream& out) {
   LobbyManager* hub = LobbyManager::Instance();
   if (!hub) return;
@@ -286,10 +294,13 @@ bool TurretsCommand(const ScriptLine& line, ScriptContext& context, std::string&
     return true;
   }
   if (a[0] == "watch") {
-    // watch <seconds>: the bots play on while their shots are checked.
-    if (a.size() < 2) return error = "turrets watch <seconds>", false;
+    // watch <seconds> [kills]: the bots play on while their shots are checked, for the time or,
+    // with "kills", until every bot has killed a ship.
+    if (a.size() < 2) return error = "turrets watch <seconds> [kills]", false;
+    const bool untilKills = a.size() > 2 && a[2] == "kills";
     const double end = engine::Time::realtimeSinceStartup() + std::atof(a[1].c_str());
     while (engine::Time::realtimeSinceStartup() < end && !engine::Application::quitRequested() && !LobbyManager::GameOver) {
+      if (untilKills && EveryBotKilled()) break;
       WatchBotWeapons();
       context.RunFrames(1);
     }

@@ -16,5 +16,5 @@ spacetd_checked_test(spacetd_match_bots
   COMMAND ${CMAKE_COMMAND} -E env SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets
           SPACETD_REGIONS=${CMAKE_SOURCE_DIR}/tests/multiplayer/NoServerRegions.txt
           sh -c "rm -rf '${CMAKE_BINARY_DIR}/test-data/match-bots' && exec '$<TARGET_FILE:spacetd>' --headless --scene 0 --script '${CMAKE_SOURCE_DIR}/tests/multiplayer/MatchBots.txt' --data-dir '${CMAKE_BINARY_DIR}/test-data/match-bots'"
-  TIMEOUT 300
-  PASS "bot: Mirel place 1 credits [0-4]?[0-9]?[0-9]?[0-9] crystals [0-9]+ turret [A-Za-z ]+ level [1-9][0-9]* shots [1-9][0-9]* kills [1-9][0-9]*\nbot: Tobrak place 2 credits [0-4]?[0-9]?[0-9]?[0-9] crystals [0-9]+ turret [A-Za-z ]+ level [1-9][0-9]* shots [1-9][0-9]* kills [0-9]+\nbot shots: [1-9][0-9]* outside the cone 0 while overheated 0\n")
+  TIMEOUT 420
+  PASS "bot: Mirel place 1 credits [0-4]?[0-9]?[0-9]?[0-9] crystals [0-9]+ turret [A-Za-z ]+ level [1-9][0-9]* shots [1-9][0-9]* kills [1-9][0-9]*\nbot: Tobrak place 2 credits [0-4]?[0-9]?[0-9]?[0-9] crystals [0-9]+ turret [A-Za-z ]+ level [1-9][0-9]* shots [1-9][0-9]* kills [1-9][0-9]*\nbot shots: [1-9][0-9]* outside the cone 0 while overheated 0\n")
