@@ -236,10 +236,9 @@ void BuildMatchScene() {
   hub->reconnectWindow = reconnect;
   controller->windows.push_back(results->gameObject());
   BuildMatchWorld(*hub, *controller, root);
-  BuildMatchTurretHud(*hub, *controller, root);
-
-  // The co-op voyage adds its ship, seats, steps and windows.
+  // The co-op voyage adds its ship, seats, steps and windows; the station modes their turrets'.
   if (RoomPlaysVoyage()) BuildVoyageWorld(*hub, *controller, root);
+  else BuildMatchTurretHud(*hub, *controller, root);
   SetRunReporter(PrintMatch);
 }
 
