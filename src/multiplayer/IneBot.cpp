@@ -36,6 +36,9 @@ bool IsMaster() { return Network::HasClient() && Network::Client().IsMasterClien
 
 float Now() { return engine::Time::time(); }
 
+// The station modes' bot; the co-op voyage's crew bots take their seats by their own rules.
+bool StationBot() { return LobbyManager::LobbyMode != ELobbyMode::RuzeRidiva; }
+
 const std::pair<const char*, EOwner> kKinds[] = {
     {"Fighter", EOwner::Fighter}, {"Frigate", EOwner::Frigate},   {"Cruiser", EOwner::Cruiser},
     {"Carrier", EOwner::Carrier}, {"Suicider", EOwner::Suicider}, {"Boss", EOwner::Boss},
@@ -116,6 +119,7 @@ void IneBot::Init(int botIndex, ShipManager* manager) {
           break;
         }
     }
+  if (!StationBot()) actions.clear();
   // Every bot works on copies of its actions.
   ScriptableBotAction* initial = nullptr;
   for (size_t i = 0; i < actions.size(); ++i) {
@@ -128,6 +132,7 @@ void IneBot::Init(int botIndex, ShipManager* manager) {
 }
 
 void IneBot::OnEnable() {
+  if (!StationBot()) return;
   prevAction = nullptr;
   for (const auto& action : actions)
     if (action) action->Init(*this);
@@ -228,7 +233,7 @@ void IneBot::StopFiring() {
 }
 
 void IneBot::FixedUpdate() {
-  if (suspended || !IsMaster()) return;
+  if (suspended || !IsMaster() || !StationBot()) return;
   // A model change rebuilds the turret: follow it.
   if (NetTurret* turret = currentNetTurret.Get(); turret && turret->upgradeTurret.Get() != CurrentTurret.Get()) {
     CurrentTurret = turret->upgradeTurret;
