@@ -3,15 +3,22 @@
 // player's own turrets, the selected turret and weapon, the score multiplier and the mode live
 // here, written by the match and read by turrets, weapons, enemies and the station.
 #pragma once
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/ELobbyMode.h"
+#include "core/SaveRecord.h"
+#include "platform/math/Color.h"
+#include "platform/engine/Event.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"
 
 namespace spacetd {
 
+class ScriptableBasicSkin;
 class StationSetup;
+class TurretState;
 class UpgradeTurret;
 class ZWeapon;
 
@@ -36,6 +43,13 @@ class MatchHub : public engine::Component {
   /// The co-op voyage's kill-reward multiplier, the voyage spawner's bounty multiplier (1 until
   /// a spawner runs); the kill reward reads it in the voyage.
   static inline float CoopResourceMultiplier = 1;
+  /// The player's turrets of this match: a record with slotId k is mounted on own spot k - 1,
+  /// slotId 0 is in storage. Made on first use; kept across a reconnect.
+  static inline RecordList<TurretState> inventory;
+  /// The own spot the player aims from.
+  static inline int CurrentTurretIndex = 0;
+  /// A turret or station level changed in the match: open upgrade windows refresh.
+  static inline engine::Event<> OnUpgradesChanged;
 
   /// The station model the match's station wears.
   engine::Ref<StationSetup> stationSetup;
@@ -46,6 +60,37 @@ class MatchHub : public engine::Component {
   }
   /// The selected weapon's heat changed; the match shows it and sends it to the other players.
   virtual void HeatChanged(float heat, float heat2) { (void)heat; (void)heat2; }
+
+  // [SECTION] What the shop, upgrade and inventory windows do in a match (the match's hub
+  // overrides these; the defaults do nothing)
+  /// The player's own spots.
+  virtual int SpotsPerPlayer() const { return 1; }
+  /// The player's own spot of that index, or none.
+  virtual engine::Transform* OwnSpot(int localSpotIndex) const { (void)localSpotIndex; return nullptr; }
+  virtual void SelectSpot(int localSpotIndex) { (void)localSpotIndex; }
+  /// Mounts the catalogue turret on an own spot (another model on a taken one) for every player.
+  virtual void MountPlayerTurret(int localSpotIndex, UpgradeTurret* catalogueTurret) {
+    (void)localSpotIndex, (void)catalogueTurret;
+  }
+  virtual void UnmountTurret(int localSpotIndex) { (void)localSpotIndex; }
+  virtual void UpdateInventory() {}
+  virtual void InventoryAddNew(int localSpotIndex, UpgradeTurret* turret) { (void)localSpotIndex, (void)turret; }
+  /// A paid turret upgrade (0..9) of the selected turret, or station upgrade (10, 11), applied by
+  /// every player; false when the match could not send it.
+  virtual bool UpgradeTurretNet(uint8_t upgradeId) { (void)upgradeId; return false; }
+  virtual bool UpgradeStationNet(uint8_t upgradeId) { (void)upgradeId; return false; }
+  /// The turret's skin choice, sent to the other players.
+  virtual void SyncSkin(UpgradeTurret& turret, ScriptableBasicSkin* skin, bool useColor, const engine::Color& color,
+                        const engine::Color& emission) {
+    (void)turret, (void)skin, (void)useColor, (void)color, (void)emission;
+  }
+  /// A stored record's levels and skin on the mounted turret, for every player.
+  virtual void SyncState(UpgradeTurret& turret, const TurretState& state) { (void)turret, (void)state; }
+  /// What the mode offers in its windows.
+  virtual bool AllowsTurretUpgrades() const { return true; }
+  virtual bool AllowsStationUpgrades() const { return true; }
+  virtual bool AllowsSkins() const { return true; }
+  virtual bool ShowsSwitchTurret() const { return true; }
 
  protected:
   static inline engine::Ref<MatchHub> instance_;

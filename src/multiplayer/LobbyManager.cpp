@@ -4,7 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/BattleHub.h"
+#include "core/SmartCamera.h"
 #include "core/StationSetup.h"
+#include "core/TurretLibrary.h"
+#include "core/TurretState.h"
+#include "core/ZTurretSystem.h"
 #include "core/Station.h"
 #include "core/UpgradeTurret.h"
 #include "core/ZWeapon.h"
@@ -15,6 +20,8 @@
 #include "multiplayer/GameOverWindow.h"
 #include "multiplayer/NetController.h"
 #include "multiplayer/NetModeSettings.h"
+#include "multiplayer/NetStation.h"
+#include "multiplayer/NetTurret.h"
 #include "multiplayer/Network.h"
 #include "multiplayer/ReconnectWindow.h"
 #include "multiplayer/ShipManager.h"
@@ -31,7 +38,6 @@ const ScriptableNetMode* LobbyManager::Mode = nullptr;
 NetModeSettings* LobbyManager::ModeSettings = nullptr;
 bool LobbyManager::GameOver = false;
 std::vector<engine::Ref<engine::Transform>> LobbyManager::PlayerSpots;
-int LobbyManager::CurrentTurretIndex = 0;
 
 engine::Event<> LobbyManager::OnUpdateUI;
 engine::Event<> LobbyManager::OnReconnect;
@@ -66,10 +72,6 @@ void LoadMenu() {
 
 }  // namespace
 
-void MatchTurret::Start() {
-  if (LobbyManager* hub = LobbyManager::Instance()) hub->OnSpotClaimed(globalSpot, isBot, ownerActor);
-}
-
 void LobbyManager::ResetStatics() {
   GameOver = false;
   ModeSettings = nullptr;
@@ -82,6 +84,7 @@ void LobbyManager::ResetStatics() {
   LobbyMode = ELobbyMode::None;
   CurrentTurretIndex = 0;
   ScoresMultiplier = 1;
+  inventory.reset();
 }
 
 void LobbyManager::Awake() {
@@ -91,6 +94,7 @@ void LobbyManager::Awake() {
   }
   instance_ = this;
   isForcedToQuit = false;
+  joinedAt = Network::HasClient() ? Network::Client().ServerTime() : 0;
   if (DreamloScores* boards = dreamloScores.Get()) boards->InitDreamlo();
   ResetStatics();
   SettingsFlat::InitLoad();
@@ -144,6 +148,8 @@ void LobbyManager::FindModeFromRoom() {
 }
 
 void LobbyManager::OnEnable() {
+  if (!stationUpgrades_)
+    stationUpgrades_ = NetStation::OnStationUpgrade.Subscribe([] { OnUpgradesChanged.Invoke(); }, this);
   if (Network::HasClient() && !listening_) {
     Network::Client().AddListener(this);
     listening_ = true;
@@ -151,6 +157,8 @@ void LobbyManager::OnEnable() {
 }
 
 void LobbyManager::OnDisable() {
+  NetStation::OnStationUpgrade.Unsubscribe(stationUpgrades_);
+  stationUpgrades_ = 0;
   if (listening_ && Network::HasClient()) Network::Client().RemoveListener(this);
   listening_ = false;
   if (instance_.Get() == this) instance_ = nullptr;
@@ -257,18 +265,11 @@ IneBot* LobbyManager::RegisterBot(const IneBot& botTemplate, int botIndex) {
   engine::GameObject* copy = engine::Instantiate(botTemplate.gameObject(), &gameObject()->transform());
   auto* bot = copy->GetComponent<IneBot>();
   if (!bot) return nullptr;
-  int players = Room() ? static_cast<int>(Room()->players.size()) : 1;
-  bot->Init(botIndex, players);
-  listBots.push_back(bot->stats);
+  // The bot mounts its own turret as it starts; the hub makes none for it.
   listIneBots.push_back(bot);
+  bot->Init(botIndex, GetShipManager());
+  listBots.push_back(bot->stats);
   engine::Log::Info("match: bot " + bot->stats.nickName + " takes place " + std::to_string(botIndex));
-  // The voyage's crew bots take seats of the shared ship instead of station spots.
-  if (Network::HasClient() && Network::Client().InRoom() && Network::Client().IsMasterClient() &&
-      LobbyMode != ELobbyMode::RuzeRidiva) {
-    int spots = ModeSettings ? ModeSettings->spotsPerPlayer : 1;
-    Network::Client().InstantiateRoomObject("Turret", {}, {}, 0,
-                                            {int32_t(botIndex * spots), int32_t(0), true});
-  }
   return bot;
 }
 
@@ -299,15 +300,6 @@ void LobbyManager::GiveBotPleasure(int creditsMin, int creditsMax, int crystalsM
 
 // [SECTION] Spots
 
-void LobbyManager::SelectSpot(int localSpotIndex) {
-  if (localSpotIndex < 0 || localSpotIndex >= static_cast<int>(PlayerTurrets.size())) return;
-  CurrentTurretIndex = localSpotIndex;
-  UpgradeTurret* turret = PlayerTurrets[static_cast<size_t>(localSpotIndex)].Get();
-  if (!turret) return;  // an empty spot keeps the turret and weapon chosen before
-  SelectedTurret = turret;
-  SelectedWeapon = turret->gameObject()->GetComponentInChildren<ZWeapon>(true);
-}
-
 int LobbyManager::GetMySpots() {
   if (sortedActors.empty())
     if (const engine::NetRoom* room = Room())
@@ -323,8 +315,8 @@ int LobbyManager::GetPlayerIndex(int actorNumber) {
 
 std::vector<int> LobbyManager::HeldSpots() const {
   std::vector<int> held;
-  for (MatchTurret* turret : engine::World::FindObjectsOfType<MatchTurret>(true))
-    if (turret->ownerActor != LocalActor() || turret->isBot) held.push_back(turret->globalSpot);
+  for (NetTurret* turret : NetTurret::All())
+    if (turret->ownerActor != LocalActor() || turret->IsBot) held.push_back(turret->spotIndex);
   return held;
 }
 
@@ -333,9 +325,9 @@ void LobbyManager::ChooseFreeSpotIndex() {
   int places = Room() ? Room()->maxPlayers : (Mode ? Mode->maxPlayers : 1);
   if (places <= 0) places = Mode ? Mode->maxPlayers : 1;
   std::vector<int> byPlayers, byBots;
-  for (MatchTurret* turret : engine::World::FindObjectsOfType<MatchTurret>(true)) {
-    if (turret->isBot) byBots.push_back(turret->globalSpot / spots);
-    else if (turret->ownerActor != LocalActor()) byPlayers.push_back(turret->globalSpot / spots);
+  for (NetTurret* turret : NetTurret::All()) {
+    if (turret->IsBot) byBots.push_back(turret->spotIndex / spots);
+    else if (turret->ownerActor != LocalActor()) byPlayers.push_back(turret->spotIndex / spots);
   }
   for (const auto& entry : listIneBots)
     if (IneBot* bot = entry.Get(); bot && !bot->suspended) byBots.push_back(bot->BotIndex);
@@ -360,12 +352,6 @@ void LobbyManager::ChooseFreeSpotIndex() {
   PlayerTurrets.assign(static_cast<size_t>(spots), nullptr);
 }
 
-void LobbyManager::MountStartTurret(int catalogueIndex) {
-  if (!Network::HasClient() || !Network::Client().InRoom()) return;
-  int spots = ModeSettings ? std::max(1, ModeSettings->spotsPerPlayer) : 1;
-  Network::Client().Instantiate("Turret", {}, {}, 0, {int32_t(PlayerIndex * spots), int32_t(catalogueIndex), false});
-}
-
 void LobbyManager::OnSpotClaimed(int globalSpot, bool isBot, int ownerActor) {
   (void)ownerActor;
   if (isBot || !Network::HasClient() || !Network::Client().IsMasterClient()) return;
@@ -377,9 +363,8 @@ void LobbyManager::OnSpotClaimed(int globalSpot, bool isBot, int ownerActor) {
     if (!bot || bot->suspended || bot->BotIndex != place) continue;
     bot->suspended = true;
     engine::Log::Info("match: bot " + bot->stats.nickName + " gives place " + std::to_string(place) + " to a player");
-    for (MatchTurret* turret : engine::World::FindObjectsOfType<MatchTurret>(true))
-      if (turret->isBot && turret->globalSpot / spots == place)
-        if (auto* view = turret->gameObject()->GetComponent<NetView>()) Network::Client().Destroy(view->ViewId());
+    for (NetTurret* turret : NetTurret::All())
+      if (turret->IsBot && turret->spotIndex / spots == place) Network::Client().Destroy(turret->viewId);
   }
 }
 
@@ -391,6 +376,174 @@ std::string LobbyManager::NameFromIndex(int buildIndex) {
   if (dot != std::string::npos) path = path.substr(0, dot);
   return path;
 }
+
+// [SECTION] Spots and turrets
+
+int LobbyManager::SpotsPerPlayer() const { return ModeSettings ? std::max(1, ModeSettings->spotsPerPlayer) : 1; }
+
+engine::Transform* LobbyManager::OwnSpot(int localSpotIndex) const {
+  if (localSpotIndex < 0 || localSpotIndex >= SpotsPerPlayer()) return nullptr;
+  const size_t global = static_cast<size_t>(localSpotIndex + PlayerIndex * SpotsPerPlayer());
+  return global < AllSpots.size() ? AllSpots[global].Get() : nullptr;
+}
+
+void LobbyManager::SelectSpot(int localSpotIndex) {
+  if (localSpotIndex < 0 || localSpotIndex >= static_cast<int>(PlayerTurrets.size())) return;
+  CurrentTurretIndex = localSpotIndex;
+  const size_t global = static_cast<size_t>(localSpotIndex + PlayerIndex * SpotsPerPlayer());
+  engine::Transform* at = global < AllSpots.size() ? AllSpots[global].Get() : nullptr;
+  if (at) SmartCamera::CameraPosition = at->position();
+  SmartCamera* camera = SmartCamera::Instance();
+  UpgradeTurret* turret = PlayerTurrets[static_cast<size_t>(localSpotIndex)].Get();
+  if (!turret) {
+    // An empty spot keeps the turret and weapon chosen before.
+    BattleHub::ShooterTransform = at;
+    SmartCamera::aimPredict = false;
+    if (camera) camera->AssignTurret(at, nullptr);
+    return;
+  }
+  SelectedTurret = turret;
+  ZWeapon* weapon = turret->Weapon();
+  SelectedWeapon = weapon;
+  BattleHub::AmmoSpeed = weapon ? weapon->GetPredictSpeed() : 0;
+  ZTurretSystem* tracking = turret->TurretSystem();
+  BattleHub::ShooterTransform = tracking && tracking->dummyBarrel ? tracking->dummyBarrel : engine::Ref<engine::Transform>(at);
+  SmartCamera::aimPredict = true;
+  if (camera) camera->AssignTurret(at, turret);
+}
+
+void LobbyManager::MountPlayerTurret(int localSpotIndex, UpgradeTurret* catalogueTurret) {
+  TurretLibrary* catalogue = TurretLibrary::Instance();
+  if (!catalogue || !catalogueTurret) return;
+  const auto& list = catalogue->turretList;
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i] && list[i]->gameObject()->name == catalogueTurret->gameObject()->name) {
+      MountPlayerTurretIndex(static_cast<int>(i), localSpotIndex);
+      return;
+    }
+}
+
+void LobbyManager::MountPlayerTurretIndex(int turretIndex, int localSpotIndex) {
+  if (!Network::HasClient() || !Network::Client().InRoom()) return;
+  if (localSpotIndex < 0 || localSpotIndex >= static_cast<int>(PlayerTurrets.size())) return;
+  if (UpgradeTurret* mounted = PlayerTurrets[static_cast<size_t>(localSpotIndex)].Get()) {
+    if (NetTurret* net = mounted->gameObject()->GetComponentInParent<NetTurret>(true)) net->SendChange(turretIndex);
+    return;
+  }
+  const int global = localSpotIndex + PlayerIndex * SpotsPerPlayer();
+  Network::Client().Instantiate(NetTurret::kTemplate, {}, {}, 0, {int32_t(global), int32_t(turretIndex), false});
+}
+
+void LobbyManager::UnmountTurret(int localSpotIndex) {
+  if (localSpotIndex < 0 || localSpotIndex >= static_cast<int>(PlayerTurrets.size())) return;
+  UpgradeTurret* mounted = PlayerTurrets[static_cast<size_t>(localSpotIndex)].Get();
+  if (localSpotIndex == CurrentTurretIndex) {
+    SelectedTurret = nullptr;
+    SelectedWeapon = nullptr;
+    BattleHub::ShooterTransform = nullptr;
+    SmartCamera::aimPredict = false;
+    if (SmartCamera* camera = SmartCamera::Instance()) camera->AssignTurret(nullptr, nullptr);
+  }
+  if (mounted)
+    if (NetTurret* net = mounted->gameObject()->GetComponentInParent<NetTurret>(true); net && Network::HasClient())
+      Network::Client().Destroy(net->viewId);
+  PlayerTurrets[static_cast<size_t>(localSpotIndex)] = nullptr;
+}
+
+// [SECTION] The match inventory
+
+namespace {
+std::shared_ptr<TurretState> StateOf(const UpgradeTurret& turret, int slotId) {
+  auto record = std::make_shared<TurretState>();
+  turret.SaveDataToState(*record);
+  record->isEnabled = true;
+  record->slotId = slotId;
+  return record;
+}
+
+void ToStorage(std::vector<std::shared_ptr<TurretState>>& list, int slotId) {
+  for (const auto& record : list)
+    if (record && record->slotId == slotId) {
+      record->slotId = 0;
+      return;
+    }
+}
+}  // namespace
+
+void LobbyManager::InitInventory() {
+  if (inventory) return;
+  inventory.emplace();
+  for (size_t i = 0; i < PlayerTurrets.size(); ++i)
+    if (UpgradeTurret* turret = PlayerTurrets[i].Get()) inventory->push_back(StateOf(*turret, static_cast<int>(i) + 1));
+  TurretLibrary* catalogue = TurretLibrary::Instance();
+  for (const std::string& name : addTurrets)
+    if (UpgradeTurret* known = catalogue ? catalogue->GetTurretByName(name) : nullptr) {
+      auto record = std::make_shared<TurretState>();
+      known->SaveMaxToState(*record);
+      record->isEnabled = true;
+      inventory->push_back(record);
+    }
+}
+
+void LobbyManager::UpdateInventory() {
+  InitInventory();
+  for (const auto& record : *inventory) {
+    if (!record || record->slotId <= 0 || record->slotId > static_cast<int>(PlayerTurrets.size())) continue;
+    if (UpgradeTurret* mounted = PlayerTurrets[static_cast<size_t>(record->slotId - 1)].Get()) {
+      const int slot = record->slotId;
+      mounted->SaveDataToState(*record);
+      record->slotId = slot;
+      record->isEnabled = true;
+    }
+  }
+}
+
+void LobbyManager::InventoryAddNew(int localSpotIndex, UpgradeTurret* turret) {
+  UpdateInventory();
+  ToStorage(*inventory, localSpotIndex + 1);
+  if (turret) inventory->push_back(StateOf(*turret, localSpotIndex + 1));
+}
+
+void LobbyManager::InventoryMount(int localSpotIndex, TurretState& record) {
+  InitInventory();
+  ToStorage(*inventory, localSpotIndex + 1);
+  record.slotId = localSpotIndex + 1;
+}
+
+TurretState* LobbyManager::GetInventoryItemBySpotIndex(int localSpotIndex) const {
+  if (!inventory) return nullptr;
+  for (const auto& record : *inventory)
+    if (record && record->slotId == localSpotIndex + 1) return record.get();
+  return nullptr;
+}
+
+// [SECTION] What the windows send
+
+bool LobbyManager::UpgradeTurretNet(uint8_t upgradeId) {
+  if (!ModeSettings || !SelectedTurret) return false;
+  ModeSettings->UpgradeTurret(upgradeId);
+  return true;
+}
+
+bool LobbyManager::UpgradeStationNet(uint8_t upgradeId) {
+  if (!ModeSettings || !NetStation::Instance()) return false;
+  ModeSettings->UpgradeStation(upgradeId);
+  return true;
+}
+
+void LobbyManager::SyncSkin(UpgradeTurret& turret, ScriptableBasicSkin* skin, bool useColor, const engine::Color& color,
+                            const engine::Color& emission) {
+  if (NetTurret* net = turret.gameObject()->GetComponentInParent<NetTurret>(true)) net->SyncSkin(skin, useColor, color, emission);
+}
+
+void LobbyManager::SyncState(UpgradeTurret& turret, const TurretState& state) {
+  if (NetTurret* net = turret.gameObject()->GetComponentInParent<NetTurret>(true)) net->SyncState(state);
+}
+
+bool LobbyManager::AllowsTurretUpgrades() const { return ModeSettings && ModeSettings->turretUpgrades; }
+bool LobbyManager::AllowsStationUpgrades() const { return ModeSettings && ModeSettings->stationUpgrades; }
+bool LobbyManager::AllowsSkins() const { return ModeSettings && ModeSettings->allowSkins; }
+bool LobbyManager::ShowsSwitchTurret() const { return ModeSettings && ModeSettings->showSwitchTurret; }
 
 // [SECTION] Exits
 
@@ -419,6 +572,7 @@ void LobbyManager::ButtonExit() {
 
 void LobbyManager::OnJoinedRoom() {
   isReconnecting = false;
+  joinedAt = Network::Client().ServerTime();
   engine::Log::Info("match: joined the room again");
   OnJoinRoomOk.Invoke();
 }
@@ -449,6 +603,7 @@ void LobbyManager::OnDisconnected(engine::EDisconnectCause cause) {
   }
   if (!isReconnecting) {
     isReconnecting = true;
+    UpdateInventory();  // the turrets made again after the rejoin take their state back from it
     OnReconnect.Invoke();
     if (ReconnectWindow* window = reconnectWindow.Get()) window->ShowReconnect();
     return;

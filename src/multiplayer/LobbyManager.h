@@ -31,18 +31,6 @@ class HyperFlash;
 class ShipManager;
 class WarpGate;
 
-/// A mounted turret's claim on its spot: the network object "Turret" with its instantiation data
-/// (global spot, catalogue index, bot flag). Its model and aim come with the networked turret.
-class MatchTurret : public engine::Component {
-  ENGINE_COMPONENT(MatchTurret)
- public:
-  int globalSpot = -1;
-  int catalogueIndex = 0;
-  bool isBot = false;
-  int ownerActor = 0;
-  void Start() override;
-};
-
 class LobbyManager : public MatchHub, public engine::NetListener {
   ENGINE_COMPONENT(LobbyManager)
  public:
@@ -55,7 +43,6 @@ class LobbyManager : public MatchHub, public engine::NetListener {
   static NetModeSettings* ModeSettings;
   static bool GameOver;
   static std::vector<engine::Ref<engine::Transform>> PlayerSpots;
-  static int CurrentTurretIndex;
   static constexpr const char* PLAYER_LOADED_LEVEL = "rdy";
   static constexpr const char* START_TIME = "StartTime";
 
@@ -80,6 +67,8 @@ class LobbyManager : public MatchHub, public engine::NetListener {
   engine::Ref<engine::GameObject> popupText;
   engine::Ref<engine::Text> infoTitle, infoText;
   float countdownTime = 5;
+  /// Catalogue names of extra turrets put into storage, fully upgraded, when the inventory is made.
+  std::vector<std::string> addTurrets;
   /// The white flash of warp jumps (the co-op voyage's warp effect takes it).
   engine::Ref<HyperFlash> hyperFlash;
   /// The warp gates of the gate modes, in ring order (a gate's place is its index on the wire).
@@ -93,6 +82,9 @@ class LobbyManager : public MatchHub, public engine::NetListener {
   float startTime = 0;
   bool gameStarted = false;
   bool isForcedToQuit = false, isForcedToQuitApp = false, isReconnecting = false;
+  /// Server time when this peer (re)joined the room: objects and calls older than it come from
+  /// the room's history.
+  double joinedAt = 0;
   int masterActorId = 0;
   bool meIsMaster = false;
   std::vector<int> sortedActors;
@@ -104,7 +96,10 @@ class LobbyManager : public MatchHub, public engine::NetListener {
   /// Times InitGame ran (once per hub).
   int initCount = 0;
 
-  static void UpdateUI() { OnUpdateUI.Invoke(); }
+  static void UpdateUI() {
+    OnUpdateUI.Invoke();
+    OnUpgradesChanged.Invoke();
+  }
   float Countdown() const { return countdownTime; }
   void SetCountdown(float seconds) { countdownTime = seconds; }
 
@@ -127,7 +122,32 @@ class LobbyManager : public MatchHub, public engine::NetListener {
   void AddBotScores(const MatchStats& record) { listBots.push_back(record); }
   std::vector<MatchStats>& GetBotStats() { return listBots; }
 
-  void SelectSpot(int localSpotIndex);
+  // [SECTION] Spots, turrets and the match inventory
+  int SpotsPerPlayer() const override;
+  engine::Transform* OwnSpot(int localSpotIndex) const override;
+  /// The spot the player aims from: the camera moves above it, and its turret (if any) becomes
+  /// the selected one; an empty spot keeps the turret and weapon chosen before.
+  void SelectSpot(int localSpotIndex) override;
+  void MountPlayerTurret(int localSpotIndex, UpgradeTurret* catalogueTurret) override;
+  /// A new networked turret on an empty own spot; on a taken one the model changes for every
+  /// player (its buffered calls cleared first, so a later joiner sees only the latest model).
+  void MountPlayerTurretIndex(int turretIndex, int localSpotIndex);
+  void UnmountTurret(int localSpotIndex) override;
+  void InitInventory();
+  void UpdateInventory() override;
+  void InventoryAddNew(int localSpotIndex, UpgradeTurret* turret) override;
+  void InventoryMount(int localSpotIndex, TurretState& record);
+  TurretState* GetInventoryItemBySpotIndex(int localSpotIndex) const;
+  RecordList<TurretState>& GetInventory() { return inventory; }
+  bool UpgradeTurretNet(uint8_t upgradeId) override;
+  bool UpgradeStationNet(uint8_t upgradeId) override;
+  void SyncSkin(UpgradeTurret& turret, ScriptableBasicSkin* skin, bool useColor, const engine::Color& color,
+                const engine::Color& emission) override;
+  void SyncState(UpgradeTurret& turret, const TurretState& state) override;
+  bool AllowsTurretUpgrades() const override;
+  bool AllowsStationUpgrades() const override;
+  bool AllowsSkins() const override;
+  bool ShowsSwitchTurret() const override;
   /// The local actor's rank among the room's actors (the list is built once).
   int GetMySpots();
   int GetPlayerIndex(int actorNumber);
@@ -137,7 +157,7 @@ class LobbyManager : public MatchHub, public engine::NetListener {
   /// A turret object took its spot (on every peer); the master moves a bot off a player's spot.
   void OnSpotClaimed(int globalSpot, bool isBot, int ownerActor);
   /// Mounts the local player's start turret on its first spot, as a network object.
-  void MountStartTurret(int catalogueIndex);
+  void MountStartTurret(int catalogueIndex) { MountPlayerTurretIndex(catalogueIndex, 0); }
 
   void ButtonExitToMenu();
   void ButtonExit();
@@ -171,6 +191,7 @@ class LobbyManager : public MatchHub, public engine::NetListener {
   void ChooseFreeSpotIndex();
 
   bool listening_ = false;
+  engine::Subscription stationUpgrades_ = 0;
   bool lateStart_ = false;
 };
 

@@ -11,6 +11,7 @@
 #include "multiplayer/LobbyManager.h"
 #include "multiplayer/NetScores.h"
 #include "multiplayer/Network.h"
+#include "multiplayer/SpotNumber.h"
 #include "multiplayer/WarpGatesSpawner.h"
 #include "platform/engine/Log.h"
 
@@ -95,6 +96,10 @@ void WarpGatesSettings::PlayersAreReady() {
 
 void WarpGatesSettings::StartGame() {
   if (WarpGatesSpawner* gates = spawner.Get()) gates->StartGame();
+  // The player sees which spots of the shared station are its own.
+  for (const auto& own : LobbyManager::PlayerSpots)
+    if (engine::Transform* spot = own.Get())
+      if (SpotNumber* number = spot->gameObject()->GetComponent<SpotNumber>()) number->SetVisibility(true);
 }
 
 void WarpGatesSettings::Finish(bool victory) {

@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "core/Economy.h"
+#include "core/MatchHub.h"
+#include "core/SmartCamera.h"
 #include "rounds/PlayerController.h"
 #include "core/SoundManager.h"
 #include "core/TurretLibrary.h"
@@ -96,10 +98,20 @@ void InventoryWindow::OnEnable() {
   PlayerUI::SetWindowEnabled(true, true);
   if (InventoryItem* source = tileTemplate.Get(); source && source->gameObject()->activeSelf())
     source->gameObject()->SetActive(false);
-  PlayerController* hub = PlayerController::GetInstance();
-  if (hub) hub->UpdateInventory();
-  BuildItems();
-  SelectSlot(PlayerController::currentIndex);
+  if (MatchHub* match = MatchHub::Instance()) {
+    const int spots = match->SpotsPerPlayer();
+    const engine::Ref<TabButton>* tabs[] = {&leftSlot, &middleSlot, &rightSlot};
+    for (int i = 0; i < 3; ++i)
+      if (TabButton* tab = tabs[i]->Get()) tab->gameObject()->SetActive(spots > i);
+    match->UpdateInventory();
+    BuildItems();
+    SelectNetSlot(MatchHub::CurrentTurretIndex);
+  } else {
+    PlayerController* hub = PlayerController::GetInstance();
+    if (hub) hub->UpdateInventory();
+    BuildItems();
+    SelectSlot(PlayerController::currentIndex);
+  }
   InventoryItem* mounted = GetItemBySlot(selectedSlot);
   if (mounted) mounted->Select();
   selectedItem = mounted;
@@ -128,8 +140,8 @@ void InventoryWindow::DestroyPreview() {
 void InventoryWindow::BuildItems() {
   for (const auto& entry : listItems)
     if (InventoryItem* item = entry.Get()) item->gameObject()->SetActive(false);
-  if (!PlayerController::inventory) return;
-  for (const auto& record : *PlayerController::inventory)
+  if (!Records()) return;
+  for (const auto& record : *Records())
     if (record)
       if (InventoryItem* item = GetItem()) item->SetTurret(record, this);
 }
@@ -181,7 +193,14 @@ void InventoryWindow::SelectSlot(int index) {
   UpdateButtons();
 }
 
+RecordList<TurretState>& InventoryWindow::Records() {
+  return MatchHub::Instance() ? MatchHub::inventory : PlayerController::inventory;
+}
+
 int InventoryWindow::MountedSlotCount() {
+  if (MatchHub::Instance())
+    return static_cast<int>(std::count_if(MatchHub::PlayerTurrets.begin(), MatchHub::PlayerTurrets.end(),
+                                          [](const auto& spot) { return static_cast<bool>(spot); }));
   return static_cast<int>(std::count_if(PlayerController::turretArray.begin(), PlayerController::turretArray.end(),
                                         [](const auto& slot) { return static_cast<bool>(slot); }));
 }
@@ -238,7 +257,7 @@ void InventoryWindow::MakeRefund() {
   Economy::Refund(refund.credits, refund.crystals);
   PlayerUI::UpdateUI();
   item->gameObject()->SetActive(false);
-  if (PlayerController::inventory) std::erase(*PlayerController::inventory, record);
+  if (Records()) std::erase(*Records(), record);
   selectedItem = nullptr;
   UpdateButtons();
 }
@@ -289,6 +308,57 @@ void InventoryWindow::ClickSell() {
     PreparePreview();
     UpdateButtons();
   }
+}
+
+}  // namespace spacetd
+
+namespace spacetd {
+
+// [SECTION] The match
+
+void InventoryWindow::SelectNetSlot(int index) {
+  MatchHub* match = MatchHub::Instance();
+  if (!match) return;
+  selectedSlot = std::clamp(index, 0, std::max(0, match->SpotsPerPlayer() - 1));
+  if (engine::Transform* spot = match->OwnSpot(selectedSlot)) SmartCamera::CameraPosition = spot->position();
+  TabButton* tab = selectedSlot == 1 ? middleSlot.Get() : selectedSlot != 0 ? rightSlot.Get() : leftSlot.Get();
+  if (tab) tab->Select();
+  UpdateButtons();
+}
+
+void InventoryWindow::MountNetTurret() {
+  SoundManager::GetInstance()->PlayButtonClick();
+  InventoryItem* item = selectedItem.Get();
+  std::shared_ptr<TurretState> record = item ? item->Turret() : nullptr;
+  MatchHub* match = MatchHub::Instance();
+  UpgradeTurret* known = CatalogueTurret(record.get());
+  if (!record || !match || !known) return;
+  if (InventoryItem* occupant = GetItemBySlot(selectedSlot); occupant && occupant != item) {
+    occupant->Turret()->slotId = 0;
+    occupant->Refresh();
+  }
+  const int previous = record->slotId;
+  if (previous > 0 && previous != selectedSlot + 1) match->UnmountTurret(previous - 1);
+  record->slotId = selectedSlot + 1;
+  item->Refresh();
+  match->MountPlayerTurret(selectedSlot, known);
+  match->SelectSpot(selectedSlot);
+  if (UpgradeTurret* mounted = MatchHub::SelectedTurret.Get()) match->SyncState(*mounted, *record);
+  UpdateButtons();
+}
+
+void InventoryWindow::ClickNetSell() {
+  SoundManager::GetInstance()->PlayButtonClick();
+  InventoryItem* item = selectedItem.Get();
+  MatchHub* match = MatchHub::Instance();
+  if (!item || !item->Turret() || !match) return;
+  const int slot = item->SlotId() - 1;
+  if (slot >= 0) {
+    // The player keeps at least one turret on the station.
+    if (MountedSlotCount() <= 1) return;
+    match->UnmountTurret(slot);
+  }
+  MakeRefund();
 }
 
 }  // namespace spacetd

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/SaveRecord.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -75,6 +76,10 @@ class InventoryWindow : public engine::Component {
   void MountTurret();
   void ClickSell();
   void SelectItem(InventoryItem* item);
+  // The match: the player's own spots and the match inventory.
+  void SelectNetSlot(int index);
+  void MountNetTurret();
+  void ClickNetSell();
   void CloseWindow();
 
   void BuildItems();
@@ -93,6 +98,8 @@ class InventoryWindow : public engine::Component {
  private:
   void DestroyPreview();
   static int MountedSlotCount();
+  /// The inventory the window shows: the match's in a match, else the scene hub's.
+  static RecordList<TurretState>& Records();
 };
 
 }  // namespace spacetd

@@ -5,6 +5,7 @@
 
 #include "core/Campaign2Hub.h"
 #include "core/Economy.h"
+#include "core/MatchHub.h"
 #include "core/SoundManager.h"
 #include "core/TurretLibrary.h"
 #include "core/UpgradeTurret.h"
@@ -271,11 +272,14 @@ void ShopWindow::ShowPopup(bool shown, bool replacePage) {
 }
 
 void ShopWindow::UpdateSlotButtons() {
-  for (size_t i = 0; i < slotButtons.size() && i < PlayerController::turretArray.size(); ++i) {
+  MatchHub* match = MatchHub::Instance();
+  for (size_t i = 0; i < slotButtons.size(); ++i) {
     engine::Button* button = slotButtons[i].Get();
+    if (match && button) button->gameObject()->SetActive(static_cast<int>(i) < match->SpotsPerPlayer());
     engine::Text* label = button ? button->gameObject()->GetComponentInChildren<engine::Text>(true) : nullptr;
     if (!label) continue;
-    UpgradeTurret* mounted = PlayerController::turretArray[i].Get();
+    if (!match && i >= PlayerController::turretArray.size()) continue;
+    UpgradeTurret* mounted = match ? OwnTurret(static_cast<int>(i)) : PlayerController::turretArray[i].Get();
     label->text = std::to_string(i + 1) + ": " + (mounted ? mounted->LocalizationName() : std::string("-"));
   }
 }
@@ -320,6 +324,73 @@ void ShopWindow::BuyInto(int index) {
   PlayerUI::UpdateUI();
   hub->InventoryAddNew(index, turret);
   hub->MountTurret(index, turret);
+  ShowPopup(false, false);
+}
+
+// [SECTION] Buying into one of the player's own spots of a match
+
+UpgradeTurret* ShopWindow::OwnTurret(int index) {
+  if (index < 0 || index >= static_cast<int>(MatchHub::PlayerTurrets.size())) return nullptr;
+  return MatchHub::PlayerTurrets[static_cast<size_t>(index)].Get();
+}
+
+void ShopWindow::buttonNetBuy() {
+  UpgradeTurret* turret = selectedTurret.Get();
+  MatchHub* match = MatchHub::Instance();
+  if (!turret || !match || !turret->CanBuy()) {
+    SoundManager::GetInstance()->PlayNegative();
+    return;
+  }
+  SoundManager::GetInstance()->PlayButtonClick();
+  if (match->SpotsPerPlayer() < 2) {
+    // One spot: the purchase always replaces, so it always asks.
+    selectedSpot = 0;
+    ShowPopup(true, true);
+    return;
+  }
+  ShowPopup(true, false);
+}
+
+void ShopWindow::buttonNetSpot(int index) {
+  MatchHub* match = MatchHub::Instance();
+  if (!match || index < 0 || index >= match->SpotsPerPlayer()) return;
+  selectedSpot = index;
+  if (!OwnTurret(index)) {
+    NetBuyInto(index);
+    return;
+  }
+  SoundManager::GetInstance()->PlayButtonClick();
+  ShowPopup(true, true);
+}
+
+void ShopWindow::AcceptNetReplace() {
+  NetBuyInto(selectedSpot);
+  if (closeAfterPurchase) CloseWindow();
+}
+
+void ShopWindow::RejectNetReplace() {
+  SoundManager::GetInstance()->PlayButtonClick();
+  MatchHub* match = MatchHub::Instance();
+  if (!match || match->SpotsPerPlayer() < 2) {
+    ShowPopup(false, false);
+    return;
+  }
+  ShowPopup(true, false);
+}
+
+void ShopWindow::NetBuyInto(int index) {
+  UpgradeTurret* turret = selectedTurret.Get();
+  MatchHub* match = MatchHub::Instance();
+  if (!turret || !match || !IsUnlocked(*turret) || !turret->PayPrice()) {
+    SoundManager::GetInstance()->PlayNegative();
+    ShowPopup(false, false);
+    return;
+  }
+  SoundManager::GetInstance()->PlayMoney();
+  PlayerUI::UpdateUI();
+  match->InventoryAddNew(index, turret);
+  match->MountPlayerTurret(index, turret);
+  match->SelectSpot(index);
   ShowPopup(false, false);
 }
 

@@ -98,6 +98,12 @@ class ShopWindow : public engine::Component {
   void AcceptReplace();
   void RejectReplace();
   void CloseWindow();
+  // [SECTION] The match's handlers: buying into one of the player's own spots
+  void buttonNetBuy();
+  /// Own spot 0..: an empty one is bought into at once, a taken one asks first.
+  void buttonNetSpot(int index);
+  void AcceptNetReplace();
+  void RejectNetReplace();
   // The second campaign: buying into the spot chosen in the ship's spot menu.
   void Open();
   void buttonBuy2();
@@ -125,6 +131,9 @@ class ShopWindow : public engine::Component {
   /// Pays for the chosen turret and mounts it in the slot, checking the price again first: the
   /// balance may have changed since the buy button was pressed.
   void BuyInto(int index);
+  void NetBuyInto(int index);
+  /// The match's own turret on a spot (none for an empty or a missing spot).
+  static UpgradeTurret* OwnTurret(int index);
   void DestroyPreview();
   engine::Routine ScrollToTopNextFrame();
 

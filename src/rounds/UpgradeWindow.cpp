@@ -105,6 +105,16 @@ void UpgradeWindow::OnEnable() {
     return;
   }
   PlayerUI::SetWindowEnabled(true, true);
+  if (MatchHub* match = MatchHub::Instance()) {
+    NetButtonsState();
+    if (!matchUpgrades_)
+      matchUpgrades_ = MatchHub::OnUpgradesChanged.Subscribe([this] { OnMatchUpgrade(); }, this);
+    ShowStats();
+    InitSkinView();
+    SwitchNetButton(match->AllowsTurretUpgrades() ? MatchHub::CurrentTurretIndex : kStationButton);
+    StartRoutine(ScrollToTopNextFrame());
+    return;
+  }
   for (int i = 0; i < PlayerController::kSlotCount; ++i) {
     engine::Button* button = SwitchButtonAt(i);
     if (!button) continue;
@@ -124,6 +134,8 @@ void UpgradeWindow::OnEnable() {
 void UpgradeWindow::OnDisable() {
   Show(preview, false);
   DestroyPreview();
+  MatchHub::OnUpgradesChanged.Unsubscribe(matchUpgrades_);
+  matchUpgrades_ = 0;
 }
 
 void UpgradeWindow::CloseWindow() {
@@ -334,6 +346,12 @@ bool UpgradeWindow::ClickUpgrade(int upgradeIndex) {
   }
   SoundManager::GetInstance()->PlayButtonClick();
   PlayerUI::UpdateUI();
+  // In a match the level rises when the upgrade comes back, on every player's copy.
+  if (MatchHub* match = MatchHub::Instance()) {
+    const uint8_t id = static_cast<uint8_t>(upgradeIndex);
+    if (upgradeIndex < UpgradeTurret::kAttributeCount) match->UpgradeTurretNet(id);
+    else match->UpgradeStationNet(id);
+  }
   return true;
 }
 
@@ -540,6 +558,61 @@ void UpgradeWindow::ApplySelectedSkin() {
   if (!turret) return;
   turret->ApplySkin(selectedSkin, !selectedNoColor, selectedColor, true);
   if (selectedSkin) turret->ApplySkinEmission(selectedEmission);
+}
+
+// [SECTION] The match
+
+void UpgradeWindow::NetButtonsState() {
+  MatchHub* match = MatchHub::Instance();
+  if (!match) return;
+  const bool turrets = match->AllowsTurretUpgrades();
+  const int spots = match->SpotsPerPlayer();
+  auto show = [](engine::Button* button, bool shown) {
+    if (button) button->gameObject()->SetActive(shown);
+  };
+  show(buttonLeft.Get(), turrets && spots >= 1);
+  show(buttonMiddle.Get(), turrets && match->ShowsSwitchTurret() && spots > 1);
+  show(buttonRight.Get(), turrets && match->ShowsSwitchTurret() && spots > 2);
+  show(buttonStation.Get(), match->AllowsStationUpgrades());
+}
+
+void UpgradeWindow::SwitchNetButton(int index) {
+  MatchHub* match = MatchHub::Instance();
+  if (!match) return;
+  if (index >= kStationButton || index < 0) {
+    SwitchButton(kStationButton);
+    return;
+  }
+  if (engine::Image* last = lastButtonIcon.Get()) last->color = engine::Color::white;
+  engine::Image* icon = IconOf(SwitchButtonAt(index));
+  if (icon) icon->color = colorSelectedSwitch;
+  lastButtonIcon = icon;
+  SoundManager::GetInstance()->PlayButtonClick();
+  selectedStation = nullptr;
+  selectedTurret = index < static_cast<int>(MatchHub::PlayerTurrets.size())
+                       ? MatchHub::PlayerTurrets[static_cast<size_t>(index)]
+                       : engine::Ref<UpgradeTurret>();
+  const bool skins = listSkins.has_value() && selectedTurret && match->AllowsSkins();
+  Show(butOpenSkins, skins);
+  if (!selectedTurret && skinsShown()) ShowStats();
+  UpdateAttributes(selectedTurret.Get());
+  PreparePreview();
+  if (selectedTurret) PrepareSkinsPanel();
+  ScrollToTop();
+}
+
+void UpgradeWindow::ApplyNetSkin() {
+  ApplySelectedSkin();
+  UpgradeTurret* turret = selectedTurret.Get();
+  MatchHub* match = MatchHub::Instance();
+  if (!turret || !match) return;
+  TurretSkin* worn = turret->GetTurretSkin();
+  const engine::Color emission = worn ? worn->EmissionColor : selectedEmission;
+  match->SyncSkin(*turret, selectedSkin, !selectedNoColor, selectedColor, emission);
+}
+
+void UpgradeWindow::OnMatchUpgrade() {
+  if (selectedTurret || selectedStation) UpdateAttributes(selectedTurret.Get());
 }
 
 // [SECTION] The second campaign

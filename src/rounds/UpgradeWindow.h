@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/engine/Event.h"
 #include "platform/engine/GameObject.h"
 #include "platform/math/Color.h"
 #include "platform/ui/Button.h"
@@ -84,6 +85,14 @@ class UpgradeWindow : public engine::Component {
   void ToggleShowSkins();
   /// Dresses the selected turret in the chosen skin, colour and glow.
   void ApplySelectedSkin();
+  // The match: the player's own turrets (0..2) and the shared station (3).
+  void SwitchNetButton(int index);
+  /// Dresses the selected turret and sends the choice to the other players.
+  void ApplyNetSkin();
+  /// Shows the switch buttons the mode and the player's spots allow.
+  void NetButtonsState();
+  /// A level changed in the match: the rows of what the window shows are filled again.
+  void OnMatchUpgrade();
 
   // [SECTION] Called by the skin and colour elements
   void SelectSkin(ScriptableBasicSkin* skin);
@@ -127,6 +136,7 @@ class UpgradeWindow : public engine::Component {
   void UpdateEmissionPanel(ScriptableBasicSkin* skin);
 
   bool initiated_ = false;
+  engine::Subscription matchUpgrades_ = 0;
 };
 
 }  // namespace spacetd

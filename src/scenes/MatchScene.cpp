@@ -15,6 +15,7 @@
 #include "multiplayer/NetLoader.h"
 #include "multiplayer/NetModeSettings.h"
 #include "multiplayer/NetScores.h"
+#include "multiplayer/NetTurret.h"
 #include "multiplayer/Network.h"
 #include "multiplayer/ReconnectWindow.h"
 #include "platform/engine/Application.h"
@@ -28,6 +29,7 @@
 #include "platform/ui/UIFactory.h"
 #include "platform/ui/VerticalLayoutGroup.h"
 #include "rounds/HeatSlider.h"
+#include "scenes/MatchTurretHud.h"
 #include "scenes/MatchWorld.h"
 #include "scenes/SceneTable.h"
 #include "scenes/VoyageWorld.h"
@@ -45,26 +47,7 @@ constexpr int kSpotCount = 8;
 
 void RegisterMatchTemplates() {
   NetScores::RegisterTemplate();
-  Network::RegisterTemplate("Turret", [](const engine::NetViewInfo& info) -> engine::GameObject* {
-    int spot = info.data.size() > 0 ? info.data[0].AsInt32(-1) : -1;
-    int catalogue = info.data.size() > 1 ? info.data[1].AsInt32(-1) : -1;
-    bool isBot = info.data.size() > 2 && info.data[2].AsBool();
-    const TurretLibrary* library = TurretLibrary::Instance();
-    const bool knownTurret = catalogue >= 0 && (!library || catalogue < static_cast<int>(library->turretList.size()));
-    if (spot < 0 || spot >= static_cast<int>(LobbyManager::AllSpots.size()) || !knownTurret) {
-      engine::Log::Warning("match: a turret for spot " + std::to_string(spot) + " (turret " + std::to_string(catalogue) +
-                           ") was dropped");
-      return nullptr;
-    }
-    engine::Transform* at = LobbyManager::AllSpots[static_cast<size_t>(spot)].Get();
-    engine::GameObject* object = Network::NewObject("Turret", at ? at->gameObject() : nullptr);
-    auto* turret = object->AddComponent<MatchTurret>();
-    turret->globalSpot = spot;
-    turret->catalogueIndex = catalogue;
-    turret->isBot = isBot;
-    turret->ownerActor = info.creatorActor;
-    return object;
-  });
+  NetTurret::RegisterTemplate();
 }
 
 engine::GameObject* BuildPopup(engine::GameObject* canvas, LobbyManager& hub) {
@@ -220,7 +203,8 @@ void BuildMatchScene() {
   engine::GameObject* controllerObject = engine::GameObject::Create("NetController");
   auto* controller = controllerObject->AddComponent<NetController>();
   engine::GameObject* bot = engine::GameObject::Create("BotTemplate", controllerObject);
-  bot->AddComponent<IneBot>();
+  auto* botData = bot->AddComponent<IneBot>();
+  if (const auto* profile = engine::Resources::TryLoad<IneBotProfile>("Multiplayer/Bots/IneBot")) profile->ApplyTo(*botData);
   bot->SetActive(false);
   // The warp-gate modes' settings come with the match world.
   for (ELobbyMode mode : {ELobbyMode::StationFight, ELobbyMode::RuzeRidiva}) {
@@ -252,9 +236,9 @@ void BuildMatchScene() {
   hub->reconnectWindow = reconnect;
   controller->windows.push_back(results->gameObject());
   BuildMatchWorld(*hub, *controller, root);
-
-  // The co-op voyage adds its ship, seats, steps and windows.
+  // The co-op voyage adds its ship, seats, steps and windows; the station modes their turrets'.
   if (RoomPlaysVoyage()) BuildVoyageWorld(*hub, *controller, root);
+  else BuildMatchTurretHud(*hub, *controller, root);
   SetRunReporter(PrintMatch);
 }
 

@@ -223,7 +223,8 @@ void BuildServices() {
   services->AddComponent<SfxManager>();
   services->AddComponent<FlockManager>();
   services->AddComponent<EffectsManager>();
-  if (!TurretLibrary::Instance()) services->AddComponent<TurretLibrary>()->Init();
+  // The match's own catalogue: the menu's goes with the menu.
+  services->AddComponent<TurretLibrary>()->Init();
   BuildExplosions(services);
 }
 

@@ -743,6 +743,58 @@ void BuildCampaign2ShopWindows(engine::GameObject* hudRoot) {
     switches->gameObject()->SetActive(false);
 }
 
+std::vector<engine::GameObject*> BuildMatchShopWindows(engine::GameObject* root, Station* station) {
+  ShopWindow* shop = BuildShop(root);
+  engine::Ref<ShopWindow> shopRef = shop;
+  engine::Transform& shopTree = shop->gameObject()->transform();
+  Rewire(ButtonUnder(shopTree, "Buy"), [shopRef] {
+    if (ShopWindow* own = shopRef.Get()) own->buttonNetBuy();
+  });
+  for (int i = 0; i < PlayerController::kSlotCount; ++i)
+    Rewire(ButtonUnder(shopTree, "Slot" + std::to_string(i + 1)), [shopRef, i] {
+      if (ShopWindow* own = shopRef.Get()) own->buttonNetSpot(i);
+    });
+  Rewire(ButtonUnder(shopTree, "Yes"), [shopRef] {
+    if (ShopWindow* own = shopRef.Get()) own->AcceptNetReplace();
+  });
+  Rewire(ButtonUnder(shopTree, "No"), [shopRef] {
+    if (ShopWindow* own = shopRef.Get()) own->RejectNetReplace();
+  });
+
+  UpgradeWindow* upgrade = BuildUpgrade(root, station);
+  engine::Ref<UpgradeWindow> upgradeRef = upgrade;
+  engine::Transform& upgradeTree = upgrade->gameObject()->transform();
+  const char* switches[] = {"Left", "Middle", "Right", "Station"};
+  for (int i = 0; i < 4; ++i)
+    Rewire(ButtonUnder(upgradeTree, switches[i]), [upgradeRef, i] {
+      if (UpgradeWindow* own = upgradeRef.Get()) own->SwitchNetButton(i);
+    });
+  Rewire(ButtonUnder(upgradeTree, "Apply"), [upgradeRef] {
+    if (UpgradeWindow* own = upgradeRef.Get()) own->ApplyNetSkin();
+  });
+
+  InventoryWindow* inventory = BuildInventory(root);
+  engine::Ref<InventoryWindow> inventoryRef = inventory;
+  engine::Transform& inventoryTree = inventory->gameObject()->transform();
+  Rewire(ButtonUnder(inventoryTree, "Sell"), [inventoryRef] {
+    if (InventoryWindow* own = inventoryRef.Get()) own->ClickNetSell();
+  });
+  Rewire(ButtonUnder(inventoryTree, "Mount"), [inventoryRef] {
+    if (InventoryWindow* own = inventoryRef.Get()) own->MountNetTurret();
+  });
+  const engine::Ref<TabButton>* tabs[] = {&inventory->leftSlot, &inventory->middleSlot, &inventory->rightSlot};
+  for (int i = 0; i < 3; ++i)
+    if (TabButton* tab = tabs[i]->Get()) {
+      tab->onClick.Clear();
+      tab->onClick.Subscribe([inventoryRef, i] {
+        if (InventoryWindow* own = inventoryRef.Get()) own->SelectNetSlot(i);
+      });
+    }
+  for (engine::GameObject* window : {shop->gameObject(), upgrade->gameObject(), inventory->gameObject()})
+    window->SetActive(false);
+  return {shop->gameObject(), upgrade->gameObject(), inventory->gameObject()};
+}
+
 void BuildShopWindows(engine::GameObject* hudRoot, PlayerUI& hud, Station* station) {
   // The buttons come first, so the windows draw over them.
   auto* buttons = engine::RectTransform::Create("Buttons2", hudRoot);

@@ -3,6 +3,7 @@
 // "Hud/Inventory" and the buttons "Hud/Buttons2/Shop", ".../Upgrade", ".../Inventory".
 #pragma once
 #include <ostream>
+#include <vector>
 
 namespace engine {
 class GameObject;
@@ -19,6 +20,11 @@ void BuildShopWindows(engine::GameObject* hudRoot, PlayerUI& hud, Station* stati
 /// The second campaign's turret shop and upgrade window ("Hud/Shop", "Hud/Upgrade"), acting on
 /// the spot chosen in the ship's spot menu.
 void BuildCampaign2ShopWindows(engine::GameObject* hudRoot);
+
+/// The match's turret shop, upgrade and inventory windows ("Shop", "Upgrade", "Inventory" under
+/// the canvas), their buttons bound to the match's handlers; the match's own HUD buttons open
+/// them. Returns the three windows.
+std::vector<engine::GameObject*> BuildMatchShopWindows(engine::GameObject* root, Station* station);
 
 /// Script reports: the owned turrets with their slots and levels; the station's upgrades.
 void PrintInventory(std::ostream& out);

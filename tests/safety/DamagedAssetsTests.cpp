@@ -51,6 +51,8 @@ const DamagedFile kFiles[] = {
     {"Menu/Wiki/Ships/01_Fighter.json", {0}},
     {"Menu/Wordfilter/English.json", {0}},
     {"Multiplayer/Modes/WarpGates2.json", {0, 2}},
+    {"Multiplayer/Bots/IneBot.json", {2}},
+    {"Multiplayer/NetTurret.json", {2}},
     {"Scenery/Level01.json", {3, 5}, true},
     {"Ships/Fighter.json", {5}},
     {"Ships/Bounties/Fighter.json", {5}},
