@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/PlaySound.h"
 #include "core/ZPoolLifeTime.h"
 #include "platform/audio/SoundLibrary.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/World.h"
 #include "platform/math/Random.h"
 
@@ -24,7 +26,8 @@ SoundManager::SoundManager(const SoundManager& other)
       clipNegative(other.clipNegative),
       clipButtonClick(other.clipButtonClick),
       clipMoney(other.clipMoney),
-      pooledSoundAmount(other.pooledSoundAmount) {}
+      pooledSoundAmount(other.pooledSoundAmount),
+      queuePlayer(other.queuePlayer) {}
 
 SoundManager* SoundManager::GetInstance() {
   if (SoundManager* existing = instance_.Get()) return existing;
@@ -60,6 +63,26 @@ void SoundManager::OnDestroy() {
 void SoundManager::MakePool() {
   if (poolSounds_ || !sound3DPrefab) return;
   poolSounds_ = std::make_unique<ZPoolerObjects>(sound3DPrefab.Get(), pooledSoundAmount);
+}
+
+void SoundManager::PlayQueue(std::shared_ptr<engine::AudioClip> clip, std::optional<std::string> text) {
+  if (!queue_) {
+    engine::GameObject* player = nullptr;
+    if (engine::GameObject* made = queuePlayer.Get()) {
+      player = engine::Instantiate(made, &gameObject()->transform());
+    } else {
+      player = engine::GameObject::Create("Radio", gameObject());
+      auto* plain = player->AddComponent<PlaySound>();
+      plain->source = player->AddComponent<engine::AudioSource>();
+    }
+    player->SetActive(true);
+    queue_ = player->GetComponent<PlaySound>();
+    if (!queue_) {
+      engine::Log::Error("the radio template has no queue player");
+      return;
+    }
+  }
+  queue_->PlayQueue(std::move(clip), std::move(text));
 }
 
 void SoundManager::PlaySingle(const std::shared_ptr<engine::AudioClip>& clip) {

@@ -3,9 +3,11 @@
 // whenever the object is enabled.
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/PlaySound.h"
 #include "core/ZPoolerObjects.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
@@ -15,6 +17,8 @@
 #include "platform/math/Math.h"
 
 namespace spacetd {
+
+
 
 class SoundManager : public engine::Component {
   ENGINE_COMPONENT(SoundManager)
@@ -41,6 +45,9 @@ class SoundManager : public engine::Component {
   std::shared_ptr<engine::AudioClip> clipButtonClick;
   std::shared_ptr<engine::AudioClip> clipMoney;
   int pooledSoundAmount = 10;
+  /// Template of the radio queue's player (a PlaySound with its source); none: a plain player
+  /// without a click is made.
+  engine::Ref<engine::GameObject> queuePlayer;
 
   /// The scene's service, found on first use; a scene without one gets a silent one made on a new
   /// object, so callers never hold null.
@@ -62,6 +69,12 @@ class SoundManager : public engine::Component {
   /// clip's own length when `lifeTime` is 0 or less: a one-shot that returns to the pool by itself.
   engine::AudioSource* Play3D(const engine::Vector3& position, const std::string& clipName, float lifeTime);
 
+  /// Queues a voice clip on the radio (its player made on first use); the text, when there is
+  /// one, becomes a captain's line of the event feed as the clip starts.
+  void PlayQueue(std::shared_ptr<engine::AudioClip> clip, std::optional<std::string> text);
+  /// The radio queue's player, once made.
+  PlaySound* QueuePlayer() const { return queue_.Get(); }
+
   /// Volumes 0..1, set as 20 ln(v) decibels clamped to -80..20 (0 and below give -80).
   void SetMusicVolume(float volume);
   void SetEfxVolume(float volume);
@@ -79,6 +92,7 @@ class SoundManager : public engine::Component {
   void SetVolume(engine::AudioMixerGroup* group, float volume);
 
   std::unique_ptr<ZPoolerObjects> poolSounds_;
+  engine::Ref<PlaySound> queue_;
   engine::AudioMixer* mixer_ = nullptr;
   bool madeOnDemand_ = false;
   static engine::Ref<SoundManager> instance_;

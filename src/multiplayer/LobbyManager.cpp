@@ -6,6 +6,7 @@
 
 #include "core/BattleHub.h"
 #include "core/SmartCamera.h"
+#include "core/GameLog.h"
 #include "core/StationSetup.h"
 #include "core/TurretLibrary.h"
 #include "core/TurretState.h"
@@ -176,11 +177,7 @@ void LobbyManager::Start() {
   if (engine::Text* info = infoText.Get()) info->text = LanguageManager::ForgeTexts().txtWaiting;
   if (Room()) {
     Network::Client().SetPlayerProperties({{PLAYER_LOADED_LEVEL, true}});
-    MatchStats& own = GetPlayerStats(LocalActor());
-    if (!own.connectShown) {
-      own.connectShown = true;
-      engine::Log::Info("match: " + own.nickName + " connected");
-    }
+    GetPlayerStats(LocalActor()).NotifyConnected();
   }
   if (lateStart_) {
     lateStart_ = false;
@@ -613,14 +610,15 @@ void LobbyManager::OnDisconnected(engine::EDisconnectCause cause) {
 
 void LobbyManager::OnPlayerEnteredRoom(const engine::NetPlayer& player) {
   MatchStats& record = GetPlayerStats(player.actorNumber);
-  record.connectShown = true;
-  engine::Log::Info("match: " + record.nickName + " connected");
+  record.connectShown = false;
+  record.NotifyConnected();
   if (!GameOver) OnPlayerConnected.Invoke(player);
 }
 
 void LobbyManager::OnPlayerLeftRoom(const engine::NetPlayer& player) {
   MatchStats& record = GetPlayerStats(player.actorNumber);
   engine::Log::Info("match: " + record.nickName + " disconnected");
+  if (GameLog* feed = GameLog::GetInstance()) feed->LogPlayerDisconnected(record.ProNickname());
   if (player.actorNumber == masterActorId && !GameOver) {
     engine::Log::Info("match: the host left");
     if (ReconnectWindow* window = reconnectWindow.Get()) window->ShowHostDisconnected(record.nickName);
@@ -632,11 +630,7 @@ void LobbyManager::OnPlayerLeftRoom(const engine::NetPlayer& player) {
 void LobbyManager::OnPlayerPropertiesUpdate(const engine::NetPlayer& player, const engine::NetProperties& changed) {
   if (!changed.count(PLAYER_LOADED_LEVEL)) return;
   if (player.actorNumber != LocalActor()) {
-    MatchStats& record = GetPlayerStats(player.actorNumber);
-    if (!record.connectShown) {
-      record.connectShown = true;
-      engine::Log::Info("match: " + record.nickName + " connected");
-    }
+    GetPlayerStats(player.actorNumber).NotifyConnected();
   }
   CountIn();
 }

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "core/GameLog.h"
+#include "platform/engine/Log.h"
 #include "platform/math/Random.h"
 #include "platform/ui/RichText.h"
 
@@ -40,6 +42,13 @@ MatchStats MatchStats::ForBot(int botIndex, const std::string& nickName) {
   record.nickName = nickName;
   record.color = RandomColor();
   return record;
+}
+
+void MatchStats::NotifyConnected() {
+  if (connectShown) return;
+  connectShown = true;
+  engine::Log::Info("match: " + nickName + " connected");
+  if (GameLog* feed = GameLog::GetInstance()) feed->LogPlayerConnected(ProNickname());
 }
 
 std::string MatchStats::ProNickname() const {

@@ -40,6 +40,8 @@ class MatchStats {
   int Score() const { return stats.Scores; }
   /// The nickname in the record's colour, escaped for rich text.
   std::string ProNickname() const;
+  /// Writes the player's connect line to the event feed once (until `connectShown` is cleared).
+  void NotifyConnected();
   /// The nickname as plain text.
   const std::string& WhiteNickname() const { return nickName; }
 

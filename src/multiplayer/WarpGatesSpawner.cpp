@@ -1,6 +1,8 @@
 // WarpGatesSpawner.
 #include "multiplayer/WarpGatesSpawner.h"
 
+#include "core/GameLog.h"
+
 #include <algorithm>
 
 #include "core/MatchHub.h"
@@ -246,6 +248,7 @@ void WarpGatesSpawner::OnGateDestroyed() {
   ++currentLevel;
   engine::Log::Info(currentGatesAmount == 0 ? std::string("match: the last gate was destroyed")
                                             : "match: a gate was destroyed, " + std::to_string(currentGatesAmount) + " left");
+  if (GameLog* feed = GameLog::GetInstance()) feed->LogGateDestroyed(currentGatesAmount == 0);
   if (!directorOwner_) return;
   UpdateSpawnStats(currentLevel);
   if (LobbyManager* hub = LobbyManager::Instance())

@@ -29,6 +29,7 @@
 #include "platform/ui/UIFactory.h"
 #include "platform/ui/VerticalLayoutGroup.h"
 #include "rounds/HeatSlider.h"
+#include "scenes/MatchHud.h"
 #include "scenes/MatchTurretHud.h"
 #include "scenes/MatchWorld.h"
 #include "scenes/SceneTable.h"
@@ -236,6 +237,7 @@ void BuildMatchScene() {
   hub->reconnectWindow = reconnect;
   controller->windows.push_back(results->gameObject());
   BuildMatchWorld(*hub, *controller, root);
+  BuildMatchHud(root, *hub);
   // The co-op voyage adds its ship, seats, steps and windows; the station modes their turrets'.
   if (RoomPlaysVoyage()) BuildVoyageWorld(*hub, *controller, root);
   else BuildMatchTurretHud(*hub, *controller, root);
