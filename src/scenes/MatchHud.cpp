@@ -6,6 +6,7 @@
 #include <iomanip>
 
 #include "core/GameLog.h"
+#include "core/MusicPlayer.h"
 #include "core/SoundManager.h"
 #include "core/Station.h"
 #include "frontend/DarkLoader.h"
@@ -25,6 +26,7 @@
 #include "platform/engine/Time.h"
 #include "platform/engine/World.h"
 #include "platform/input/Input.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/LayoutElement.h"
@@ -70,25 +72,28 @@ class MatchMenuKey : public engine::Component {
 };
 
 GameLog* BuildFeed(engine::GameObject* canvas) {
-  engine::Image* area = engine::UIFactory::CreateImage(canvas, "Feed", {460, 220});
+  engine::Image* area = engine::UIFactory::CreateImage(canvas, "Feed", {600, 220});
   area->color = engine::Color(0, 0, 0, 0);
   area->raycastTarget = false;
   engine::GameObject* panel = area->gameObject();
-  PlaceAt(panel, {250, -172}, {0, 1});
+  PlaceAt(panel, {320, -172}, {0, 1});
   auto* layout = panel->AddComponent<engine::VerticalLayoutGroup>();
   layout->spacing = 4;
   layout->childForceExpandHeight = false;
   layout->childForceExpandWidth = false;
   layout->childAlignment = engine::ETextAnchor::UpperLeft;
 
-  engine::Image* line = engine::UIFactory::CreateImage(panel, "LineTemplate", {460, 32});
+  engine::Image* line = engine::UIFactory::CreateImage(panel, "Line", {600, 32});
   line->color = engine::Color(0, 0, 0, 0.45f);
   line->raycastTarget = false;
   line->gameObject()->AddComponent<engine::LayoutElement>()->SetPreferredHeight(32);
   auto* item = line->gameObject()->AddComponent<GameLogLine>();
   item->group = line->gameObject()->AddComponent<engine::CanvasGroup>();
   item->group->blocksRaycasts = false;
-  item->text = Caption(line->gameObject(), "Text", "", {444, 30}, {0, 0}, 20, engine::ETextAnchor::MiddleLeft);
+  item->text = Caption(line->gameObject(), "Text", "", {584, 30}, {0, 0}, 20, engine::ETextAnchor::MiddleLeft);
+  item->text->resizeTextForBestFit = true;
+  item->text->resizeTextMinSize = 12;
+  item->text->resizeTextMaxSize = 20;
   line->gameObject()->SetActive(false);
   // The template stays outside the list, so the list holds only the lines on show.
   line->gameObject()->transform().SetParent(&canvas->transform(), false);
@@ -109,6 +114,22 @@ void BuildRadio(engine::GameObject* canvas) {
   player->radioStart = engine::SoundLibrary::Get("radio");
   SoundManager* sound = SoundManager::GetInstance();
   sound->queuePlayer = radio;
+}
+
+/// The match's songs; the hub's start puts them in the combat layer.
+class MatchMusicLayer : public engine::Component {
+  ENGINE_COMPONENT(MatchMusicLayer)
+ public:
+  void Start() override {
+    if (MusicPlayer* music = MusicPlayer::GetInstance()) music->SelectLayer(MusicPlayer::kLayerCombat);
+  }
+};
+
+void BuildMusic() {
+  auto* music = engine::GameObject::Create("Music")->AddComponent<MusicPlayer>();
+  for (const char* song : {"music1", "music2"})
+    if (auto clip = engine::SoundLibrary::Get(song)) music->songs.push_back(clip);
+  music->gameObject()->AddComponent<MatchMusicLayer>();
 }
 
 void BuildProgress(engine::GameObject* canvas) {
@@ -256,7 +277,12 @@ bool Watch(const std::vector<std::string>& a, ScriptContext& context, std::strin
     }
     context.RunFrames(1);
   }
-  if (!until.empty() && !Reached(until)) return error = "hud " + a[0] + ": the time ran out before " + until[0], false;
+  if (!until.empty()) {
+    if (!Reached(until)) return error = "hud " + a[0] + ": the time ran out before " + until[0], false;
+    std::string what;
+    for (const std::string& word : until) what += (what.empty() ? "" : " ") + word;
+    out << "hud: " << what << " reached at frame " << engine::Time::frameCount() << "\n";
+  }
   if (LobbyManager::Instance()) PrintSync(out, error);
   return true;
 }
@@ -265,6 +291,8 @@ bool HudCommand(const ScriptLine& line, ScriptContext& context, std::string& err
   const std::vector<std::string>& a = line.args;
   std::ostream& out = context.Out();
   if (a[0] == "print") {
+    if (const engine::NetRoom* room = Network::HasClient() ? Network::Client().CurrentRoom() : nullptr)
+      out << "room: " << room->name << "\n";
     out << "feed:";
     if (GameLog* feed = GameLog::GetInstance())
       for (const std::string& text : feed->ShownLines()) out << " [" << text << "]";
@@ -277,6 +305,30 @@ bool HudCommand(const ScriptLine& line, ScriptContext& context, std::string& err
   }
   if (a[0] == "sync") return PrintSync(out, error);
   if (a[0] == "watch" || a[0] == "guard") return Watch(a, context, error);
+  if (a[0] == "screen") {
+    // Where the gates, the enemy ships and the turrets' spots stand on the screen: "screen <kind>
+    // <id> X Y" in pixels from the top-left corner, for the ones in front of the camera and on it.
+    engine::Camera* camera = engine::Camera::main();
+    LobbyManager* hub = LobbyManager::Instance();
+    if (!camera || !hub) return error = "hud screen: no camera or no match", false;
+    auto show = [&](const char* kind, int id, const engine::Vector3& at) {
+      engine::Vector3 p = camera->WorldToScreenPoint(at);
+      float y = static_cast<float>(engine::Screen::height) - p.y;
+      if (p.z <= 0 || p.x < 0 || y < 0 || p.x >= static_cast<float>(engine::Screen::width) ||
+          y >= static_cast<float>(engine::Screen::height))
+        return;
+      out << "screen " << kind << " " << id << " " << static_cast<int>(p.x) << " " << static_cast<int>(y) << "\n";
+    };
+    for (size_t i = 0; i < hub->ListGates.size(); ++i)
+      if (WarpGate* gate = hub->ListGates[i].Get(); gate && gate->gameObject()->activeSelf())
+        show("gate", static_cast<int>(i), gate->transform()->position());
+    if (ShipManager* ships = ShipManager::Instance())
+      for (const auto& entry : ships->activeShips)
+        if (NetShip* ship = entry.Get()) show("ship", ship->shipId, ship->transform()->position());
+    for (MatchTurret* turret : engine::World::FindObjectsOfType<MatchTurret>(false))
+      show("turret", turret->globalSpot, turret->transform()->position());
+    return true;
+  }
   if (a[0] == "stupg") {
     // stupg <id>: a station upgrade through the mode's hook, as the upgrade window sends it.
     if (a.size() < 2 || !LobbyManager::ModeSettings) return error = "hud stupg <10|11> (in a match)", false;
@@ -314,7 +366,7 @@ bool HudCommand(const ScriptLine& line, ScriptContext& context, std::string& err
 }
 
 const bool kCommandsRegistered = [] {
-  ScriptRunner::Register("hud", {1, -1, "hud <print|sync|watch|guard|stupg|radio|progress> ...", HudCommand});
+  ScriptRunner::Register("hud", {1, -1, "hud <print|sync|watch|guard|screen|stupg|radio|progress> ...", HudCommand});
   return true;
 }();
 
@@ -322,10 +374,16 @@ const bool kCommandsRegistered = [] {
 
 void BuildMatchHud(engine::GameObject* canvas, LobbyManager& hub) {
   (void)kCommandsRegistered;
+  // The HUD's parts go under the windows (earlier children draw first); the match menu over all.
+  const int before = canvas->transform().childCount();
   BuildFeed(canvas);
   BuildRadio(canvas);
+  BuildMusic();
   BuildProgress(canvas);
   BuildScore(canvas);
+  std::vector<engine::Transform*> hud;
+  for (int i = before; i < canvas->transform().childCount(); ++i) hud.push_back(canvas->transform().GetChild(i));
+  for (engine::Transform* part : hud) part->SetAsFirstSibling();
   BuildMenu(canvas, hub);
 }
 

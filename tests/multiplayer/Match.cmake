@@ -28,3 +28,15 @@ if(TARGET spacetd_window AND TARGET shot_check AND TARGET spacetd-server)
     ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 900
     PASS "match two windows: PASS")
 endif()
+
+# Two players in windows on one virtual X screen against the real room server, from the main
+# menu into a warp-gate match: the ring's gates and the enemy ships drawn where the game says they
+# stand, the feed's gate line and the gates counter read by OCR, and the same victory on both.
+# The screenshots land in the build folder's test-data/warp-two-windows.
+if(TARGET spacetd_window AND TARGET shot_check AND TARGET spacetd-server)
+  spacetd_checked_test(spacetd_window_warp_two_players
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/multiplayer/window/warp-two-windows.sh $<TARGET_FILE:spacetd> $<TARGET_FILE:spacetd-server>
+            $<TARGET_FILE:shot_check> ${CMAKE_BINARY_DIR}/test-data/warp-two-windows
+    ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 300
+    PASS "warp two windows: PASS")
+endif()

@@ -3,6 +3,8 @@
 //   shot_check text   SHOT X Y W H          pass when the box holds light text on a darker face
 //   shot_check differ SHOT_A SHOT_B X Y W H pass when the box looks different in the two shots
 //   shot_check crop   SHOT X Y W H OUT      writes the box, dark text on white, for OCR
+//   shot_check object SHOT X Y W H          pass when at least 12 pixels of the box stand out
+//                                           from the box's edge (something drawn on the sky)
 //
 // Boxes are in pixels from the top-left corner. Prints what it measured; exit status 0 = pass.
 #include <png.h>
@@ -45,7 +47,7 @@ int Fail(const std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Fail("usage: text|differ|crop ...");
+  if (argc < 2) return Fail("usage: text|differ|crop|object ...");
   const std::string mode = argv[1];
   const int shots = mode == "differ" ? 2 : 1;
   if (argc < 2 + shots + 4) return Fail("too few arguments");
@@ -73,6 +75,28 @@ int main(int argc, char** argv) {
       }
     std::printf("differ: %d pixels changed\n", changed);
     return changed >= 40 ? 0 : 1;
+  }
+  if (mode == "object") {
+    // The background is the mean colour of the box's edge; an object is what differs from it.
+    long sum[3] = {0, 0, 0};
+    int edge = 0;
+    for (int y = box.y; y < box.y + box.h; ++y)
+      for (int x = box.x; x < box.x + box.w; ++x) {
+        if (y != box.y && y != box.y + box.h - 1 && x != box.x && x != box.x + box.w - 1) continue;
+        const unsigned char* p = a.At(x, y);
+        for (int c = 0; c < 3; ++c) sum[c] += p[c];
+        ++edge;
+      }
+    int standOut = 0;
+    for (int y = box.y + 1; y < box.y + box.h - 1; ++y)
+      for (int x = box.x + 1; x < box.x + box.w - 1; ++x) {
+        const unsigned char* p = a.At(x, y);
+        int d = 0;
+        for (int c = 0; c < 3; ++c) d += std::abs(p[c] - static_cast<int>(sum[c] / edge));
+        standOut += d > 90;
+      }
+    std::printf("object: %d pixels stand out\n", standOut);
+    return standOut >= 12 ? 0 : 1;
   }
   if (mode == "crop") {
     if (argc < first + 5) return Fail("crop needs an output file");
