@@ -13,6 +13,7 @@
 #include "frontend/LanguageManager.h"
 #include "host/ScriptRunner.h"
 #include "multiplayer/LobbyManager.h"
+#include "multiplayer/NetController.h"
 #include "multiplayer/NetModeSettings.h"
 #include "multiplayer/NetShip.h"
 #include "multiplayer/Network.h"
@@ -31,6 +32,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/LayoutElement.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollRect.h"
 #include "platform/ui/UIFactory.h"
 #include "platform/ui/VerticalLayoutGroup.h"
 #include "scenes/WindowWidgets.h"
@@ -192,6 +194,40 @@ void BuildMenu(engine::GameObject* canvas, LobbyManager& hub) {
     if (engine::GameObject* w = self.Get()) w->SetActive(true);
   });
   canvas->AddComponent<MatchMenuKey>()->menu = window;
+}
+
+/// The mode's name and rules, opened by the "i" button beside the menu button.
+void BuildInfo(engine::GameObject* canvas) {
+  engine::GameObject* window = widgets::Window(canvas, "Info", {640, 420});
+  auto* info = window->AddComponent<InfoWindow>();
+  info->textTitle = Caption(window, "Title", "", {600, 50}, {0, 170}, 32);
+  engine::ScrollRect* scroll = engine::UIFactory::CreateScrollView(window, "Rules", {600, 250});
+  if (auto* face = scroll->gameObject()->GetComponent<engine::Image>()) face->color = engine::Color(0, 0, 0, 0.3f);
+  PlaceAt(scroll->gameObject(), {0, 15});
+  engine::RectTransform* content = scroll->content.Get();
+  engine::Text* body = engine::UIFactory::CreateText(content->gameObject(), "Text", "", {580, 250});
+  body->fontSize = 22;
+  body->color = widgets::kText;
+  body->raycastTarget = false;
+  body->verticalOverflow = engine::EVerticalWrapMode::Overflow;
+  if (auto* rect = body->gameObject()->GetComponent<engine::RectTransform>()) {
+    rect->SetAnchors({0, 1}, {0, 1});
+    rect->SetPivot({0, 1});
+    rect->SetAnchoredPosition({10, -8});
+  }
+  info->textBody = body;
+  info->scrollRect = scroll;
+  engine::Ref<engine::GameObject> self = window;
+  engine::Button* close = widgets::WindowButton(window, "Close", LanguageManager::GameTexts().butContinue, {240, 56}, {0, -165});
+  close->onClick.Subscribe([self] {
+    if (engine::GameObject* w = self.Get()) w->SetActive(false);
+  });
+  window->SetActive(false);
+  engine::Button* open = widgets::WindowButton(canvas, "InfoButton", "i", {44, 44}, {0, 0});
+  PlaceAt(open->gameObject(), {-370, -30}, {1, 1});
+  open->onClick.Subscribe([self] {
+    if (engine::GameObject* w = self.Get()) w->SetActive(true);
+  });
 }
 
 // [SECTION] Script commands
@@ -384,6 +420,7 @@ void BuildMatchHud(engine::GameObject* canvas, LobbyManager& hub) {
   std::vector<engine::Transform*> hud;
   for (int i = before; i < canvas->transform().childCount(); ++i) hud.push_back(canvas->transform().GetChild(i));
   for (engine::Transform* part : hud) part->SetAsFirstSibling();
+  BuildInfo(canvas);
   BuildMenu(canvas, hub);
 }
 

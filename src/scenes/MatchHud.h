@@ -1,6 +1,7 @@
-// MatchHud: the match's event feed, radio queue, progress bar, score counter and match menu
-// (Escape or the menu button: back to the game, to the main menu, or out of the game; the room
-// is left in each case but the first), and the "hud" script commands that show and drive them.
+// MatchHud: the match's event feed, radio queue, music, progress bar, score counter, the mode's
+// information window and the match menu (Escape or the menu button: back to the game, to the main
+// menu, or out of the game; the room is left in each case but the first), and the "hud" script
+// commands that show and drive them.
 #pragma once
 
 namespace engine {

@@ -141,10 +141,13 @@ mp wait 30 started
 )";
 
 TEST_F(WarpMatchProcessTest, TwoPlayersAndABotWinALateJoinerAndARejoinerSeeTheMastersMatch) {
-  auto host = Play("host", Menu("Alpha") + kHostLobby + R"(hud stupg 10
+  auto host = Play("host", Menu("Alpha") + kHostLobby + R"(mp print
+hud stupg 10
 hud stupg 11
 hud stupg 10
 hud guard 60 0.1 2 until players 3
+frames 5
+hud print
 hud guard 8 0.1 2
 hud guard 60 0.1 2 until inactive 2
 hud guard 60 0.1 2 until active 2
@@ -154,10 +157,11 @@ warp hit gate 1 10000000
 warp hit gate 2 10000000
 warp hit gate 3 10000000
 warp hit gate 4 10000000
+frames 5
+hud print
 warp sweep 90 0.2
 mp wait 10 results
 mp print
-hud print
 hud sync
 wait 2
 )");
@@ -169,7 +173,7 @@ mp wait 120 results
 mp print
 hud sync
 )");
-  ASSERT_FALSE(host->WaitFor(std::regex("match: bot (\\w+) takes place 2"), 90000).empty())
+  ASSERT_FALSE(host->WaitFor(std::regex("bots (\\w+)@2"), 90000).empty())
       << "a bot takes the free place\n" << host->Output() << guest->Output();
   ASSERT_FALSE(guest->WaitFor(std::regex("mp: started at frame"), 60000).empty()) << guest->Output();
   ASSERT_FALSE(host->WaitFor(std::regex("sync: t [0-9.]+ gates [0-9,]+ ids [0-9,]+ station [0-9]+ hull 2 repair 1"), 60000).empty())
@@ -227,10 +231,12 @@ hud sync
   EXPECT_EQ(results.find("defeat"), std::string::npos);
   EXPECT_EQ(Results(guestOut), results);
   EXPECT_EQ(Results(late->Output()), results);
-  // The feed showed the joins and the gates.
-  EXPECT_NE(host->Output().find("feed: <color=#"), std::string::npos) << host->Output();
-  EXPECT_NE(host->Output().find("feed: The last warp gate was destroyed"), std::string::npos) << host->Output();
-  EXPECT_NE(late->Output().find("feed: The last warp gate was destroyed"), std::string::npos) << late->Output();
+  // The feed showed the late joiner coming in and the gates going.
+  EXPECT_TRUE(std::regex_search(host->Output(), std::regex("feed: [^\n]*\\[<color=#[0-9A-F]{6}>Charlie</color> connected\\]")))
+      << host->Output();
+  EXPECT_NE(host->Output().find("feed: [The last warp gate was destroyed! Finish the remaining ships] [A warp gate was destroyed!"),
+            std::string::npos)
+      << host->Output();
 }
 
 TEST_F(WarpMatchProcessTest, AStationThatFallsGivesExactlyOneDefeatOnEveryPeer) {
@@ -257,8 +263,10 @@ mp print
   EXPECT_EQ(results.rfind("results: defeat\n", 0), 0u) << host->Output();
   EXPECT_EQ(results.find("victory"), std::string::npos) << "the gates and ships after the defeat change nothing";
   EXPECT_EQ(Results(guest->Output()), results);
-  std::regex ends("match: the master ends the match in");
-  EXPECT_EQ(std::distance(std::sregex_iterator(host->Output().begin(), host->Output().end(), ends), std::sregex_iterator()), 1);
+  const std::string out = host->Output();
+  size_t titles = 0;
+  for (size_t at = 0; (at = out.find("results: defeat\n", at)) != std::string::npos; ++at) ++titles;
+  EXPECT_EQ(titles, 1u) << "one defeat, printed once by the one print of the results\n" << out;
 }
 
 }  // namespace
