@@ -256,6 +256,11 @@ wait 2
   auto guest = Play("guest", Menu("Bravo") + kGuestLobby + R"(mp wait 60 results
 wait 6
 mp print
+key Escape
+frames 2
+tap Match/MatchMenu/Menu
+mp wait 30 scene 0
+net
 )");
   EXPECT_EQ(host->Wait(150000), 0) << host->Output();
   EXPECT_EQ(guest->Wait(30000), 0) << guest->Output();
@@ -263,6 +268,8 @@ mp print
   EXPECT_EQ(results.rfind("results: defeat\n", 0), 0u) << host->Output();
   EXPECT_EQ(results.find("victory"), std::string::npos) << "the gates and ships after the defeat change nothing";
   EXPECT_EQ(Results(guest->Output()), results);
+  EXPECT_NE(guest->Output().find("mp: scene 0 at frame"), std::string::npos)
+      << "the match menu's Menu button leaves the room for the main menu\n" << guest->Output();
   const std::string out = host->Output();
   size_t titles = 0;
   for (size_t at = 0; (at = out.find("results: defeat\n", at)) != std::string::npos; ++at) ++titles;
