@@ -16,6 +16,7 @@
 #include "multiplayer/NetController.h"
 #include "multiplayer/NetModeSettings.h"
 #include "multiplayer/NetShip.h"
+#include "multiplayer/NetTurret.h"
 #include "multiplayer/Network.h"
 #include "multiplayer/WarpGate.h"
 #include "multiplayer/ProgressIndicator.h"
@@ -254,9 +255,9 @@ bool PrintSync(std::ostream& out, std::string& error) {
   out << " station " << (station ? static_cast<int>(station->CurrentHealth()) : -1) << " hull "
       << (station ? station->hull.GetLevel() : -1) << " repair " << (station ? station->repair.GetLevel() : -1) << " turrets";
   std::vector<std::string> turrets;
-  for (MatchTurret* turret : engine::World::FindObjectsOfType<MatchTurret>(false))
-    turrets.push_back(std::to_string(turret->globalSpot) + ":" + std::to_string(turret->catalogueIndex) +
-                      (turret->isBot ? "b" : ""));
+  for (NetTurret* turret : engine::World::FindObjectsOfType<NetTurret>(false))
+    turrets.push_back(std::to_string(turret->spotIndex) + ":" + std::to_string(turret->turretIndex) +
+                      (turret->IsBot ? "b" : ""));
   std::sort(turrets.begin(), turrets.end());
   for (size_t i = 0; i < turrets.size(); ++i) out << (i ? "," : " ") << turrets[i];
   if (turrets.empty()) out << " -";
@@ -361,8 +362,8 @@ bool HudCommand(const ScriptLine& line, ScriptContext& context, std::string& err
     if (ShipManager* ships = ShipManager::Instance())
       for (const auto& entry : ships->activeShips)
         if (NetShip* ship = entry.Get()) show("ship", ship->shipId, ship->transform()->position());
-    for (MatchTurret* turret : engine::World::FindObjectsOfType<MatchTurret>(false))
-      show("turret", turret->globalSpot, turret->transform()->position());
+    for (NetTurret* turret : engine::World::FindObjectsOfType<NetTurret>(false))
+      show("turret", turret->spotIndex, turret->transform()->position());
     return true;
   }
   if (a[0] == "stupg") {
