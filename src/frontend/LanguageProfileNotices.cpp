@@ -28,6 +28,13 @@ const ProfileFieldList<LanguageProfileNotices>& LanguageProfileNotices::TextFiel
       {"txtModuleBow", &LanguageProfileNotices::txtModuleBow},
       {"txtModuleHold", &LanguageProfileNotices::txtModuleHold},
       {"txtModuleEngine", &LanguageProfileNotices::txtModuleEngine},
+      {"titleTurretShop", &LanguageProfileNotices::titleTurretShop},
+      {"tabAll", &LanguageProfileNotices::tabAll},
+      {"tabGuns", &LanguageProfileNotices::tabGuns},
+      {"tabRockets", &LanguageProfileNotices::tabRockets},
+      {"tabLasers", &LanguageProfileNotices::tabLasers},
+      {"txtDps", &LanguageProfileNotices::txtDps},
+      {"txtHeat", &LanguageProfileNotices::txtHeat},
   };
   return fields;
 }

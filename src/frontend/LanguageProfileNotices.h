@@ -36,6 +36,13 @@ class LanguageProfileNotices {
   std::string txtModuleBow = "Bow";
   std::string txtModuleHold = "Hold";
   std::string txtModuleEngine = "Engine";
+  std::string titleTurretShop = "Turret shop";
+  std::string tabAll = "All";
+  std::string tabGuns = "Guns";
+  std::string tabRockets = "Rockets";
+  std::string tabLasers = "Lasers";
+  std::string txtDps = "DPS";
+  std::string txtHeat = "Heat";
 
   /// Every text of the profile by its field name.
   static const ProfileFieldList<LanguageProfileNotices>& TextFields();

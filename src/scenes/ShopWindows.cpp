@@ -152,6 +152,15 @@ void OnClick(engine::Button* button, W* window, void (W::*handler)(int), int arg
   });
 }
 
+// The window's title in the player's language.
+void LocalizeTitle(engine::GameObject* window, std::string LanguageProfileNotices::*notice, std::string LanguageProfileGame::*game) {
+  engine::Transform* title = window->transform().Find("Title");
+  engine::Text* text = title ? title->gameObject()->GetComponent<engine::Text>() : nullptr;
+  if (!text) return;
+  if (notice) LocalizationNotice::Attach(*text, notice);
+  if (game) LocalizationGameCaption::Attach(*text, game);
+}
+
 engine::GameObject* Window(engine::GameObject* root, const std::string& name, const std::string& title) {
   engine::Image* panel = Box(root, name, kWindowSize, kWindowPosition, kPanel);
   Label(panel->gameObject(), "Title", title, {500, 44}, {-360, 258}, 30, engine::ETextAnchor::MiddleLeft, kHighlight);
@@ -331,9 +340,16 @@ ShopItem* ShopItemTemplate(engine::GameObject* parent) {
   auto* item = object->AddComponent<ShopItem>();
   item->imageTurretIcon = Icon(object, "Icon", "InlineSprites/square", 56, {-225, 0}, kDim);
   item->textName = Label(object, "Name", "", {250, 30}, {-60, 16}, 20);
-  Label(object, "DPSCaption", "DPS", {44, 24}, {-160, -16}, 15, engine::ETextAnchor::MiddleLeft, kDim);
+  // The short captions shrink in the longer languages ("Урон/с") rather than lose letters.
+  for (engine::Text* caption : {Label(object, "DPSCaption", "DPS", {44, 24}, {-160, -16}, 15, engine::ETextAnchor::MiddleLeft, kDim),
+                                Label(object, "HeatCaption", "Heat", {44, 24}, {-30, -16}, 15, engine::ETextAnchor::MiddleLeft, kDim)}) {
+    caption->resizeTextForBestFit = true;
+    caption->resizeTextMinSize = 9;
+    caption->resizeTextMaxSize = 15;
+    LocalizationNotice::Attach(*caption, caption->gameObject()->name == "DPSCaption" ? &LanguageProfileNotices::txtDps
+                                                                                     : &LanguageProfileNotices::txtHeat);
+  }
   item->textDPS = Label(object, "DPS", "", {90, 24}, {-95, -16}, 16);
-  Label(object, "HeatCaption", "Heat", {44, 24}, {-30, -16}, 15, engine::ETextAnchor::MiddleLeft, kDim);
   item->textHeat = Label(object, "Heat", "", {90, 24}, {35, -16}, 16);
   Price(object, "Credits", kCreditsSprite, {150, 16}, item->textCredits, 18, 70);
   item->crystalsContainer = Price(object, "Crystals", kCrystalsSprite, {150, -16}, item->textCrystals, 18, 70);
@@ -388,6 +404,7 @@ void BuildShopPopup(engine::GameObject* window, ShopWindow& shop) {
 ShopWindow* BuildShop(engine::GameObject* root) {
   const LanguageProfileGame& texts = LanguageManager::GameTexts();
   engine::GameObject* window = Window(root, "Shop", "Turret shop");
+  LocalizeTitle(window, &LanguageProfileNotices::titleTurretShop, nullptr);
   auto* shop = window->AddComponent<ShopWindow>();
   OnClick(Localized(MakeButton(window, "Close", texts.butClose, {150, 46}, {535, 258}, kGrey), ELabelGame::butClose),
           shop, &ShopWindow::CloseWindow);
@@ -396,17 +413,21 @@ ShopWindow* BuildShop(engine::GameObject* root) {
     const char* name;
     const char* caption;
     void (ShopWindow::*handler)(int);
+    std::string LanguageProfileNotices::*text;
   };
-  const Tab tabs[] = {{"All", "All", &ShopWindow::FilterAll},
-                      {"Guns", "Guns", &ShopWindow::FilterBullet},
-                      {"Rockets", "Rockets", &ShopWindow::FilterRocket},
-                      {"Lasers", "Lasers", &ShopWindow::FilterLaser}};
+  const Tab tabs[] = {{"All", "All", &ShopWindow::FilterAll, &LanguageProfileNotices::tabAll},
+                      {"Guns", "Guns", &ShopWindow::FilterBullet, &LanguageProfileNotices::tabGuns},
+                      {"Rockets", "Rockets", &ShopWindow::FilterRocket, &LanguageProfileNotices::tabRockets},
+                      {"Lasers", "Lasers", &ShopWindow::FilterLaser, &LanguageProfileNotices::tabLasers}};
   auto* tabRow = engine::RectTransform::Create("Filters", window);
   tabRow->SetAnchoredPosition({-335, 212});
   for (int i = 0; i < 4; ++i) {
     engine::Button* tab = MakeButton(tabRow->gameObject(), tabs[i].name, tabs[i].caption, {128, 40},
                                      {static_cast<float>(i) * 136 - 204, 0}, engine::Color::white, 19);
-    if (auto* label = tab->gameObject()->GetComponentInChildren<engine::Text>(true)) label->color = kPanel;
+    if (auto* label = tab->gameObject()->GetComponentInChildren<engine::Text>(true)) {
+      label->color = kPanel;
+      LocalizationNotice::Attach(*label, tabs[i].text);
+    }
     OnClick(tab, shop, tabs[i].handler, i);
     shop->listFilterImage.push_back(tab->gameObject()->GetComponent<engine::Image>());
   }
@@ -538,6 +559,7 @@ void BuildSkinsPage(engine::GameObject* window, UpgradeWindow& upgrade) {
 UpgradeWindow* BuildUpgrade(engine::GameObject* root, Station* station) {
   const LanguageProfileGame& texts = LanguageManager::GameTexts();
   engine::GameObject* window = Window(root, "Upgrade", "Upgrades");
+  LocalizeTitle(window, nullptr, &LanguageProfileGame::butUpgrades);
   auto* upgrade = window->AddComponent<UpgradeWindow>();
   upgrade->station = station;
   OnClick(Localized(MakeButton(window, "Close", texts.butClose, {150, 46}, {535, 258}, kGrey), ELabelGame::butClose),
@@ -611,6 +633,7 @@ InventoryItem* InventoryTileTemplate(engine::GameObject* parent) {
 InventoryWindow* BuildInventory(engine::GameObject* root) {
   const LanguageProfileGame& texts = LanguageManager::GameTexts();
   engine::GameObject* window = Window(root, "Inventory", "Inventory");
+  LocalizeTitle(window, &LanguageProfileNotices::butInventory, nullptr);
   auto* inventory = window->AddComponent<InventoryWindow>();
   inventory->iconLeft = inventory->iconMiddle = inventory->iconRight = "InlineSprites/ring";
   OnClick(Localized(MakeButton(window, "Close", texts.butClose, {150, 46}, {535, 258}, kGrey), ELabelGame::butClose),
