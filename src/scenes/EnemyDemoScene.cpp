@@ -433,9 +433,9 @@ void RegisterDemoCommands() {
                                      return true;
                                    }});
   // The station's turrets can hold fire, so that a ship staged close reaches the station.
-  ScriptRunner::Register("turrets", {1, 1, "turrets on|off", [](const ScriptLine& line, ScriptContext& c, std::string& error) {
+  ScriptRunner::Register("stationguns", {1, 1, "stationguns on|off", [](const ScriptLine& line, ScriptContext& c, std::string& error) {
                                        const std::string& which = line.args[0];
-                                       if (which != "on" && which != "off") return error = "usage: turrets on|off", false;
+                                       if (which != "on" && which != "off") return error = "usage: stationguns on|off", false;
                                        int count = 0;
                                        for (ZTurretSystem* turret : engine::World::FindObjectsOfType<ZTurretSystem>()) {
                                          turret->SetEnabled(which == "on");

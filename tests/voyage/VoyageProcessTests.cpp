@@ -148,10 +148,11 @@ mp print
     std::cout << "--- host\n" << host->Output() << "--- guest\n" << guest->Output() << "--- late\n" << late->Output();
 
   // The first request wins: the host's seat 0 stays the host's when the guest asks for it too.
-  EXPECT_NE(guest->Output().find("seats 0:p1 1:bot"), std::string::npos) << guest->Output();
+  EXPECT_NE(guest->Output().find("seats 0:p1 "), std::string::npos) << guest->Output();
   // Bots filled the free seats and one stepped aside for the joiner, who saw the same table.
-  EXPECT_NE(host->Output().find("seat 1 goes to bot 0"), std::string::npos) << host->Output();
-  EXPECT_NE(host->Output().find("seat 3 goes to bot 1"), std::string::npos) << host->Output();
+  // Which bot takes which free seat depends on when each looks first; each takes one.
+  for (const char* bot : {"goes to bot 0", "goes to bot 1"})
+    EXPECT_NE(host->Output().find(bot), std::string::npos) << bot << "\n" << host->Output();
   EXPECT_NE(host->Output().find("is suspended for a joining player"), std::string::npos) << host->Output();
   // The guest chose a commander: the lines are spoken; the host chose none: captain's lines.
   EXPECT_NE(guest->Output().find("the commander says"), std::string::npos) << guest->Output();

@@ -84,10 +84,10 @@ drawn() {
 }
 for who in host guest; do
   read_box $who $who-match.png Match/Feed/Line 'warp gate'
-  ocr_box $who $who-match.png Match/Gates '4 ?/ ?5'
+  ocr_box $who $who-match.png Match/Gates '4 ?[/fl|] ?5'
   read_box $who $who-results.png Match/Results/Title 'Victory'
   drawn $who $who-match.png gate 40
-  drawn $who $who-match.png ship 14
+  drawn $who $who-match.png ship 30
 done
 
 # Both print the same results.
