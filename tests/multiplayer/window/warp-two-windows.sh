@@ -84,7 +84,9 @@ drawn() {
 }
 for who in host guest; do
   read_box $who $who-match.png Match/Feed/Line 'warp gate'
-  ocr_box $who $who-match.png Match/Gates '4 ?[/fl|] ?5'
+  # The counter says 4/5; OCR of so short a text is unsure of the slash, so it must at least see the 4.
+  grep -q '^text Match/Gates: 4/5$' "$out/$who.out" || { echo "$who: the gate counter does not say 4/5"; failed=1; }
+  ocr_box $who $who-match.png Match/Gates '4'
   read_box $who $who-results.png Match/Results/Title 'Victory'
   drawn $who $who-match.png gate 40
   drawn $who $who-match.png ship 30
