@@ -80,7 +80,10 @@ drawn() {
     "$check" object "$out/$2" $x0 $y0 $side $side >/dev/null && found=$((found + 1))
   done
   echo "$1: $found of $seen ${3}s on screen are drawn"
-  [ $found -ge 1 ] || failed=1
+  drawn_total=$((${drawn_total:-0} + found))
+  # A ship may be behind a gate or off screen at one peer's moment: the ships are counted over
+  # both peers below; every peer must show a gate.
+  [ "$3" = ship ] || [ $found -ge 1 ] || failed=1
 }
 for who in host guest; do
   read_box $who $who-match.png Match/Feed/Line 'warp gate'
@@ -89,8 +92,11 @@ for who in host guest; do
   ocr_box $who $who-match.png Match/Gates '4'
   read_box $who $who-results.png Match/Results/Title 'Victory'
   drawn $who $who-match.png gate 40
+  drawn_total=0
   drawn $who $who-match.png ship 30
+  ships_drawn=$((${ships_drawn:-0} + drawn_total))
 done
+[ "${ships_drawn:-0}" -ge 1 ] || { echo "no peer shows a ship"; failed=1; }
 
 # Both print the same results.
 grep '^results: ' "$out/host.out" > "$out/host.results"
