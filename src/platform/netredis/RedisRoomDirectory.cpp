@@ -188,7 +188,7 @@ bool RedisRoomDirectory::Open() {
       Log("cannot load the directory's scripts into " + Where() + ": " + (reply.IsError() ? reply.text : link_.Error()));
       return false;
     }
-    digests_[text] = reply.text;
+    scriptShas_[text] = reply.text;
   }
   char epoch[32];
   std::snprintf(epoch, sizeof(epoch), "%.6f", UnixSeconds());
@@ -248,8 +248,8 @@ bool RedisRoomDirectory::Run(RedisLink& link, const std::string& text, const std
 }
 
 std::vector<std::string> RedisRoomDirectory::Evalsha(const std::string& text, const std::vector<std::string>& args) const {
-  auto digest = digests_.find(&text);
-  std::vector<std::string> command = {"EVALSHA", digest == digests_.end() ? std::string("-") : digest->second, "0"};
+  auto sha = scriptShas_.find(&text);
+  std::vector<std::string> command = {"EVALSHA", sha == scriptShas_.end() ? std::string("-") : sha->second, "0"};
   command.insert(command.end(), args.begin(), args.end());
   return command;
 }

@@ -101,7 +101,7 @@ class RedisRoomDirectory final : public RoomDirectory {
   bool Remember(int server, const std::string& address);
 
   // [SECTION] Calls
-  /// Runs a script on `link` (by its digest, by its text when Redis has not seen it).
+  /// Runs a script on `link` (by its SHA1, by its text when Redis has not seen it).
   bool Run(RedisLink& link, const std::string& script, const std::vector<std::string>& args,
            RedisLink::Reply& reply);
   /// A script from a server thread, on a pooled link: false, at once, while Redis is out of reach.
@@ -129,7 +129,7 @@ class RedisRoomDirectory final : public RoomDirectory {
   Options options_;
   int64_t process_ = 0;
   double epoch_ = 0.0;
-  std::map<const std::string*, std::string> digests_;
+  std::map<const std::string*, std::string> scriptShas_;
   /// This process's servers, rooms, connections and tallies, whatever Redis does.
   LocalRoomDirectory local_;
   /// The region's lobby list as last read from Redis.
