@@ -172,16 +172,26 @@ class GuardedServer::Gate {
   }
 
   ~Gate() {
+    Stop();
+    ::close(wake_);
+    ::close(epoll_);
+  }
+
+  /// Stops waiting and lets the requests running now finish within their deadlines. The gate
+  /// stays usable while they do: a request that ends hands its connection back through Add,
+  /// which then closes it.
+  void Stop() {
+    if (stopped_) return;
+    stopped_ = true;
     stopping_ = true;
     Wake();
     thread_.join();
-    // Requests running now finish within their deadlines.
     workers_.shutdown();
     for (auto& [fd, connection] : waiting_) CloseSocket(fd);
+    waiting_.clear();
     std::lock_guard<std::mutex> lock(mutex_);
     for (const std::shared_ptr<Connection>& connection : incoming_) CloseSocket(connection->fd);
-    ::close(wake_);
-    ::close(epoll_);
+    incoming_.clear();
   }
 
   bool stopping() const { return stopping_; }
@@ -333,6 +343,7 @@ class GuardedServer::Gate {
   int wake_ = -1;
   std::thread thread_;
   std::atomic<bool> stopping_{false};
+  bool stopped_ = false;
   std::mutex mutex_;
   std::vector<std::shared_ptr<Connection>> incoming_;
   // Owned by the gate thread.
@@ -349,7 +360,11 @@ GuardedServer::GuardedServer(GateLimits limits) : limits_(limits) {
   gate_ = std::make_unique<Gate>(limits_, [this](std::shared_ptr<Connection> connection) { Serve(std::move(connection)); });
 }
 
-GuardedServer::~GuardedServer() { gate_.reset(); }
+GuardedServer::~GuardedServer() {
+  // Stopped before it goes: a request still running uses the gate as it ends.
+  gate_->Stop();
+  gate_.reset();
+}
 
 int GuardedServer::Bind(const std::string& host, int port) {
   int bound = port == 0 ? bind_to_any_port(host) : (bind_to_port(host, port) ? port : -1);

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -310,6 +311,36 @@ TEST(GuardedServer, PastTheBoundPerAddressTheOldestWaitingConnectionsAreClosed) 
   for (size_t i = 3; i < idle.size(); ++i) EXPECT_FALSE(ClosedByServer(idle[i], 0)) << i;
   for (int fd : idle) ::close(fd);
   http.stop();
+}
+
+TEST(GuardedServer, AServerThatGoesWhileARequestRunsLetsItFinish) {
+  std::atomic<bool> entered{false};
+  std::atomic<bool> answered{false};
+  std::thread client;
+  {
+    boards::GuardedServer server;
+    server.Get("/slow", [&](const httplib::Request&, httplib::Response& response) {
+      entered = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      response.set_content("done", "text/plain");
+    });
+    const int port = server.Bind("127.0.0.1", 0);
+    ASSERT_GT(port, 0);
+    std::thread listener([&] { server.listen_after_bind(); });
+    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    client = std::thread([&, port] {
+      httplib::Client http("127.0.0.1", port);
+      http.set_keep_alive(true);  // the connection would go back to the gate after the reply
+      http.set_read_timeout(60);
+      auto reply = http.Get("/slow");
+      answered = reply && reply->body == "done";
+    });
+    while (!entered) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    server.stop();
+    listener.join();
+  }  // the server goes while its worker still runs the request
+  client.join();
+  EXPECT_TRUE(answered);
 }
 
 }  // namespace
