@@ -243,6 +243,20 @@ void RegisterCoreScriptCommands() {
                                     c.RunSeconds(seconds);
                                     return true;
                                   }, Checked(Wait)});
+  // Game time rather than the clock: in a window a busy machine draws few frames, each held to
+  // the frame's longest step, so a wall-clock wait can end before the game has got as far.
+  ScriptRunner::Register("waitgame", {1, 1, "waitgame <seconds>", [](const ScriptLine& l, ScriptContext& c, std::string& e) {
+                                        double seconds;
+                                        if (!Wait(l, seconds, e)) return false;
+                                        double passed = 0;
+                                        while (passed < seconds && !engine::Application::quitRequested()) {
+                                          if (engine::Time::timeScale() <= 0)
+                                            return e = "waitgame: the game is paused (time scale 0)", false;
+                                          c.RunFrames(1);
+                                          passed += engine::Time::deltaTime();
+                                        }
+                                        return true;
+                                      }, Checked(Wait)});
   ScriptRunner::Register("frames", {1, 1, "frames <count>", [](const ScriptLine& l, ScriptContext& c, std::string& e) {
                                       double count;
                                       if (!Frames(l, count, e)) return false;

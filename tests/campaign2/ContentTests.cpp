@@ -103,9 +103,11 @@ TEST_F(Campaign2Test, EveryChaptersEnemiesAreBuiltPaidSteeredAndReachable) {
       for (const engine::AnimatorState& state : animator->states) {
         SCOPED_TRACE(state.name);
         EXPECT_FALSE(state.handlers.empty()) << "a state that does not steer";
-        for (const auto& handler : state.handlers)
-          if (auto* post = dynamic_cast<const StateCruiserC2*>(handler.get()))
+        for (const auto& handler : state.handlers) {
+          if (auto* post = dynamic_cast<const StateCruiserC2*>(handler.get())) {
             EXPECT_LE((post->maxDistance + post->wanderRadius) * SmartSpawner::kMinPostScale, shortestReach);
+          }
+        }
       }
     }
   }

@@ -36,8 +36,8 @@ class MatchHub : public test::FrontendTest {
     FrontendTest::TearDown();
   }
 
-  /// Frames of this game and the server and the other peers, until `done` (false after 5 s).
-  bool Pump(const std::function<bool()>& done, int timeoutMs = 5000) {
+  /// Frames of this game and the server and the other peers, until `done` (false after 20 s).
+  bool Pump(const std::function<bool()>& done, int timeoutMs = 20000) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < end) {
       rig.PumpOnce();

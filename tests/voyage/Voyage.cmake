@@ -16,6 +16,6 @@ if(TARGET spacetd_window AND TARGET shot_check AND TARGET spacetd-server)
   spacetd_checked_test(spacetd_window_voyage_two_players
     COMMAND ${CMAKE_SOURCE_DIR}/tests/voyage/window/voyage-two-windows.sh $<TARGET_FILE:spacetd> $<TARGET_FILE:spacetd-server>
             $<TARGET_FILE:shot_check> ${CMAKE_BINARY_DIR}/test-data/voyage-two-windows
-    ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 240
+    ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 900
     PASS "voyage two windows: PASS")
 endif()

@@ -166,10 +166,17 @@ mp print
   EXPECT_NE(guest->Output().find("ship 0.0,5000.0,0.0 warp"), std::string::npos) << guest->Output();
   // Every kill the master reported was paid once on the client.
   std::string guestOut = guest->Output(), hostOut = host->Output();
-  std::smatch guestKills, hostKills;
+  // The last print of each counts: an earlier one in the victory step may come before the
+  // guest has read the master's last lists.
   std::regex final("voyage: step 6 [^\\n]* kills (\\d+) reported (\\d+)");
-  ASSERT_TRUE(std::regex_search(guestOut, guestKills, final)) << guestOut;
-  ASSERT_TRUE(std::regex_search(hostOut, hostKills, final)) << hostOut;
+  auto lastMatch = [&final](const std::string& out) {
+    std::smatch last;
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), final); it != std::sregex_iterator(); ++it) last = *it;
+    return last;
+  };
+  std::smatch guestKills = lastMatch(guestOut), hostKills = lastMatch(hostOut);
+  ASSERT_FALSE(guestKills.empty()) << guestOut;
+  ASSERT_FALSE(hostKills.empty()) << hostOut;
   EXPECT_GT(Number(hostKills[2]), 0);
   EXPECT_EQ(guestKills[1], hostKills[2]) << "kills paid on the client against kills the master reported";
   // One victory everywhere, and the results follow it.

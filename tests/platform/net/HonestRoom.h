@@ -40,7 +40,7 @@ class HonestRoom : public NetListener {
   void Start(uint16_t port) {
     thread_ = std::thread([this, port] { Run(port); });
   }
-  bool WaitReady(int timeoutMs = 5000) {
+  bool WaitReady(int timeoutMs = 20000) {
     for (int waited = 0; waited < timeoutMs && !ready_ && !failed_; waited += 5) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

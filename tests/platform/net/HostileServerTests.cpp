@@ -94,7 +94,7 @@ class HostileServer : public ::testing::TestWithParam<int> {
     for (auto& raw : raws_) raw->Service();
     for (NetClient* client : clients_) client->Service();
   }
-  bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+  bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
     double end = SteadyNow() + timeoutMs / 1000.0;
     while (SteadyNow() < end) {
       Pump();

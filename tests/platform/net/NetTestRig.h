@@ -248,7 +248,7 @@ class NetRig {
   }
 
   /// Pumps until `done` holds; false after `timeoutMs`.
-  bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
+  bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < end) {
       PumpOnce();

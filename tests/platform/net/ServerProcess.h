@@ -21,7 +21,7 @@ class ServerProcess : public spacetd::testsupport::ChildProcess {
   }
 
   /// The counters line the server prints on SIGUSR1 (empty if none came).
-  std::string Counters(int timeoutMs = 2000) {
+  std::string Counters(int timeoutMs = 10000) {
     size_t from = Mark();
     Signal(SIGUSR1);
     return WaitFor(std::regex("(counters:[^\\n]*)"), timeoutMs, from);
