@@ -18,6 +18,7 @@
 #include "core/ZWeaponLaser.h"
 #include "core/ZWeaponRocket.h"
 #include "core/ZWeaponShotgun.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Prefabs.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
@@ -186,6 +187,8 @@ void TurretPrefab::ReadModel(const engine::JsonReader& reader) {
   tilingMultiplier2 = model.Float("tilingMultiplier2", tilingMultiplier2);
   emissiveTexture = model.String("emissiveTexture");
   animations = reader.Has("animations") ? reader.Json().at("animations") : nlohmann::json::object();
+  bays = model.Has("bays") ? model.Json().at("bays") : nlohmann::json::object();
+  if (!bays.is_object()) model.Fail("bays", "needs an object");
   if (!animations.is_object()) reader.Fail("animations", "needs an object");
 
   engine::JsonReader attributes = reader.Object("upgrades");
@@ -325,6 +328,15 @@ engine::GameObject* TurretPrefab::Template() const {
   return engine::Prefabs::Get(key);
 }
 
+namespace {
+TurretPrefab::BayBuilder& Bays() {
+  static TurretPrefab::BayBuilder builder;
+  return builder;
+}
+}  // namespace
+
+void TurretPrefab::SetBayBuilder(BayBuilder builder) { Bays() = std::move(builder); }
+
 engine::GameObject* TurretPrefab::Build() const {
   const std::string prefix = "Turret." + turretName + ".";
   {
@@ -344,13 +356,19 @@ engine::GameObject* TurretPrefab::Build() const {
     eye->transform().SetLocalPosition(fpsPoint);
 
     ZWeapon* gun = AddWeapon(*root, prefix);
+    std::vector<engine::GameObject*> guns;
     for (size_t i = 0; i < barrels.size(); ++i) {
       engine::GameObject* barrel = engine::GameObject::Create("Gun " + std::to_string(i), pivot);
+      guns.push_back(barrel);
       barrel->transform().SetLocalPosition(barrels[i].position);
       AddVisual(prefix + "Gun", gunParts, barrel, heatEffect ? &gun->listHeats : nullptr);
       engine::GameObject* muzzle = engine::GameObject::Create("Muzzle " + std::to_string(i), barrel);
       muzzle->transform().SetLocalPosition({0, 0, barrels[i].length});
       gun->bulletSpawns.push_back(&muzzle->transform());
+    }
+    if (!bays.empty()) {
+      if (const BayBuilder& build = Bays()) build(*root, bays, guns, prefix);
+      else engine::Log::Warning("Turret " + turretName + ": no builder for its launch bays");
     }
     gun->heatCapacity = heatCapacity;
     gun->heatPerShot = heatPerShot;

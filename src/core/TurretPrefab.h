@@ -6,6 +6,7 @@
 //   Base (fixed) / Head (yaw) / Pivot (pitch) / Aim (the aim origin), Gun i / Muzzle i, Eye (first person)
 #pragma once
 #include <array>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -109,6 +110,14 @@ class TurretPrefab : public engine::ScriptableObject {
   std::string emissiveTexture;
   /// Model animations: vents that open on overheat, barrels pushed out on a shot, flaps.
   nlohmann::json animations = nlohmann::json::object();
+  /// The launch bays over the guns' mouths (the model's "bays"), built by the builder below.
+  nlohmann::json bays = nlohmann::json::object();
+
+  /// Builds a model's launch bays onto its guns (in gun order), after the guns are made. The
+  /// effects layer owns the bays and sets it; without it a turret is built with none.
+  using BayBuilder = std::function<void(engine::GameObject& root, const nlohmann::json& bays,
+                                        const std::vector<engine::GameObject*>& guns, const std::string& prefix)>;
+  static void SetBayBuilder(BayBuilder builder);
 
   /// By upgrade id: accuracy, damage, DPS, ammoSpeed, ammoTurningSpeed, rotateSpeed, fireRate,
   /// heatCapacity, heatPerShot, heatPerSecond.

@@ -1,6 +1,7 @@
 // EnemyAssets.
 #include "enemies/EnemyAssets.h"
 
+#include "core/TurretPrefab.h"
 #include "enemies/ApproachBehaviour.h"
 #include "enemies/ChargeEnginesBehaviour.h"
 #include "enemies/ChaseBehaviour.h"
@@ -23,6 +24,7 @@
 #include "enemies/FlyPongBehaviour.h"
 #include "enemies/FlySideBehaviour.h"
 #include "enemies/HoldBehaviour.h"
+#include "enemies/LaunchBays.h"
 #include "enemies/RetireBehaviour.h"
 #include "enemies/RotateSideBehaviour.h"
 #include "enemies/SuicideBehaviour.h"
@@ -34,6 +36,8 @@ namespace spacetd {
 
 void EnemyAssets::Register() {
   using engine::AssetRegistry;
+  // The launch bays of the rocket turrets are built here, above the turrets' own layer.
+  TurretPrefab::SetBayBuilder(BuildLaunchBays);
   // Behaviour states.
   AssetRegistry::Register<FlockBehaviour>("FlockBehaviour");
   AssetRegistry::Register<FlockChaseBehaviour>("FlockChaseBehaviour");

@@ -40,6 +40,8 @@ void ExplodeOnDeath::OnCollisionEnter(const engine::Collision& collision) { Ram(
 
 void ExplodeOnDeath::OnTriggerEnter(engine::Collider& other) { Ram(other.gameObject()); }
 
+OnRamHandler ExplodeOnDeath::OnRam;
+
 void ExplodeOnDeath::Ram(engine::GameObject* other) {
   if (!triggerDeathOnCollision || !other || collided_ || !gameObject()->activeInHierarchy()) return;
   engine::GameObject* root = other->root();
@@ -47,8 +49,12 @@ void ExplodeOnDeath::Ram(engine::GameObject* other) {
   // Only a suicide ship carries a ram damage; any other ship touching the target just bumps it.
   SuicideShip* suicider = suicider_.Get();
   if (!suicider) return;
-  if (auto* health = root->GetComponent<ZHealth>())
+  if (auto* health = root->GetComponent<ZHealth>()) {
+    RamReport report{suicider, health, suicider->ExplosionDamage, health->CurrentHealth(), 0};
     health->AddDamage(suicider->shipType, EDamageType::Explosion, suicider->ExplosionDamage, nullptr);
+    report.healthAfter = health->CurrentHealth();
+    OnRam.Invoke(report);
+  }
   collided_ = true;
   gameObject()->SetActive(false);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/engine/Event.h"
 #include "platform/engine/GameObject.h"
 
 namespace engine {
@@ -19,6 +20,14 @@ class DissolvePool;
 class SpaceShip;
 class SuicideShip;
 class ZHealth;
+
+/// One ram: the ship that rammed, the health it hit and what that health read before and after.
+struct RamReport {
+  const SpaceShip* ship = nullptr;
+  const ZHealth* target = nullptr;
+  float damage = 0, healthBefore = 0, healthAfter = 0;
+};
+using OnRamHandler = engine::Event<const RamReport&>;
 
 class ExplodeOnDeath : public engine::Component {
   ENGINE_COMPONENT(ExplodeOnDeath)
@@ -39,6 +48,9 @@ class ExplodeOnDeath : public engine::Component {
   float impulsePowerFactor = 20;
   /// Radius = own mass times this.
   float explosionRadiusFactor = 0.08f;
+
+  /// Raised after each ram has hit its target.
+  static OnRamHandler OnRam;
 
   bool collided() const { return collided_; }
   /// Colliders the last blast reached.

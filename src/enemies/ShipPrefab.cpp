@@ -25,6 +25,7 @@
 #include "enemies/ShipPrefabParts.h"
 #include "enemies/SimpleBotTurret.h"
 #include "enemies/SuicideShip.h"
+#include "enemies/ZSpriteLookAtCamera.h"
 #include "platform/anim/Animator.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefabs.h"
@@ -52,7 +53,8 @@ engine::Vector3 ReadScale(const engine::JsonReader& reader, const std::string& f
 nlohmann::json ReadParts(const engine::JsonReader& reader, const std::string& field) {
   if (!reader.Has(field)) return nlohmann::json::array();
   const nlohmann::json& parts = reader.Json().at(field);
-  if (!parts.is_array()) reader.Fail(field, "needs a list of model parts");
+  if (!parts.is_array() && !(parts.is_object() && parts.contains("parts")))
+    reader.Fail(field, "needs a list of model parts or a model with its materials and parts");
   return parts;
 }
 
@@ -156,6 +158,7 @@ ShipWeaponData ReadWeapon(const engine::JsonReader& reader) {
     w.hitEffect.present = true;
     w.hitEffect.life = effect.Float("life", w.hitEffect.life);
     w.hitEffect.parts = ReadParts(effect, "parts");
+    w.hitEffect.faceCamera = effect.Bool("faceCamera", w.hitEffect.faceCamera);
   }
   for (const engine::JsonReader& spawn : reader.Array("spawns")) {
     std::vector<float> values;
@@ -288,8 +291,11 @@ void ShipPrefab::Load(const engine::JsonReader& reader) {
 
 namespace {
 
+/// A list of parts, or a whole model with its own materials.
 void AddVisual(const std::string& modelName, const nlohmann::json& parts, engine::GameObject* parent) {
-  if (parts.empty() || !engine::ModelLibrary::Register(modelName, nlohmann::json{{"parts", parts}})) return;
+  if (parts.empty()) return;
+  const nlohmann::json model = parts.is_array() ? nlohmann::json{{"parts", parts}} : parts;
+  if (!engine::ModelLibrary::Register(modelName, model)) return;
   engine::ModelLibrary::Build(modelName, parent);
 }
 
@@ -336,6 +342,7 @@ engine::GameObject* BuildEffect(const std::string& name, const ShipEffectData& e
   engine::GameObject* root = engine::GameObject::Create(name);
   root->AddComponent<ZPoolLifeTime>()->lifeTime = effect.life;
   AddVisual(name, effect.parts, root);
+  if (effect.faceCamera) root->AddComponent<ZSpriteLookAtCamera>();
   root->SetActive(false);
   return root;
 }

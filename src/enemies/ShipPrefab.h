@@ -48,6 +48,18 @@ struct ShipEffectData {
   bool present = false;
   float life = 0.3f;
   nlohmann::json parts = nlohmann::json::array();
+  /// A flat glow drawn as a sprite that keeps facing the camera.
+  bool faceCamera = false;
+};
+
+/// The charging figure of a charged beam: lines from the corners of a square that meet ahead of
+/// it while the figure spins, and a cross sprite that lights when they have met.
+struct ShipChargeFigureData {
+  bool present = false;
+  float rectSize = 4, crossDistance = 4, rotationSpeed = 90;
+  int laserAmount = 4;
+  engine::Color color{1, 0.5f, 0.2f, 1};
+  float lineWidth = 0.15f, crossSize = 3;
 };
 
 /// A beam weapon's own data: the line it draws and its rhythm.
@@ -60,6 +72,7 @@ struct ShipBeamData {
   engine::Color color{1, 0.3f, 0.2f, 1};
   float width = 0.4f;
   nlohmann::json chargeParts = nlohmann::json::array();
+  ShipChargeFigureData chargeFigure;
 };
 
 struct ShipWeaponData {

@@ -2,6 +2,8 @@
 #include "enemies/ShipPrefabParts.h"
 
 #include "enemies/BotLaserWeapons.h"
+#include "enemies/ChargeLaser.h"
+#include "enemies/ZSpriteLookAtCamera.h"
 #include "enemies/ZazuRotation.h"
 #include "enemies/ZazuShip.h"
 #include "platform/engine/GameObject.h"
@@ -52,6 +54,58 @@ void RequireShip(const engine::JsonReader& reader, const std::string& field, con
 
 // [SECTION] Beams
 
+namespace {
+
+/// A flat additive glow for sprites: a quad turned to face the way its holder looks.
+nlohmann::json GlowSprite(const std::string& name, engine::Vector3 scale) {
+  return {{"name", name},
+          {"mesh", "Quad"},
+          // The quad's face looks down -z; its holder's forward points at the camera.
+          {"rotation", {0, 180, 0}},
+          {"scale", {scale.x, scale.y, scale.z}},
+          {"castShadows", false},
+          {"material", "Glow"}};
+}
+
+nlohmann::json GlowMaterials(const engine::Color& color) {
+  return {{"Glow", {{"shader", "Particles/Additive"}, {"color", engine::Color::ToHex(color)}, {"textures", {{"_MainTex", "glow_dot"}}}}}};
+}
+
+}  // namespace
+
+engine::GameObject* ChargeFigure(const std::string& name, const ShipChargeFigureData& f, float chargeTime) {
+  engine::GameObject* root = engine::GameObject::Create(name);
+  auto* figure = root->AddComponent<ChargeLaser>();
+  figure->rectSize = f.rectSize;
+  figure->crossDistance = f.crossDistance;
+  figure->rotationSpeed = f.rotationSpeed;
+  figure->laserAmount = f.laserAmount;
+  // The lines meet as the charge ends and the beam starts.
+  figure->chargeTime = chargeTime;
+  engine::GameObject* spin = engine::GameObject::Create("Spin", root);
+  figure->rotationObject = &spin->transform();
+  engine::GameObject* line = engine::GameObject::Create(name + ".Line");
+  auto* renderer = line->AddComponent<engine::LineRenderer>();
+  renderer->startWidth = f.lineWidth;
+  renderer->endWidth = f.lineWidth * 0.4f;
+  renderer->SetColors(f.color, f.color.WithAlpha(0.6f));
+  line->SetActive(false);
+  figure->laserPrefab = line;
+  // The cross: two crossed glows and a soft dot, always turned to the camera.
+  engine::GameObject* cross = engine::GameObject::Create("Cross", root);
+  cross->AddComponent<ZSpriteLookAtCamera>();
+  const float s = f.crossSize;
+  const nlohmann::json model = {{"materials", GlowMaterials(f.color)},
+                                {"parts",
+                                 {GlowSprite("Dot", {s * 0.6f, s * 0.6f, 1}), GlowSprite("Bar", {s, s * 0.12f, 1}),
+                                  GlowSprite("Post", {s * 0.12f, s, 1})}}};
+  if (engine::ModelLibrary::Register(name + ".Cross", model)) engine::ModelLibrary::Build(name + ".Cross", cross);
+  cross->SetActive(false);
+  figure->crossEffect = cross;
+  root->SetActive(false);
+  return root;
+}
+
 void ReadBeamData(const engine::JsonReader& reader, ShipBeamData& beam) {
   beam.laserWidth = reader.Float("laserWidth", beam.laserWidth);
   beam.initFireDelay = reader.Float("initFireDelay", beam.initFireDelay);
@@ -67,6 +121,22 @@ void ReadBeamData(const engine::JsonReader& reader, ShipBeamData& beam) {
   beam.color = ReadColor(reader, "beamColor", beam.color);
   beam.width = reader.Float("beamWidth", beam.width);
   beam.chargeParts = Parts(reader, "chargeEffect");
+  if (reader.Has("chargeFigure")) {
+    engine::JsonReader figure = reader.Object("chargeFigure");
+    ShipChargeFigureData& f = beam.chargeFigure;
+    f.present = true;
+    f.rectSize = figure.Float("rectSize", f.rectSize);
+    f.crossDistance = figure.Float("crossDistance", f.crossDistance);
+    f.rotationSpeed = figure.Float("rotationSpeed", f.rotationSpeed);
+    f.laserAmount = figure.Int("laserAmount", f.laserAmount);
+    // Four lines make the square; more repeat its corners, and a bound keeps a typo from
+    // making thousands of lines per ship.
+    if (f.laserAmount < 1 || f.laserAmount > 16) figure.Fail("laserAmount", "is 1 to 16 lines");
+    f.color = ReadColor(figure, "color", f.color);
+    f.lineWidth = figure.Float("lineWidth", f.lineWidth);
+    f.crossSize = figure.Float("crossSize", f.crossSize);
+    if (!beam.chargeParts.empty()) reader.Fail("chargeFigure", "a beam has a charge effect or a charge figure, not both");
+  }
   if (beam.minAttackTime > beam.maxAttackTime) reader.Fail("minAttackTime", "is above maxAttackTime");
   if (beam.minCooldown > beam.maxCooldown) reader.Fail("minCooldown", "is above maxCooldown");
 }
@@ -119,10 +189,13 @@ void AddBeamWeapon(engine::GameObject* holder, const ShipWeaponData& w, const st
   weapon->ammoPrefab = beam;
   if (w.hitEffect.present) {
     engine::GameObject* effect = Visual(prefix + "BeamHit", w.hitEffect.parts, prefix + "BeamHit", nullptr);
+    if (w.hitEffect.faceCamera) effect->AddComponent<ZSpriteLookAtCamera>();
     effect->SetActive(false);
     weapon->hitEffectPrefab = effect;
   }
-  if (!b.chargeParts.empty()) {
+  if (b.chargeFigure.present) {
+    weapon->chargeEffectPrefab = ChargeFigure(prefix + "Charge", b.chargeFigure, b.chargeTime);
+  } else if (!b.chargeParts.empty()) {
     engine::GameObject* charge = Visual(prefix + "Charge", b.chargeParts, prefix + "Charge", nullptr);
     charge->SetActive(false);
     weapon->chargeEffectPrefab = charge;

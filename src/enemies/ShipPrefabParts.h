@@ -26,6 +26,8 @@ void ReadCubeData(const engine::JsonReader& reader, const std::string& className
                   ShipCubeData& cube);
 /// The beam weapon on `holder`; its beam and charge templates are made under `prefix`.
 void AddBeamWeapon(engine::GameObject* holder, const ShipWeaponData& w, const std::string& prefix);
+/// The charging figure of a charged beam (an inactive template): its lines meet after `chargeTime`.
+engine::GameObject* ChargeFigure(const std::string& name, const ShipChargeFigureData& figure, float chargeTime);
 /// The cube component of the asset's class, with its core, shield and children.
 SpaceShip* AddCube(engine::GameObject* root, const ShipPrefab& data);
 /// Checks the worm's own data ("worm": cells, spacing, scare health, models).

@@ -4,15 +4,22 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <iomanip>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "enemies/DissolveManager.h"
 #include "enemies/EffectTemplates.h"
 #include "enemies/EffectsManager.h"
+#include "enemies/ExplodeOnDeath.h"
 #include "enemies/FallApart.h"
 #include "enemies/LevelScenery.h"
 #include "enemies/MeshManager.h"
+#include "enemies/SpaceShip.h"
 #include "core/ZPoolLifeTime.h"
 #include "core/ZBoozinga.h"
+#include "core/ZHealth.h"
 #include "platform/render/ParticleSystem.h"
 #include "scenes/EffectBench.h"
 #include "enemies/DissolveOnEnable.h"
@@ -60,8 +67,37 @@ bool EffectCam(const ScriptLine& line, ScriptContext& context, std::string& erro
   return true;
 }
 
+// Every ram of the run, as the "rams" command prints it.
+std::vector<std::string>& RamLines() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+
+void ListenForRams() {
+  static bool listening = false;
+  if (listening) return;
+  listening = true;
+  ExplodeOnDeath::OnRam.Subscribe([](const RamReport& ram) {
+    std::ostringstream line;
+    line << std::fixed << std::setprecision(1) << "ram: " << (ram.ship ? ram.ship->gameObject()->name : "?") << " level "
+         << (ram.ship ? ram.ship->currentLevel : 0) << " hit " << (ram.target ? ram.target->gameObject()->name : "?")
+         << " for " << ram.damage << ": health " << ram.healthBefore << " -> " << ram.healthAfter << " (lost "
+         << ram.healthBefore - ram.healthAfter << ")";
+    if (RamLines().size() < 1000) RamLines().push_back(line.str());
+  });
+}
+
+bool Rams(const ScriptLine&, ScriptContext& context, std::string&) {
+  context.Out() << "rams: " << RamLines().size() << "\n";
+  for (const std::string& line : RamLines()) context.Out() << line << "\n";
+  return true;
+}
+
 const bool kCommandsRegistered = [] {
   ScriptRunner::Register("effectcam", {1, 2, "effectcam dissolve|portal|explosion|wreck [distance]", EffectCam});
+  // The suiciders' rams on the station so far: who, at what level, for how much, and the health
+  // they took away.
+  ScriptRunner::Register("rams", {0, 0, "rams", Rams});
   return true;
 }();
 
@@ -69,6 +105,7 @@ const bool kCommandsRegistered = [] {
 
 void BuildExplosions(engine::GameObject* services) {
   (void)kCommandsRegistered;
+  ListenForRams();
   RegisterEffectBenchCommand();
   services->SetTag(ZBoozinga::kTag);
   EffectTemplates::FillExplosions(*services->GetOrAddComponent<ZBoozinga>());

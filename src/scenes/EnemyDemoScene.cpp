@@ -26,6 +26,7 @@
 #include "core/ZTurretSystem.h"
 #include "enemies/ExplodeOnDeath.h"
 #include "enemies/CarrierShip.h"
+#include "enemies/ActivateWarp.h"
 #include "enemies/EffectsManager.h"
 #include "enemies/ZazuShip.h"
 #include "enemies/EnemyAssets.h"
@@ -82,6 +83,11 @@ constexpr float kAssaultStart = 60;
 constexpr float kAssaultInterval = 9;
 constexpr float kHullUpgradeTime = 15;
 constexpr float kRepairUpgradeTime = 35;
+
+/// Ships the demo places itself open no warp portal of their own.
+void NoOwnPortal(engine::GameObject& ship) {
+  if (auto* warp = ship.GetComponent<ActivateWarp>()) warp->SetEnabled(false);
+}
 
 /// One kind of ship: its pool and its tally.
 struct ShipPool {
@@ -239,6 +245,7 @@ class EnemyDemoDirector : public ShipPoolSource {
       object->transform().SetPositionAndRotation(at, engine::Quat::LookRotation(engine::Vector3(-at.x, -at.y, -at.z)));
       ship->SetLevel(wave.level);
       ship->Group = group;
+      NoOwnPortal(*object);  // the wave's portal is already open
       object->SetActive(true);
     }
   }
@@ -251,6 +258,7 @@ class EnemyDemoDirector : public ShipPoolSource {
     engine::GameObject* object = found->second.pool->GetPooledObject();
     if (!object || !object->GetComponent<SpaceShip>()) return false;
     object->transform().SetPositionAndRotation(at, engine::Quat::LookRotation(engine::Vector3(-at.x, -at.y, -at.z)));
+    NoOwnPortal(*object);  // put in place by hand, it does not arrive
     object->SetActive(true);
     return true;
   }

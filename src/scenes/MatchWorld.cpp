@@ -12,6 +12,7 @@
 #include "core/StationPrefab.h"
 #include "core/TurretLibrary.h"
 #include "core/ZPoolLifeTime.h"
+#include "enemies/ActivateWarp.h"
 #include "enemies/BountyProfile.h"
 #include "enemies/EffectsManager.h"
 #include "enemies/FlockManager.h"
@@ -125,6 +126,8 @@ engine::GameObject* BuildShipTemplate(const ShipPoolData& pool, size_t index) {
         if (controller) animator->SetController(controller);
         else engine::Log::Error("match: no animator \"" + pool.animator + "\" for " + pool.ship);
       }
+    // Enemy ships come out of the mode's own gates, not a portal of their own.
+    if (auto* warp = copy->GetComponent<ActivateWarp>()) warp->SetEnabled(false);
     auto* net = copy->AddComponent<NetShip>();
     net->calcSpeed = pool.calcSpeed;
     net->noSpeedLimit = pool.noSpeedLimit;

@@ -11,6 +11,9 @@
 #include "leaderboards/DreamloScores.h"
 #include "scenes/Top100Window.h"
 #include "rounds/DynamicSpawner.h"
+#include "enemies/ActivateWarp.h"
+#include "enemies/EffectTemplates.h"
+#include "enemies/EffectsManager.h"
 #include "frontend/QualityProbe.h"
 #include "frontend/LocalizationNotice.h"
 #include "frontend/NoticeLine.h"
@@ -216,8 +219,14 @@ void BuildBackdrop() {
     auto* flight = ship->AddComponent<MenuShip>();
     flight->speed = 14;
     flight->lifeTime = 16;
+    // Each comes out of a warp portal of its own, in the spawner's warp colour.
+    auto* warp = ship->AddComponent<ActivateWarp>();
+    warp->warpTime = 3;
+    warp->sizeFactor = 2;
     return ship;
   });
+  engine::GameObject* portals = engine::GameObject::Create("Portals");
+  EffectTemplates::FillPortals(*portals->AddComponent<EffectsManager>());
   engine::GameObject* spot = engine::GameObject::Create("ShipSpawn");
   // Far to the left, heading across the view behind the station.
   spot->transform().SetPositionAndRotation({-110, 10, 40}, engine::Quat::Euler(0, 95, 0));

@@ -1,6 +1,7 @@
 // The build-index table of the game's scenes.
 #include "scenes/SceneTable.h"
 
+#include "enemies/EnemyAssets.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneManager.h"
@@ -17,6 +18,9 @@
 namespace spacetd {
 
 void RegisterScenes() {
+  // The enemy side's asset classes and builders, before any scene loads its content (turret
+  // templates take their launch bays from it).
+  EnemyAssets::Register();
   engine::SceneManager::SetBuildTable({
       {"Scenes/Menu.scene", [] { BuildMenuScene(); }},
       {"Scenes/Battle.scene", [] { BuildBattleScene(); }},

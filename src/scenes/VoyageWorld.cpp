@@ -16,6 +16,7 @@
 #include "core/TurretLibrary.h"
 #include "core/UpgradeTurret.h"
 #include "core/ZWeapon.h"
+#include "enemies/ActivateWarp.h"
 #include "enemies/ShipPrefab.h"
 #include "enemies/SpaceShip.h"
 #include "enemies/StarField.h"
@@ -237,6 +238,8 @@ engine::GameObject* BuildEnemyTemplate(const VoyageContent::ShipTemplate& row, s
         if (controller) animator->SetController(controller);
         else engine::Log::Error("voyage: no animator \"" + row.animator + "\" for " + row.ship);
       }
+    // Enemy ships come out of the mode's own gates, not a portal of their own.
+    if (auto* warp = copy->GetComponent<ActivateWarp>()) warp->SetEnabled(false);
     auto* net = copy->AddComponent<NetShipV2>();
     net->syncRotation = row.syncRotation;
     net->cursorCalcSpeed = row.cursorCalcSpeed;

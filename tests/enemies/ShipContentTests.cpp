@@ -4,11 +4,21 @@
 #include "core/Station.h"
 #include "core/StationPrefab.h"
 #include "core/StationSetup.h"
+#include "core/BattleHub.h"
 #include "core/ZBoozinga.h"
+#include <set>
+
 #include "enemies/ActivateWarp.h"
+#include "enemies/BotLaserWeapons.h"
+#include "enemies/ChargeLaser.h"
+#include "enemies/HoldBehaviour.h"
+#include "enemies/RotateSideBehaviour.h"
+#include "enemies/ZSpriteLookAtCamera.h"
 #include "enemies/BotRocketBurst.h"
 #include "enemies/BotRocketWeapon.h"
+#include "enemies/BotTurretBurst.h"
 #include "enemies/BotWeapon.h"
+#include "enemies/CarrierShip.h"
 #include "enemies/DissolveActivator.h"
 #include "enemies/DissolveManager.h"
 #include "enemies/DissolveOnEnable.h"
@@ -18,8 +28,10 @@
 #include "enemies/FallApart.h"
 #include "enemies/ShipDestruction.h"
 #include "enemies/ShipPrefab.h"
+#include "enemies/SimpleBotTurret.h"
 #include "enemies/SimpleExplode.h"
 #include "enemies/SuicideShip.h"
+#include "enemies/WarpTime.h"
 #include "enemies/ZazuShip.h"
 #include "platform/physics/Collider.h"
 #include "platform/storage/Resources.h"
@@ -84,8 +96,9 @@ TEST_F(ShipContentTest, EveryShipBuildsAPooledTemplateReadyToFight) {
 
 // What each ship asset must carry. Death: dissolve copy, one small explosion, the heavy blast,
 // break-up while fighting, break-apart copy. Ram: only suiciders hit the station by contact.
-// Weapons: at least this many, rockets where the kind fires them. Warp: its own portal (only the
-// ship that never comes with a wave's portal).
+// Weapons: at least this many, rockets where the kind fires them, and the weapon classes its kind
+// flies with. Warp: its own portal (the ships that come alone: bosses, and fighters, which carriers
+// launch without one). Stand: the handler of the state where it stops to fight, if it has one.
 struct ShipKit {
   const char* path;
   bool dissolve, simpleExplode, blast, breakUp, fallApart;
@@ -93,23 +106,37 @@ struct ShipKit {
   size_t weapons;
   bool rockets;
   bool warpIn;
+  std::vector<std::string> arms;
+  const char* stand;
 };
 const ShipKit kShipKits[] = {
     // path                  dissolve simple blast  breakUp fallApart ram   weapons rockets warp
-    {"Ships/Fighter",        true,  true,  false, false, false, false, 1, false, false},
-    {"Ships/RocketFighter",  true,  true,  false, false, false, false, 2, true,  false},
-    {"Ships/Frigate",        false, false, false, true,  true,  false, 2, false, false},
-    {"Ships/RocketFrigate",  false, false, false, true,  true,  false, 2, true,  false},
-    {"Ships/Cruiser",        true,  false, false, true,  false, false, 2, false, false},
-    {"Ships/Carrier",        true,  false, false, true,  false, false, 1, false, false},
-    {"Ships/Suicider",       false, true,  true,  false, false, true,  0, false, false},
-    {"Ships/Cube",           false, true,  true,  false, false, false, 1, false, false},
-    {"Ships/CubeSmall",      true,  true,  false, false, false, false, 1, false, false},
-    {"Ships/CubeBoss",       true,  false, true,  false, false, false, 1, false, true},
-    {"Ships/CubeCharger",    true,  true,  false, false, false, false, 0, false, false},
-    {"Ships/CubeHealer",     true,  true,  false, false, false, false, 0, false, false},
-    {"Ships/Worm",           false, true,  true,  false, false, false, 0, false, false},
+    {"Ships/Fighter",        true,  true,  false, false, false, false, 1, false, true,  {"BotMultiWeapon"}, ""},
+    {"Ships/RocketFighter",  true,  true,  false, false, false, false, 2, true,  false, {"BotMultiWeapon", "BotRocketWeapon"}, ""},
+    {"Ships/Frigate",        false, false, false, true,  true,  false, 2, false, false, {"BotTurretBurst"}, ""},
+    {"Ships/RocketFrigate",  false, false, false, true,  true,  false, 2, true,  false, {"BotTurretBurst", "BotRocketBurst"}, "Hold"},
+    {"Ships/Cruiser",        true,  false, false, true,  false, false, 4, false, true,  {"BotTurret", "BotTurretBurst", "SimpleBotTurret"}, "RotateSide"},
+    {"Ships/Carrier",        true,  false, false, true,  false, false, 2, false, true,  {"BotTurretBurst", "BotLaser2Weapon"}, ""},
+    {"Ships/Suicider",       false, true,  true,  false, false, true,  0, false, false, {}, ""},
+    {"Ships/Cube",           false, true,  true,  false, false, false, 1, false, false, {"BotLaserWeapon"}, ""},
+    {"Ships/CubeSmall",      true,  true,  false, false, false, false, 1, false, false, {"BotWeapon"}, ""},
+    {"Ships/CubeBoss",       true,  false, true,  false, false, false, 1, false, true,  {"BossLaserWeapon"}, ""},
+    {"Ships/CubeCharger",    true,  true,  false, false, false, false, 0, false, false, {}, ""},
+    {"Ships/CubeHealer",     true,  true,  false, false, false, false, 0, false, false, {}, ""},
+    {"Ships/Worm",           false, true,  true,  false, false, false, 0, false, true,  {}, ""},
 };
+
+/// Whether any state of the ship's controller carries a handler of type H.
+template <class H>
+bool ControllerHas(engine::GameObject& ship) {
+  auto* animator = ship.GetComponent<engine::Animator>();
+  const engine::AnimatorController* controller = animator ? animator->controller() : nullptr;
+  if (!controller) return false;
+  for (const engine::AnimatorState& state : controller->states)
+    for (const auto& handler : state.handlers)
+      if (dynamic_cast<const H*>(handler.get())) return true;
+  return false;
+}
 
 TEST_F(ShipContentTest, EveryShipAssetCarriesItsDeathsRamWeaponsAndWarp) {
   for (const ShipKit& kit : kShipKits) {
@@ -137,7 +164,25 @@ TEST_F(ShipContentTest, EveryShipAssetCarriesItsDeathsRamWeaponsAndWarp) {
     const bool rockets = !ship->GetComponentsInChildren<BotRocketWeapon>(true).empty() ||
                          !ship->GetComponentsInChildren<BotRocketBurst>(true).empty();
     EXPECT_EQ(rockets, kit.rockets);
+    std::set<std::string> classes;
+    for (BotWeapon* weapon : weapons) classes.insert(weapon->TypeName());
+    for (const std::string& wanted : kit.arms) EXPECT_TRUE(classes.count(wanted)) << "no " << wanted;
+    for (BotWeapon* weapon : weapons) {
+      // A beam's hit glow faces the camera; a charged beam shows its charging figure.
+      if (auto* beam = dynamic_cast<BeamWeapon*>(weapon); beam && beam->hitEffectPrefab)
+        EXPECT_NE(beam->hitEffectPrefab->GetComponent<ZSpriteLookAtCamera>(), nullptr) << weapon->TypeName();
+      if (auto* charged = dynamic_cast<BotLaser2Weapon*>(weapon); charged && charged->hasCharging) {
+        ASSERT_TRUE(charged->chargeEffectPrefab);
+        auto* figure = charged->chargeEffectPrefab->GetComponent<ChargeLaser>();
+        ASSERT_NE(figure, nullptr);
+        EXPECT_TRUE(figure->laserPrefab && figure->rotationObject && figure->crossEffect);
+        EXPECT_FLOAT_EQ(figure->chargeTime, charged->chargeTime);  // the lines meet as the beam starts
+        EXPECT_NE(figure->crossEffect->GetComponent<ZSpriteLookAtCamera>(), nullptr);
+      }
+    }
     EXPECT_EQ(ship->GetComponent<ActivateWarp>() != nullptr, kit.warpIn);
+    EXPECT_EQ(ControllerHas<RotateSideBehaviour>(*ship), std::string(kit.stand) == "RotateSide");
+    EXPECT_EQ(ControllerHas<HoldBehaviour>(*ship), std::string(kit.stand) == "Hold");
     // Something is seen when it dies: at least one death component.
     EXPECT_TRUE(kit.dissolve || kit.simpleExplode || kit.blast || kit.fallApart);
   }
@@ -171,6 +216,157 @@ TEST_F(ShipContentTest, EveryShipKindDiesVisibly) {
     EXPECT_TRUE(booms->activations() > before || copiesAfter > copiesBefore);
     Steps(200);  // the effects play out and go back to their pools
   }
+}
+
+// [SECTION] The kinds' weapons and arrival in a battle
+
+// A battle's services, a station at the origin with one aim point, and the main camera behind it.
+class ShipFightTest : public ShipContentTest {
+ protected:
+  class StubHub : public BattleHub {
+    ENGINE_COMPONENT(StubHub)
+   public:
+    void Init() override {}
+    void DoShoot(bool) override {}
+  };
+
+  void SetUp() override {
+    ShipContentTest::SetUp();
+    engine::GameObject* services = engine::GameObject::Create("Services");
+    services->SetTag(ZBoozinga::kTag);
+    EffectTemplates::FillExplosions(*services->AddComponent<ZBoozinga>());
+    EffectTemplates::FillPortals(*services->AddComponent<EffectsManager>());
+    EffectTemplates::FillDissolves(*services->AddComponent<DissolveManager>());
+    engine::GameObject* object = engine::GameObject::Create("Station");
+    object->SetActive(false);
+    object->SetTag("Station");
+    station_ = object->AddComponent<Station>();
+    station_->destroyOnDeath = station_->disableOnDeath = false;
+    station_->maxHealth = 100000;
+    object->AddComponent<engine::SphereCollider>()->SetRadius(8);
+    object->SetActive(true);
+    station_->SetHealth(100000);
+    auto* hub = engine::GameObject::Create("Hub")->AddComponent<StubHub>();
+    hub->station = station_;
+    hub->listEnemyTargets = {engine::Ref<engine::Transform>(station_->transform())};
+    camera_ = engine::GameObject::Create("Camera");
+    camera_->SetTag("MainCamera");
+    camera_->transform().SetPosition({0, 15, -30});
+  }
+
+  /// A copy of a ship asset's template in flight at `at`, facing the station.
+  engine::GameObject* Send(const char* path, engine::Vector3 at) {
+    engine::GameObject* copy = engine::Instantiate(ShipPrefab::TemplateOf(path));
+    copy->transform().SetPositionAndRotation(at, engine::Quat::LookRotation(-at));
+    copy->SetActive(true);
+    return copy;
+  }
+  static size_t OpenPortals() { return engine::World::FindObjectsOfType<WarpTime>().size(); }
+  float Lost() const { return 100000 - station_->CurrentHealth(); }
+
+  Station* station_ = nullptr;
+  engine::GameObject* camera_ = nullptr;
+};
+
+// The cruiser stops in front of the station and turns a flank to it: the gun on that flank, which
+// never turns in the battle, then points at the station and fires.
+TEST_F(ShipFightTest, TheCruiserTurnsBroadsideAndItsFlankGunFires) {
+  engine::GameObject* cruiser = Send("Ships/Cruiser", {30, 20, 110});
+  std::vector<SimpleBotTurret*> flanks = cruiser->GetComponentsInChildren<SimpleBotTurret>(true);
+  ASSERT_EQ(flanks.size(), 2u);
+  bool fired = false;
+  for (int step = 0; step < 12 * 50 && !fired; ++step) {
+    Steps(1);
+    for (SimpleBotTurret* gun : flanks) fired = fired || gun->timerFire.IsActive();
+  }
+  ASSERT_TRUE(fired) << "no flank gun fired in 12 s";
+  EXPECT_TRUE(cruiser->GetComponent<engine::Animator>()->IsInState("Broadside"));
+  auto toStation = [&] {
+    return engine::Vec3::Normalized(station_->transform()->position() - cruiser->transform().position());
+  };
+  // It fired as a flank gun came within its 6 degrees of the station...
+  float best = 180;
+  for (SimpleBotTurret* gun : flanks) best = std::min(best, engine::Vec3::Angle(gun->transform()->forward(), toStation()));
+  EXPECT_LT(best, 6.0f);
+  // ... and goes on turning until it lies square to the station, bow across it.
+  Steps(3 * 50);
+  EXPECT_NEAR(engine::Vec3::Dot(cruiser->transform().forward(), toStation()), 0, 0.03f);
+}
+
+// The carrier's prow beam: the four lines of its charging figure meet after the 1.5 s charge, the
+// cross lights, and the beam then burns the station for its damage every second it is on.
+TEST_F(ShipFightTest, TheCarrierChargesItsBeamInItsFigureThenBurnsTheStation) {
+  engine::GameObject* carrier = Send("Ships/Carrier", {0, 20, 120});
+  auto* beam = carrier->GetComponentInChildren<BotLaser2Weapon>(true);
+  ASSERT_NE(beam, nullptr);
+  // Its point-defence bolts would hurt the station too: here they do no harm.
+  for (BotTurretBurst* gun : carrier->GetComponentsInChildren<BotTurretBurst>(true)) gun->damage = 0;
+  float chargedAt = -1, firedAt = -1, burntAt = -1;
+  ChargeLaser* figure = nullptr;
+  for (int step = 0; step < 20 * 50 && burntAt < 0; ++step) {
+    Steps(1);
+    if (chargedAt < 0 && beam->laserIsOn && beam->laserState == 0) chargedAt = Now();
+    if (engine::GameObject* charge = beam->laserCharge.Get()) figure = charge->GetComponent<ChargeLaser>();
+    if (firedAt < 0 && beam->laserState == 1) {
+      firedAt = Now();
+      ASSERT_NE(figure, nullptr);
+      EXPECT_FLOAT_EQ(figure->progress(), 1.0f);  // the lines have met
+      // Each line ends where the others end, at the figure's point ahead.
+      for (const auto& line : figure->lines()) EXPECT_NEAR(engine::Vec3::Magnitude(line->GetPosition(1) - engine::Vector3(0, 0, 3)), 0, 1e-3f);
+    }
+    if (burntAt < 0 && Lost() > 0) burntAt = Now();
+  }
+  ASSERT_GE(chargedAt, 0) << "the beam never started to charge";
+  ASSERT_GT(firedAt, chargedAt);
+  EXPECT_NEAR(firedAt - chargedAt, 1.5f, 0.05f);
+  ASSERT_GT(burntAt, firedAt) << "the beam never reached the station";
+  ASSERT_NE(figure, nullptr);
+  EXPECT_TRUE(figure->crossEffect->activeInHierarchy());
+  // Burning: the carrier's damage at its level each second (6 at level 0) while the beam is on.
+  EXPECT_FLOAT_EQ(beam->damage, 6);
+  const float before = Lost();
+  Steps(10);
+  ASSERT_EQ(beam->laserState, 1);
+  EXPECT_NEAR(Lost() - before, 6 * 0.2f, 0.05f);
+}
+
+// The cube's beam starts within its 3 s delay, grows to the station and burns it; its hit glow is
+// a sprite turned to the camera.
+TEST_F(ShipFightTest, TheCubesBeamBurnsTheStationUnderAGlowFacingTheCamera) {
+  engine::GameObject* cube = Send("Ships/Cube", {0, 10, 110});
+  auto* beam = cube->GetComponentInChildren<BotLaserWeapon>(true);
+  ASSERT_NE(beam, nullptr);
+  for (int step = 0; step < 8 * 50 && Lost() == 0; ++step) Steps(1);
+  ASSERT_GT(Lost(), 0) << "the beam never reached the station";
+  engine::World::Frame(0.02);  // sprites turn in the frame's update
+  engine::GameObject* glow = beam->laserHit.Get();
+  ASSERT_NE(glow, nullptr);
+  EXPECT_TRUE(glow->activeInHierarchy());
+  const engine::Vector3 toCamera = engine::Vec3::Normalized(camera_->transform().position() - glow->transform().position());
+  EXPECT_GT(engine::Vec3::Dot(glow->transform().forward(), toCamera), 0.99f);
+}
+
+// Ships that come alone open their own portal; a carrier's fighters leave its hangar without one.
+TEST_F(ShipFightTest, AFighterSentAloneWarpsInButACarriersFighterLeavesItsHangar) {
+  const size_t before = OpenPortals();
+  Send("Ships/Fighter", {0, 20, 200});
+  EXPECT_EQ(OpenPortals(), before + 1);
+  engine::GameObject* carrierObject = Send("Ships/Carrier", {0, 20, 300});
+  auto* carrier = carrierObject->GetComponent<CarrierShip>();
+  ASSERT_NE(carrier, nullptr);
+  const size_t withCarrier = OpenPortals();
+  EXPECT_EQ(withCarrier, before + 2);
+  // The first launch at once, so that no portal closes on its own meanwhile.
+  carrier->initLaunchDelay = 0;
+  carrier->InitHangar();
+  carrier->CheckAndLaunchShip(1);
+  ASSERT_EQ(carrier->pooledShips.size(), 1u) << "nothing launched";
+  engine::GameObject* launched = carrier->pooledShips.front().Get();
+  ASSERT_TRUE(launched && launched->activeSelf());
+  auto* warp = launched->GetComponent<ActivateWarp>();
+  ASSERT_NE(warp, nullptr);
+  EXPECT_FALSE(warp->enabled());
+  EXPECT_EQ(OpenPortals(), withCarrier);  // no portal for the launched fighter
 }
 
 TEST_F(ShipContentTest, TheStationAssetBuildsAStationWithItsTablesAndSpots) {

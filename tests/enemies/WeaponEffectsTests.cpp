@@ -4,6 +4,10 @@
 #include "EnemyFixture.h"
 #include "enemies/BarrelBayAnimation.h"
 #include "enemies/ChargeLaser.h"
+#include "core/TurretPrefab.h"
+#include "core/ZWeapon.h"
+#include "platform/engine/World.h"
+#include "platform/storage/Resources.h"
 
 namespace spacetd::test {
 namespace {
@@ -33,6 +37,49 @@ TEST_F(WeaponEffectsTest, ABayClosesAtItsBarrelsSlowShotAndReopensTwoSecondsBefo
   bay->OnShot(1, 1.5f);  // faster than the bay: it opens again at once
   EXPECT_TRUE(bay->isOpen());
   EXPECT_EQ(bay->openings(), openings + 1);
+}
+
+// The rocket pod's launch bays as the turret asset builds them: one bay over each of its four
+// tubes. A shot of tube 2 (the pod's cycle is 2 s) slides that bay's doors shut over the tube and
+// hides its round; 2 - 0.8 = 1.2 s later, 0.8 s before the tube fires again, the doors open.
+TEST_F(WeaponEffectsTest, TheRocketPodShutsTheBayOfEachTubeThatFiresAndOpensItBeforeTheNextShot) {
+  engine::Resources::SetRoot(SPACETD_SOURCE_DIR "/assets");
+  auto* asset = engine::Resources::Load<TurretPrefab>("TurretPrefabs/Zeus");
+  ASSERT_NE(asset, nullptr);
+  engine::GameObject* turret = engine::Instantiate(asset->Template());
+  turret->SetActive(true);
+  auto* weapon = turret->GetComponent<ZWeapon>();
+  ASSERT_NE(weapon, nullptr);
+  const auto bays = turret->GetComponentsInChildren<BarrelBayAnimation>(true);
+  ASSERT_EQ(bays.size(), 4u);
+  auto doorX = [](BarrelBayAnimation* bay) {
+    return bay->transform()->Find("Door Right")->localPosition().x;
+  };
+  for (size_t i = 0; i < bays.size(); ++i) {
+    EXPECT_EQ(bays[i]->barrelIndex, static_cast<int>(i));
+    EXPECT_EQ(bays[i]->transform()->parent()->gameObject()->name, "Gun " + std::to_string(i));
+    EXPECT_TRUE(bays[i]->isOpen());
+    EXPECT_TRUE(bays[i]->ammoObject->activeSelf());
+  }
+  auto frames = [](float seconds) {
+    for (int i = 0; i < static_cast<int>(seconds / 0.02f + 0.5f); ++i) engine::World::Frame(0.02);
+  };
+  frames(0.3f);
+  EXPECT_NEAR(doorX(bays[2]), 0.13f, 1e-3f);  // open: 0.05 closed + 0.08 travel
+  weapon->PlayerShooted(2, 2.0f);
+  for (size_t i = 0; i < bays.size(); ++i) EXPECT_EQ(bays[i]->isOpen(), i != 2) << "bay " << i;
+  EXPECT_FALSE(bays[2]->ammoObject->activeSelf());
+  frames(0.3f);  // the doors slide shut in 0.18 s
+  EXPECT_NEAR(doorX(bays[2]), 0.05f, 1e-3f);
+  EXPECT_NEAR(doorX(bays[1]), 0.13f, 1e-3f);
+  frames(0.8f);  // 1.1 s after the shot
+  EXPECT_FALSE(bays[2]->isOpen());
+  frames(0.2f);  // 1.3 s
+  EXPECT_TRUE(bays[2]->isOpen());
+  EXPECT_TRUE(bays[2]->ammoObject->activeSelf());
+  frames(0.3f);
+  EXPECT_NEAR(doorX(bays[2]), 0.13f, 1e-3f);
+  engine::Resources::SetRoot("");
 }
 
 TEST_F(WeaponEffectsTest, TheChargingLinesMeetAheadAfterTheChargeTimeWhileTheFigureSpins) {

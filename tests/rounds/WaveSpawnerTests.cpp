@@ -291,7 +291,8 @@ TEST_F(SpawnerTest, BossPointsAboveTheBudgetLeaveTheLastRoundToTheBosses) {
 // [SECTION] Warp portals
 
 TEST_F(SpawnerTest, AWaveFromOnePointHasOneLastingPortalOthersOneShortPortalPerShip) {
-  auto level = MakeLevel("Warp", 3);
+  // Frigates: ships that open no portal of their own, so every portal counted is the wave's.
+  auto level = MakeLevel("Warp", 3, {"Ships/Frigate"});
   level->roundPoints = 100;
   level->listShips[0].activateWarp = true;
   Use(std::move(level));
