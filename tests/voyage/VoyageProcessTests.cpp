@@ -167,7 +167,7 @@ mp print
   // Every kill the master reported was paid once on the client.
   std::string guestOut = guest->Output(), hostOut = host->Output();
   std::smatch guestKills, hostKills;
-  std::regex final("voyage: step 6 [^\\n]* kills (\\d+) reported (\\d+)");
+  std::regex final("voyage: step 7 [^\\n]* kills (\\d+) reported (\\d+)");
   ASSERT_TRUE(std::regex_search(guestOut, guestKills, final)) << guestOut;
   ASSERT_TRUE(std::regex_search(hostOut, hostKills, final)) << hostOut;
   EXPECT_GT(Number(hostKills[2]), 0);
