@@ -3,6 +3,7 @@
 
 #include "campaign2/Hyperdrive.h"
 #include "platform/engine/Log.h"
+#include "multiplayer/Network.h"
 #include "platform/engine/Time.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/storage/JsonReader.h"

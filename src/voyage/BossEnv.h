@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/engine/GameObject.h"
 #include "platform/math/Color.h"
 #include "voyage/FieldSteps.h"
 

@@ -1,4 +1,4 @@
-// AuroraBossShip, BossModule, BossBlast.
+// AuroraBossShip, BossModule.
 #include "voyage/BossShip.h"
 
 #include <algorithm>
@@ -9,9 +9,9 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 #include "platform/math/Random.h"
+#include "platform/physics/Collider.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
-#include "platform/render/ModelLibrary.h"
 #include "voyage/NetAurora.h"
 #include "voyage/NetShipV2.h"
 #include "voyage/PlayerShip.h"
@@ -20,56 +20,8 @@
 namespace spacetd {
 
 namespace {
-
 constexpr float kHitBeat = 0.1f;
-
-/// The look of each kind of small explosion.
-const char* BlastModel(ESmallExplosion type) {
-  switch (type) {
-    case ESmallExplosion::Spikes: return "Voyage.BossBlast.Spikes";
-    case ESmallExplosion::Sparkles: return "Voyage.BossBlast.Sparkles";
-    default: return "Voyage.BossBlast.Small";
-  }
-}
-
-void RegisterBlastModels() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  auto part = [](const char* mesh, const char* color, float scale) {
-    return nlohmann::json{{"name", "Fire"}, {"mesh", mesh}, {"scale", scale}, {"color", color}, {"castShadows", false}};
-  };
-  engine::ModelLibrary::Register("Voyage.BossBlast.Small", nlohmann::json{{"parts", {part("Icosphere1", "#FFB347", 1)}}});
-  engine::ModelLibrary::Register("Voyage.BossBlast.Spikes", nlohmann::json{{"parts", {part("Cube", "#FF7A3A", 0.8f)}}});
-  engine::ModelLibrary::Register("Voyage.BossBlast.Sparkles", nlohmann::json{{"parts", {part("Icosphere1", "#FFF2A8", 0.6f)}}});
-}
-
-/// Inactive blasts, reused before new ones are made.
-std::vector<engine::Ref<engine::GameObject>>& BlastPool(ESmallExplosion type) {
-  static std::vector<engine::Ref<engine::GameObject>> pools[4];
-  return pools[std::clamp(static_cast<int>(type), 0, 3)];
-}
-
 }  // namespace
-
-// [SECTION] Blasts
-
-void BossBlast::OnEnable() {
-  age = 0;
-  transform()->SetLocalScale(engine::Vector3(1, 1, 1) * (0.3f * size));
-}
-
-void BossBlast::Update() {
-  age += engine::Time::deltaTime();
-  float t = lifeTime > 0 ? age / lifeTime : 1;
-  if (t >= 1) {
-    gameObject()->SetActive(false);
-    return;
-  }
-  // Grows fast, then shrinks away.
-  float grow = t < 0.4f ? 0.3f + 0.7f * (t / 0.4f) : 1 - (t - 0.4f) / 0.6f;
-  transform()->SetLocalScale(engine::Vector3(1, 1, 1) * (grow * size));
-}
 
 // [SECTION] Modules
 
@@ -152,26 +104,8 @@ engine::Vector3 BossModule::GetRandomPosition() const {
 }
 
 void BossModule::CreateExplosion(const engine::Vector3& position, float size, engine::Transform* parent) {
-  if (explosionType == ESmallExplosion::None) return;
-  RegisterBlastModels();
-  auto& pool = BlastPool(explosionType);
-  engine::GameObject* blast = nullptr;
-  for (const auto& entry : pool)
-    if (engine::GameObject* free = entry.Get(); free && !free->activeSelf()) {
-      blast = free;
-      break;
-    }
-  if (!blast) {
-    blast = engine::GameObject::Create("BossBlast");
-    blast->SetActive(false);
-    engine::ModelLibrary::Build(BlastModel(explosionType), blast);
-    blast->AddComponent<BossBlast>();
-    pool.push_back(blast);
-  }
-  blast->transform().SetParent(parent, false);
-  blast->transform().SetPosition(position);
-  blast->GetComponent<BossBlast>()->size = size;
-  blast->SetActive(true);
+  if (explosionType == ESmallExplosion::none) return;
+  ZBoozinga::ActivateSmall(explosionType, position, size, size, parent);
 }
 
 void BossModule::Explode(bool isLast) {

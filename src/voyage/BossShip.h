@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/Timer.h"
+#include "core/ZBoozinga.h"
 #include "enemies/FlockShip.h"
 
 namespace engine {
@@ -22,19 +23,6 @@ namespace spacetd {
 class AuroraBossShip;
 class BossModuleFilter;
 class ScriptableSpeech;
-
-enum class ESmallExplosion : int { None = 0, Small = 1, Spikes = 2, Sparkles = 3 };
-
-/// A short burst of fire that grows and fades, then goes back to its pool (inactive).
-class BossBlast : public engine::Component {
-  ENGINE_COMPONENT(BossBlast)
- public:
-  float size = 4;
-  float lifeTime = 0.7f;
-  float age = 0;
-  void OnEnable() override;
-  void Update() override;
-};
 
 class BossModule : public engine::Component {
   ENGINE_COMPONENT(BossModule)
@@ -51,7 +39,7 @@ class BossModule : public engine::Component {
   std::vector<engine::Ref<engine::MeshRenderer>> listMesh;
   std::vector<engine::Ref<engine::Collider>> listColliders;
   std::vector<engine::Ref<engine::Transform>> listTurrets;
-  ESmallExplosion explosionType = ESmallExplosion::Small;
+  ESmallExplosion explosionType = ESmallExplosion::small;
   /// Its local scale is the box the burning explosions appear in.
   engine::Ref<engine::Transform> explosionCube;
   float minExplosionSize = 4, maxExplosionSize = 6;

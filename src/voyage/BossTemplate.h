@@ -40,7 +40,7 @@ class BossContent : public engine::ScriptableObject {
     nlohmann::json parts = nlohmann::json::array();
     std::vector<Box> colliders;
     engine::Vector3 explosionBox{1, 1, 1};
-    ESmallExplosion explosionType = ESmallExplosion::Small;
+    ESmallExplosion explosionType = ESmallExplosion::small;
     std::vector<engine::Vector3> turrets;
     std::string filter;
   };
