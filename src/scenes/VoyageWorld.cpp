@@ -672,11 +672,24 @@ bool VoyageCommand(const ScriptLine& line, ScriptContext& context, std::string& 
     out << "voyage: swept until the end at frame " << engine::Time::frameCount() << "\n";
     return true;
   }
+  if (a[0] == "clear") {
+    // clear <seconds> <step>: as sweep, until the voyage reaches that step.
+    if (a.size() < 3) return error = "voyage clear <seconds> <step>", false;
+    const double end = engine::Time::realtimeSinceStartup() + std::atof(a[1].c_str());
+    while (!Condition("step", {a[2]})) {
+      if (engine::Time::realtimeSinceStartup() > end || engine::Application::quitRequested())
+        return error = "the voyage did not reach step " + a[2] + " within " + a[1] + " s", false;
+      if (IsMaster() && !Hit({"hit", "ships", "1000000", "0.6"}, error)) return false;
+      context.RunFrames(1);
+    }
+    out << "voyage: cleared until step " << a[2] << " at frame " << engine::Time::frameCount() << "\n";
+    return true;
+  }
   return error = "unknown voyage command \"" + a[0] + "\"", false;
 }
 
 const bool kCommandsRegistered = [] {
-  ScriptRunner::Register("voyage", {1, -1, "voyage <print|seat|fire|commander|hit|log|wait|sweep> ...", VoyageCommand});
+  ScriptRunner::Register("voyage", {1, -1, "voyage <print|seat|fire|commander|hit|log|wait|sweep|clear> ...", VoyageCommand});
   return true;
 }();
 

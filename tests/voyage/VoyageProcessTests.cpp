@@ -172,6 +172,10 @@ mp print
   ASSERT_TRUE(std::regex_search(hostOut, hostKills, final)) << hostOut;
   EXPECT_GT(Number(hostKills[2]), 0);
   EXPECT_EQ(guestKills[1], hostKills[2]) << "kills paid on the client against kills the master reported";
+  // The boss warped in on the master and every peer saw its last module go (the boss's end and
+  // the ships cleared before it are no kills, so the counts above still match).
+  EXPECT_NE(hostOut.find("the boss arrives with 5 modules"), std::string::npos) << hostOut;
+  for (const std::string& out : {hostOut, guestOut, lateOut}) EXPECT_NE(out.find(" destroyed, 0 left"), std::string::npos) << out;
   // One victory everywhere, and the results follow it.
   for (const std::string& out : {hostOut, guestOut, lateOut}) {
     EXPECT_EQ(Count(out, "results: victory"), 2) << out;  // the log line and the print of one end
