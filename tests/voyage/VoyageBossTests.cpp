@@ -349,7 +349,17 @@ class BossVoyage : public VoyageBoss {
     one->InitMaster({x, 0, 100}, engine::Quat::Identity);
     return one;
   }
+  struct Done : ScriptableEnviroment {
+    int activated = 0;
+    void Activate(double startTime) override {
+      ScriptableEnviroment::Activate(startTime);
+      ++activated;
+    }
+  };
   Room room;
+  // The steps outlive the step manager, which the fixture's end destroys.
+  AuroraBossEnv step;
+  Done victory;
   PlayerShip* ship = nullptr;
   ShipManagerV2* manager = nullptr;
   EnviromentManager::Room* saved_ = nullptr;
@@ -394,15 +404,7 @@ TEST_F(BossVoyage, AClientRemovesTheReleasedShipsAndTheDeadBossWithoutRewards) {
 }
 
 TEST_F(BossVoyage, TheStepWarpsTheBossInFollowsItsHullAndCompletesWhenItsLastModuleGoes) {
-  AuroraBossEnv step;
   step.bossPrefabId = 1;
-  struct Done : ScriptableEnviroment {
-    int activated = 0;
-    void Activate(double startTime) override {
-      ScriptableEnviroment::Activate(startTime);
-      ++activated;
-    }
-  } victory;
   Fighter(0);
   engine::GameObject* object = engine::GameObject::Create("Voyage");
   object->SetActive(false);
