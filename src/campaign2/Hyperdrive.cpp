@@ -63,6 +63,7 @@ void Hyperdrive::SetHyperdrive(bool isEnabled, bool skipAnimation) {
   if (isEnabled == isEnabled_) return;
   isEnabled_ = isEnabled;
   StopRoutine(animation_);
+  bossWarp_ = false;
   animation_ = StartRoutine(isEnabled ? Enter(skipAnimation) : Exit(skipAnimation));
 }
 
@@ -134,6 +135,44 @@ engine::Routine Hyperdrive::Exit(bool skipAnimation) {
   if (engine::Transform* shaken = shakeCam_.Get()) shaken->SetLocalPosition({0, 0, 0});
   ShowParticles(false);
   ShowMesh(false);
+}
+
+void Hyperdrive::BossWarp(bool charging) {
+  StopRoutine(animation_);
+  bossWarp_ = true;
+  animation_ = StartRoutine(charging ? BossCharge() : BossFlash());
+}
+
+engine::Routine Hyperdrive::BossCharge() {
+  if (!ParticlesShown()) {
+    ApplyParticles(0);
+    ShowParticles(true);
+  }
+  ShowMesh(true);
+  while (progress_ < 1) {
+    progress_ = std::min(1.0f, progress_ + engine::Time::deltaTime() / hyperAnimationTime);
+    ApplyParticles(progress_);
+    ApplyMaterial(progress_);
+    ApplyView(progress_, 1);
+    co_await engine::Wait::NextFrame();
+  }
+  progress_ = 1;
+}
+
+engine::Routine Hyperdrive::BossFlash() {
+  if (HyperFlash* flash = _flash.Get()) flash->StartFlash(flashTime);
+  while (progress_ > 0) {
+    progress_ = std::max(0.0f, progress_ - engine::Time::deltaTime() / hyperAnimationTime);
+    ApplyParticles(progress_);
+    ApplyMaterial(progress_);
+    ApplyView(progress_, 1);
+    co_await engine::Wait::NextFrame();
+  }
+  progress_ = 0;
+  if (engine::Transform* shaken = shakeCam_.Get()) shaken->SetLocalPosition({0, 0, 0});
+  ShowParticles(false);
+  ShowMesh(false);
+  bossWarp_ = false;
 }
 
 void Hyperdrive::FixedUpdate() {

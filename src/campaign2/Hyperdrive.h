@@ -63,13 +63,18 @@ class Hyperdrive : public engine::Component {
 
   // [SECTION] Reads
   bool DriveOn() const { return isEnabled_; }
-  bool InHyper() const { return progress_ >= flashProgress; }
+  /// The boss's arrival runs the same progress without ever putting the view in the warp.
+  bool InHyper() const { return !bossWarp_ && progress_ >= flashProgress; }
+  bool InBossWarp() const { return bossWarp_; }
   float Progress() const { return progress_; }
   bool IsAnimating() const { return IsRunning(animation_); }
 
   void Init();
   void SetHyperdrive(bool isEnabled, bool skipAnimation);
   void InvokeFlash();
+  /// The boss's arrival: the build-up (`charging`), then the flash and fall-off. The drive state
+  /// stays as it is and no flash event is raised.
+  void BossWarp(bool charging);
 
   void Awake() override { Init(); }
   void FixedUpdate() override;
@@ -78,6 +83,8 @@ class Hyperdrive : public engine::Component {
  private:
   engine::Routine Enter(bool skipAnimation);
   engine::Routine Exit(bool skipAnimation);
+  engine::Routine BossCharge();
+  engine::Routine BossFlash();
   float NormalExposure() const { return useGlobalExposure ? GlobalExposure : 1.0f; }
   void ApplyParticles(float p);
   void ApplyMaterial(float p);
@@ -89,6 +96,7 @@ class Hyperdrive : public engine::Component {
 
   bool initiated_ = false;
   bool isEnabled_ = false;
+  bool bossWarp_ = false;
   float progress_ = 0;
   float shaderTime_ = 0;
   float nextShake_ = 0;

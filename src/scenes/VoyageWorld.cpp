@@ -51,6 +51,8 @@
 #include "voyage/AuroraSpawner.h"
 #include "voyage/AuroraView.h"
 #include "voyage/AvatarWindow.h"
+#include "voyage/BossShip.h"
+#include "voyage/BossTemplate.h"
 #include "voyage/EnviromentManager.h"
 #include "voyage/NetAurora.h"
 #include "voyage/NetIndicator.h"
@@ -226,6 +228,10 @@ engine::GameObject* BuildShipTemplate(const VoyageContent& content, Hyperdrive* 
 // [SECTION] Enemy templates and network objects
 
 engine::GameObject* BuildEnemyTemplate(const VoyageContent::ShipTemplate& row, size_t index) {
+  if (!row.boss.empty()) {
+    const BossContent* boss = engine::Resources::TryLoad<BossContent>(row.boss);
+    return boss ? boss->Template() : nullptr;
+  }
   engine::GameObject* ship = ShipPrefab::TemplateOf(row.ship);
   if (!ship) return nullptr;
   return engine::Prefabs::BuildTemplate([&row, ship, index]() -> engine::GameObject* {
@@ -494,6 +500,13 @@ std::string SeatLine() {
   return out;
 }
 
+/// " boss 3/5" while a boss is there: its live modules of all.
+std::string BossLine() {
+  AuroraBossShip* boss = AuroraBossShip::Boss();
+  if (!boss || !boss->gameObject()->activeInHierarchy()) return "";
+  return " boss " + std::to_string(boss->LiveModules()) + "/" + std::to_string(boss->listModules.size());
+}
+
 void PrintVoyage(std::ostream& out) {
   EnviromentManager* manager = EnviromentManager::Instance();
   int step = manager ? manager->IndexOf(manager->_activeEnviroment) : -1;
@@ -510,7 +523,7 @@ void PrintVoyage(std::ostream& out) {
   out << std::fixed << std::setprecision(1) << "voyage: step " << step << " seats " << SeatLine() << " ship " << at.x << ","
       << at.y << "," << at.z << (drive && drive->InHyper() ? " warp" : "") << " hull "
       << (station ? static_cast<int>(station->CurrentHealth()) : -1) << " enemies " << (ships ? ships->ActiveCount() : 0)
-      << " kills " << (ships ? ships->killsApplied : 0) << " reported " << (ships ? ships->killsReported : 0) << " credits " << PlayerEconomy::Credits << " heat " << heat << " lines "
+      << BossLine() << " kills " << (ships ? ships->killsApplied : 0) << " reported " << (ships ? ships->killsReported : 0) << " credits " << PlayerEconomy::Credits << " heat " << heat << " lines "
       << VoyageRadio::LinesSaid << (LobbyManager::GameOver ? " over" : "") << " frame " << engine::Time::frameCount() << "\n";
   out.unsetf(std::ios::floatfield);
 }
@@ -550,6 +563,11 @@ bool Condition(const std::string& what, const std::vector<std::string>& args) {
     GameOverWindow* window = hub ? hub->gameOverWindow.Get() : nullptr;
     return window && window->gameObject()->activeSelf();
   }
+  if (what == "boss") {
+    // boss <n>: a boss is there with at most n modules standing.
+    AuroraBossShip* boss = AuroraBossShip::Boss();
+    return boss && boss->gameObject()->activeInHierarchy() && boss->LiveModules() <= n;
+  }
   if (what == "ship") return NetAurora::Instance() != nullptr && Ship() != nullptr;
   return false;
 }
@@ -571,8 +589,17 @@ bool Hit(const std::vector<std::string>& a, std::string& error) {
   if (ShipManagerV2* ships = ShipManagerV2::Instance()) {
     std::vector<engine::Ref<NetShipV2>> live = ships->listSync;
     for (const auto& entry : live)
-      if (NetShipV2* ship = entry.Get(); ship && ship->Ship() && engine::Time::time() - ship->activeSince >= minAge)
-        ship->Ship()->AddDamage(EOwner::Player, EDamageType::Hit, amount, nullptr);
+      if (NetShipV2* ship = entry.Get(); ship && ship->Ship() && engine::Time::time() - ship->activeSince >= minAge) {
+        // The boss takes hits through its modules: the first one still standing.
+        engine::Collider* part = nullptr;
+        if (auto* boss = dynamic_cast<AuroraBossShip*>(ship->Ship()))
+          for (const auto& module : boss->listModules)
+            if (module && module->Health > 0 && !module->listColliders.empty()) {
+              part = module->listColliders.front().Get();
+              break;
+            }
+        ship->Ship()->AddDamage(EOwner::Player, EDamageType::Hit, amount, part);
+      }
   }
   return true;
 }
@@ -614,7 +641,7 @@ bool VoyageCommand(const ScriptLine& line, ScriptContext& context, std::string& 
     return true;
   }
   if (a[0] == "wait") {
-    if (a.size() < 3) return error = "voyage wait <seconds> <step|seat|held|bots|enemies|kills|warp|over|lines|results|ship> [n]", false;
+    if (a.size() < 3) return error = "voyage wait <seconds> <step|seat|held|bots|enemies|kills|warp|over|lines|results|boss|ship> [n]", false;
     const double end = engine::Time::realtimeSinceStartup() + std::atof(a[1].c_str());
     std::vector<std::string> rest(a.begin() + 3, a.end());
     while (!Condition(a[2], rest)) {
@@ -648,11 +675,24 @@ bool VoyageCommand(const ScriptLine& line, ScriptContext& context, std::string& 
     out << "voyage: swept until the end at frame " << engine::Time::frameCount() << "\n";
     return true;
   }
+  if (a[0] == "clear") {
+    // clear <seconds> <step>: as sweep, until the voyage reaches that step.
+    if (a.size() < 3) return error = "voyage clear <seconds> <step>", false;
+    const double end = engine::Time::realtimeSinceStartup() + std::atof(a[1].c_str());
+    while (!Condition("step", {a[2]})) {
+      if (engine::Time::realtimeSinceStartup() > end || engine::Application::quitRequested())
+        return error = "the voyage did not reach step " + a[2] + " within " + a[1] + " s", false;
+      if (IsMaster() && !Hit({"hit", "ships", "1000000", "0.6"}, error)) return false;
+      context.RunFrames(1);
+    }
+    out << "voyage: cleared until step " << a[2] << " at frame " << engine::Time::frameCount() << "\n";
+    return true;
+  }
   return error = "unknown voyage command \"" + a[0] + "\"", false;
 }
 
 const bool kCommandsRegistered = [] {
-  ScriptRunner::Register("voyage", {1, -1, "voyage <print|seat|fire|commander|hit|log|wait|sweep> ...", VoyageCommand});
+  ScriptRunner::Register("voyage", {1, -1, "voyage <print|seat|fire|commander|hit|log|wait|sweep|clear> ...", VoyageCommand});
   return true;
 }();
 

@@ -15,6 +15,7 @@
 #include "platform/math/Random.h"
 #include "platform/storage/JsonReader.h"
 #include "voyage/NetShipV2.h"
+#include "voyage/BossFly.h"
 #include "voyage/PlayerShip.h"
 #include "voyage/ShipManagerV2.h"
 
@@ -273,6 +274,26 @@ engine::Routine AuroraSpawner::RoundRoutine() {
     if (active <= profile_.MinActiveShips) reachedMax = false;
     co_await engine::Wait::Seconds(1);
   }
+}
+
+engine::GameObject* AuroraSpawner::SpawnBoss() {
+  ShipManagerV2* manager = ShipManager.Get();
+  NetShipV2* boss = manager ? manager->GetMasterShip(bossPrefabId) : nullptr;
+  if (!boss) return nullptr;
+  PlayerShip* shared = PlayerShip::Instance();
+  engine::Vector3 at = shared ? shared->transform()->position() : engine::Vector3(0, 0, 0);
+  engine::Quaternion heading = shared ? shared->transform()->rotation() : engine::Quat::Identity;
+  boss->transform()->SetRotation(heading);
+  engine::Vector3 offset(0, 0, 0);
+  if (auto* flight = boss->GetComponent<AuroraBossFly>()) offset = flight->GetLocalPosition();
+  boss->InitMaster(at - offset, heading);
+  return boss->gameObject();
+}
+
+engine::Routine AuroraSpawner::ReleaseShipPools() {
+  StopSpawn();
+  if (ShipManagerV2* manager = ShipManager.Get()) co_await manager->ReleasePools(bossPrefabId);
+  _listShips.erase(std::remove_if(_listShips.begin(), _listShips.end(), [](const auto& ship) { return !ship; }), _listShips.end());
 }
 
 void AuroraSpawner::SpawnWave(int prefabId) { StartRoutine(ScriptedWave(prefabId)); }

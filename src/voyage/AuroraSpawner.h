@@ -117,6 +117,12 @@ class AuroraSpawner : public engine::Component {
   void ShipSpawned(float hp, float points);
   /// The weighted draw among the eligible waves, away from `current` when there is a choice.
   AuroraWave* GetRandomWave(AuroraWave* current);
+  /// Master: the boss of `bossPrefabId`, placed so that its riding point falls on the shared
+  /// ship, with the ship's heading; none without a boss template. Not part of any round.
+  engine::GameObject* SpawnBoss();
+  /// Removes every ordinary ship and its pool, a pool per frame (the boss's pool stays); the
+  /// caller runs it to its end. The ships go without kills.
+  engine::Routine ReleaseShipPools();
   /// Ends the round: adaptation, multipliers, the round event.
   void SetRoundFinished();
 

@@ -18,6 +18,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 #include "platform/math/Random.h"
+#include "voyage/BossShip.h"
 #include "voyage/PlayerShip.h"
 #include "voyage/ScriptableSpeech.h"
 
@@ -136,9 +137,40 @@ void NetAurora::PlayDirect(int speechId) {
   listSpeeches[static_cast<size_t>(speechId)]->Play();
 }
 
+// [SECTION] Boss
+
+void NetAurora::BossWarp(bool charging) {
+  if (!View || !Network::HasClient()) return;
+  Network::Client().Rpc(View->ViewId(), charging ? kChargeMethod : kBossMethod, engine::ERpcTarget::All);
+}
+
+void NetAurora::ModuleExploded(int moduleIndex) {
+  if (!View || !Network::HasClient()) return;
+  Network::Client().Rpc(View->ViewId(), kModuleMethod, engine::ERpcTarget::AllBuffered, {int32_t(moduleIndex)});
+}
+
 // [SECTION] Calls
 
 void NetAurora::OnCall(const engine::NetRpcCall& call) {
+  if (call.method == kChargeMethod || call.method == kBossMethod) {
+    if (!FromMaster(call) || !call.args.empty()) {
+      PeerDrops::Drop("a boss warp that is not the master's or malformed", "actor " + std::to_string(call.senderActor));
+      return;
+    }
+    PlayerShip* ship = _playerShip.Get();
+    if (Hyperdrive* drive = ship ? ship->hyperdrive.Get() : nullptr) drive->BossWarp(call.method == kChargeMethod);
+    return;
+  }
+  if (call.method == kModuleMethod) {
+    const int32_t* index = call.args.size() == 1 ? call.args[0].Get<int32_t>() : nullptr;
+    if (!FromMaster(call) || !index) {
+      PeerDrops::Drop("a boss module that is not the master's or malformed", "actor " + std::to_string(call.senderActor));
+      return;
+    }
+    // The index is checked against the boss's module list there (or kept until the boss appears).
+    if (!AuroraBossShip::ReceiveModuleExplosion(*index)) PeerDrops::Drop("a boss module past the list", std::to_string(*index));
+    return;
+  }
   if (call.method == kSpeechMethod) {
     const int32_t* id = call.args.size() == 1 ? call.args[0].Get<int32_t>() : nullptr;
     if (!FromMaster(call) || !id) {

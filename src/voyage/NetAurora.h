@@ -31,6 +31,10 @@ class NetAurora : public engine::Component {
   static constexpr const char* kStationUpgradeMethod = "StUpg";
   /// The master's upgrade levels of one seat (255: the station), for a player who joined late.
   static constexpr const char* kLevelsMethod = "UpgLv";
+  /// The boss: a module destroyed (its index), the warp build-up and the arrival flash.
+  static constexpr const char* kModuleMethod = "MdlExp";
+  static constexpr const char* kChargeMethod = "Charge";
+  static constexpr const char* kBossMethod = "Boss";
   static constexpr uint8_t kStationSeat = 255;
   /// Where the ship waits while the warp is on.
   static constexpr float kWarpHeight = 5000;
@@ -63,6 +67,10 @@ class NetAurora : public engine::Component {
   /// Plays that line on this peer only.
   void PlayDirect(int speechId);
   void SetMode(EAuroraMoveMode newMode);
+  /// Master: "Charge" (`charging`) or "Boss" to every peer, each running its boss warp animation.
+  void BossWarp(bool charging);
+  /// Master: "MdlExp" to every peer, buffered for joiners: that boss module is destroyed.
+  void ModuleExploded(int moduleIndex);
   /// Master: every seat's and the station's upgrade levels to the other peers. The upgrades come
   /// as buffered calls of the players who bought them, and a player's calls leave the room with
   /// that player; a late joiner takes the levels from here.

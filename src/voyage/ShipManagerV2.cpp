@@ -138,6 +138,21 @@ int ShipManagerV2::ActiveCount() const {
 
 // [SECTION] Master
 
+engine::Routine ShipManagerV2::ReleasePools(int exceptId) {
+  for (size_t i = 0; i < pools_.size(); ++i) {
+    if (static_cast<int>(i) == exceptId) continue;
+    std::vector<engine::Ref<engine::GameObject>> pool;
+    pool.swap(pools_[i]);
+    for (const auto& entry : pool)
+      if (engine::GameObject* ship = entry.Get()) {
+        // Taken away, not killed: the others only remove it.
+        if (ship->activeSelf()) ship->SetActive(false);
+        engine::Destroy(ship);
+      }
+    co_await engine::Wait::NextFrame();
+  }
+}
+
 void ShipManagerV2::Register(NetShipV2& ship) {
   ship.ObjectId = _objectIdCounter++;
   ship.registered = true;

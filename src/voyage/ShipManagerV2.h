@@ -57,6 +57,10 @@ class ShipManagerV2 : public NetShipRegistry {
   void Register(NetShipV2& ship);
   void Deregister(NetShipV2& ship, bool killed);
 
+  /// Destroys every pool's ships, active ones too (which go without a kill), one pool per
+  /// frame, all but the pool of `exceptId`.
+  engine::Routine ReleasePools(int exceptId);
+
   /// Master: the message the stream sends; the killed ids then go.
   std::vector<uint8_t> Serialize();
   /// Other peers: one received message (already decoded) with its send time.

@@ -5,6 +5,8 @@
 #include "platform/storage/JsonReader.h"
 #include "platform/storage/Resources.h"
 #include "voyage/AuroraSpawner.h"
+#include "voyage/BossEnv.h"
+#include "voyage/BossTemplate.h"
 #include "voyage/CoopFlockStates.h"
 #include "voyage/FieldSteps.h"
 #include "voyage/ScriptableSpeech.h"
@@ -17,6 +19,8 @@ void VoyageContent::RegisterClasses() {
   AssetRegistry::Register<HyperWaitEnv>("HyperWaitEnv");
   AssetRegistry::Register<HyperdriveEnv>("HyperdriveEnv");
   AssetRegistry::Register<VictoryEnv>("VictoryEnv");
+  AssetRegistry::Register<AuroraBossEnv>("AuroraBossEnv");
+  AssetRegistry::Register<BossContent>("BossContent");
   AssetRegistry::Register<WaveFieldEnv>("WaveFieldEnv");
   AssetRegistry::Register<WaitAllKills>("WaitAllKills");
   AssetRegistry::Register<StateSimpleFlock>("StateSimpleFlock");
@@ -85,7 +89,9 @@ void VoyageContent::Load(const engine::JsonReader& reader) {
   ships.clear();
   for (const engine::JsonReader& entry : reader.RequiredArray("ships")) {
     ShipTemplate row;
-    row.ship = entry.RequiredString("ship");
+    row.boss = entry.String("boss");
+    row.ship = row.boss.empty() ? entry.RequiredString("ship") : entry.String("ship");
+    if (!row.boss.empty() && !engine::Resources::TryLoad<BossContent>(row.boss)) entry.Fail("boss", "names no boss \"" + row.boss + "\"");
     row.animator = entry.String("animator");
     row.syncRotation = entry.Bool("syncRotation", row.syncRotation);
     row.cursorCalcSpeed = entry.Bool("cursorCalcSpeed", row.cursorCalcSpeed);

@@ -9,7 +9,8 @@
 //    "steps": ["Voyage/Steps/WaitInWarp", ...], "speeches": ["Voyage/Speeches/HalfHull", "", ...],
 //    "heroes": ["Voyage/Heroes/Mordane", ...],
 //    "ships": [{"ship": "Ships/Fighter", "animator": "Voyage/Animators/CoopFighter", "syncRotation": false,
-//               "cursorCalcSpeed": true, "useUpFromPlayer": true}]}
+//               "cursorCalcSpeed": true, "useUpFromPlayer": true},
+//              {"boss": "Voyage/Boss/Leviathan", "syncRotation": true}]}
 #pragma once
 #include <map>
 #include <nlohmann/json.hpp>
@@ -37,6 +38,8 @@ class VoyageContent : public engine::ScriptableObject {
   struct ShipTemplate {
     std::string ship;
     std::string animator;
+    /// A boss row names its boss asset instead of a ship.
+    std::string boss;
     bool syncRotation = false;
     bool cursorCalcSpeed = true;
     bool useUpFromPlayer = true;

@@ -19,3 +19,13 @@ if(TARGET spacetd_window AND TARGET shot_check AND TARGET spacetd-server)
     ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 900
     PASS "voyage two windows: PASS")
 endif()
+
+# The same two windows fly the whole voyage to the boss: its arrival, its modules breaking and
+# burning, and the victory (screenshots in test-data/voyage-boss-windows).
+if(TARGET spacetd_window AND TARGET shot_check AND TARGET spacetd-server)
+  spacetd_checked_test(spacetd_window_voyage_boss
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/voyage/window/voyage-boss-windows.sh $<TARGET_FILE:spacetd> $<TARGET_FILE:spacetd-server>
+            $<TARGET_FILE:shot_check> ${CMAKE_BINARY_DIR}/test-data/voyage-boss-windows
+    ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 420
+    PASS "voyage boss windows: PASS")
+endif()

@@ -166,9 +166,9 @@ mp print
   EXPECT_NE(guest->Output().find("ship 0.0,5000.0,0.0 warp"), std::string::npos) << guest->Output();
   // Every kill the master reported was paid once on the client.
   std::string guestOut = guest->Output(), hostOut = host->Output();
-  // The last print of each counts: an earlier one in the victory step may come before the
-  // guest has read the master's last lists.
-  std::regex final("voyage: step 6 [^\\n]* kills (\\d+) reported (\\d+)");
+  // The last print of each counts, made once the results are up (whatever the victory step's
+  // place in the list): an earlier one may come before the guest has read the master's last lists.
+  std::regex final("voyage: step \\d+ [^\\n]* kills (\\d+) reported (\\d+)");
   auto lastMatch = [&final](const std::string& out) {
     std::smatch last;
     for (auto it = std::sregex_iterator(out.begin(), out.end(), final); it != std::sregex_iterator(); ++it) last = *it;
@@ -179,6 +179,10 @@ mp print
   ASSERT_FALSE(hostKills.empty()) << hostOut;
   EXPECT_GT(Number(hostKills[2]), 0);
   EXPECT_EQ(guestKills[1], hostKills[2]) << "kills paid on the client against kills the master reported";
+  // The boss warped in on the master and every peer saw its last module go (the boss's end and
+  // the ships cleared before it are no kills, so the counts above still match).
+  EXPECT_NE(hostOut.find("the boss arrives with 5 modules"), std::string::npos) << hostOut;
+  for (const std::string& out : {hostOut, guestOut, lateOut}) EXPECT_NE(out.find(" destroyed, 0 left"), std::string::npos) << out;
   // One victory everywhere, and the results follow it.
   for (const std::string& out : {hostOut, guestOut, lateOut}) {
     EXPECT_EQ(Count(out, "results: victory"), 2) << out;  // the log line and the print of one end

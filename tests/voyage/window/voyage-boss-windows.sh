@@ -1,0 +1,22 @@
+#!/bin/sh
+# Two players in real windows on one virtual X screen against a room server fly the co-op voyage
+# from the main menu to its boss: the boss warps in beside the ship (both screens), two of its
+# modules are broken and burn, then the rest, and both see the victory. The boss shots are kept
+# for a look; the prints must show the boss with its modules going on both peers, the radio
+# line of its arrival and one victory each.
+# usage: voyage-boss-windows.sh SPACETD SPACETD_SERVER SHOT_CHECK OUT
+set -u
+game=$1 server=$2 check=$3 out=$4
+here=$(cd "$(dirname "$0")" && pwd)
+SCRIPTS=VoyageBoss
+. "$here/../../support/two-windows.sh"
+read_box host host-boss.png Match/VoyageRadio/Line '[A-Za-z]{4}'
+for who in host guest; do
+  grep -q 'voyage: step 6 .* boss 5/5' "$out/$who.out" || { echo "$who: no boss of five modules in the boss step"; failed=1; }
+  grep -q 'voyage: step 6 .* boss 3/5' "$out/$who.out" || { echo "$who: the boss did not lose two modules"; failed=1; }
+  grep -q 'boss module 4 destroyed, 0 left' "$out/$who.out" || { echo "$who: the boss's last module did not go"; failed=1; }
+  [ "$(grep -c 'results: victory' "$out/$who.out")" -ge 1 ] || { echo "$who: no victory"; failed=1; }
+  grep -q 'results: defeat' "$out/$who.out" && { echo "$who: a defeat"; failed=1; }
+done
+[ $failed -eq 0 ] && echo "voyage boss windows: PASS"
+exit $failed
