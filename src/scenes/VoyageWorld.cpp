@@ -48,6 +48,7 @@
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UIFactory.h"
 #include "scenes/WindowWidgets.h"
+#include "voyage/AsteroidFieldProfile.h"
 #include "voyage/AuroraSpawner.h"
 #include "voyage/AuroraView.h"
 #include "voyage/AvatarWindow.h"
@@ -733,6 +734,7 @@ void BuildVoyageWorld(LobbyManager& hub, NetController& controller, engine::Game
   cooling->coolingRate.minValue = 25;
   cooling->coolingRate.maxValue = 50;
   RegisterNetworkTemplates(content);
+  AsteroidFieldProfile::BuildField("Voyage/Fields/Asteroids");
 
   engine::GameObject* object = engine::GameObject::Create("Settings RuzeRidiva", controller.gameObject());
   object->SetActive(false);

@@ -4,6 +4,7 @@
 #include "platform/storage/AssetRegistry.h"
 #include "platform/storage/JsonReader.h"
 #include "platform/storage/Resources.h"
+#include "voyage/AsteroidFieldProfile.h"
 #include "voyage/AuroraSpawner.h"
 #include "voyage/BossEnv.h"
 #include "voyage/BossTemplate.h"
@@ -23,6 +24,9 @@ void VoyageContent::RegisterClasses() {
   AssetRegistry::Register<BossContent>("BossContent");
   AssetRegistry::Register<WaveFieldEnv>("WaveFieldEnv");
   AssetRegistry::Register<WaitAllKills>("WaitAllKills");
+  AssetRegistry::Register<EnterFieldEnv>("EnterFieldEnv");
+  AssetRegistry::Register<ExitFieldEnv>("ExitFieldEnv");
+  AssetRegistry::Register<AsteroidFieldProfile>("AsteroidFieldProfile");
   AssetRegistry::Register<StateSimpleFlock>("StateSimpleFlock");
   AssetRegistry::Register<StateSoftFlock>("StateSoftFlock");
   AssetRegistry::Register<StateSwarmFlock>("StateSwarmFlock");
