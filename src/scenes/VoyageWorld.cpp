@@ -2,6 +2,7 @@
 #include "scenes/VoyageWorld.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <iomanip>
 #include <sstream>
@@ -537,7 +538,17 @@ void PrintVoyage(std::ostream& out) {
 bool Condition(const std::string& what, const std::vector<std::string>& args) {
   int n = args.empty() ? 0 : std::atoi(args[0].c_str());
   EnviromentManager* manager = EnviromentManager::Instance();
-  if (what == "step") return manager && manager->_activeEnviroment && manager->IndexOf(manager->_activeEnviroment) >= n;
+  if (what == "step") {
+    if (!manager || !manager->_activeEnviroment) return false;
+    // A step by its asset's name ("BossFight") stays right when steps are added before it.
+    if (!args.empty() && !args[0].empty() && !std::isdigit(static_cast<unsigned char>(args[0][0]))) {
+      n = -1;
+      for (size_t i = 0; i < manager->listEnviroments.size(); ++i)
+        if (manager->listEnviroments[i] && manager->listEnviroments[i]->name == args[0]) n = static_cast<int>(i);
+      if (n < 0) return false;
+    }
+    return manager->IndexOf(manager->_activeEnviroment) >= n;
+  }
   if (what == "seat") {
     NetShipPlayer* local = NetShipPlayer::Local();
     return local && local->MySpotIndex() == n;

@@ -178,7 +178,8 @@ mp print
   ASSERT_FALSE(guestKills.empty()) << guestOut;
   ASSERT_FALSE(hostKills.empty()) << hostOut;
   EXPECT_GT(Number(hostKills[2]), 0);
-  EXPECT_EQ(guestKills[1], hostKills[2]) << "kills paid on the client against kills the master reported";
+  EXPECT_EQ(guestKills[1], hostKills[2]) << "kills paid on the client against kills the master reported\n--- host\n"
+                                        << hostOut << "--- guest\n" << guestOut;
   // The boss warped in on the master and every peer saw its last module go (the boss's end and
   // the ships cleared before it are no kills, so the counts above still match).
   EXPECT_NE(hostOut.find("the boss arrives with 5 modules"), std::string::npos) << hostOut;
