@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -27,9 +28,12 @@
 #include <string>
 #include <vector>
 
+#include "campaign2/SmartBot.h"
 #include "core/Station.h"
 #include "core/TurretLibrary.h"
 #include "core/UpgradeTurret.h"
+#include "core/ZTurretSystem.h"
+#include "core/ZWeapon.h"
 #include "enemies/SpaceShip.h"
 #include "host/Host.h"
 #include "host/ScriptRunner.h"
@@ -91,6 +95,73 @@ float StationHealth() {
   return station && station->MaxHealth() > 0 ? station->CurrentHealth() / station->MaxHealth() : 0.0f;
 }
 
+float Reach(UpgradeTurret& turret);
+
+// Every mounted turret aims and fires by itself (the scripts' `auto on`) and, while it has no
+// target, looks around: an automatic turret only takes targets within its pitch arc of where its
+// barrel points, so one left facing an empty sky would wait there while enemies pass behind it.
+void AutoAim(Player& player) {
+  player.Do("auto on\n");
+  for (const auto& slot : PlayerController::turretArray)
+    if (UpgradeTurret* turret = slot.Get())
+      if (ZTurretSystem* tracking = turret->TurretSystem()) {
+        tracking->idleRotation.isActive = true;
+        tracking->idleRotation.minIdleDelay = 0.5f;
+        tracking->idleRotation.maxIdleDelay = 1.5f;
+        // A target is taken only within the reach of the turret's shots.
+        if (float reach = Reach(*turret); reach > 0) {
+          tracking->maxAttackDist = reach;
+          tracking->init();
+        }
+      }
+}
+
+// How far the turret's shots go. (Read off the component: `Weapon()` initialises the turret, and a
+// shop template initialised so would hand its own parts to every copy bought from it.)
+float Reach(UpgradeTurret& turret) { return SmartBot::WeaponReach(turret.GetComponent<ZWeapon>()); }
+
+// What the plain player makes of a turret: its damage per second at the top level, counted at the
+// share of the enemies' firing distance its shots reach (a shotgun that reaches half of it counts
+// half).
+constexpr float kEnemyRange = 150;
+float Worth(UpgradeTurret& turret) { return turret.GetTurretMaxDPS() * std::min(1.0f, Reach(turret) / kEnemyRange); }
+
+// The turrets drop a target that has taken no damage for a few seconds (a shielded boss, a ship
+// out of the shots' reach), as a player stops firing at what does not get hurt. Called every half
+// second of a round.
+class Retargeting {
+ public:
+  void Step() {
+    const double now = engine::Time::time();
+    for (size_t i = 0; i < kept_.size(); ++i) {
+      UpgradeTurret* turret = PlayerController::turretArray[i].Get();
+      ZTurretSystem* tracking = turret ? turret->TurretSystem() : nullptr;
+      engine::GameObject* target = tracking ? tracking->target.Get() : nullptr;
+      ZHealth* health = target ? target->GetComponent<ZHealth>() : nullptr;
+      Kept& kept = kept_[i];
+      if (!health) {
+        kept = {};
+        continue;
+      }
+      if (target != kept.target || health->CurrentHealth() < kept.health) {
+        kept = {target, health->CurrentHealth(), now};
+      } else if (now - kept.since > kUnhurtSeconds) {
+        tracking->target = nullptr;
+        kept = {};
+      }
+    }
+  }
+
+ private:
+  static constexpr double kUnhurtSeconds = 4;
+  struct Kept {
+    engine::GameObject* target = nullptr;
+    float health = 0;
+    double since = 0;
+  };
+  std::array<Kept, PlayerController::kSlotCount> kept_{};
+};
+
 // [SECTION] The shopping between rounds
 
 const char* const kSlotSwitch[] = {"Left", "Middle", "Right"};
@@ -112,8 +183,17 @@ bool BuyTurret(Player& player, UpgradeTurret& turret, int slot) {
 }
 
 // Buys one level from the upgrade window: the slot's (or the station's) row with that upgrade id.
+// True when the level went up (a level may cost nothing: the free turret's levels are free).
 bool BuyLevel(Player& player, int slot, int upgradeId) {
-  int before = PlayerController::Credits;
+  const UpgradeAttr* attr = nullptr;
+  if (slot < 0) {
+    Station* station = PlayerController::instance() ? PlayerController::instance()->station.Get() : nullptr;
+    if (station) attr = upgradeId == Station::kHullUpgradeId ? &station->hull : &station->repair;
+  } else if (UpgradeTurret* mounted = PlayerController::turretArray[static_cast<size_t>(slot)].Get()) {
+    attr = mounted->Attribute(upgradeId);
+  }
+  if (!attr) return false;
+  const int before = attr->GetLevel();
   const char* page = slot < 0 ? "Station" : kSlotSwitch[slot];
   if (!player.Do(std::string("tap Hud/Buttons2/Upgrade\ntap Hud/Upgrade/Switch/") + page + "\n")) return false;
   std::string row;
@@ -122,37 +202,35 @@ bool BuyLevel(Player& player, int slot, int upgradeId) {
       row = shown->buttonUpgrade->gameObject()->Path();
   bool ok = !row.empty() && player.Do("tap " + Quoted(row) + "\n");
   player.Do("tap Hud/Upgrade/Close\n");
-  return ok && PlayerController::Credits < before;
+  return ok && attr->GetLevel() > before;
 }
 
-// Spends the credits: turrets first, then the cheapest useful level, until nothing is affordable.
+// Spends the credits until nothing is affordable: the strongest turret it can pay (by its damage per
+// second at the top level) for an empty slot, else the cheapest useful level on a mounted turret or
+// the station; once no level can be paid (the crystals run short or all is at the top), a turret
+// much stronger at the top than the weakest mounted one takes that one's slot.
 void Shop(Player& player) {
   TurretLibrary* catalogue = TurretLibrary::GetInstance();
   PlayerController* hub = PlayerController::instance();
   if (!catalogue || !hub) return;
-  for (int purchase = 0; purchase < 200; ++purchase) {
-    // The dearest turret that may be bought now.
+  for (int purchase = 0; purchase < 300; ++purchase) {
     UpgradeTurret* best = nullptr;
     for (const auto& entry : catalogue->turretList) {
       UpgradeTurret* turret = entry.Get();
       if (!turret || !ShopWindow::IsUnlocked(*turret) || !turret->CanBuy()) continue;
-      if (!best || turret->credits > best->credits) best = turret;
+      if (!best || Worth(*turret) > Worth(*best) || (Worth(*turret) == Worth(*best) && turret->credits > best->credits))
+        best = turret;
     }
-    int emptySlot = -1, cheapestSlot = -1;
+    int emptySlot = -1, weakestSlot = -1;
     for (int i = 0; i < PlayerController::kSlotCount; ++i) {
       UpgradeTurret* mounted = PlayerController::turretArray[static_cast<size_t>(i)].Get();
       if (!mounted) {
         if (emptySlot < 0) emptySlot = i;
-      } else if (cheapestSlot < 0 ||
-                 mounted->credits < PlayerController::turretArray[static_cast<size_t>(cheapestSlot)]->credits) {
-        cheapestSlot = i;
+      } else if (weakestSlot < 0 || Worth(*mounted) < Worth(*PlayerController::turretArray[static_cast<size_t>(weakestSlot)])) {
+        weakestSlot = i;
       }
     }
-    if (best && emptySlot >= 0 && best->credits > 0 && BuyTurret(player, *best, emptySlot)) continue;
-    if (best && emptySlot < 0 && cheapestSlot >= 0 &&
-        best->credits > 2 * PlayerController::turretArray[static_cast<size_t>(cheapestSlot)]->credits + 400 &&
-        BuyTurret(player, *best, cheapestSlot))
-      continue;
+    if (best && emptySlot >= 0 && BuyTurret(player, *best, emptySlot)) continue;
     // The cheapest useful level on a mounted turret or the station.
     int slot = -2, id = -1, cost = 0;
     for (int i = 0; i < PlayerController::kSlotCount; ++i) {
@@ -169,9 +247,14 @@ void Shop(Player& player) {
       if (Affords(station->repair) && (id < 0 || station->repair.UpgradeCost() < cost))
         slot = -1, id = Station::kRepairUpgradeId, cost = station->repair.UpgradeCost();
     }
-    if (id < 0 || !BuyLevel(player, slot, id)) break;
+    if (id >= 0 && BuyLevel(player, slot, id)) continue;
+    UpgradeTurret* weakest = weakestSlot >= 0 ? PlayerController::turretArray[static_cast<size_t>(weakestSlot)].Get() : nullptr;
+    if (best && weakest && Worth(*best) > 1.3f * Worth(*weakest) &&
+        BuyTurret(player, *best, weakestSlot))
+      continue;
+    break;
   }
-  player.Do("auto on\n");
+  AutoAim(player);
 }
 
 // [SECTION] The parts of the table
@@ -194,17 +277,23 @@ void Row(const std::string& what, bool won, float health, float lowest, double s
   std::fflush(stdout);
 }
 
-// The enemies still in space when a round is lost: "Cruiser x2 Fighter x3".
+// The enemies still in space when a round is lost, with the nearest one's distance from the
+// station: "Cruiser x2 (212) Fighter x3 (40)".
 std::string Survivors() {
-  std::map<std::string, int> count;
+  std::map<std::string, std::pair<int, float>> count;
+  PlayerController* hub = PlayerController::instance();
+  Station* station = hub ? hub->station.Get() : nullptr;
   for (SpaceShip* ship : engine::World::FindObjectsOfType<SpaceShip>())
     if (ship->gameObject()->activeInHierarchy() && ship->CurrentHealth() > 0) {
       std::string name = ship->gameObject()->name;
       if (size_t clone = name.find(" ("); clone != std::string::npos) name.resize(clone);
-      ++count[name];
+      float distance = station ? engine::Vec3::Magnitude(ship->transform()->position() - station->transform()->position()) : 0;
+      auto [entry, fresh] = count.try_emplace(name, 0, distance);
+      ++entry->second.first;
+      entry->second.second = std::min(entry->second.second, distance);
     }
   std::ostringstream said;
-  for (const auto& [name, n] : count) said << " " << name << " x" << n;
+  for (const auto& [name, n] : count) said << " " << name << " x" << n.first << " (" << std::lround(n.second) << ")";
   return count.empty() ? "" : ", left in space:" + said.str();
 }
 
@@ -215,8 +304,8 @@ void Catalogue() {
   std::printf("turrets in the shop (credits/crystals, damage per second at level 0 and at the top)\n");
   for (const auto& entry : catalogue->turretList)
     if (UpgradeTurret* turret = entry.Get())
-      std::printf("  %-14s %5d/%-3d  dps %6.1f - %6.1f%s\n", turret->gameObject()->name.c_str(), turret->credits,
-                  turret->crystals, turret->GetTurretDPS(), turret->GetTurretMaxDPS(),
+      std::printf("  %-14s %5d/%-3d  dps %6.1f - %6.1f  reach %4.0f%s\n", turret->gameObject()->name.c_str(), turret->credits,
+                  turret->crystals, turret->GetTurretDPS(), turret->GetTurretMaxDPS(), Reach(*turret),
                   ShopWindow::IsUnlocked(*turret) ? "" : "  (locked)");
 }
 
@@ -239,12 +328,15 @@ int Campaign() {
     Shop(player);
     const std::string loadout = Loadout();
     int credits = PlayerController::Credits;
-    if (!player.Do("tap Hud/Start\nauto on\n")) return 1;
+    if (!player.Do("tap Hud/Start\n")) return 1;
+    AutoAim(player);
     double start = engine::Time::time();
     bool won = false, lost = false;
     float lowest = 1, left = 1;
+    Retargeting retargeting;
     while (!won && !lost && engine::Time::time() - start < kRoundLimit) {
       player.RunSeconds(0.5);
+      retargeting.Step();
       CloseMessages(player);
       left = StationHealth();
       lowest = std::min(lowest, left);
@@ -255,7 +347,7 @@ int Campaign() {
     std::ostringstream what;
     what << "level " << level + 1 << " round " << round + 1 << " (" << (profile ? profile->name : "?") << ")";
     if (!won && !lost) {
-      std::printf("%s still running after %.0f s\n", what.str().c_str(), kRoundLimit);
+      std::printf("%s still running after %.0f s%s\n", what.str().c_str(), kRoundLimit, Survivors().c_str());
       return 1;
     }
     std::ostringstream more;
@@ -293,12 +385,15 @@ int Survival(int difficulty, int maxRounds) {
   const std::string name = DynamicSpawner::Profile() ? DynamicSpawner::Profile()->name : "?";
   std::printf("survival, %s (turrets aiming by themselves, shopping between rounds)\n", name.c_str());
   Shop(player);
-  if (!player.Do("tap Hud/StartSurvive\nauto on\n")) return 1;
+  if (!player.Do("tap Hud/StartSurvive\n")) return 1;
+  AutoAim(player);
   double roundStart = engine::Time::time();
   size_t seen = 0;
   float lowest = 1;
+  Retargeting retargeting;
   while (true) {
     player.RunSeconds(0.5);
+    retargeting.Step();
     lowest = std::min(lowest, StationHealth());
     DynamicSpawner* spawner = DynamicSpawner::Instance();
     if (Player::Shown("Hud/Defeat")) {
