@@ -429,10 +429,10 @@ int SecondCampaign(int chapter) {
   Player player;
   if (!engine::SceneManager::LoadScene(kCampaign2SceneIndex)) return 1;
   player.RunFrames(3);
-  if (!player.Do("c2rounds " + std::to_string(chapter) + " 0 last 900\n")) return 1;
+  const bool played = player.Do("c2rounds " + std::to_string(chapter) + " 0 last 900\n");
   std::printf("second campaign, chapter %d (its turret bots alone, each round from a new game's ship)\n", chapter + 1);
   std::printf("%s", player.said.str().c_str());
-  return 0;
+  return played ? 0 : 1;
 }
 
 // [SECTION] One process per part
