@@ -554,7 +554,8 @@ bool Shown(const char* path) {
 }
 
 // Plays rounds of one chapter with the turret bots alone, each from the fresh ship of a new
-// game: warp out, fight until the round is won or lost, claim or restart, and say how it ended.
+// game: warp out, fight until the round is won or lost, claim or restart, and say how it ended
+// and how much of the hull was left.
 // A round that has not ended within the bound of game time fails the script.
 bool PlayRounds(const ScriptLine& line, ScriptContext& context, std::string& error) {
   Campaign2* campaign = Campaign2::Instance();
@@ -598,6 +599,10 @@ bool PlayRounds(const ScriptLine& line, ScriptContext& context, std::string& err
       return error = said.str() + "still running after " + line.args[3] + " s", false;
     }
     said << (won ? "victory" : "defeat") << " after " << static_cast<int>(engine::Time::time() - start) << " s";
+    if (ModuleController* ship = ModuleController::Instance())
+      if (ModularHealth* health = ship->Health(); health && health->MaxHealth() > 0)
+        said << ", hull " << std::fixed << std::setprecision(1) << 100 * health->CurrentHealth() / health->MaxHealth()
+             << "%" << std::defaultfloat;
     context.Out() << said.str() << "\n";
     if (won) {
       engine::UITest::Click("Hud/C2Results/Claim");
