@@ -19,6 +19,10 @@
 #include "platform/engine/Time.h"
 #include "platform/math/Random.h"
 #include "platform/physics/Collider.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/ui/Image.h"
 #include "platform/storage/ProtectedPrefs.h"
 #include "platform/storage/Resources.h"
 #include "platform/ui/CanvasGroup.h"
@@ -219,6 +223,88 @@ TEST_F(VoyageBoss, TheLastModulesFilterUnlocksAndAnnouncesItsTurretOnce) {
   }
   EXPECT_TRUE(engine::ProtectedPrefs::HasKey("filter_LeviathanCore"));
   EXPECT_EQ(feed->ShownLines(), std::vector<std::string>{"Unlocked: Exterminator"}) << "announced by the first fight only";
+}
+
+// [SECTION] The boss's warp
+
+TEST_F(VoyageBoss, TheBossWarpBuildsUpAndFlashesWithoutEverEnteringTheWarp) {
+  engine::GameObject* rig = engine::GameObject::Create("Rig");
+  engine::GameObject* eye = engine::GameObject::Create("Main Camera", rig);
+  eye->SetTag("MainCamera");
+  auto* lens = eye->AddComponent<engine::Camera>();
+  engine::RenderSettings::skybox = engine::Material::Create("Skybox/Space", "Sky");
+  engine::GameObject* flashObject = engine::GameObject::Create("Flash");
+  auto* flash = flashObject->AddComponent<HyperFlash>();
+  flash->flashImage = flashObject->AddComponent<engine::Image>();
+  flashObject->SetActive(false);
+  engine::GameObject* warp = engine::GameObject::Create("Warp");
+  auto* drive = warp->AddComponent<Hyperdrive>();
+  drive->_flash = flash;
+  int events = 0;
+  Hyperdrive::OnHyperFlash.Subscribe([&events](bool) { ++events; }, this);
+  auto run = [](double seconds) {
+    for (double t = 0; t < seconds - 1e-9; t += 0.02) engine::World::Frame(0.02);
+  };
+  auto exposure = [] { return engine::RenderSettings::skybox->GetFloat("_Exposure"); };
+  // Build-up over the 2 s animation time, the view shaped by the progress itself: at 1 s,
+  // p = 0.5 gives 60 + 0.25 x 30 = 67.5 degrees and an exposure of 0.5 x (4 - 1) + 1 = 2.5.
+  drive->BossWarp(true);
+  run(1);
+  EXPECT_NEAR(drive->Progress(), 0.5f, 0.02f);
+  EXPECT_NEAR(lens->fieldOfView, 67.5f, 0.8f);
+  EXPECT_NEAR(exposure(), 2.5f, 0.07f);
+  EXPECT_FALSE(drive->InHyper()) << "past the flash point, yet not in the warp";
+  run(1.2);
+  EXPECT_FLOAT_EQ(drive->Progress(), 1);
+  EXPECT_FLOAT_EQ(lens->fieldOfView, 90);
+  EXPECT_FALSE(flash->gameObject()->activeSelf());
+  // The arrival: a white flash at once, then the fall back to normal space.
+  drive->BossWarp(false);
+  EXPECT_FLOAT_EQ(flash->Alpha(), 1);
+  run(2.2);
+  EXPECT_FLOAT_EQ(drive->Progress(), 0);
+  EXPECT_FLOAT_EQ(lens->fieldOfView, 60);
+  EXPECT_NEAR(exposure(), 1, 1e-4f);
+  EXPECT_FALSE(drive->InBossWarp());
+  EXPECT_FALSE(drive->DriveOn()) << "the drive's state is the warp steps' alone";
+  EXPECT_EQ(events, 0) << "no flash event: the field steps keep their scenery";
+  Hyperdrive::OnHyperFlash.UnsubscribeOwner(this);
+  engine::RenderSettings::skybox = nullptr;
+}
+
+// [SECTION] Flight
+
+TEST_F(VoyageBoss, TheBossFliesOnAndARollOf180DegreesTakesSixSecondsAndSwapsTheRidingSide) {
+  engine::GameObject* root = engine::GameObject::Create("Boss");
+  root->SetActive(false);
+  engine::GameObject* forward = engine::GameObject::Create("Forward", root);
+  engine::GameObject* roll = engine::GameObject::Create("Roll", forward);
+  engine::GameObject* riding = engine::GameObject::Create("Ride", roll);
+  riding->transform().SetLocalPosition({40, 10, 0});
+  auto* fly = root->AddComponent<AuroraBossFly>();
+  fly->playerTarget = &riding->transform();
+  fly->forwardTransform = &forward->transform();
+  fly->rotateTransform = &roll->transform();
+  fly->distanceForward = 0;  // no drift, so the flight alone moves it
+  fly->minRotateTime = fly->maxRotateTime = 1000;
+  root->SetActive(true);
+  engine::Random::InitState(3);
+  engine::Vector3 offset = fly->GetLocalPosition();
+  // The side drawn: the riding point at +40 (no roll) or at -40 (rolled over).
+  float side = fly->isRight ? 40.0f : -40.0f;
+  EXPECT_NEAR(offset.x, side, 1e-3f);
+  EXPECT_NEAR(offset.y, fly->isRight ? 10.0f : -10.0f, 1e-3f);
+  // 20 units a second along its heading: 50 steps of 0.02 s make 20.
+  engine::World::StepFixed(50);
+  EXPECT_NEAR(root->transform().position().z, 20, 1e-3f);
+  // 180 degrees at 30 a second: 6 s, 300 steps; the riding point is on the other side then.
+  fly->StartRoutine(fly->Roll());
+  engine::World::StepFixed(299);
+  EXPECT_EQ(fly->rolls, 0) << "still rolling a step before the end";
+  engine::World::StepFixed(2);
+  EXPECT_EQ(fly->rolls, 1);
+  EXPECT_NEAR(riding->transform().position().x, -side, 1e-2f);
+  EXPECT_TRUE(fly->doFloating);
 }
 
 // [SECTION] Turrets
