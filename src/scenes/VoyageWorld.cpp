@@ -428,6 +428,11 @@ class RadioLine : public engine::Component {
   void Update() override {
     engine::Text* label = text.Get();
     if (!label) return;
+    // The results take the screen: the last line would run across their title.
+    if (LobbyManager::GameOver) {
+      if (!label->text.empty()) label->text.clear();
+      return;
+    }
     if (VoyageRadio::LinesSaid != shown) {
       shown = VoyageRadio::LinesSaid;
       label->text = VoyageRadio::LastLine;
