@@ -49,6 +49,8 @@
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UIFactory.h"
 #include "scenes/WindowWidgets.h"
+#include "voyage/Asteroid.h"
+#include "voyage/AsteroidField.h"
 #include "voyage/AsteroidFieldProfile.h"
 #include "voyage/AuroraSpawner.h"
 #include "voyage/AuroraView.h"
@@ -531,7 +533,9 @@ void PrintVoyage(std::ostream& out) {
       << at.y << "," << at.z << (drive && drive->InHyper() ? " warp" : "") << " hull "
       << (station ? static_cast<int>(station->CurrentHealth()) : -1) << " enemies " << (ships ? ships->ActiveCount() : 0)
       << BossLine() << " kills " << (ships ? ships->killsApplied : 0) << " reported " << (ships ? ships->killsReported : 0) << " credits " << PlayerEconomy::Credits << " heat " << heat << " lines "
-      << VoyageRadio::LinesSaid << (LobbyManager::GameOver ? " over" : "") << " frame " << engine::Time::frameCount() << "\n";
+      << VoyageRadio::LinesSaid << (LobbyManager::GameOver ? " over" : "") << " frame " << engine::Time::frameCount();
+  NetAsteroidsField* rocks = NetAsteroidsField::Instance();
+  out << " rocks " << (rocks ? rocks->ActiveCount() : 0) << " blasts " << (rocks ? rocks->explosions : 0) << "\n";
   out.unsetf(std::ios::floatfield);
 }
 
@@ -586,6 +590,8 @@ bool Condition(const std::string& what, const std::vector<std::string>& args) {
     return boss && boss->gameObject()->activeInHierarchy() && boss->LiveModules() <= n;
   }
   if (what == "ship") return NetAurora::Instance() != nullptr && Ship() != nullptr;
+  if (what == "rocks") return NetAsteroidsField::Instance() && NetAsteroidsField::Instance()->ActiveCount() >= n;
+  if (what == "blasts") return NetAsteroidsField::Instance() && NetAsteroidsField::Instance()->explosions >= n;
   return false;
 }
 
@@ -594,7 +600,7 @@ bool Condition(const std::string& what, const std::vector<std::string>& args) {
 // the ships it hears killed.
 bool Hit(const std::vector<std::string>& a, std::string& error) {
   if (!IsMaster()) return error = "only the master deals damage", false;
-  if (a.size() < 3) return error = "voyage hit station|ships <amount> [min age]", false;
+  if (a.size() < 3) return error = "voyage hit station|ships|rocks <amount> [min age]", false;
   float minAge = a.size() > 3 ? std::strtof(a[3].c_str(), nullptr) : 0;
   float amount = std::strtof(a[2].c_str(), nullptr);
   LobbyManager* hub = LobbyManager::Instance();
@@ -602,7 +608,17 @@ bool Hit(const std::vector<std::string>& a, std::string& error) {
     if (Station* station = hub ? hub->station.Get() : nullptr) station->AddDamage(EOwner::Fighter, EDamageType::Hit, amount, nullptr);
     return true;
   }
-  if (a[1] != "ships") return error = "voyage hit station|ships <amount>", false;
+  if (a[1] == "rocks") {
+    // Every rock that has drifted at least the minimum age, so every peer has seen it.
+    NetAsteroidsField* field = NetAsteroidsField::Instance();
+    if (!field) return true;
+    std::vector<engine::Ref<Asteroid>> live = field->listSync;
+    for (const auto& entry : live)
+      if (Asteroid* rock = entry.Get(); rock && rock->gameObject()->activeSelf() && engine::Time::time() - rock->activeSince >= minAge)
+        rock->AddDamage(EOwner::Player, EDamageType::Hit, amount, nullptr);
+    return true;
+  }
+  if (a[1] != "ships") return error = "voyage hit station|ships|rocks <amount>", false;
   if (ShipManagerV2* ships = ShipManagerV2::Instance()) {
     std::vector<engine::Ref<NetShipV2>> live = ships->listSync;
     for (const auto& entry : live)
@@ -658,7 +674,7 @@ bool VoyageCommand(const ScriptLine& line, ScriptContext& context, std::string& 
     return true;
   }
   if (a[0] == "wait") {
-    if (a.size() < 3) return error = "voyage wait <seconds> <step|seat|held|bots|enemies|kills|warp|over|lines|results|boss|ship> [n]", false;
+    if (a.size() < 3) return error = "voyage wait <seconds> <step|seat|held|bots|enemies|kills|warp|over|lines|results|boss|ship|rocks|blasts> [n]", false;
     const double end = engine::Time::realtimeSinceStartup() + std::atof(a[1].c_str());
     std::vector<std::string> rest(a.begin() + 3, a.end());
     while (!Condition(a[2], rest)) {

@@ -91,6 +91,7 @@ void Asteroid::InitClient(NetAsteroidsField& owner, const AsteroidWire::Record& 
 }
 
 void Asteroid::OnEnable() {
+  activeSince = engine::Time::time();
   takenAway = false;
   reportedDestroyed = false;
   const float scale = transform()->localScale().x;

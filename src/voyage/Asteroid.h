@@ -71,6 +71,8 @@ class Asteroid : public ZHealth {
   float m_speed = 0;
   uint8_t m_health = 100;
   bool registered = false;
+  /// Game time of the last activation.
+  float activeSince = 0;
   /// Set for the moment the master takes the rock away for distance: no explosion, no bounty,
   /// and its id is not reported as destroyed.
   bool takenAway = false;

@@ -13,6 +13,14 @@ namespace spacetd {
 
 namespace {
 bool Finite(const engine::Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// trunc(a * 255 / 360), with a ten-thousandth of a step to spare: an angle read from a byte
+// (byte * 360 / 255 in floats) can land a hair below its step, and would be written back one
+// byte lower without it.
+uint8_t PackAngle(float degrees) {
+  double packed = std::trunc(static_cast<double>(AuroraWire::Positive(degrees)) * 255.0 / 360.0 + 1e-4);
+  return static_cast<uint8_t>(std::min(packed, 254.0));
+}
 }  // namespace
 
 std::vector<uint8_t> AsteroidWire::Write(const List& list, const Templates& syncRotation) {
@@ -32,9 +40,9 @@ std::vector<uint8_t> AsteroidWire::Write(const List& list, const Templates& sync
     out.WriteF32(r.position.y);
     out.WriteF32(r.position.z);
     if (r.prefabId < syncRotation.size() && syncRotation[r.prefabId]) {
-      out.WriteU8(AuroraWire::AngleToU8(r.angles.x));
-      out.WriteU8(AuroraWire::AngleToU8(r.angles.y));
-      out.WriteU8(AuroraWire::AngleToU8(r.angles.z));
+      out.WriteU8(PackAngle(r.angles.x));
+      out.WriteU8(PackAngle(r.angles.y));
+      out.WriteU8(PackAngle(r.angles.z));
     }
   }
   return out.Take();
