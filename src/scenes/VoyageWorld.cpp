@@ -592,6 +592,18 @@ bool Condition(const std::string& what, const std::vector<std::string>& args) {
   if (what == "ship") return NetAurora::Instance() != nullptr && Ship() != nullptr;
   if (what == "rocks") return NetAsteroidsField::Instance() && NetAsteroidsField::Instance()->ActiveCount() >= n;
   if (what == "blasts") return NetAsteroidsField::Instance() && NetAsteroidsField::Instance()->explosions >= n;
+  if (what == "rockahead") {
+    // rockahead <distance>: a rock that close shows in the middle of the view, clear of the HUD.
+    NetAsteroidsField* field = NetAsteroidsField::Instance();
+    engine::Camera* camera = engine::Camera::main();
+    if (!field || !camera) return false;
+    for (const auto& entry : field->listSync)
+      if (Asteroid* rock = entry.Get(); rock && rock->gameObject()->activeSelf()) {
+        engine::Vector3 view = camera->WorldToViewportPoint(rock->Position());
+        if (view.z > 1 && view.z < n && view.x > 0.2f && view.x < 0.8f && view.y > 0.35f && view.y < 0.8f) return true;
+      }
+    return false;
+  }
   return false;
 }
 
@@ -668,13 +680,31 @@ bool VoyageCommand(const ScriptLine& line, ScriptContext& context, std::string& 
     return true;
   }
   if (a[0] == "hit") return Hit(a, error);
+  if (a[0] == "rock") {
+    // rock <distance> [size]: the master's first generator places a rock straight ahead of the
+    // view, at rest, as its placing would (for a screenshot of a rock in view).
+    if (!IsMaster()) return error = "only the master places rocks", false;
+    if (a.size() < 2) return error = "voyage rock <distance> [size]", false;
+    engine::Camera* camera = engine::Camera::main();
+    AsteroidGenerator* generator = AsteroidGenerator::ListInstances.empty() ? nullptr : AsteroidGenerator::ListInstances.front().Get();
+    Asteroid* rock = generator && generator->netField ? generator->GetNewAsteroid() : nullptr;
+    if (!camera || !rock) return error = "no field to place a rock in", false;
+    int size = a.size() > 2 ? std::clamp(std::atoi(a[2].c_str()), 1, 255) : 5;
+    const engine::Vector3 at = camera->transform()->position() + camera->transform()->forward() * std::strtof(a[1].c_str(), nullptr);
+    rock->CurSplitIteration = 0;
+    rock->InitMaster(generator, static_cast<uint8_t>(size), at, {0, 0, 0}, {0, 0, 0});
+    rock->gameObject()->SetActive(true);
+    if (std::none_of(generator->_asteroids.begin(), generator->_asteroids.end(), [rock](const engine::Ref<Asteroid>& e) { return e.Get() == rock; }))
+      generator->_asteroids.push_back(rock);
+    return true;
+  }
   if (a[0] == "log") {
     // The match's own lines (seats, bots, the end) join the run's output.
     engine::Log::SetEchoLevel(engine::ELogLevel::Info);
     return true;
   }
   if (a[0] == "wait") {
-    if (a.size() < 3) return error = "voyage wait <seconds> <step|seat|held|bots|enemies|kills|warp|over|lines|results|boss|ship|rocks|blasts> [n]", false;
+    if (a.size() < 3) return error = "voyage wait <seconds> <step|seat|held|bots|enemies|kills|warp|over|lines|results|boss|ship|rocks|blasts|rockahead> [n]", false;
     const double end = engine::Time::realtimeSinceStartup() + std::atof(a[1].c_str());
     std::vector<std::string> rest(a.begin() + 3, a.end());
     while (!Condition(a[2], rest)) {
@@ -725,7 +755,7 @@ bool VoyageCommand(const ScriptLine& line, ScriptContext& context, std::string& 
 }
 
 const bool kCommandsRegistered = [] {
-  ScriptRunner::Register("voyage", {1, -1, "voyage <print|seat|fire|commander|hit|log|wait|sweep|clear> ...", VoyageCommand});
+  ScriptRunner::Register("voyage", {1, -1, "voyage <print|seat|fire|commander|hit|rock|log|wait|sweep|clear> ...", VoyageCommand});
   return true;
 }();
 

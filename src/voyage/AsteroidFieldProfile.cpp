@@ -191,13 +191,13 @@ void RegisterScenery(const AsteroidFieldProfile& field) {
     engine::GameObject* cloud = engine::GameObject::Create("FieldCloud");
     cloud->SetActive(false);
     auto material = Tinted("Unlit", "VoyageFieldCloud", copy.cloudColor);
-    auto quad = engine::MeshLibrary::Get("Quad");
+    auto puff = engine::MeshLibrary::Get("Icosphere2");
     int n = 0;
     for (const AsteroidFieldProfile::Sprite& sprite : copy.cloudSprites) {
       engine::GameObject* part = engine::GameObject::Create("Cloud" + std::to_string(++n), cloud);
       part->transform().SetLocalPosition(sprite.position);
       part->transform().SetLocalScale(sprite.scale);
-      part->AddComponent<engine::MeshFilter>()->SetSharedMesh(quad);
+      part->AddComponent<engine::MeshFilter>()->SetSharedMesh(puff);
       auto* renderer = part->AddComponent<engine::MeshRenderer>();
       renderer->SetSharedMaterial(material);
       renderer->shadowCastingMode = engine::EShadowCastingMode::Off;

@@ -8,7 +8,7 @@
 //               "explosion": "SmallBoom", "syncRotation": false, "pushRadius": 2.5, ...}],
 //    "generators": [{"rocks": [0, 1], "spawnDistance": 220, "maxAsteroids": 20, ...}],
 //    "nebula": {"colors": [[r, g, b], ...], "lightColor": [r, g, b], "minStayTime": 60, ...},
-//    "cloud": {"color": [r, g, b, a], "sprites": [{"position": [..], "scale": [..]}]},
+//    "cloud": {"color": [r, g, b, a], "sprites": [{"position": [..], "scale": [..]}]},  (translucent puffs)
 //    "fog": {"color": [r, g, b, a], "size": 6}}
 #pragma once
 #include <memory>

@@ -84,6 +84,9 @@ void FieldEnv::InitBaseObjects() {
   if (!cloudImage) {
     cloudImage = Copy(cloudImagePrefab, nullptr);
     arrayCloud.clear();
+    if (engine::GameObject* cloud = cloudImage.Get())
+      if (auto* sprite = cloud->GetComponentInChildren<engine::MeshRenderer>(true); sprite && sprite->sharedMaterial())
+        cloudColor = sprite->sharedMaterial()->GetColor("_Color");
   }
   if (!particleFog)
     if (PlayerShip* ship = PlayerShip::Instance())
@@ -115,7 +118,7 @@ void FieldEnv::TakeCloudSprites() {
   for (engine::MeshRenderer* renderer : cloud->GetComponentsInChildren<engine::MeshRenderer>(true)) arrayCloud.push_back(renderer);
   if (!cloud->activeSelf() || !shown) cloud->SetActive(shown);
   if (!arrayCloud.empty())
-    if (auto material = arrayCloud.front()->sharedMaterial()) _color = material->GetColor("_Color");
+    _color = cloudColor;
 }
 
 void FieldEnv::ShowViolet(bool shown) {
@@ -131,7 +134,8 @@ void FieldEnv::ProgressParticleFog(float progress) {
 
 void FieldEnv::ProgressSkybox(float p) {
   if (auto sky = engine::RenderSettings::skybox) sky->SetFloat("_Blend", 1 - p);
-  _color.a = 1 - p;
+  _color = cloudColor;
+  _color.a = cloudColor.a * (1 - p);
   for (const auto& entry : arrayCloud)
     if (engine::MeshRenderer* sprite = entry.Get()) {
       auto material = sprite->material();

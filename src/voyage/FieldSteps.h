@@ -39,6 +39,8 @@ class FieldEnv : public ScriptableEnviroment {
   static inline engine::Ref<engine::GameObject> cloudImage;
   static inline engine::Ref<engine::ParticleSystem> particleViolet;
   static inline engine::Ref<FieldColor> fieldColoring;
+  /// The cloud picture's own colour, taken when it is made; the blend fades its opacity.
+  static inline engine::Color cloudColor{1, 1, 1, 1};
 
   bool flashEvent = false;
   float maxFlareStrength = 0.7f;

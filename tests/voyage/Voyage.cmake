@@ -29,3 +29,14 @@ if(TARGET spacetd_window AND TARGET shot_check AND TARGET spacetd-server)
     ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 900
     PASS "voyage boss windows: PASS")
 endif()
+
+# One player in a window from the main menu into the co-op voyage's asteroid field: the cloud bank
+# at the field's edge, the commander's warning, the field's sky and a rock shot to pieces, checked
+# on the screenshots in the build folder's test-data/voyage-field-window.
+if(TARGET spacetd_window AND TARGET shot_check AND TARGET spacetd-server)
+  spacetd_checked_test(spacetd_window_voyage_field
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/voyage/window/voyage-field-window.sh $<TARGET_FILE:spacetd> $<TARGET_FILE:spacetd-server>
+            $<TARGET_FILE:shot_check> ${CMAKE_BINARY_DIR}/test-data/voyage-field-window
+    ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 300
+    PASS "voyage field window: PASS")
+endif()
