@@ -5,12 +5,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
 #include <set>
 
 #include "core/PlayerEconomy.h"
 #include "core/ZHealth.h"
 #include "enemies/BountyProfile.h"
 #include "frontend/FrontendFixture.h"
+#include "multiplayer/GameProcess.h"
+#include "platform/net/ServerProcess.h"
 #include "platform/engine/Time.h"
 #include "platform/net/NetTestRig.h"
 #include "platform/physics/Collider.h"
@@ -662,6 +667,104 @@ TEST_F(VoyageNebula, TheMasterPublishesItsStartAndReachesTheSameColourAt200Secon
   EXPECT_DOUBLE_EQ(room.props.at("skyTime").AsDouble(), 500);
   EXPECT_EQ(cycle->blendsDone, 0);
   ExpectColor(FieldColor::SkyboxColor, expected[0]);
+}
+
+// [SECTION] Two real games: the field on the master and on another peer
+
+class VoyageFieldProcess : public ::testing::Test {
+ protected:
+  const std::string kGame = SPACETD_BINARY_DIR "/spacetd";
+  const std::string kServer = SPACETD_BINARY_DIR "/spacetd-server";
+
+  void SetUp() override {
+    if (!std::filesystem::exists(kGame) || !std::filesystem::exists(kServer)) GTEST_SKIP() << "programs not built";
+    dir_ = std::filesystem::temp_directory_path() / ("spacetd-field-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    ASSERT_TRUE(server_.Start(kServer));
+    port_ = server_.WaitFor(std::regex("listening on 127\\.0\\.0\\.1:(\\d+)"), 5000);
+    ASSERT_FALSE(port_.empty()) << server_.Output();
+  }
+  void TearDown() override {
+    if (server_.Alive()) server_.Terminate(3000);
+    std::filesystem::remove_all(dir_);
+  }
+  std::unique_ptr<mptest::GameProcess> Play(const std::string& name, std::string script) {
+    for (size_t at; (at = script.find("PORT")) != std::string::npos;) script.replace(at, 4, port_);
+    std::string path = (dir_ / (name + ".txt")).string();
+    std::ofstream(path) << script;
+    auto game = std::make_unique<mptest::GameProcess>();
+    EXPECT_TRUE(game->Start({kGame, "--headless", "--scene", "0", "--script", path, "--data-dir", (dir_ / name).string()}));
+    return game;
+  }
+  static std::string Connect(const std::string& nick) {
+    return "mp realtime\nvoyage log\nmp connect 127.0.0.1 PORT " + nick + "\nmp wait 10 connected\n";
+  }
+  /// The numbers after `key` in every print line of `out`.
+  static std::vector<int> Column(const std::string& out, const std::string& key) {
+    std::vector<int> values;
+    std::regex pattern("voyage: step [^\\n]* " + key + " (\\d+)");
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), pattern); it != std::sregex_iterator(); ++it)
+      values.push_back(std::stoi((*it)[1]));
+    return values;
+  }
+
+  std::filesystem::path dir_;
+  std::string port_;
+  engine::nettest::ServerProcess server_;
+};
+
+TEST_F(VoyageFieldProcess, RocksTheMasterShootsExplodeAndPayOnTheOtherPeerToo) {
+  auto host = Play("host", Connect("Alpha") + R"(mp create 4 4 1
+mp wait 10 room
+mp ready
+mp wait 30 players 2
+mp wait 20 ready
+mp start
+mp wait 20 scene 2
+voyage wait 20 ship
+mp wait 30 started
+voyage wait 90 step 3
+voyage wait 30 rocks 5
+wait 2
+voyage print
+voyage hit rocks 100000 1.5
+frames 2
+voyage print
+wait 4
+voyage print
+)");
+  auto guest = Play("guest", Connect("Bravo") + R"(mp lobby
+mp wait 10 rooms
+mp join
+mp wait 10 room
+mp ready
+mp wait 20 scene 2
+voyage wait 20 ship
+voyage wait 90 step 3
+voyage wait 30 rocks 5
+voyage print
+voyage wait 40 blasts 1
+wait 3
+voyage print
+)");
+  EXPECT_EQ(host->Wait(200000), 0) << host->Output();
+  EXPECT_EQ(guest->Wait(60000), 0) << guest->Output();
+  const std::string hostOut = host->Output(), guestOut = guest->Output();
+  // The master entered the field, placed rocks and shot every one older than 1.5 s.
+  EXPECT_NE(hostOut.find("We are inside the field"), std::string::npos) << hostOut;
+  const std::vector<int> hostBlasts = Column(hostOut, "blasts"), guestBlasts = Column(guestOut, "blasts");
+  ASSERT_EQ(hostBlasts.size(), 3u) << hostOut;
+  ASSERT_EQ(guestBlasts.size(), 2u) << guestOut;
+  EXPECT_EQ(hostBlasts[0], 0);
+  EXPECT_GE(hostBlasts[1], 5) << hostOut;
+  // The other peer mirrored the rocks and played the master's reported blasts, no more.
+  EXPECT_GE(Column(guestOut, "rocks").front(), 5) << guestOut;
+  EXPECT_GE(guestBlasts[1], hostBlasts[1]) << guestOut;
+  EXPECT_LE(guestBlasts[1], hostBlasts[2]) << guestOut;
+  const std::vector<int> credits = Column(guestOut, "credits");
+  EXPECT_GT(credits[1], credits[0]) << "the blasts paid on this peer\n" << guestOut;
+  EXPECT_EQ(guestOut.find("malformed asteroid"), std::string::npos) << guestOut;
 }
 
 }  // namespace
