@@ -355,7 +355,6 @@ void ExitFieldEnv::SetUpStage(int stage) {
     case 1:
       ProgressSkybox(1);
       ProgressParticleFog(1);
-      Say(fogSpeech);
       break;
     case 2:
       ProgressSkybox(1);
@@ -366,7 +365,6 @@ void ExitFieldEnv::SetUpStage(int stage) {
       ProgressSkybox(0);
       ProgressParticleFog(1);
       engine::RenderSettings::fog = false;
-      Say(foggedSpeech);
       break;
     default: break;
   }

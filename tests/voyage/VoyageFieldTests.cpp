@@ -28,6 +28,10 @@
 #include "voyage/EnviromentManager.h"
 #include "voyage/FieldColor.h"
 #include "voyage/FieldSteps.h"
+#include "voyage/PlayerShip.h"
+#include "campaign2/Hyperdrive.h"
+#include "platform/engine/Prefabs.h"
+#include "platform/render/MeshRenderer.h"
 #include "voyage/ScriptableSpeech.h"
 #include "voyage/VoyageRadio.h"
 
@@ -561,6 +565,51 @@ TEST_F(VoyageFieldSteps, LeavingTheFieldTurnsTheSkyBackAndClearsTheFogOver18Seco
   late.Tick();
   EXPECT_EQ(late._stage, 3);
   EXPECT_FLOAT_EQ(late._waitTime, 9);
+}
+
+TEST_F(VoyageFieldSteps, TheWarpsFlashPutsTheShipAndTheCloudInPlaceBeforeTheEntryBegins) {
+  engine::Prefabs::Register("TestCloud", [] {
+    engine::GameObject* cloud = engine::GameObject::Create("Cloud");
+    cloud->SetActive(false);
+    engine::GameObject* puff = engine::GameObject::Create("Puff", cloud);
+    auto* renderer = puff->AddComponent<engine::MeshRenderer>();
+    auto material = engine::Material::Create("Unlit", "TestCloud");
+    material->SetColor("_Color", engine::Color(0.5f, 0.3f, 0.9f, 0.4f));
+    renderer->SetSharedMaterial(material);
+    return cloud;
+  });
+  engine::GameObject* shipRoot = engine::GameObject::Create("Ship");
+  shipRoot->SetActive(false);
+  shipRoot->AddComponent<PlayerShip>();
+  shipRoot->SetActive(true);
+  shipRoot->transform().SetPosition({0, 5000, 0});
+  struct Warp : ScriptableEnviroment {} warp;
+  EnterFieldEnv enter;
+  enter.flashEvent = true;
+  enter.startShipPosition = {10, 0, -20};
+  enter.cloudImagePrefab = "TestCloud";
+  engine::GameObject* object = engine::GameObject::Create("Voyage");
+  object->SetActive(false);
+  auto* manager = object->AddComponent<EnviromentManager>();
+  manager->listEnviroments = {&warp, &enter};
+  object->SetActive(true);
+  ASSERT_EQ(manager->_activeEnviroment, &warp);
+  Hyperdrive::OnHyperFlash.Invoke(true);  // going into a warp changes nothing
+  EXPECT_FALSE(FieldEnv::cloudImage);
+  Hyperdrive::OnHyperFlash.Invoke(false);
+  EXPECT_EQ(shipRoot->transform().position(), engine::Vector3(10, 0, -20));
+  ASSERT_TRUE(FieldEnv::cloudImage);
+  EXPECT_EQ(FieldEnv::cloudImage->transform().position(), engine::Vector3(10, 0, 380)) << "the cloud 400 ahead of the start";
+  EXPECT_FLOAT_EQ(Blend(), 1) << "open space's sky";
+  ASSERT_EQ(enter.arrayCloud.size(), 1u);
+  EXPECT_FLOAT_EQ(enter.arrayCloud[0]->material()->GetColor("_Color").a, 0.4f) << "the cloud at its own opacity";
+  // Inside the field the cloud fades out and goes.
+  enter.ProgressSkybox(0.5f);
+  EXPECT_FLOAT_EQ(enter.arrayCloud[0]->material()->GetColor("_Color").a, 0.2f);
+  enter.ProgressSkybox(1);
+  EXPECT_FALSE(FieldEnv::cloudImage->activeSelf());
+  // The steps are this test's own: the manager goes (and lets go of them) before they do.
+  engine::DestroyImmediate(manager->gameObject());
 }
 
 // [SECTION] The nebula colour cycle
