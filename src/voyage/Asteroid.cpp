@@ -40,6 +40,8 @@ engine::Vector3 Asteroid::Position() const { return transform()->position(); }
 void Asteroid::Awake() {
   if (!rb) rb = GetComponent<engine::Rigidbody>();
   if (!mesh) mesh = GetComponentInChildren<engine::MeshRenderer>(true);
+  if (parts.empty())
+    for (engine::MeshRenderer* part : GetComponentsInChildren<engine::MeshRenderer>(true)) parts.push_back(part);
   awakeDone_ = true;
 }
 
@@ -138,10 +140,11 @@ void Asteroid::TakeAway() {
 void Asteroid::OnHealth(float factor) { SetEmission(factor); }
 
 void Asteroid::SetEmission(float factor) {
-  engine::MeshRenderer* renderer = mesh.Get();
-  if (!renderer || !renderer->sharedMaterial()) return;
   const float f = std::clamp(factor, 0.0f, 1.0f);
-  renderer->material()->SetFloat(kEmission, minIntensity + (1 - f) * (maxIntensity - minIntensity));
+  const float intensity = minIntensity + (1 - f) * (maxIntensity - minIntensity);
+  for (const auto& entry : parts)
+    if (engine::MeshRenderer* renderer = entry.Get(); renderer && renderer->sharedMaterial())
+      renderer->material()->SetFloat(kEmission, intensity);
 }
 
 void Asteroid::Explode() {

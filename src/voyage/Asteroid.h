@@ -45,6 +45,8 @@ class Asteroid : public ZHealth {
   float colliderRadius = 1;
   engine::Ref<engine::Rigidbody> rb;
   engine::Ref<engine::MeshRenderer> mesh;
+  /// Every part of the rock's model, all glowing alike (the first is `mesh`).
+  std::vector<engine::Ref<engine::MeshRenderer>> parts;
   float minIntensity = 0;
   float maxIntensity = 3;
   float scaledDamage = 20;

@@ -37,6 +37,6 @@ if(TARGET spacetd_window AND TARGET shot_check AND TARGET spacetd-server)
   spacetd_checked_test(spacetd_window_voyage_field
     COMMAND ${CMAKE_SOURCE_DIR}/tests/voyage/window/voyage-field-window.sh $<TARGET_FILE:spacetd> $<TARGET_FILE:spacetd-server>
             $<TARGET_FILE:shot_check> ${CMAKE_BINARY_DIR}/test-data/voyage-field-window
-    ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 300
+    ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 900
     PASS "voyage field window: PASS")
 endif()

@@ -71,6 +71,10 @@ class VoyageRocks : public test::FrontendTest {
     rock->AddComponent<engine::SphereCollider>()->SetRadius(1);
     rock->AddComponent<engine::Rigidbody>();
     rock->AddComponent<Asteroid>()->bountyProfile = &bounty;
+    for (const char* part : {"Core", "Lump"}) {
+      engine::GameObject* mesh = engine::GameObject::Create(part, rock);
+      mesh->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(engine::Material::Create("Standard", "TestRock"));
+    }
     master = MakeField("Master field");
     mirror = MakeField("Mirror field");
     shipObject = engine::GameObject::Create("Aurora");
@@ -214,6 +218,19 @@ TEST_F(VoyageRocks, ARockThatRamsTheShipDeals20TimesItsSizePaysAndSplits) {
     EXPECT_EQ(LivePieces(), c.pieces);
     for (const auto& entry : generator->_splittedAsteroids)
       if (entry && entry->gameObject()->activeSelf()) entry->TakeAway();
+  }
+}
+
+TEST_F(VoyageRocks, ARockGlowsBrighterAsItsHealthGoes) {
+  // Health 200 per size, 400 at size 2; the glow runs from 0 at full health to 3 at none, on every part.
+  Asteroid* a = Place(2, {0, 250, 0});
+  struct Case {
+    float damage, glow;
+  };
+  for (Case c : {Case{0, 0}, Case{200, 1.5f}, Case{100, 2.25f}, Case{60, 2.7f}}) {
+    a->AddDamage(EOwner::Player, EDamageType::Hit, c.damage, nullptr);
+    ASSERT_EQ(a->parts.size(), 2u);
+    for (const auto& part : a->parts) EXPECT_NEAR(part->material()->GetFloat("_EmissiveIntensity"), c.glow, 1e-5f);
   }
 }
 
