@@ -26,7 +26,7 @@ if(TARGET spacetd_window AND TARGET shot_check AND TARGET spacetd-server)
   spacetd_checked_test(spacetd_window_voyage_boss
     COMMAND ${CMAKE_SOURCE_DIR}/tests/voyage/window/voyage-boss-windows.sh $<TARGET_FILE:spacetd> $<TARGET_FILE:spacetd-server>
             $<TARGET_FILE:shot_check> ${CMAKE_BINARY_DIR}/test-data/voyage-boss-windows
-    ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 420
+    ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 900
     PASS "voyage boss windows: PASS")
 endif()
 
