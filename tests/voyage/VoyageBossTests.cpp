@@ -586,7 +586,7 @@ mp start
 mp wait 20 scene 2
 voyage wait 20 ship
 mp wait 30 started
-voyage clear 500 6
+voyage clear 500 BossFight
 voyage wait 120 boss 5
 voyage hit ships 1000000
 frames 2
@@ -606,7 +606,7 @@ voyage wait 20 ship
 mp wait 900 results
 voyage print
 )");
-  ASSERT_FALSE(host->WaitFor(std::regex("voyage: step 6 [^\\n]* boss 3/5"), 600000).empty()) << host->Output() << guest->Output();
+  ASSERT_FALSE(host->WaitFor(std::regex("voyage: step \\d+ [^\\n]* boss 3/5"), 600000).empty()) << host->Output() << guest->Output();
   auto late = play("Charlie", join + R"(mp wait 20 scene 2
 voyage wait 60 ship
 voyage wait 60 boss 3
@@ -621,7 +621,7 @@ voyage print
   // The two it joined after, then the rest, down to the last; and one victory.
   for (const char* line : {"boss module 0 destroyed", "boss module 1 destroyed", " destroyed, 0 left", "results: victory"})
     EXPECT_NE(lateOut.find(line), std::string::npos) << line << "\n" << lateOut;
-  EXPECT_TRUE(std::regex_search(lateOut, std::regex("voyage: step 6 [^\\n]* boss [0-3]/5"))) << lateOut;
+  EXPECT_TRUE(std::regex_search(lateOut, std::regex("voyage: step \\d+ [^\\n]* boss [0-3]/5"))) << lateOut;
   for (const std::string& out : {host->Output(), guest->Output(), lateOut}) EXPECT_EQ(out.find("results: defeat"), std::string::npos) << out;
   if (rooms.Alive()) rooms.Terminate(3000);
   std::filesystem::remove_all(dir);
