@@ -9,9 +9,11 @@
 #include "core/MusicPlayer.h"
 #include "core/SoundManager.h"
 #include "core/Station.h"
+#include "core/UpgradeTurret.h"
 #include "frontend/DarkLoader.h"
 #include "frontend/LanguageManager.h"
 #include "host/ScriptRunner.h"
+#include "multiplayer/GameOverWindow.h"
 #include "multiplayer/LobbyManager.h"
 #include "multiplayer/NetController.h"
 #include "multiplayer/NetModeSettings.h"
@@ -29,6 +31,7 @@
 #include "platform/engine/World.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Renderer.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/LayoutElement.h"
@@ -36,6 +39,9 @@
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/UIFactory.h"
 #include "platform/ui/VerticalLayoutGroup.h"
+#include "rounds/InventoryWindow.h"
+#include "rounds/ShopWindow.h"
+#include "rounds/UpgradeWindow.h"
 #include "scenes/WindowWidgets.h"
 
 namespace spacetd {
@@ -119,13 +125,41 @@ void BuildRadio(engine::GameObject* canvas) {
   sound->queuePlayer = radio;
 }
 
-/// The match's songs; the hub's start puts them in the combat layer.
+/// The match's songs follow the fight: the combat layer while the player fights, the window layer
+/// while one of the match's full windows covers it (shop, upgrades, inventory, results).
 class MatchMusicLayer : public engine::Component {
   ENGINE_COMPONENT(MatchMusicLayer)
  public:
-  void Start() override {
-    if (MusicPlayer* music = MusicPlayer::GetInstance()) music->SelectLayer(MusicPlayer::kLayerCombat);
+  void Start() override { Follow(); }
+  void Update() override { Follow(); }
+
+ private:
+  template <class W>
+  void Collect() {
+    for (W* window : engine::World::FindObjectsOfType<W>(true)) windows_.push_back(window->gameObject());
   }
+  bool AnyWindowOpen() {
+    // The windows are built with the scene; they are looked up once.
+    if (windows_.empty()) {
+      Collect<ShopWindow>();
+      Collect<UpgradeWindow>();
+      Collect<InventoryWindow>();
+      Collect<GameOverWindow>();
+    }
+    for (const auto& window : windows_)
+      if (engine::GameObject* object = window.Get(); object && object->activeInHierarchy()) return true;
+    return false;
+  }
+  void Follow() {
+    const int layer = AnyWindowOpen() ? MusicPlayer::kLayerWindow : MusicPlayer::kLayerCombat;
+    if (layer == shown_) return;
+    shown_ = layer;
+    if (MusicPlayer* music = MusicPlayer::GetInstance()) music->SelectLayer(layer);
+    engine::Log::Info("music: layer " + std::to_string(layer) + " at frame " + std::to_string(engine::Time::frameCount()));
+  }
+
+  std::vector<engine::Ref<engine::GameObject>> windows_;
+  int shown_ = -1;
 };
 
 void BuildMusic() {
@@ -341,6 +375,15 @@ bool HudCommand(const ScriptLine& line, ScriptContext& context, std::string& err
     return true;
   }
   if (a[0] == "sync") return PrintSync(out, error);
+  if (a[0] == "music") {
+    MusicPlayer* music = MusicPlayer::GetInstance();
+    if (!music) return error = "the match has no music", false;
+    engine::AudioSource* source = music->activeSource();
+    out << "music: layer " << music->selectedLayer() << " song "
+        << (music->selectedSong() ? music->selectedSong()->name() : std::string("-")) << " playing "
+        << (source && source->isPlaying() ? "yes" : "no") << "\n";
+    return true;
+  }
   if (a[0] == "watch" || a[0] == "guard") return Watch(a, context, error);
   if (a[0] == "screen") {
     // Where the gates, the enemy ships and the turrets' spots stand on the screen: "screen <kind>
@@ -348,8 +391,12 @@ bool HudCommand(const ScriptLine& line, ScriptContext& context, std::string& err
     engine::Camera* camera = engine::Camera::main();
     LobbyManager* hub = LobbyManager::Instance();
     if (!camera || !hub) return error = "hud screen: no camera or no match", false;
+    // Placed by the camera that draws last, the one the player sees (the aim view over the wide
+    // one): the turrets stand right under it, where the two views differ most.
+    const std::vector<engine::Camera*> drawing = engine::Camera::allCameras();
+    engine::Camera* seen = drawing.empty() ? camera : drawing.back();
     auto show = [&](const char* kind, int id, const engine::Vector3& at) {
-      engine::Vector3 p = camera->WorldToScreenPoint(at);
+      engine::Vector3 p = seen->WorldToScreenPoint(at);
       float y = static_cast<float>(engine::Screen::height) - p.y;
       if (p.z <= 0 || p.x < 0 || y < 0 || p.x >= static_cast<float>(engine::Screen::width) ||
           y >= static_cast<float>(engine::Screen::height))
@@ -364,6 +411,29 @@ bool HudCommand(const ScriptLine& line, ScriptContext& context, std::string& err
         if (NetShip* ship = entry.Get()) show("ship", ship->shipId, ship->transform()->position());
     for (NetTurret* turret : engine::World::FindObjectsOfType<NetTurret>(false))
       show("turret", turret->spotIndex, turret->transform()->position());
+    return true;
+  }
+  if (a[0] == "hide") {
+    // hide on|off: the turrets' models and the enemy ships are not drawn, so a picture without
+    // them shows what they add to the view; they go on flying, aiming and firing meanwhile.
+    if (a.size() < 2) return error = "hud hide on|off", false;
+    static std::vector<engine::Ref<engine::Renderer>> hidden;
+    for (const auto& entry : hidden)
+      if (engine::Renderer* renderer = entry.Get()) renderer->SetEnabled(true);
+    hidden.clear();
+    if (a[1] != "on") return true;
+    std::vector<engine::GameObject*> shown;
+    for (NetTurret* turret : NetTurret::All())
+      if (UpgradeTurret* model = turret->upgradeTurret.Get()) shown.push_back(model->gameObject());
+    if (ShipManager* ships = ShipManager::Instance())
+      for (const auto& entry : ships->activeShips)
+        if (NetShip* ship = entry.Get()) shown.push_back(ship->gameObject());
+    for (engine::GameObject* object : shown)
+      for (engine::Renderer* renderer : object->GetComponentsInChildren<engine::Renderer>(true))
+        if (renderer->enabled()) {
+          renderer->SetEnabled(false);
+          hidden.push_back(renderer);
+        }
     return true;
   }
   if (a[0] == "stupg") {
@@ -403,7 +473,7 @@ bool HudCommand(const ScriptLine& line, ScriptContext& context, std::string& err
 }
 
 const bool kCommandsRegistered = [] {
-  ScriptRunner::Register("hud", {1, -1, "hud <print|sync|watch|guard|screen|stupg|radio|progress> ...", HudCommand});
+  ScriptRunner::Register("hud", {1, -1, "hud <print|sync|music|watch|guard|screen|hide|stupg|radio|progress> ...", HudCommand});
   return true;
 }();
 

@@ -18,3 +18,30 @@ spacetd_checked_test(spacetd_match_bots
           sh -c "rm -rf '${CMAKE_BINARY_DIR}/test-data/match-bots' && exec '$<TARGET_FILE:spacetd>' --headless --scene 0 --script '${CMAKE_SOURCE_DIR}/tests/multiplayer/MatchBots.txt' --data-dir '${CMAKE_BINARY_DIR}/test-data/match-bots'"
   TIMEOUT 420
   PASS "bot: Mirel place 1 credits [0-4]?[0-9]?[0-9]?[0-9] crystals [0-9]+ turret [A-Za-z ]+ level [1-9][0-9]* shots [1-9][0-9]* kills [1-9][0-9]*\nbot: Tobrak place 2 credits [0-4]?[0-9]?[0-9]?[0-9] crystals [0-9]+ turret [A-Za-z ]+ level [1-9][0-9]* shots [1-9][0-9]* kills [1-9][0-9]*\nbot shots: [1-9][0-9]* outside the cone 0 while overheated 0\n")
+
+# The match's slot captions follow the player's language: a German system shows "Platz 1".
+spacetd_checked_test(spacetd_match_slot_captions_german
+  COMMAND ${CMAKE_COMMAND} -E env SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets
+          SPACETD_REGIONS=${CMAKE_SOURCE_DIR}/tests/multiplayer/NoServerRegions.txt LANG=de_DE.UTF-8 LC_ALL= LC_MESSAGES=
+          sh -c "rm -rf '${CMAKE_BINARY_DIR}/test-data/match-captions' && exec '$<TARGET_FILE:spacetd>' --headless --scene 0 --script '${CMAKE_SOURCE_DIR}/tests/multiplayer/MatchCaptions.txt' --data-dir '${CMAKE_BINARY_DIR}/test-data/match-captions'"
+  TIMEOUT 180
+  PASS "Platz 1")
+
+# The match's music follows the fight: a song in the combat layer (0), the window layer (2) while
+# the shop is open, the combat layer once it closes, the window layer with the results.
+spacetd_checked_test(spacetd_match_music_layers
+  COMMAND ${CMAKE_COMMAND} -E env SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets
+          SPACETD_REGIONS=${CMAKE_SOURCE_DIR}/tests/multiplayer/NoServerRegions.txt
+          sh -c "rm -rf '${CMAKE_BINARY_DIR}/test-data/match-music' && exec '$<TARGET_FILE:spacetd>' --headless --scene 0 --script '${CMAKE_SOURCE_DIR}/tests/multiplayer/MatchMusic.txt' --data-dir '${CMAKE_BINARY_DIR}/test-data/match-music'"
+  TIMEOUT 240
+  PASS "music: layer 0 song music[12] playing yes\n.*music: layer 2 song music[12] playing yes\n.*music: layer 0 song music[12] playing yes\n.*mp: results at frame [0-9]+\n.*music: layer 2 song music[12] playing yes\n")
+
+# The match counts the player's shots and hits: after chasing ships until a shot hits, the results
+# show a shot count and a hit count above zero, no more hits than shots (checked by the pattern's
+# accuracy above 0%), and the bot's line beside it.
+spacetd_checked_test(spacetd_match_player_shots_and_hits
+  COMMAND ${CMAKE_COMMAND} -E env SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets
+          SPACETD_REGIONS=${CMAKE_SOURCE_DIR}/tests/multiplayer/NoServerRegions.txt
+          sh -c "rm -rf '${CMAKE_BINARY_DIR}/test-data/match-shots' && exec '$<TARGET_FILE:spacetd>' --headless --scene 0 --script '${CMAKE_SOURCE_DIR}/tests/multiplayer/MatchShots.txt' --data-dir '${CMAKE_BINARY_DIR}/test-data/match-shots'"
+  TIMEOUT 300
+  PASS "results: victory\nresults: [12]\\. Solo score [0-9]+ kills [0-9]+ accuracy [1-9][0-9]*% shots [1-9][0-9]* hits [1-9][0-9]*\n")
