@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <regex>
 
 #include "campaign2/Hyperdrive.h"
 #include "core/BossModuleFilter.h"
@@ -16,6 +19,8 @@
 #include "rounds/LevelLibrary.h"
 #include "enemies/FlockShip.h"
 #include "frontend/FrontendFixture.h"
+#include "multiplayer/GameProcess.h"
+#include "platform/net/ServerProcess.h"
 #include "platform/engine/Time.h"
 #include "platform/math/Random.h"
 #include "platform/physics/Collider.h"
@@ -515,7 +520,7 @@ TEST_F(BossVoyage, TheStepWarpsTheBossInFollowsItsHullAndCompletesWhenItsLastMod
   EXPECT_FALSE(drive->DriveOn());
   EXPECT_FALSE(drive->InHyper()) << "the boss's warp never puts the ship in the warp";
   ASSERT_EQ(boss->listModules.size(), 5u);
-  EXPECT_FLOAT_EQ(boss->MaxHealth(), 7500);  // five modules of 1500
+  EXPECT_FLOAT_EQ(boss->MaxHealth(), 4000);  // five modules of 800
   EXPECT_TRUE(VoyageProgress::shown);
   EXPECT_FLOAT_EQ(VoyageProgress::value, 1);
   // The shared ship rides the boss's point.
@@ -546,6 +551,80 @@ TEST_F(BossVoyage, TheStepWarpsTheBossInFollowsItsHullAndCompletesWhenItsLastMod
   ASSERT_TRUE(sent);
   EXPECT_TRUE(sent->killed.empty()) << "the boss's end is no kill";
   EXPECT_EQ(deaths, 0);
+}
+
+// [SECTION] Real programs
+
+// The boss fought by real games against the room server: the host clears the voyage to the
+// boss and breaks two modules; a player who joins then hears those two announcements before its
+// boss has come (they are kept until it does) and sees the fight end with the last module.
+TEST(VoyageBossProcess, AJoinerDuringTheFightSeesTheModulesAlreadyBrokenAndTheEnd) {
+  const std::string game = SPACETD_BINARY_DIR "/spacetd", server = SPACETD_BINARY_DIR "/spacetd-server";
+  if (!std::filesystem::exists(game) || !std::filesystem::exists(server)) GTEST_SKIP() << "programs not built";
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("spacetd-boss-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  engine::nettest::ServerProcess rooms;
+  ASSERT_TRUE(rooms.Start(server));
+  std::string port = rooms.WaitFor(std::regex("listening on 127\\.0\\.0\\.1:(\\d+)"), 5000);
+  ASSERT_FALSE(port.empty()) << rooms.Output();
+  auto play = [&](const std::string& name, std::string script) {
+    script = "mp realtime\nvoyage log\nmp connect 127.0.0.1 " + port + " " + name + "\nmp wait 10 connected\n" + script;
+    std::string path = (dir / (name + ".txt")).string();
+    std::ofstream(path) << script;
+    auto run = std::make_unique<mptest::GameProcess>();
+    EXPECT_TRUE(run->Start({game, "--headless", "--scene", "0", "--script", path, "--data-dir", (dir / name).string()}));
+    return run;
+  };
+  const std::string join = "mp lobby\nmp wait 10 rooms\nmp join\nmp wait 10 room\n";
+  auto host = play("Alpha", R"(mp create 4 4 1
+mp wait 10 room
+mp ready
+mp wait 30 players 2
+mp wait 20 ready
+mp start
+mp wait 20 scene 2
+voyage wait 20 ship
+mp wait 30 started
+voyage clear 240 6
+voyage wait 30 boss 5
+voyage hit ships 1000000
+frames 2
+voyage hit ships 1000000
+voyage wait 10 boss 3
+voyage print
+mp wait 120 players 3
+wait 25
+voyage sweep 120
+mp wait 20 results
+voyage print
+wait 2
+)");
+  auto guest = play("Bravo", join + R"(mp ready
+mp wait 20 scene 2
+voyage wait 20 ship
+mp wait 300 results
+voyage print
+)");
+  ASSERT_FALSE(host->WaitFor(std::regex("voyage: step 6 [^\\n]* boss 3/5"), 300000).empty()) << host->Output() << guest->Output();
+  auto late = play("Charlie", join + R"(mp wait 20 scene 2
+voyage wait 20 ship
+voyage wait 30 boss 3
+voyage print
+mp wait 150 results
+voyage print
+)");
+  EXPECT_EQ(host->Wait(300000), 0) << host->Output();
+  EXPECT_EQ(guest->Wait(30000), 0) << guest->Output();
+  EXPECT_EQ(late->Wait(30000), 0) << late->Output();
+  std::string lateOut = late->Output();
+  // The two it joined after, then the rest, down to the last; and one victory.
+  for (const char* line : {"boss module 0 destroyed", "boss module 1 destroyed", " destroyed, 0 left", "results: victory"})
+    EXPECT_NE(lateOut.find(line), std::string::npos) << line << "\n" << lateOut;
+  EXPECT_TRUE(std::regex_search(lateOut, std::regex("voyage: step 6 [^\\n]* boss [0-3]/5"))) << lateOut;
+  for (const std::string& out : {host->Output(), guest->Output(), lateOut}) EXPECT_EQ(out.find("results: defeat"), std::string::npos) << out;
+  if (rooms.Alive()) rooms.Terminate(3000);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
