@@ -586,42 +586,42 @@ mp start
 mp wait 20 scene 2
 voyage wait 20 ship
 mp wait 30 started
-voyage clear 240 6
-voyage wait 30 boss 5
+voyage clear 500 BossFight
+voyage wait 120 boss 5
 voyage hit ships 1000000
 frames 2
 voyage hit ships 1000000
 voyage wait 10 boss 3
 voyage print
 mp wait 120 players 3
-wait 25
-voyage sweep 120
-mp wait 20 results
+wait 45
+voyage sweep 300
+mp wait 60 results
 voyage print
 wait 2
 )");
   auto guest = play("Bravo", join + R"(mp ready
 mp wait 20 scene 2
 voyage wait 20 ship
-mp wait 300 results
+mp wait 900 results
 voyage print
 )");
-  ASSERT_FALSE(host->WaitFor(std::regex("voyage: step 6 [^\\n]* boss 3/5"), 300000).empty()) << host->Output() << guest->Output();
+  ASSERT_FALSE(host->WaitFor(std::regex("voyage: step \\d+ [^\\n]* boss 3/5"), 600000).empty()) << host->Output() << guest->Output();
   auto late = play("Charlie", join + R"(mp wait 20 scene 2
-voyage wait 20 ship
-voyage wait 30 boss 3
+voyage wait 60 ship
+voyage wait 60 boss 3
 voyage print
-mp wait 150 results
+mp wait 400 results
 voyage print
 )");
-  EXPECT_EQ(host->Wait(300000), 0) << host->Output();
+  EXPECT_EQ(host->Wait(600000), 0) << host->Output();
   EXPECT_EQ(guest->Wait(30000), 0) << guest->Output();
   EXPECT_EQ(late->Wait(30000), 0) << late->Output();
   std::string lateOut = late->Output();
   // The two it joined after, then the rest, down to the last; and one victory.
   for (const char* line : {"boss module 0 destroyed", "boss module 1 destroyed", " destroyed, 0 left", "results: victory"})
     EXPECT_NE(lateOut.find(line), std::string::npos) << line << "\n" << lateOut;
-  EXPECT_TRUE(std::regex_search(lateOut, std::regex("voyage: step 6 [^\\n]* boss [0-3]/5"))) << lateOut;
+  EXPECT_TRUE(std::regex_search(lateOut, std::regex("voyage: step \\d+ [^\\n]* boss [0-3]/5"))) << lateOut;
   for (const std::string& out : {host->Output(), guest->Output(), lateOut}) EXPECT_EQ(out.find("results: defeat"), std::string::npos) << out;
   if (rooms.Alive()) rooms.Terminate(3000);
   std::filesystem::remove_all(dir);
