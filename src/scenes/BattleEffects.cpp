@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "enemies/ChargeLaser.h"
 #include "enemies/DissolveManager.h"
 #include "enemies/EffectTemplates.h"
 #include "enemies/EffectsManager.h"
@@ -34,13 +35,13 @@ namespace spacetd {
 
 namespace {
 
-// A script aid for looking at the effects: "effectcam dissolve|portal|explosion|wreck [distance]" puts
+// A script aid for looking at the effects: "effectcam dissolve|portal|explosion|wreck|charge [distance]" puts
 // the main camera a distance away from the youngest effect of that kind in play, looking at it.
 bool EffectCam(const ScriptLine& line, ScriptContext& context, std::string& error) {
   const std::string kind = line.args[0];
   const float distance = line.args.size() > 1 ? std::strtof(line.args[1].c_str(), nullptr) : 30.0f;
-  if (kind != "dissolve" && kind != "portal" && kind != "explosion" && kind != "wreck")
-    return error = "effectcam dissolve|portal|explosion|wreck [distance]", false;
+  if (kind != "dissolve" && kind != "portal" && kind != "explosion" && kind != "wreck" && kind != "charge")
+    return error = "effectcam dissolve|portal|explosion|wreck|charge [distance]", false;
   // Waits (up to 20 s) for the effect: a dissolve copy with about half its hull sliced away, a
   // portal, an explosion with its sparks, a wreck whose parts have not all burst off yet.
   engine::Transform* subject = nullptr;
@@ -51,6 +52,10 @@ bool EffectCam(const ScriptLine& line, ScriptContext& context, std::string& erro
     } else if (kind == "wreck") {
       for (FallApart* wreck : engine::World::FindObjectsOfType<FallApart>())
         if (!wreck->PartsExploded()) subject = wreck->transform();
+    } else if (kind == "charge") {
+      // A charging beam's figure, its lines about halfway to their meeting point.
+      for (ChargeLaser* figure : engine::World::FindObjectsOfType<ChargeLaser>())
+        if (figure->progress() > 0.4f) subject = figure->transform();
     } else if (kind == "portal") {
       for (WarpTime* portal : engine::World::FindObjectsOfType<WarpTime>()) subject = portal->transform();
     } else {
@@ -125,7 +130,7 @@ bool WaitRam(const ScriptLine& line, ScriptContext& context, std::string& error)
 }
 
 const bool kCommandsRegistered = [] {
-  ScriptRunner::Register("effectcam", {1, 2, "effectcam dissolve|portal|explosion|wreck [distance]", EffectCam});
+  ScriptRunner::Register("effectcam", {1, 2, "effectcam dissolve|portal|explosion|wreck|charge [distance]", EffectCam});
   // The suiciders' rams on the station so far: who, at what level, for how much, and the health
   // they took away.
   ScriptRunner::Register("rams", {0, 0, "rams", Rams});
