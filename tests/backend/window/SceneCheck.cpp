@@ -259,17 +259,17 @@ class LevelRam : public SceneCheck {
   void SetUp() override { ASSERT_NO_FATAL_FAILURE(Expect(LevelRamRun(), {"before.png", "ram.png"})); }
 };
 
-// Level 5's first round (its ships at level 4): the first suicider that reaches the station costs
-// it 120 + 15 x 4 = 180 and blows up where it struck, in the player's view.
+// Level 5's first round (its ships at level 5): the first suicider that reaches the station costs
+// it 120 + 15 x 5 = 195 and blows up where it struck, in the player's view.
 TEST_F(LevelRam, ASuiciderOfTheLevelRamsTheStationForItsDamageAndBlowsUpInView) {
   const std::string& out = LevelRamRun().output;
   EXPECT_NE(out.find("Hud/Caption: Ember Reach, Round #1"), std::string::npos) << out;
-  const size_t ram = out.find("ram: Suicider level 4 hit Outpost for 180.0: health ");
+  const size_t ram = out.find("ram: Suicider level 5 hit Outpost for 195.0: health ");
   ASSERT_NE(ram, std::string::npos) << out;
   float before = 0, after = 0, lost = 0;
   ASSERT_EQ(std::sscanf(out.c_str() + out.find("health ", ram), "health %f -> %f (lost %f)", &before, &after, &lost), 3);
-  EXPECT_FLOAT_EQ(before - after, 180);
-  EXPECT_FLOAT_EQ(lost, 180);
+  EXPECT_FLOAT_EQ(before - after, 195);
+  EXPECT_FLOAT_EQ(lost, 195);
   int x = 0, y = 0;
   const size_t at = out.find("ram on screen ");
   ASSERT_NE(at, std::string::npos) << out;
