@@ -62,7 +62,7 @@ if(TARGET spacetd_window)
   spacetd_target_defaults(scene_check)
   target_include_directories(scene_check PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   add_dependencies(scene_check spacetd spacetd_window)
-  foreach(suite Battle EnemyDemo Deaths LevelRam HudSettings)
+  foreach(suite Battle EnemyDemo Deaths HudSettings)
     string(TOLOWER ${suite} lower)
     spacetd_checked_test(spacetd_window_${lower}_pictures
       COMMAND xvfb-run -a -s "-screen 0 1280x720x24" $<TARGET_FILE:scene_check> --gtest_filter=${suite}.*

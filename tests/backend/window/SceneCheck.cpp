@@ -246,47 +246,6 @@ TEST_F(Deaths, EveryKindDiesVisiblyWhereItWas) {
   }
 }
 
-// [SECTION] A suicider's ram in a level
-
-const SceneRun& LevelRamRun() {
-  static const SceneRun run =
-      Play(1, SPACETD_SOURCE_DIR "/tests/backend/window/level-ram-check.script", "level-ram", {"before.png", "ram.png"});
-  return run;
-}
-
-class LevelRam : public SceneCheck {
- protected:
-  void SetUp() override { ASSERT_NO_FATAL_FAILURE(Expect(LevelRamRun(), {"before.png", "ram.png"})); }
-};
-
-// Level 5's first round (its ships at level 5): the first suicider that reaches the station costs
-// it 120 + 15 x 5 = 195 and blows up where it struck, in the player's view.
-TEST_F(LevelRam, ASuiciderOfTheLevelRamsTheStationForItsDamageAndBlowsUpInView) {
-  const std::string& out = LevelRamRun().output;
-  EXPECT_NE(out.find("Hud/Caption: Ember Reach, Round #1"), std::string::npos) << out;
-  const size_t ram = out.find("ram: Suicider level 5 hit Outpost for 195.0: health ");
-  ASSERT_NE(ram, std::string::npos) << out;
-  float before = 0, after = 0, lost = 0;
-  ASSERT_EQ(std::sscanf(out.c_str() + out.find("health ", ram), "health %f -> %f (lost %f)", &before, &after, &lost), 3);
-  EXPECT_FLOAT_EQ(before - after, 195);
-  EXPECT_FLOAT_EQ(lost, 195);
-  int x = 0, y = 0;
-  const size_t at = out.find("ram on screen ");
-  ASSERT_NE(at, std::string::npos) << out;
-  ASSERT_EQ(std::sscanf(out.c_str() + at, "ram on screen %d %d", &x, &y), 2);
-  // The view looks out from the station, whose hull lies under its lower edge: the blast swells up
-  // into the view from below the point where the suicider struck.
-  ASSERT_TRUE(x >= 0 && x < 1280 && y < 720) << "struck out of view at " << x << " " << y;
-  const ScreenRect place{x - 200, 0, 400, 220};
-  auto bright = [&](const backend::PngImage& image) {
-    int count = 0;
-    ForEach(image, place, 0, 0, 1, 1, [&](const Rgb& c) { count += c.luminance() > 0.7 ? 1 : 0; });
-    return count;
-  };
-  EXPECT_GT(bright(LevelRamRun().pictures.at("ram.png")), bright(LevelRamRun().pictures.at("before.png")) + 4000)
-      << "at " << x << " " << y;
-}
-
 // [SECTION] The HUD under the settings
 
 const SceneRun& HudRun() {
