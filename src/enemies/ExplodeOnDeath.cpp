@@ -50,7 +50,7 @@ void ExplodeOnDeath::Ram(engine::GameObject* other) {
   SuicideShip* suicider = suicider_.Get();
   if (!suicider) return;
   if (auto* health = root->GetComponent<ZHealth>()) {
-    RamReport report{suicider, health, suicider->ExplosionDamage, health->CurrentHealth(), 0};
+    RamReport report{suicider, health, suicider->ExplosionDamage, health->CurrentHealth(), 0, transform()->position()};
     health->AddDamage(suicider->shipType, EDamageType::Explosion, suicider->ExplosionDamage, nullptr);
     report.healthAfter = health->CurrentHealth();
     OnRam.Invoke(report);

@@ -26,6 +26,7 @@ struct RamReport {
   const SpaceShip* ship = nullptr;
   const ZHealth* target = nullptr;
   float damage = 0, healthBefore = 0, healthAfter = 0;
+  engine::Vector3 position{0, 0, 0};  ///< where the ship was when it struck
 };
 using OnRamHandler = engine::Event<const RamReport&>;
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "enemies/ChargeLaser.h"
 #include "enemies/DissolveManager.h"
 #include "enemies/EffectTemplates.h"
 #include "enemies/EffectsManager.h"
@@ -26,19 +27,21 @@
 #include "enemies/WarpTime.h"
 #include "host/ScriptRunner.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Time.h"
 #include "platform/engine/World.h"
+#include "platform/render/Camera.h"
 
 namespace spacetd {
 
 namespace {
 
-// A script aid for looking at the effects: "effectcam dissolve|portal|explosion|wreck [distance]" puts
+// A script aid for looking at the effects: "effectcam dissolve|portal|explosion|wreck|charge [distance]" puts
 // the main camera a distance away from the youngest effect of that kind in play, looking at it.
 bool EffectCam(const ScriptLine& line, ScriptContext& context, std::string& error) {
   const std::string kind = line.args[0];
   const float distance = line.args.size() > 1 ? std::strtof(line.args[1].c_str(), nullptr) : 30.0f;
-  if (kind != "dissolve" && kind != "portal" && kind != "explosion" && kind != "wreck")
-    return error = "effectcam dissolve|portal|explosion|wreck [distance]", false;
+  if (kind != "dissolve" && kind != "portal" && kind != "explosion" && kind != "wreck" && kind != "charge")
+    return error = "effectcam dissolve|portal|explosion|wreck|charge [distance]", false;
   // Waits (up to 20 s) for the effect: a dissolve copy with about half its hull sliced away, a
   // portal, an explosion with its sparks, a wreck whose parts have not all burst off yet.
   engine::Transform* subject = nullptr;
@@ -49,6 +52,10 @@ bool EffectCam(const ScriptLine& line, ScriptContext& context, std::string& erro
     } else if (kind == "wreck") {
       for (FallApart* wreck : engine::World::FindObjectsOfType<FallApart>())
         if (!wreck->PartsExploded()) subject = wreck->transform();
+    } else if (kind == "charge") {
+      // A charging beam's figure, its lines about halfway to their meeting point.
+      for (ChargeLaser* figure : engine::World::FindObjectsOfType<ChargeLaser>())
+        if (figure->progress() > 0.4f) subject = figure->transform();
     } else if (kind == "portal") {
       for (WarpTime* portal : engine::World::FindObjectsOfType<WarpTime>()) subject = portal->transform();
     } else {
@@ -73,6 +80,11 @@ std::vector<std::string>& RamLines() {
   return lines;
 }
 
+engine::Vector3& LastRamPosition() {
+  static engine::Vector3 position{0, 0, 0};
+  return position;
+}
+
 void ListenForRams() {
   static bool listening = false;
   if (listening) return;
@@ -84,6 +96,7 @@ void ListenForRams() {
          << " for " << ram.damage << ": health " << ram.healthBefore << " -> " << ram.healthAfter << " (lost "
          << ram.healthBefore - ram.healthAfter << ")";
     if (RamLines().size() < 1000) RamLines().push_back(line.str());
+    LastRamPosition() = ram.position;
   });
 }
 
@@ -93,11 +106,35 @@ bool Rams(const ScriptLine&, ScriptContext& context, std::string&) {
   return true;
 }
 
+// `waitram <seconds>`: plays on until the next ram (or fails after that long of game time) and
+// prints it.
+bool WaitRam(const ScriptLine& line, ScriptContext& context, std::string& error) {
+  char* end = nullptr;
+  const double limit = std::strtod(line.args[0].c_str(), &end);
+  if (line.args[0].empty() || *end != '\0' || !(limit > 0) || limit > 3600) return error = "usage: waitram <seconds>", false;
+  const size_t before = RamLines().size();
+  const double start = engine::Time::timeAsDouble();
+  // Frames are counted too: a paused game (a window open) would never reach the time.
+  for (int frames = 0; RamLines().size() == before; ++frames) {
+    if (engine::Time::timeAsDouble() - start > limit || frames > limit * 240)
+      return error = "waitram: no ram in " + line.args[0] + " s", false;
+    context.RunFrames(1);
+  }
+  context.Out() << RamLines().back() << "\n";
+  // Where on the screen it struck, for pictures of the blast.
+  if (const engine::Camera* camera = engine::Camera::main()) {
+    const engine::Vector3 at = camera->WorldToScreenPoint(LastRamPosition());
+    context.Out() << "ram on screen " << static_cast<int>(at.x) << " " << static_cast<int>(at.y) << "\n";
+  }
+  return true;
+}
+
 const bool kCommandsRegistered = [] {
-  ScriptRunner::Register("effectcam", {1, 2, "effectcam dissolve|portal|explosion|wreck [distance]", EffectCam});
+  ScriptRunner::Register("effectcam", {1, 2, "effectcam dissolve|portal|explosion|wreck|charge [distance]", EffectCam});
   // The suiciders' rams on the station so far: who, at what level, for how much, and the health
   // they took away.
   ScriptRunner::Register("rams", {0, 0, "rams", Rams});
+  ScriptRunner::Register("waitram", {1, 1, "waitram <seconds>", WaitRam});
   return true;
 }();
 

@@ -8,6 +8,7 @@
 #include "scenes/EnemyDemoScene.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <iomanip>
 #include <map>
 #include <memory>
@@ -266,23 +267,33 @@ class EnemyDemoDirector : public ShipPoolSource {
   /// The first ship of a kind in flight, or null.
   engine::GameObject* Flying(const std::string& kind) {
     auto found = pools.find(kind);
-    if (found == pools.end() || !found->second.pool) return nullptr;
-    for (const engine::Ref<engine::GameObject>& pooled : found->second.pool->list())
-      if (engine::GameObject* object = pooled.Get(); object && object->activeSelf()) return object;
+    if (found != pools.end() && found->second.pool)
+      for (const engine::Ref<engine::GameObject>& pooled : found->second.pool->list())
+        if (engine::GameObject* object = pooled.Get(); object && object->activeSelf()) return object;
+    // Ships another ship brought (the cube boss's chargers and healers) come from its own pools.
+    for (SpaceShip* ship : engine::World::FindObjectsOfType<SpaceShip>())
+      if (ship->gameObject()->name == kind) return ship->gameObject();
     return nullptr;
   }
 
   bool Strike(const std::string& kind) {
-    auto found = pools.find(kind);
-    if (found == pools.end() || !found->second.pool) return false;
-    for (const engine::Ref<engine::GameObject>& pooled : found->second.pool->list())
-      if (engine::GameObject* object = pooled.Get(); object && object->activeSelf()) {
-        // A strike goes through the boss's shield.
-        if (auto* boss = object->GetComponent<ZazuBoss>())
-          if (engine::GameObject* shield = boss->shieldObj.Get()) shield->SetActive(false);
-        if (auto* ship = object->GetComponent<SpaceShip>()) return ship->AddDamage(EOwner::Player, EDamageType::Hit, 1e9f, nullptr);
-      }
-    return false;
+    engine::GameObject* object = Flying(kind);
+    if (!object) return false;
+    // A strike goes through the boss's shield.
+    if (auto* boss = object->GetComponent<ZazuBoss>())
+      if (engine::GameObject* shield = boss->shieldObj.Get()) shield->SetActive(false);
+    auto* ship = object->GetComponent<SpaceShip>();
+    return ship && ship->AddDamage(EOwner::Player, EDamageType::Hit, 1e9f, nullptr);
+  }
+
+  /// The first ship of a kind in flight takes a hit that leaves it `share` of its full health.
+  bool Wound(const std::string& kind, float share) {
+    engine::GameObject* object = Flying(kind);
+    auto* ship = object ? object->GetComponent<SpaceShip>() : nullptr;
+    if (!ship) return false;
+    const float hit = ship->CurrentHealth() - share * ship->MaxHealth();
+    if (hit > 0) ship->AddDamage(EOwner::Player, EDamageType::Hit, hit, nullptr);
+    return true;
   }
 
  private:
@@ -429,6 +440,29 @@ void RegisterDemoCommands() {
                                       c.Out() << "struck " << line.args[0] << "\n";
                                       return true;
                                     }});
+  ScriptRunner::Register("wound", {2, 2, "wound <kind> <health share 0..1>", [](const ScriptLine& line, ScriptContext& c, std::string& error) {
+                                     EnemyDemoDirector* director = EnemyDemoDirector::Instance();
+                                     char* end = nullptr;
+                                     const float share = std::strtof(line.args[1].c_str(), &end);
+                                     if (line.args[1].empty() || *end != '\0' || !(share > 0 && share <= 1))
+                                       return error = "usage: wound <kind> <health share 0..1>", false;
+                                     if (!director || !director->Wound(line.args[0], share))
+                                       return error = "wound: no " + line.args[0] + " in flight", false;
+                                     c.Out() << "wounded " << line.args[0] << "\n";
+                                     return true;
+                                   }});
+  // Every enemy ship in flight goes back to its pool unharmed: no death, no effect, no pay.
+  // With a kind, only the ships of that kind.
+  ScriptRunner::Register("clear", {0, 1, "clear [kind]", [](const ScriptLine& line, ScriptContext& c, std::string&) {
+                                     int count = 0;
+                                     for (SpaceShip* ship : engine::World::FindObjectsOfType<SpaceShip>()) {
+                                       if (!line.args.empty() && ship->gameObject()->name != line.args[0]) continue;
+                                       ship->gameObject()->SetActive(false);
+                                       ++count;
+                                     }
+                                     c.Out() << "cleared " << count << "\n";
+                                     return true;
+                                   }});
   // Where a staged ship is on the screen, for the window's pictures of its death.
   ScriptRunner::Register("where", {1, 1, "where <kind>", [](const ScriptLine& line, ScriptContext& c, std::string& error) {
                                      EnemyDemoDirector* director = EnemyDemoDirector::Instance();

@@ -181,8 +181,8 @@ TEST_F(EnemyDemo, TheStationIsLitUnderItsSky) {
 
 // [SECTION] Deaths and the suicider's ram
 
-const std::vector<std::string> kDeathKinds = {"Fighter", "RocketFighter", "Frigate", "RocketFrigate", "Cruiser", "Carrier",
-                                              "Suicider", "Worm", "CubeSmall", "Cube", "CubeBoss"};
+const std::vector<std::string> kDeathKinds = {"CubeCharger", "Fighter", "RocketFighter", "Frigate", "RocketFrigate",
+                                              "Cruiser", "Carrier", "Suicider", "Worm", "CubeSmall", "Cube", "CubeBoss"};
 
 std::vector<std::string> DeathPictures() {
   std::vector<std::string> pictures = {"empty.png", "ram.png"};
