@@ -48,12 +48,18 @@ const std::pair<const char*, EOwner> kKinds[] = {
 
 // [SECTION] The template's data
 
-void IneBotProfile::Load(const engine::JsonReader& reader) {
-  for (const std::string& kind : reader.Strings("priorityTargets")) {
+std::vector<EOwner> IneBotProfile::ReadKinds(const engine::JsonReader& reader, const std::string& field) {
+  std::vector<EOwner> kinds;
+  for (const std::string& kind : reader.Strings(field)) {
     auto it = std::find_if(std::begin(kKinds), std::end(kKinds), [&](const auto& entry) { return kind == entry.first; });
-    if (it == std::end(kKinds)) reader.Fail("priorityTargets", "names no ship kind \"" + kind + "\"");
-    priorityTargets.push_back(it->second);
+    if (it == std::end(kKinds)) reader.Fail(field, "names no ship kind \"" + kind + "\"");
+    kinds.push_back(it->second);
   }
+  return kinds;
+}
+
+void IneBotProfile::Load(const engine::JsonReader& reader) {
+  priorityTargets = ReadKinds(reader, "priorityTargets");
   for (int id : reader.Ints("skins")) {
     if (id < 0 || id > 126) reader.Fail("skins", "holds a place outside 0..126");
     listSkinIds.push_back(static_cast<uint8_t>(id));

@@ -39,6 +39,8 @@ class IneBotProfile : public engine::ScriptableObject {
 
   void ApplyTo(IneBot& bot) const;
   void Load(const engine::JsonReader& reader) override;
+  /// A list of ship kinds by name ("Fighter", "Worm", ...); an unknown name fails the asset.
+  static std::vector<EOwner> ReadKinds(const engine::JsonReader& reader, const std::string& field);
 };
 
 class IneBot : public engine::Component, public BotPurse {
@@ -92,11 +94,11 @@ class IneBot : public engine::Component, public BotPurse {
 
   std::string ProNickname() const;
   bool IsSuspended() const { return suspended; }
-  void SetSuspended(bool value) { suspended = value; }
+  virtual void SetSuspended(bool value) { suspended = value; }
 
   /// Takes its place, name, purse and start turret, copies its actions, then switches its
   /// object on.
-  void Init(int botIndex, ShipManager* manager);
+  virtual void Init(int botIndex, ShipManager* manager);
   bool StartAction(ScriptableBotAction* action, BotActionPriority priority);
   /// A new turret on an own spot (another model on a taken one), which becomes current.
   void MountTurret(int turretIndex, int localSpot);
@@ -110,9 +112,11 @@ class IneBot : public engine::Component, public BotPurse {
   void OnEnable() override;
   void FixedUpdate() override;
 
+ protected:
+  virtual void ProcessIdle();
+  virtual void ProcessAiming();
+
  private:
-  void ProcessIdle();
-  void ProcessAiming();
   void DressRandomSkin();
   void StopFiring();
   void SetFiring(bool fire);

@@ -2,6 +2,7 @@
 #include "multiplayer/ScriptableBotAction.h"
 
 #include <algorithm>
+#include <map>
 
 #include "core/Station.h"
 #include "core/TurretLibrary.h"
@@ -17,9 +18,7 @@
 
 namespace spacetd {
 
-namespace {
-
-engine::AnimationCurve ReadCurve(const engine::JsonReader& reader, const std::string& field) {
+engine::AnimationCurve ScriptableBotAction::ReadCurve(const engine::JsonReader& reader, const std::string& field) {
   std::vector<engine::Keyframe> keys;
   for (const engine::JsonReader& key : reader.Array(field)) {
     const nlohmann::json& k = key.Json();
@@ -31,6 +30,8 @@ engine::AnimationCurve ReadCurve(const engine::JsonReader& reader, const std::st
   }
   return engine::AnimationCurve(keys);
 }
+
+namespace {
 
 Station* MatchStation() {
   LobbyManager* hub = LobbyManager::Instance();
@@ -55,13 +56,25 @@ void ScriptableBotAction::Load(const engine::JsonReader& reader) {
   if (!(actionTimeDelay > 0)) reader.Fail("actionTimeDelay", "must be above 0");
 }
 
+namespace {
+std::map<std::string, std::function<std::unique_ptr<ScriptableBotAction>()>>& OtherKinds() {
+  static std::map<std::string, std::function<std::unique_ptr<ScriptableBotAction>()>> kinds;
+  return kinds;
+}
+}  // namespace
+
+void ScriptableBotAction::RegisterKind(const std::string& kind, std::function<std::unique_ptr<ScriptableBotAction>()> make) {
+  OtherKinds()[kind] = std::move(make);
+}
+
 std::unique_ptr<ScriptableBotAction> ScriptableBotAction::FromJson(const engine::JsonReader& reader) {
   const std::string kind = reader.RequiredString("type");
   std::unique_ptr<ScriptableBotAction> action;
   if (kind == "ActionBuyTurret") action = std::make_unique<ActionBuyTurret>();
   else if (kind == "ActionStationUpgrade") action = std::make_unique<ActionStationUpgrade>();
   else if (kind == "ActionTurretUpgrade") action = std::make_unique<ActionTurretUpgrade>();
-  else reader.Fail("type", "names no bot action \"" + kind + "\"");
+  else if (auto it = OtherKinds().find(kind); it != OtherKinds().end() && it->second) action = it->second();
+  if (!action) reader.Fail("type", "names no bot action \"" + kind + "\"");
   action->Load(reader);
   return action;
 }

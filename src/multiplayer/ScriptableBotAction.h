@@ -10,6 +10,7 @@
 //   {"type": "ActionStationUpgrade", "upgradeHull": [[0, 0.8], [1, 0]], "upgradeRepair": [...]}
 //   {"type": "ActionTurretUpgrade", "attrs": [{"name": "accuracy", "chance": 1}, ... ten rows]}
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,8 +47,12 @@ class ScriptableBotAction {
   bool IsReadyToCheck() const;
 
   virtual void Load(const engine::JsonReader& reader);
-  /// An action from its asset entry; none (and a log line) for an unknown kind.
+  /// An action from its asset entry; an unknown kind fails the asset.
   static std::unique_ptr<ScriptableBotAction> FromJson(const engine::JsonReader& reader);
+  /// A curve field: a list of [time, value] keys.
+  static engine::AnimationCurve ReadCurve(const engine::JsonReader& reader, const std::string& field);
+  /// Another mode's action kind, made by `make` when an asset names it.
+  static void RegisterKind(const std::string& kind, std::function<std::unique_ptr<ScriptableBotAction>()> make);
 };
 
 class ActionBuyTurret : public ScriptableBotAction {

@@ -35,6 +35,7 @@
 #include "platform/engine/Prefabs.h"
 #include "platform/engine/Time.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshFilter.h"
@@ -50,6 +51,7 @@
 #include "platform/ui/UIFactory.h"
 #include "scenes/WindowWidgets.h"
 #include "voyage/AsteroidFieldProfile.h"
+#include "voyage/AuroraBot.h"
 #include "voyage/AuroraSpawner.h"
 #include "voyage/AuroraView.h"
 #include "voyage/AvatarWindow.h"
@@ -63,6 +65,7 @@
 #include "voyage/PlayerShip.h"
 #include "voyage/RuzeRidivaSettings.h"
 #include "voyage/ShipManagerV2.h"
+#include "voyage/TurretBotSettings.h"
 #include "voyage/TurretButton.h"
 #include "voyage/VoyageContent.h"
 #include "voyage/VoyageProgress.h"
@@ -77,8 +80,11 @@ using widgets::PlaceAt;
 using widgets::WindowButton;
 
 const char* const kContent = "Voyage/Content";
+const char* const kCrewBot = "Voyage/CrewBot";
 /// The seat colliders' layer: the seat pick casts on it, the aim ray does not.
 constexpr int kSeatLayer = 9;
+/// The hull's blocking boxes: only the crew bots' line-of-fire rays meet them.
+constexpr int kHullLayer = 10;
 
 const VoyageContent* content_ = nullptr;
 
@@ -181,6 +187,21 @@ void AddParts(const std::string& modelName, const nlohmann::json& parts, engine:
   engine::ModelLibrary::Build(modelName, parent);
 }
 
+// A box the size of each part's mesh, on the hull layer, so a crew bot sees when its own ship
+// stands between its barrel and the target. Nothing collides with that layer.
+void AddHullBlocks(engine::GameObject* root) {
+  for (int layer = 0; layer < 32; ++layer) engine::Physics::IgnoreLayerCollision(kHullLayer, layer);
+  for (engine::MeshFilter* part : root->GetComponentsInChildren<engine::MeshFilter>(true)) {
+    const engine::Mesh* mesh = part->sharedMesh().get();
+    if (!mesh) continue;
+    const engine::Bounds& bounds = mesh->bounds();
+    engine::GameObject* block = engine::GameObject::Create("HullBlock", part->gameObject());
+    block->SetLayer(kHullLayer);
+    block->transform().SetLocalPosition(bounds.center);
+    block->AddComponent<engine::BoxCollider>()->SetSize(bounds.extents * 2.0f);
+  }
+}
+
 engine::GameObject* BuildShipTemplate(const VoyageContent& content, Hyperdrive* drive, engine::GameObject* stars) {
   return engine::Prefabs::BuildTemplate([&content, drive, stars]() -> engine::GameObject* {
     engine::GameObject* root = engine::GameObject::Create(content.shipName);
@@ -192,12 +213,18 @@ engine::GameObject* BuildShipTemplate(const VoyageContent& content, Hyperdrive* 
     ship->hyperdrive = drive;
     ship->StarField = stars;
     AddParts("Voyage." + content.shipName, content.shipParts, root);
+    AddHullBlocks(root);
     TurretLibrary* library = TurretLibrary::GetInstance();
     for (size_t i = 0; i < content.seats.size(); ++i) {
       const VoyageContent::Seat& seat = content.seats[i];
       engine::GameObject* spot = engine::GameObject::Create("Seat " + std::to_string(i + 1), root);
       spot->transform().SetLocalPosition(seat.position);
       spot->transform().SetLocalRotation(engine::Quat::Euler(seat.rotation));
+      auto* botSettings = spot->AddComponent<TurretBotSettings>();
+      botSettings->botCanUse = seat.botCanUse;
+      botSettings->priorityTargets = seat.priorityTargets;
+      botSettings->checkAngle = seat.checkAngle;
+      botSettings->maxAngle = seat.maxAngle;
       UpgradeTurret* turret = library ? library->GetTurretByName(seat.turret) : nullptr;
       if (!turret) {
         engine::Log::Error("voyage: no turret \"" + seat.turret + "\" for seat " + std::to_string(i + 1));
@@ -225,6 +252,16 @@ engine::GameObject* BuildShipTemplate(const VoyageContent& content, Hyperdrive* 
     ship->defaultCamPosition = &camera->transform();
     return root;
   });
+}
+
+// The crew bot the mode clones for each free crew place (inactive; the clone starts itself).
+AuroraBot* BuildCrewBot(engine::GameObject* parent) {
+  engine::GameObject* object = engine::GameObject::Create("CrewBotTemplate", parent);
+  object->SetActive(false);
+  auto* bot = object->AddComponent<AuroraBot>();
+  if (const auto* profile = engine::Resources::TryLoad<AuroraBotProfile>(kCrewBot)) profile->ApplyTo(*bot);
+  else engine::Log::Error("voyage: no crew bot \"" + std::string(kCrewBot) + "\"");
+  return bot;
 }
 
 // [SECTION] Enemy templates and network objects
@@ -752,8 +789,7 @@ void BuildVoyageWorld(LobbyManager& hub, NetController& controller, engine::Game
   auto* settings = object->AddComponent<RuzeRidivaSettings>();
   for (const ScriptableNetMode* asset : hub.modes)
     if (asset && asset->lobbyMode == ELobbyMode::RuzeRidiva) settings->netMode = asset;
-  for (const auto& entry : controller.settings)
-    if (NetModeSettings* other = entry.Get(); other && other->bot) settings->bot = other->bot;
+  settings->bot = BuildCrewBot(controller.gameObject());
   settings->playerShip = BuildShipTemplate(content, drive, stars);
   rig.camera->playerCursor = BuildCursor(canvas);
   AuroraWindow* seats = BuildSeatWindow(canvas, content);

@@ -8,8 +8,11 @@
 #include "enemies/SpaceShip.h"
 #include "multiplayer/IneBot.h"
 #include "multiplayer/LobbyManager.h"
+#include "multiplayer/LobbyText.h"
+#include "multiplayer/MatchStats.h"
 #include "multiplayer/Network.h"
 #include "multiplayer/PeerDrops.h"
+#include "multiplayer/ShipManager.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/World.h"
 #include "voyage/NetShipV2.h"
@@ -76,10 +79,7 @@ void NetShipPlayer::Awake() {
   engine::Ref<NetShipPlayer> self = this;
   botReleaseSubscription_ = PlayerShip::OnBotRelease.Subscribe([self](ShipTurretData* seat) {
     NetShipPlayer* p = self.Get();
-    if (p && seat && p->botIndex >= 0 && seat->BotId == p->botIndex) {
-      p->Forget();
-      p->botTimer_.Activate(kBotRetry);
-    }
+    if (p && seat && p->botIndex >= 0 && seat->BotId == p->botIndex) p->Forget();
   });
 }
 
@@ -152,6 +152,10 @@ void NetShipPlayer::OnCall(const engine::NetRpcCall& call) {
     Network::Client().Rpc(_view->ViewId(), kSetTurretMethod, engine::ERpcTarget::AllBuffered, {*spot, int32_t(OwnerActor())});
     return;
   }
+  if (call.method == kConnectMethod || call.method == kDisconnectMethod) {
+    FeedLine(call);
+    return;
+  }
   if (call.method != kSetTurretMethod && call.method != kSetBotMethod && call.method != kReleaseBotMethod) return;
   if (!FromMaster(call)) {
     PeerDrops::Drop("a seat call that is not the master's", "actor " + std::to_string(call.senderActor));
@@ -199,6 +203,18 @@ void NetShipPlayer::OnCall(const engine::NetRpcCall& call) {
   OnSetBot.Invoke(*spot, *who);
 }
 
+void NetShipPlayer::FeedLine(const engine::NetRpcCall& call) {
+  const std::string* nick = call.args.size() == 1 ? call.args[0].Get<std::string>() : nullptr;
+  if (!FromMaster(call) || !nick || botIndex < 0) {
+    PeerDrops::Drop("a bot's feed line that is not the master's or malformed", "actor " + std::to_string(call.senderActor));
+    return;
+  }
+  const bool connected = call.method == kConnectMethod;
+  std::string shown = EscapeRichText(LobbyText::Bounded(*nick, LobbyText::kMaxNickname));
+  engine::Log::Info("match: " + shown + (connected ? " connected" : " disconnected"));
+  ShipManager::OnFeedLine.Invoke(shown, connected);
+}
+
 // [SECTION] The aim stream
 
 AuroraWire::SeatState NetShipPlayer::CollectState() const {
@@ -238,10 +254,8 @@ void NetShipPlayer::ApplyState(const AuroraWire::SeatState& state) {
 
 void NetShipPlayer::FixedUpdate() {
   if (!IsMine()) return;
-  if (botIndex >= 0) {
-    BotStep();
-    return;
-  }
+  // A crew bot's seat is steered by the bot itself (AuroraBot); the stream reads the seat.
+  if (botIndex >= 0) return;
   OwnerStep();
 }
 
@@ -255,50 +269,6 @@ void NetShipPlayer::OwnerStep() {
   if (shooting != weapon->IsShooting()) weapon->Shoot(shooting);
   _isShooting = weapon->IsShooting();
   _byteData = weapon->AuroraData();
-}
-
-// A crew bot on the master: it takes a free bot seat when it has none, gives it up while
-// suspended, and aims at the nearest enemy ship in reach, firing while one is there.
-void NetShipPlayer::BotStep() {
-  IneBot* bot = AuroraBot.Get();
-  PlayerShip* ship = PlayerShip::Instance();
-  if (!bot || !ship) return;
-  ShipTurretData* seat = Seat();
-  if (bot->suspended) {
-    if (seat) ReleaseBot(botIndex);
-    return;
-  }
-  if (!seat) {
-    if (!botTimer_.IsFinished()) return;
-    botTimer_.Activate(kBotRetry);
-    // With no free bot seat the bot keeps looking.
-    int free = ship->GetRandomBotTurretIndex();
-    if (free >= 0) SelectBotTurret(free);
-    return;
-  }
-  ZWeapon* weapon = seat->Weapon.Get();
-  ZTurretSystem* turret = seat->Turret.Get();
-  engine::Transform* spot = seat->Transform.Get();
-  if (!weapon || !turret || !spot) return;
-  NetShipV2* nearest = nullptr;
-  float best = kBotRange * kBotRange;
-  if (ShipManagerV2* manager = ShipManagerV2::Instance())
-    for (const auto& entry : manager->listSync)
-      if (NetShipV2* enemy = entry.Get(); enemy && enemy->gameObject()->activeInHierarchy()) {
-        float d = engine::Vec3::SqrMagnitude(enemy->transform()->position() - spot->position());
-        if (d < best) {
-          best = d;
-          nearest = enemy;
-        }
-      }
-  bool fire = nearest && !weapon->IsOverheated();
-  if (nearest) {
-    turret->TargetVector = nearest->transform()->position();
-    weapon->AimShipId = nearest->ObjectId;
-  } else {
-    weapon->AimShipId = ZWeapon::kNoShip;
-  }
-  if (fire != weapon->IsShooting()) weapon->Shoot(fire);
 }
 
 }  // namespace spacetd

@@ -1,7 +1,8 @@
 // NetShipPlayer: one crew member's seat claim: every player makes its own, and the master makes
 // one for each crew bot. Seats are asked of the master ("ReqTur") and granted by buffered calls
 // to every peer ("SetTur", "SetBot", "RelBot"), so every peer, and every peer that joins later,
-// holds the same seat table. The object's owner streams the aim, firing and heat of its seat.
+// holds the same seat table. The object's owner streams the aim, firing and heat of its seat; a
+// crew bot's object also carries the bot's joined and left lines of the event feed ("Con", "Dis").
 #pragma once
 #include <cstdint>
 
@@ -27,11 +28,9 @@ class NetShipPlayer : public engine::Component {
   static constexpr const char* kSetTurretMethod = "SetTur";
   static constexpr const char* kSetBotMethod = "SetBot";
   static constexpr const char* kReleaseBotMethod = "RelBot";
+  static constexpr const char* kConnectMethod = "Con";
+  static constexpr const char* kDisconnectMethod = "Dis";
   static constexpr uint8_t kNoSeat = 255;
-  /// Seconds an idle crew bot waits before it looks for a seat again.
-  static constexpr float kBotRetry = 1;
-  /// How far a crew bot's turret reaches for an enemy.
-  static constexpr float kBotRange = 250;
 
   /// (seat, actor): a player took a seat.
   static engine::Event<uint8_t, int> OnSetTurret;
@@ -81,9 +80,8 @@ class NetShipPlayer : public engine::Component {
   void Record(uint8_t spot);
   void Forget();
   void OwnerStep();
-  void BotStep();
+  void FeedLine(const engine::NetRpcCall& call);
   uint64_t botReleaseSubscription_ = 0;
-  Timer botTimer_;
   static inline engine::Ref<NetShipPlayer> local_;
 };
 

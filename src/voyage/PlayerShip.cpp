@@ -14,6 +14,7 @@
 #include "multiplayer/MatchStats.h"
 #include "multiplayer/Network.h"
 #include "platform/math/Random.h"
+#include "voyage/TurretBotSettings.h"
 
 namespace spacetd {
 
@@ -29,6 +30,7 @@ int LocalActor() { return Network::HasClient() ? Network::Client().LocalActorNum
 // [SECTION] One seat
 
 ShipTurretData::ShipTurretData(engine::Transform* spot) : Transform(spot) {
+  if (spot) Settings = spot->gameObject()->GetComponent<TurretBotSettings>();
   if (!spot || spot->childCount() == 0) return;
   engine::GameObject* turret = spot->GetChild(0)->gameObject();
   Upgrade = turret->GetComponent<UpgradeTurret>();
@@ -123,7 +125,8 @@ void PlayerShip::BuildSeats() {
   _turretList.clear();
   for (size_t i = 0; i < listSpots.size(); ++i) {
     ShipTurretData seat(listSpots[i].Get());
-    seat.botCanUse = std::find(playerOnlySeats.begin(), playerOnlySeats.end(), static_cast<int>(i)) == playerOnlySeats.end();
+    seat.botCanUse = std::find(playerOnlySeats.begin(), playerOnlySeats.end(), static_cast<int>(i)) == playerOnlySeats.end() &&
+                     (!seat.Settings || seat.Settings->botCanUse);
     _turretList.push_back(std::move(seat));
   }
 }

@@ -17,6 +17,7 @@ class Hyperdrive;
 class MatchStats;
 class PlayerStats;
 class SmartCamera;
+class TurretBotSettings;
 class UpgradeTurret;
 class ZTurretSystem;
 class ZWeapon;
@@ -40,6 +41,8 @@ class ShipTurretData {
   engine::Ref<UpgradeTurret> Upgrade;
   engine::Ref<ZTurretSystem> Turret;
   engine::Ref<ZWeapon> Weapon;
+  /// What a crew bot in this seat goes by (on the spot); none: the defaults, no targets.
+  engine::Ref<TurretBotSettings> Settings;
   std::shared_ptr<PlayerStats> stats;
 
   /// The turret's localised name.

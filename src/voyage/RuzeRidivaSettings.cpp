@@ -9,6 +9,7 @@
 #include "multiplayer/NetScores.h"
 #include "multiplayer/Network.h"
 #include "platform/engine/Log.h"
+#include "voyage/AuroraBot.h"
 #include "voyage/AvatarWindow.h"
 #include "voyage/NetAurora.h"
 #include "voyage/NetIndicator.h"
@@ -125,7 +126,8 @@ void RuzeRidivaSettings::RegisterCrewBot(int botIndex) {
   made->stats.nickName = MatchStats::BotName(botIndex);
   made->gameObject()->name = "Bot " + made->stats.nickName;
   if (!hub->listBots.empty()) hub->listBots.back().nickName = made->stats.nickName;
-  Network::Client().Instantiate(NetShipPlayer::kTemplate, {}, {}, 0, {int32_t(botIndex)});
+  // A crew bot makes its own seat object as it starts (AuroraBot).
+  if (!dynamic_cast<AuroraBot*>(made)) engine::Log::Warning("voyage: the bot template is no crew bot; it takes no seat");
 }
 
 void RuzeRidivaSettings::CheckAndActivateBots() {
@@ -146,7 +148,7 @@ void RuzeRidivaSettings::OnPlayerJoined() {
   LobbyManager* hub = LobbyManager::Instance();
   if (!IsMaster() || !IneBot::botsAllowed || !hub) return;
   if (IneBot* active = hub->GetActiveBot()) {
-    active->suspended = true;
+    active->SetSuspended(true);
     engine::Log::Info("voyage: bot " + active->stats.nickName + " is suspended for a joining player");
   }
 }
@@ -155,7 +157,7 @@ void RuzeRidivaSettings::OnPlayerLeft() {
   LobbyManager* hub = LobbyManager::Instance();
   if (!IsMaster() || !IneBot::botsAllowed || !hub) return;
   if (IneBot* waiting = hub->GetInactiveBot()) {
-    waiting->suspended = false;
+    waiting->SetSuspended(false);
     engine::Log::Info("voyage: bot " + waiting->stats.nickName + " resumes");
     return;
   }

@@ -1,10 +1,12 @@
 // VoyageContent.
 #include "voyage/VoyageContent.h"
 
+#include "multiplayer/IneBot.h"
 #include "platform/storage/AssetRegistry.h"
 #include "platform/storage/JsonReader.h"
 #include "platform/storage/Resources.h"
 #include "voyage/AsteroidFieldProfile.h"
+#include "voyage/AuroraBot.h"
 #include "voyage/AuroraSpawner.h"
 #include "voyage/BossEnv.h"
 #include "voyage/BossTemplate.h"
@@ -35,6 +37,7 @@ void VoyageContent::RegisterClasses() {
   AssetRegistry::Register<ScriptableHero>("ScriptableHero");
   AssetRegistry::Register<AuroraSpawnerProfile>("AuroraSpawnerProfile");
   AssetRegistry::Register<AuroraShipsProfile>("AuroraShipsProfile");
+  AuroraBotProfile::RegisterClasses();
 }
 
 std::string VoyageContent::Text(const std::string& key) const {
@@ -68,6 +71,13 @@ void VoyageContent::Load(const engine::JsonReader& reader) {
     seat.rotation = entry.Vec3("rotation", seat.rotation);
     seat.turret = entry.RequiredString("turret");
     seat.botCanUse = entry.Bool("botCanUse", seat.botCanUse);
+    if (entry.Has("bot")) {
+      engine::JsonReader bot = entry.Object("bot");
+      seat.priorityTargets = IneBotProfile::ReadKinds(bot, "priorityTargets");
+      seat.checkAngle = bot.Bool("checkAngle", seat.checkAngle);
+      seat.maxAngle = bot.Float("maxAngle", seat.maxAngle);
+      if (seat.maxAngle < 0 || seat.maxAngle > 180) bot.Fail("maxAngle", "must be within 0..180");
+    }
     seats.push_back(seat);
   }
   if (seats.empty() || seats.size() > 16) ship.Fail("seats", "needs from 1 to 16 seats");

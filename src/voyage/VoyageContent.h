@@ -5,7 +5,8 @@
 //
 //   {"ship": {"name": "Aurora", "parts": [...], "shipSpeed": 5, "colliderRadius": 12,
 //             "camera": [0, 4, -2], "targets": [[0, 0, 6], ...],
-//             "seats": [{"position": [..], "rotation": [..], "turret": "Twin Blaster", "botCanUse": true}]},
+//             "seats": [{"position": [..], "rotation": [..], "turret": "Twin Blaster", "botCanUse": true,
+//                        "bot": {"priorityTargets": ["Fighter", "Worm"], "checkAngle": false, "maxAngle": 90}}]},
 //    "steps": ["Voyage/Steps/WaitInWarp", ...], "speeches": ["Voyage/Speeches/HalfHull", "", ...],
 //    "heroes": ["Voyage/Heroes/Mordane", ...],
 //    "ships": [{"ship": "Ships/Fighter", "animator": "Voyage/Animators/CoopFighter", "syncRotation": false,
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "core/EOwner.h"
 #include "core/MemoLocalization.h"
 #include "platform/math/Math.h"
 #include "platform/storage/ScriptableObject.h"
@@ -34,6 +36,10 @@ class VoyageContent : public engine::ScriptableObject {
     engine::Vector3 rotation{0, 0, 0};
     std::string turret;
     bool botCanUse = true;
+    /// What a crew bot in the seat hunts, most wanted first, and the angle it keeps to.
+    std::vector<EOwner> priorityTargets;
+    bool checkAngle = false;
+    float maxAngle = 90;
   };
   struct ShipTemplate {
     std::string ship;
