@@ -69,6 +69,8 @@ class IneBot : public engine::Component, public BotPurse {
   std::string Nickname;
   MatchStats stats;
   int CurrentTier = 0;
+  /// The seat of the shared ship a co-op crew bot holds.
+  uint8_t TurretIndex = 0;
   /// Set aside (a player took its place); a suspended bot does nothing.
   bool suspended = false;
   ScriptableBotAction* CurrentAction = nullptr;

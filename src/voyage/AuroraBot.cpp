@@ -305,7 +305,9 @@ void AuroraBot::FixedUpdate() {
       CurrentAction = nullptr;  // the priority keeps its last value
     }
   }
-  if (ZWeapon* weapon = currentWeapon.Get()) weapon->DoCooling(PlayerBase::coolingRateValue * engine::Time::fixedDeltaTime());
+  // The ship's object cools the bots' seats with the empty ones; without it the bot cools its own.
+  if (!ShipObject())
+    if (ZWeapon* weapon = currentWeapon.Get()) weapon->DoCooling(PlayerBase::coolingRateValue * engine::Time::fixedDeltaTime());
 }
 
 engine::Vector3 AuroraBot::SeatPosition() const {

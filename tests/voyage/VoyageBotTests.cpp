@@ -210,7 +210,9 @@ TEST_F(VoyageBots, BlockedRayChecksKeepTheTriggerReleasedAndThenRetarget) {
     NetShipV2* hidden = MakeFighter({0, 0, 50});
     AuroraBot* bot = MakeBot(0, c.maxRaycasts);
     ASSERT_TRUE(StepUntil([&] { return bot->Status() == Status::Aiming; }, 8));
+    engine::World::StepFixed();  // the aim moves from the idle look-around onto the target
     ASSERT_EQ(bot->targetShipV2.Get(), hidden);
+    ASSERT_LE(engine::Vec3::Magnitude(bot->aimPoint - engine::Vector3(0, 0, 50)), 0.001f);
     // The wall covers the line to (0, 0, 50) but not the one to (0, 15, 100): at z = 10 that
     // line is 1.5 high, the wall reaches 1.
     Block({0, 0, 10}, {2, 2, 1});
@@ -254,8 +256,12 @@ TEST_F(VoyageBots, AnIdleBotChangesSeatAfterTenToTwentySeconds) {
     const float idle = engine::Time::time() - seated;
     EXPECT_GE(idle, 10.0f);
     EXPECT_LE(idle, 22.05f);
-    ASSERT_TRUE(StepUntil([&] { return bot->HoldsSeat(); }, 2.1f));
-    EXPECT_EQ(bot->spotId, 1 - first) << "its own seat is not free, so it takes the other";
+    // It keeps its seat while it waits 1 to 2 s (half the switch time to all of it); its own seat
+    // is not free, so it takes the other.
+    StepFor(0.98f);
+    EXPECT_EQ(bot->spotId, first);
+    ASSERT_TRUE(StepUntil([&] { return bot->spotId == 1 - first; }, 1.1f));
+    EXPECT_EQ(bot->Status(), Status::Idle);
   }
 }
 
