@@ -118,6 +118,8 @@ void AuroraBot::Init(int botIndex, ShipManager* manager) {
   sqrDistance = minAttackDistance * minAttackDistance;
   Nickname = MatchStats::BotName(botIndex);
   stats = MatchStats::ForBot(botIndex, Nickname);
+  // The clone shares the template's counters until it takes its own.
+  shotStats = std::make_shared<PlayerStats>();
   gameObject()->name = "Bot " + Nickname;
   netModeSettings = LobbyManager::ModeSettings;
   Credits = netModeSettings ? netModeSettings->Credits : 0;
@@ -270,6 +272,7 @@ void AuroraBot::SetFire(bool fire) {
 }
 
 void AuroraBot::StopFire() { SetFire(false); }
+
 
 void AuroraBot::FixedUpdate() {
   if (!RunsBots()) return;
@@ -427,8 +430,12 @@ void AuroraBot::ProcessAiming() {
   SetTargetPoint(point);
   if (weapon) weapon->AimShipId = target->ObjectId;
   dist = point - SeatPosition();
+  // The reach is measured to the target itself: the lead point of a fast shot lies well short of
+  // a far target, and a target beyond the reach is only tracked.
+  const float reach = std::max(engine::Vec3::SqrMagnitude(dist),
+                               engine::Vec3::SqrMagnitude(target->transform()->position() - SeatPosition()));
   bool fire = false;
-  if (weapon && !weapon->IsOverheated() && engine::Vec3::SqrMagnitude(dist) <= sqrDistance && Aligned(dist)) {
+  if (weapon && !weapon->IsOverheated() && reach <= sqrDistance && Aligned(dist)) {
     fire = true;
     if (raycastTimer.IsFinished()) fire = CheckSeeTarget();
   }
