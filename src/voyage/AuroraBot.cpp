@@ -423,10 +423,23 @@ void AuroraBot::ProcessAiming() {
   }
   ZWeapon* weapon = currentWeapon.Get();
   engine::Transform* barrel = currentBarrel.Get();
-  engine::Vector3 point = target->transform()->position();
-  if (weapon && weapon->GetWeaponType() == EWeaponType::Projectile && barrel)
+  const engine::Vector3 at = target->transform()->position();
+  // The target's own movement over the last step: the voyage's flocks move their ships by hand,
+  // so a body's velocity often says nothing.
+  engine::Vector3 seen{0, 0, 0};
+  const float now = Now();
+  if (trackedShip_.Get() == target && now > trackedAt_) seen = (at - trackedPosition_) / (now - trackedAt_);
+  trackedShip_ = target;
+  trackedPosition_ = at;
+  trackedAt_ = now;
+  engine::Vector3 point = at;
+  if (weapon && weapon->GetWeaponType() == EWeaponType::Projectile && barrel) {
     if (ObjectCursor* cursor = target->objectCursor ? target->objectCursor.Get() : target->gameObject()->GetComponent<ObjectCursor>())
       point = cursor->PredictPositionForBot(barrel->position(), weapon->GetBulletSpeed());
+    // No lead from the cursor (it knows no speed): lead by the movement seen.
+    if (engine::Vec3::SqrMagnitude(point - at) < 1e-6f && engine::Vec3::SqrMagnitude(seen) > 0.01f)
+      point = ZTurretSystem::FirstOrderIntercept(barrel->position(), {0, 0, 0}, weapon->GetBulletSpeed(), at, seen);
+  }
   SetTargetPoint(point);
   if (weapon) weapon->AimShipId = target->ObjectId;
   dist = point - SeatPosition();

@@ -149,6 +149,10 @@ class AuroraBot : public IneBot {
   uint64_t releaseSubscription_ = 0;
   /// The enemy list owner the priority lists point into.
   engine::Ref<ShipManagerV2> listsOf_;
+  /// Where the aimed ship was at the last aiming step, and when.
+  engine::Ref<NetShipV2> trackedShip_;
+  engine::Vector3 trackedPosition_{0, 0, 0};
+  float trackedAt_ = 0;
 };
 
 /// Buys levels of the seat turret, an attribute at a time, drawn by the rows' weights.

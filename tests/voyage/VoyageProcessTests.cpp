@@ -131,6 +131,9 @@ voyage print
 mp print
 )");
   ASSERT_FALSE(guest->WaitFor(std::regex("voyage: seat 1 at frame"), 60000).empty()) << guest->Output() << host->Output();
+  // Each bot takes a seat a little after it starts (its switch time); the joiner comes after that.
+  for (const char* bot : {"goes to bot 0", "goes to bot 1"})
+    ASSERT_FALSE(host->WaitFor(std::regex(bot), 30000).empty()) << bot << "\n" << host->Output();
   auto late = Play("late", Connect("Charlie") + kJoin + R"(mp wait 20 scene 2
 voyage wait 20 ship
 voyage wait 20 held 1 2
