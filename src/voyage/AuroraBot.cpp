@@ -20,6 +20,7 @@
 #include "platform/math/Random.h"
 #include "platform/physics/Physics.h"
 #include "platform/storage/AssetRegistry.h"
+#include "voyage/BossShip.h"
 #include "voyage/NetAurora.h"
 #include "voyage/NetShipPlayer.h"
 #include "voyage/NetShipV2.h"
@@ -56,10 +57,20 @@ Station* HubStation() {
 
 // [SECTION] The boss as the bots see it
 
+bool BotBossSource::BossExists() { return Exists ? Exists() : AuroraBossShip::Boss() != nullptr; }
+
 std::vector<BotBossModule> BotBossSource::LiveModules() {
+  std::vector<BotBossModule> all;
+  if (!BossExists()) return all;
+  if (Modules) {
+    all = Modules();
+  } else if (AuroraBossShip* boss = AuroraBossShip::Boss()) {
+    for (const auto& entry : boss->BossModules())
+      if (BossModule* module = entry.Get(); module && module->gameObject()->activeInHierarchy())
+        all.push_back({module, module->transform(), module->GetHealth()});
+  }
   std::vector<BotBossModule> out;
-  if (!BossExists() || !Modules) return out;
-  for (BotBossModule& module : Modules())
+  for (BotBossModule& module : all)
     if (module.health > 0 && module.transform) out.push_back(module);
   return out;
 }

@@ -38,12 +38,12 @@ struct BotBossModule {
   float health = 0;
 };
 
-/// Where the crew bots learn about the boss: whether one flies, and its modules in their order.
-/// The boss fills these in; without it there is no boss.
+/// Where the crew bots learn about the boss: whether one flies (the enabled AuroraBossShip), and
+/// its modules with health left. A test may stand in for the boss through the two functions.
 struct BotBossSource {
   static inline std::function<bool()> Exists;
   static inline std::function<std::vector<BotBossModule>()> Modules;
-  static bool BossExists() { return Exists && Exists(); }
+  static bool BossExists();
   static std::vector<BotBossModule> LiveModules();
 };
 
