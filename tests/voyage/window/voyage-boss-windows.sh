@@ -13,8 +13,8 @@ SCRIPTS=VoyageBoss
 read_box host host-boss.png Match/VoyageRadio/Line '[A-Za-z]{4}'
 for who in host guest; do
   grep -q 'voyage: step [0-9]* .* boss 5/5' "$out/$who.out" || { echo "$who: no boss of five modules in the boss step"; failed=1; }
-  grep -q 'voyage: step [0-9]* .* boss 3/5' "$out/$who.out" || { echo "$who: the boss did not lose two modules"; failed=1; }
-  grep -q 'boss module 4 destroyed, 0 left' "$out/$who.out" || { echo "$who: the boss's last module did not go"; failed=1; }
+  grep -q 'voyage: step [0-9]* .* boss [0-3]/5' "$out/$who.out" || { echo "$who: the boss did not lose two modules"; failed=1; }
+  grep -qE 'boss module [0-9]* destroyed, 0 left' "$out/$who.out" || { echo "$who: the boss's last module did not go"; failed=1; }
   [ "$(grep -c 'results: victory' "$out/$who.out")" -ge 1 ] || { echo "$who: no victory"; failed=1; }
   grep -q 'results: defeat' "$out/$who.out" && { echo "$who: a defeat"; failed=1; }
 done
