@@ -4,7 +4,9 @@
 // and give one up to the joiner, the ship parks in warp and is smoothed on the others, every
 // kill is paid once on each peer, the voyage ends in one victory on every peer and the co-op
 // entry reaches the board. A second run loses the ship: one defeat, three seconds later, on
-// every peer; a joiner who leaves hands its place back to the bot.
+// every peer; a joiner who leaves hands its place back to the bot. A third run (off for now) leaves
+// the whole voyage to the crew bots: nobody takes a seat or fires, and the bots alone are to win
+// it, with the same results on both peers and a late joiner.
 #include <gtest/gtest.h>
 
 #include <httplib.h>
@@ -15,6 +17,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <set>
 #include <thread>
 
 #include "multiplayer/GameProcess.h"
@@ -263,6 +266,118 @@ wait 1
     EXPECT_EQ(Count(out, "results: victory"), 0) << out;
   }
   EXPECT_EQ(Count(hostOut, "the ship is lost"), 1) << "a second blow starts no second defeat\n" << hostOut;
+}
+
+/// The index in the voyage's step list of the first step whose asset path holds `part`; -1 for none.
+int StepIndex(const std::string& part) {
+  const char* assets = std::getenv("SPACETD_ASSETS");
+  std::ifstream file(std::string(assets ? assets : SPACETD_ASSETS_DIR) + "/Voyage/Content.json");
+  nlohmann::json content = nlohmann::json::parse(file, nullptr, false);
+  if (!content.is_object() || !content.contains("steps")) return -1;
+  const nlohmann::json& steps = content["steps"];
+  for (size_t i = 0; i < steps.size(); ++i)
+    if (steps[i].is_string() && steps[i].get<std::string>().find(part) != std::string::npos) return static_cast<int>(i);
+  return -1;
+}
+
+/// The results rows ("results: 1 Bot Mirel score ... kills ... accuracy ...") of a run's output.
+std::multiset<std::string> ResultRows(const std::string& out) {
+  std::multiset<std::string> rows;
+  std::regex row("results: \\d+ [^\\n]* score [^\\n]*");
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), row); it != std::sregex_iterator(); ++it) rows.insert(it->str());
+  return rows;
+}
+
+// Off for now: the crew bots hit too rarely to clear the first waves in a reasonable time (a few
+// kills a minute against fighters that keep their distance), so the voyage does not reach its end.
+// Run it with --gtest_also_run_disabled_tests.
+TEST_F(VoyageProcessTest, DISABLED_CrewBotsAloneFlyTheWholeVoyageToVictoryWithTheSameResultsOnEveryPeer) {
+  // The joiner comes in during the rescue, or during the waves on a voyage without one.
+  int joinStep = StepIndex("Rescue");
+  if (joinStep < 0) joinStep = StepIndex("Waves");
+  ASSERT_GE(joinStep, 0) << "the voyage has neither a rescue nor waves";
+  const std::string join = std::to_string(joinStep);
+  auto host = Play("host", Connect("Alpha") + R"(mp create 4 5 1
+mp wait 10 room
+mp ready
+mp wait 30 players 2
+mp wait 20 ready
+mp start
+mp wait 20 scene 2
+voyage wait 20 ship
+mp wait 30 started
+voyage wait 30 bots 3
+voyage print
+voyage wait 600 step )" + join + R"(
+voyage print
+mp wait 60 players 3
+voyage wait 30 bots 2
+mp wait 900 results
+wait 3
+voyage print
+mp print
+)");
+  auto guest = Play("guest", Connect("Bravo") + kJoin + R"(mp ready
+mp wait 20 scene 2
+voyage wait 20 ship
+voyage wait 60 bots 3
+voyage print
+mp wait 900 results
+wait 3
+voyage print
+mp print
+)");
+  ASSERT_FALSE(host->WaitFor(std::regex("voyage: step " + join + " at frame"), 700000).empty())
+      << host->Output() << guest->Output();
+  auto late = Play("late", Connect("Charlie") + kJoin + R"(mp wait 20 scene 2
+voyage wait 20 ship
+voyage print
+mp wait 900 results
+wait 3
+voyage print
+mp print
+)");
+  EXPECT_EQ(host->Wait(960000), 0) << host->Output();
+  EXPECT_EQ(guest->Wait(60000), 0) << guest->Output();
+  EXPECT_EQ(late->Wait(60000), 0) << late->Output();
+  std::string hostOut = host->Output(), guestOut = guest->Output(), lateOut = late->Output();
+  if (std::getenv("SPACETD_VOYAGE_DUMP")) std::cout << "--- host\n" << hostOut << "--- guest\n" << guestOut << "--- late\n" << lateOut;
+
+  // Nobody took a seat: three bots held them, and one gave its place to the joiner.
+  std::regex playerSeat("\\d:p\\d");
+  for (const std::string& out : {hostOut, guestOut, lateOut})
+    EXPECT_FALSE(std::regex_search(out, playerSeat)) << "a player holds a seat\n" << out;
+  EXPECT_NE(hostOut.find("is suspended for a joining player"), std::string::npos) << hostOut;
+  // One victory everywhere, and the same results rows on every peer.
+  for (const std::string& out : {hostOut, guestOut, lateOut}) {
+    EXPECT_EQ(Count(out, "results: victory"), 2) << out;  // the log line and the print of one end
+    EXPECT_EQ(Count(out, "results: defeat"), 0) << out;
+  }
+  std::multiset<std::string> rows = ResultRows(hostOut);
+  ASSERT_FALSE(rows.empty()) << hostOut;
+  EXPECT_EQ(ResultRows(guestOut), rows) << guestOut;
+  EXPECT_EQ(ResultRows(lateOut), rows) << lateOut;
+  // The bots made the kills: the players fired no shot, and every kill the master reported was
+  // paid once on each peer that saw the whole voyage.
+  int botKills = 0;
+  std::regex botRow("results: \\d+ Bot [^\\n]* kills (\\d+)");
+  for (const std::string& row : rows)
+    if (std::smatch m; std::regex_search(row, m, botRow)) botKills += Number(m[1]);
+  EXPECT_GT(botKills, 0) << hostOut;
+  std::regex final("voyage: step \\d+ [^\\n]* kills (\\d+) reported (\\d+)[^\\n]* over");
+  auto lastMatch = [&final](const std::string& out) {
+    std::smatch last;
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), final); it != std::sregex_iterator(); ++it) last = *it;
+    return last;
+  };
+  std::smatch guestKills = lastMatch(guestOut), hostKills = lastMatch(hostOut);
+  ASSERT_FALSE(hostKills.empty()) << hostOut;
+  ASSERT_FALSE(guestKills.empty()) << guestOut;
+  EXPECT_GT(Number(hostKills[2]), 0);
+  EXPECT_EQ(guestKills[1], hostKills[2]) << "kills paid on the client against kills the master reported";
+  // A voyage with a boss ends when the bots have broken its last module, as every peer saw.
+  if (StepIndex("Boss") >= 0)
+    for (const std::string& out : {hostOut, guestOut, lateOut}) EXPECT_NE(out.find(" destroyed, 0 left"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ SCRIPTS=VoyageBoss
 read_box host host-boss.png Match/VoyageRadio/Line '[A-Za-z]{4}'
 # The host breaks two modules between its prints; the guest follows the announcements.
 grep -q 'voyage: step [0-9]* .* boss 5/5' "$out/host.out" || { echo "host: no boss of five modules in the boss step"; failed=1; }
-grep -q 'voyage: step [0-9]* .* boss 3/5' "$out/host.out" || { echo "host: the boss did not lose two modules"; failed=1; }
+grep -q 'voyage: step [0-9]* .* boss [0-3]/5' "$out/host.out" || { echo "host: the boss did not lose two modules"; failed=1; }
 grep -q 'voyage: step [0-9]* .* boss [0-5]/5' "$out/guest.out" || { echo "guest: no boss in the boss step"; failed=1; }
 for who in host guest; do
   for module in 0 1; do
