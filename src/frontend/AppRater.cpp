@@ -5,8 +5,11 @@
 #include <ctime>
 
 #include "core/SoundManager.h"
+#include "frontend/LocalizationNotice.h"
+#include "frontend/PageSettings.h"
 #include "platform/engine/Application.h"
 #include "platform/storage/PlayerPrefs.h"
+#include "platform/ui/Text.h"
 
 namespace spacetd {
 
@@ -53,6 +56,7 @@ void AppRater::Reset() {
 
 void AppRater::Awake() {
   if (engine::GameObject* window = rateUsWindow.Get(); window && window->activeSelf()) window->SetActive(false);
+  if (engine::Text* answer = answerText.Get()) answer->gameObject()->SetActive(false);
   IsOpened = false;
   if (initialized) return;
   initialized = true;
@@ -91,14 +95,25 @@ void AppRater::ButLater() {
 }
 
 void AppRater::ButRateNow() {
+  const std::string& page = PageSettings::Current().storePage;
+  if (page.empty()) {
+    // Nothing to rate on: the player is told, and may still choose later or no.
+    SoundManager::GetInstance()->PlayNegative();
+    if (engine::Text* answer = answerText.Get()) {
+      answer->text = LocalizationNotice::Text(&LanguageProfileNotices::txtPageNotSet);
+      answer->gameObject()->SetActive(true);
+    }
+    return;
+  }
   PlayerPrefs::SetInt(kRated, 1);
-  engine::Application::OpenURL(std::string(kStorePage) + engine::Application::identifier);
+  engine::Application::OpenURL(page);
   CloseWindow();
 }
 
 void AppRater::CloseWindow() {
   SoundManager::GetInstance()->PlayButtonClick();
   if (engine::GameObject* window = rateUsWindow.Get()) window->SetActive(false);
+  if (engine::Text* answer = answerText.Get()) answer->gameObject()->SetActive(false);
   OnClose.Invoke();
   IsOpened = false;
 }

@@ -1,6 +1,8 @@
 // AppRater: the rate prompt of the main menu. Each run counts one launch; the prompt shows once
 // enough launches have come and enough days have passed since the waiting period began, unless
-// the player rated the game or said no. "Later" starts a new waiting period.
+// the player rated the game or said no. "Later" starts a new waiting period. "Rate now" opens the
+// game's page in the app store, a deployment setting (PageSettings); without one it says so and
+// the prompt stays.
 #pragma once
 #include <string>
 
@@ -8,6 +10,10 @@
 #include "platform/engine/Event.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"
+
+namespace engine {
+class Text;
+}
 
 namespace spacetd {
 
@@ -21,10 +27,9 @@ class AppRater : public engine::Component {
   static constexpr const char* kLaunchPopup = "launch_popup";
   static constexpr const char* kRated = "rated";
   static constexpr const char* kNoRate = "no_rate";
-  /// The store's page of an application, followed by its identifier.
-  static constexpr const char* kStorePage = "https://play.google.com/store/apps/details?id=";
-
   engine::Ref<engine::GameObject> rateUsWindow;
+  /// The prompt's answer line: why a page did not open.
+  engine::Ref<engine::Text> answerText;
   bool forceToPopup = false;
   int daysToPopup = 3;
   int launchesToPopup = 7;

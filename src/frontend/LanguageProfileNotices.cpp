@@ -16,6 +16,7 @@ const ProfileFieldList<LanguageProfileNotices>& LanguageProfileNotices::TextFiel
       {"txtPageOpening", &LanguageProfileNotices::txtPageOpening},
       {"txtPageNotOpened", &LanguageProfileNotices::txtPageNotOpened},
       {"txtOptOutFailed", &LanguageProfileNotices::txtOptOutFailed},
+      {"txtPageNotSet", &LanguageProfileNotices::txtPageNotSet},
       {"txtOfflineReason", &LanguageProfileNotices::txtOfflineReason},
       {"butRetry", &LanguageProfileNotices::butRetry},
       {"tabCampaign", &LanguageProfileNotices::tabCampaign},

@@ -23,6 +23,7 @@ class LanguageProfileNotices {
   std::string txtPageOpening = "Opening in your web browser: {0}";
   std::string txtPageNotOpened = "This page cannot be opened here.";
   std::string txtOptOutFailed = "The opt-out page cannot be opened now. Please try again later.";
+  std::string txtPageNotSet = "This page is not set in this copy of the game.";
   std::string txtOfflineReason = "No multiplayer server answered: you play offline. Check the connection and retry.";
   std::string butRetry = "Retry";
   std::string tabCampaign = "Campaign";

@@ -2,10 +2,10 @@
 #include "frontend/SecurityWindow.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "core/SoundManager.h"
 #include "frontend/LocalizationNotice.h"
+#include "frontend/PageSettings.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -16,18 +16,14 @@
 namespace spacetd {
 
 bool SecurityWindow::IsTrusted(const std::string& url, const std::vector<std::string>& hosts) {
-  if (!engine::Application::IsWebUrl(url)) return false;
-  size_t start = url.find("://") + 3;
-  size_t end = url.find_first_of("/?#", start);
-  std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
-  // A user part ("trusted.org@elsewhere") or a port would make the host read differently.
-  if (authority.find('@') != std::string::npos) return false;
-  std::string host = authority.substr(0, authority.find(':'));
-  std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return std::tolower(c); });
-  return std::find(hosts.begin(), hosts.end(), host) != hosts.end();
+  const std::string host = PageSettings::HostOf(url);
+  return !host.empty() && std::find(hosts.begin(), hosts.end(), host) != hosts.end();
 }
 
 void SecurityWindow::Awake() {
+  const PageSettings& pages = PageSettings::Current();
+  if (privacyPolicyUrl.empty()) privacyPolicyUrl = pages.privacyPage;
+  if (trustedHosts.empty() && !privacyPolicyUrl.empty()) trustedHosts = {PageSettings::HostOf(privacyPolicyUrl)};
   if (engine::InputField* field = inputField.Get()) {
     field->readOnly = true;
     field->SetTextWithoutNotify(engine::Application::deviceUniqueIdentifier);
@@ -40,6 +36,10 @@ void SecurityWindow::CopyPlayerID() {
 }
 
 void SecurityWindow::ButPrivacyPolicy() {
+  if (privacyPolicyUrl.empty()) {
+    ShowLine(LocalizationNotice::Text(&LanguageProfileNotices::txtPageNotSet), true);
+    return;
+  }
   if (IsTrusted(privacyPolicyUrl, trustedHosts) && engine::Application::OpenURL(privacyPolicyUrl))
     ShowLine(LocalizationNotice::Text(&LanguageProfileNotices::txtPageOpening, privacyPolicyUrl), false);
   else

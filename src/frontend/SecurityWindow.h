@@ -1,6 +1,7 @@
 // SecurityWindow: the privacy window. It shows the player's id (which the player can copy) and
-// opens the privacy-policy page and the data opt-out page. Only web addresses on the game's own
-// hosts are opened, whatever the data-privacy service answers.
+// opens the privacy-policy page and the data opt-out page. The privacy page is a deployment
+// setting (PageSettings); without it the button says the page is not set. Only web addresses on
+// the game's own hosts (the privacy page's) are opened, whatever the data-privacy service answers.
 #pragma once
 #include <functional>
 #include <string>
@@ -25,9 +26,10 @@ class SecurityWindow : public engine::Component {
   engine::Ref<engine::GameObject> butOptOut;
   /// Answers the two page buttons: the page being opened, or why it is not.
   engine::Ref<engine::Text> errorText;
-  std::string privacyPolicyUrl = "https://spacetd.example.org/privacy";
-  /// Hosts whose pages the window may open.
-  std::vector<std::string> trustedHosts = {"spacetd.example.org"};
+  /// The privacy-policy page; when the window is created, the one of this run's page settings.
+  std::string privacyPolicyUrl;
+  /// Hosts whose pages the window may open; when the window is created, the privacy page's.
+  std::vector<std::string> trustedHosts;
 
   /// The data-privacy service: asked for the opt-out page, it answers with one of the two
   /// callbacks. None configured answers with a failure.

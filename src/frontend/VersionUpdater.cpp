@@ -7,9 +7,12 @@
 #include "core/SoundManager.h"
 #include "frontend/AppRater.h"
 #include "frontend/LocalizationMenuText.h"
+#include "frontend/LocalizationNotice.h"
 #include "frontend/MenuController.h"
+#include "frontend/PageSettings.h"
 #include "platform/engine/Application.h"
 #include "platform/storage/PlayerPrefs.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 
 namespace spacetd {
@@ -99,6 +102,7 @@ void VersionUpdater::Popup() {
     addedListener = false;
   }
   if (MenuController* controller = menu.Get()) controller->CloseWindows();
+  if (engine::Text* answer = answerText.Get()) answer->gameObject()->SetActive(false);
   if (engine::GameObject* window = popupWindow.Get()) window->SetActive(true);
 }
 
@@ -108,8 +112,17 @@ void VersionUpdater::ClickClose() {
 }
 
 void VersionUpdater::ClickUpdate() {
+  const std::string& page = PageSettings::Current().storePage;
+  if (page.empty()) {
+    SoundManager::GetInstance()->PlayNegative();
+    if (engine::Text* answer = answerText.Get()) {
+      answer->text = LocalizationNotice::Text(&LanguageProfileNotices::txtPageNotSet);
+      answer->gameObject()->SetActive(true);
+    }
+    return;
+  }
   ClickClose();
-  engine::Application::OpenURL(std::string(AppRater::kStorePage) + engine::Application::identifier);
+  engine::Application::OpenURL(page);
 }
 
 void VersionUpdater::SaveToggle() {

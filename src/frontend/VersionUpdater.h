@@ -1,6 +1,7 @@
 // VersionUpdater: the new-version notice. When the leaderboard client reports a published
 // version newer than the installed one, the menu shows a marker and, unless the player asked not
-// to be told, pops the notice up (after the rate prompt when that is showing).
+// to be told, pops the notice up (after the rate prompt when that is showing). Update opens the
+// game's page in the app store, a deployment setting (PageSettings); without one it says so.
 #pragma once
 #include <string>
 
@@ -10,8 +11,9 @@
 #include "platform/engine/Ref.h"
 
 namespace engine {
+class Text;
 class Toggle;
-}
+}  // namespace engine
 
 namespace spacetd {
 
@@ -25,6 +27,8 @@ class VersionUpdater : public engine::Component {
   engine::Ref<engine::GameObject> popupWindow;
   engine::Ref<engine::Toggle> toggleNoPopup;
   engine::Ref<engine::GameObject> newVersion;
+  /// The notice's answer line: why the store page did not open.
+  engine::Ref<engine::Text> answerText;
   engine::Ref<MenuController> menu;
   bool addedListener = false;
 

@@ -644,6 +644,11 @@ AppRater* BuildRateUs(const MenuParts& parts, engine::GameObject* services) {
     auto action = choice.action;
     button->onClick.Subscribe([ref, action] { if (AppRater* r = ref.Get()) (r->*action)(); });
   }
+  // Under the buttons: why the store page did not open.
+  engine::Text* answer = Label(window, "Answer", "", {580, 30}, {0, -148}, 18);
+  answer->color = engine::Color(1, 0.5f, 0.45f, 1);
+  answer->gameObject()->SetActive(false);
+  rater->answerText = answer;
   return rater;
 }
 
@@ -675,6 +680,10 @@ VersionUpdater* BuildUpdate(const MenuParts& parts, engine::GameObject* services
   engine::Button* close = MakeButton(window, "Close", "Close", {220, 54}, {120, -115});
   MenuLabel(close, ELabelMenu::butClose);
   close->onClick.Subscribe([ref] { if (VersionUpdater* u = ref.Get()) u->ClickClose(); });
+  engine::Text* answer = Label(window, "Answer", "", {580, 26}, {0, -160}, 18);
+  answer->color = engine::Color(1, 0.5f, 0.45f, 1);
+  answer->gameObject()->SetActive(false);
+  updater->answerText = answer;
   return updater;
 }
 

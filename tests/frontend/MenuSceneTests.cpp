@@ -2,6 +2,8 @@
 // a new campaign goes through the loading screen into round 1, and saves made in a running game
 // come back from the load window after a restart with everything the game had.
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "core/CombatFixture.h"
 #include "campaign2/Campaign2.h"
@@ -13,6 +15,7 @@
 #include "frontend/LanguageManager.h"
 #include "frontend/MenuController.h"
 #include "frontend/MenuLoader.h"
+#include "frontend/PageSettings.h"
 #include "frontend/SettingsFlat.h"
 #include "frontend/VersionUpdater.h"
 #include "platform/storage/PlayerPrefs.h"
@@ -46,6 +49,7 @@ class MenuSceneTest : public CombatTest {
     DarkLoader::Reset();
     AppRater::Reset();
     VersionUpdater::Reset();
+    PageSettings::Reset();
     SaveSystem2::Reset();
     engine::Resources::SetRoot(SPACETD_SOURCE_DIR "/assets");
     RegisterScenes();
@@ -92,6 +96,45 @@ TEST_F(MenuSceneTest, TheGameStartsAtTheMainMenuInTheChosenLanguage) {
   EXPECT_EQ(LanguageManager::currentLang, LanguageManager::kRussian);
   EXPECT_EQ(engine::UITest::TextOf("Menu/Main/NewGame"), "НОВАЯ ИГРА");
   EXPECT_NE(engine::UITest::TextOf("Menu/Languages/Title"), "Language");
+}
+
+// A copy of the game without pages.json: the privacy button and the rate prompt's Rate now say,
+// in each of the four languages, that the page is not set, and nothing is opened or stored.
+TEST_F(MenuSceneTest, WithoutPageSettingsThePageButtonsSayThePageIsNotSet) {
+  std::vector<std::string> opened;
+  engine::Application::urlOpener = [&](const std::string& url) { opened.push_back(url); };
+  // The seventh launch, long after the first: the rate prompt is due.
+  engine::PlayerPrefs::SetString("first_day", "2020-01-01");
+  engine::PlayerPrefs::SetInt("launch_count", 6);
+  ASSERT_TRUE(engine::SceneManager::LoadScene(kMenuSceneIndex));
+  Frames(2);
+  ASSERT_TRUE(engine::UITest::IsVisible("Menu/RateUs"));
+  const struct {
+    const char* button;
+    const char* line;
+  } languages[] = {{"English", "This page is not set in this copy of the game."},
+                   {"Russian", "Адрес этой страницы не задан в этой копии игры."},
+                   {"German", "Die Adresse dieser Seite ist in dieser Kopie des Spiels nicht eingestellt."},
+                   {"Italian", "L'indirizzo di questa pagina non è impostato in questa copia del gioco."}};
+  for (const auto& language : languages) {
+    SCOPED_TRACE(language.button);
+    Tap(std::string("Menu/Languages/") + language.button);
+    Tap("Menu/RateUs/RateNow");
+    EXPECT_EQ(engine::UITest::TextOf("Menu/RateUs/Answer"), language.line);
+    EXPECT_TRUE(engine::UITest::IsVisible("Menu/RateUs/Answer"));
+    EXPECT_TRUE(engine::UITest::IsVisible("Menu/RateUs"));
+  }
+  EXPECT_FALSE(engine::PlayerPrefs::HasKey("rated"));
+  Tap("Menu/RateUs/Later");
+  Tap("Menu/Main/Privacy");
+  for (const auto& language : languages) {
+    SCOPED_TRACE(language.button);
+    Tap(std::string("Menu/Languages/") + language.button);
+    Tap("Menu/Privacy/PrivacyPolicy");
+    EXPECT_EQ(engine::UITest::TextOf("Menu/Privacy/Error"), language.line);
+  }
+  EXPECT_TRUE(opened.empty());
+  engine::Application::urlOpener = nullptr;
 }
 
 TEST_F(MenuSceneTest, ANewCampaignStartsRoundOneWithTheNickname) {

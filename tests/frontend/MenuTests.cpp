@@ -2,7 +2,9 @@
 // row titles, the rate prompt, the new-version notice, wiki locks, the back key, the camera
 // glide and the background waves.
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "FrontendFixture.h"
 #include "frontend/AppRater.h"
@@ -14,6 +16,7 @@
 #include "frontend/MenuController.h"
 #include "frontend/MenuSpawner.h"
 #include "frontend/NicknameInput.h"
+#include "frontend/PageSettings.h"
 #include "frontend/QuitHandler.h"
 #include "frontend/SaveItem.h"
 #include "frontend/ScriptableWiki.h"
@@ -41,11 +44,13 @@ class MenuTest : public FrontendTest {
     AppRater::Reset();
     VersionUpdater::Reset();
     LanguageManager::Reset();
+    PageSettings::Reset();
   }
   void TearDown() override {
     AppRater::Reset();
     VersionUpdater::Reset();
     LanguageManager::Reset();
+    PageSettings::Reset();
     engine::Application::version = savedVersion;
     FrontendTest::TearDown();
   }
@@ -291,6 +296,7 @@ TEST_F(RatePromptTest, LaterWaitsSevenMoreLaunchesAndThreeMoreDays) {
 }
 
 TEST_F(RatePromptTest, ARatedGameAsksAgainOnlyWhenForced) {
+  PageSettings::Set(PageSettings{"https://store.example.net/app?id=net.example.spacetd", ""});
   Launch("2026-01-01");
   rater->ButRateNow();
   EXPECT_EQ(engine::PlayerPrefs::GetInt("rated"), 1);
@@ -386,6 +392,162 @@ TEST_F(MenuTest, OnlyTheGamesOwnWebPagesOpen) {
                {"javascript:alert(1)", false},
                {"https://evil.net/spacetd.example.org", false}};
   for (const Case& c : cases) EXPECT_EQ(SecurityWindow::IsTrusted(c.url, hosts), c.opens) << c.url;
+}
+
+// [SECTION] Page settings
+
+// pages.json as a publisher may write it, or get wrong: each page is taken only as a web address
+// the browser gets as one argument; whatever else is in the file, the other page stands.
+TEST_F(MenuTest, PageSettingsTakeOnlyWebAddresses) {
+  const std::string store = "https://store.example.net/app?id=net.example.spacetd";
+  const std::string privacy = "https://spacetd.example.net/privacy";
+  struct Case {
+    const char* what;
+    std::string file;  // empty: no file at all
+    bool read;
+    std::string storePage, privacyPage;
+  } cases[] = {
+      {"both pages", R"({"storePage": ")" + store + R"(", "privacyPage": ")" + privacy + R"("})", true, store, privacy},
+      {"no file", "", false, "", ""},
+      {"not JSON", "storePage=" + store, false, "", ""},
+      {"a list, not an object", R"(["storePage"])", false, "", ""},
+      {"an empty object", "{}", true, "", ""},
+      {"a script address", R"x({"storePage": "javascript:alert(1)", "privacyPage": ")x" + privacy + R"("})", true, "", privacy},
+      {"a local file", R"({"privacyPage": "file:///etc/passwd", "storePage": ")" + store + R"("})", true, store, ""},
+      {"a blank inside", R"({"privacyPage": "https://spacetd.example.net/pri vacy"})", true, "", ""},
+      {"a line break inside", R"({"privacyPage": "https://spacetd.example.net/\nprivacy"})", true, "", ""},
+      {"a number", R"({"storePage": 42, "privacyPage": ")" + privacy + R"("})", true, "", privacy},
+      {"no host", R"({"storePage": "https:///app"})", true, "", ""},
+      {"a user part", R"({"privacyPage": "https://spacetd.example.net@evil.example/"})", true, "", ""},
+      {"too long", R"({"storePage": "https://store.example.net/)" + std::string(2100, 'a') + R"("})", true, "", ""},
+  };
+  const std::string path = File(PageSettings::kFileName);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(path);
+    if (!c.file.empty()) ASSERT_TRUE(engine::AtomicFile::Write(path, c.file));
+    std::string error;
+    std::optional<PageSettings> read = PageSettings::ReadFile(path, error);
+    ASSERT_EQ(read.has_value(), c.read) << error;
+    if (!read) {
+      EXPECT_FALSE(error.empty());
+      continue;
+    }
+    EXPECT_EQ(read->storePage, c.storePage);
+    EXPECT_EQ(read->privacyPage, c.privacyPage);
+  }
+}
+
+// The three page buttons of the menu, with and without their page set: each opens exactly its
+// page, or says in the player's language that the page is not set and opens nothing.
+class PageButtonsTest : public MenuTest {
+ protected:
+  void SetUp() override {
+    MenuTest::SetUp();
+    engine::Application::urlOpener = [this](const std::string& url) { opened.push_back(url); };
+  }
+  void TearDown() override {
+    engine::Application::urlOpener = nullptr;
+    MenuTest::TearDown();
+  }
+  static engine::Text* AnswerLine(engine::GameObject* parent) {
+    engine::Text* text = engine::UIFactory::CreateText(parent, "Answer", "");
+    text->gameObject()->SetActive(false);
+    return text;
+  }
+  static bool Shows(engine::Text* text, const std::string& line) { return text->gameObject()->activeSelf() && text->text == line; }
+  std::vector<std::string> opened;
+  const std::string store = "https://store.example.net/app?id=net.example.spacetd";
+  const std::string privacy = "https://spacetd.example.net/privacy";
+};
+
+TEST_F(PageButtonsTest, RateNowWithoutAStorePageSaysSoAndKeepsThePrompt) {
+  PageSettings::Set(PageSettings{});
+  engine::GameObject* owner = engine::GameObject::Create("Rater");
+  owner->SetActive(false);
+  engine::GameObject* window = engine::GameObject::Create("RateUs");
+  auto* rater = owner->AddComponent<AppRater>();
+  rater->rateUsWindow = window;
+  rater->answerText = AnswerLine(window);
+  rater->forceToPopup = true;
+  owner->SetActive(true);
+  ASSERT_TRUE(window->activeSelf());
+  rater->ButRateNow();
+  EXPECT_TRUE(Shows(rater->answerText.Get(), "This page is not set in this copy of the game."));
+  EXPECT_TRUE(window->activeSelf()) << "the player may still choose later or no";
+  EXPECT_TRUE(AppRater::IsOpened);
+  EXPECT_FALSE(engine::PlayerPrefs::HasKey("rated")) << "nothing was rated";
+  EXPECT_TRUE(opened.empty());
+  // With the page set the same button rates, opens the page and closes the prompt.
+  PageSettings::Set(PageSettings{store, ""});
+  rater->ButRateNow();
+  EXPECT_EQ(opened, std::vector<std::string>{store});
+  EXPECT_EQ(engine::PlayerPrefs::GetInt("rated"), 1);
+  EXPECT_FALSE(window->activeSelf());
+  EXPECT_FALSE(rater->answerText.Get()->gameObject()->activeSelf());
+}
+
+TEST_F(PageButtonsTest, UpdateWithoutAStorePageSaysSoAndKeepsTheNotice) {
+  engine::Application::version = "1.0";
+  engine::GameObject* owner = engine::GameObject::Create("Updater");
+  owner->SetActive(false);
+  engine::GameObject* popup = engine::GameObject::Create("Notice");
+  auto* updater = owner->AddComponent<VersionUpdater>();
+  updater->popupWindow = popup;
+  updater->answerText = AnswerLine(popup);
+  owner->SetActive(true);
+  PageSettings::Set(PageSettings{"", privacy});
+  updater->OnGetVersion("1.1");
+  ASSERT_TRUE(popup->activeSelf());
+  updater->ClickUpdate();
+  EXPECT_TRUE(Shows(updater->answerText.Get(), "This page is not set in this copy of the game."));
+  EXPECT_TRUE(popup->activeSelf());
+  EXPECT_TRUE(opened.empty()) << "the privacy page is no store page";
+  // Opened again from the marker, the notice starts without the old answer.
+  updater->ClickClose();
+  updater->InitWindow();
+  EXPECT_FALSE(updater->answerText.Get()->gameObject()->activeSelf());
+  PageSettings::Set(PageSettings{store, privacy});
+  updater->ClickUpdate();
+  EXPECT_EQ(opened, std::vector<std::string>{store});
+  EXPECT_FALSE(popup->activeSelf());
+}
+
+TEST_F(PageButtonsTest, ThePrivacyButtonOpensThePrivacyPageOfTheSettingsOnly) {
+  struct Case {
+    const char* what;
+    PageSettings pages;
+    std::vector<std::string> opens;
+    std::string line;
+  } cases[] = {
+      {"no page", PageSettings{}, {}, "This page is not set in this copy of the game."},
+      {"a store page only", PageSettings{store, ""}, {}, "This page is not set in this copy of the game."},
+      {"its page", PageSettings{store, privacy}, {privacy}, "Opening in your web browser: " + privacy},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    opened.clear();
+    PageSettings::Set(c.pages);
+    engine::GameObject* window = engine::GameObject::Create("Privacy");
+    window->SetActive(false);
+    auto* security = window->AddComponent<SecurityWindow>();
+    security->errorText = AnswerLine(window);
+    window->SetActive(true);
+    security->ButPrivacyPolicy();
+    EXPECT_EQ(opened, c.opens);
+    EXPECT_TRUE(Shows(security->errorText.Get(), c.line)) << security->errorText.Get()->text;
+  }
+}
+
+TEST_F(PageButtonsTest, TheOptOutAnswerOpensOnlyOnThePrivacyPagesHost) {
+  PageSettings::Set(PageSettings{store, privacy});
+  engine::GameObject* window = engine::GameObject::Create("Privacy");
+  auto* security = window->AddComponent<SecurityWindow>();
+  security->errorText = AnswerLine(window);
+  security->OnURLReceived("https://store.example.net/optout");
+  EXPECT_TRUE(opened.empty()) << "the store is not the game's own host";
+  security->OnURLReceived("https://spacetd.example.net/optout?id=7");
+  EXPECT_EQ(opened, std::vector<std::string>{"https://spacetd.example.net/optout?id=7"});
 }
 
 // [SECTION] Wiki
