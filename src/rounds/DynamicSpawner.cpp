@@ -423,6 +423,7 @@ engine::Routine DynamicSpawner::RoundRoutine() {
     PlayerController::RoundCrystals = PlayerController::Crystals;
     PlayerController::RoundStartTime = engine::Time::time();
     killsAtRoundStart_ = PlayerController::ShipsDestroyed;
+    scoresAtRoundStart_ = PlayerController::Scores;
     {
       std::lock_guard<std::mutex> lock(lockObj_);
       totalEnemyHealth = currentPoints = 0;
@@ -489,8 +490,10 @@ void DynamicSpawner::SetRoundFinished() {
   const float seconds = engine::Time::time() - PlayerController::RoundStartTime;
   // The round joins this device's records of the difficulty (a file that cannot be written is
   // logged there and the run goes on).
+  // Survival kills pay their score straight into the total, so the round's score is what the
+  // total gained since the round began.
   auto stat = std::make_shared<RoundStat>(PlayerController::ShipsDestroyed - killsAtRoundStart_, PlayerController::Accuracy(),
-                                          seconds, PlayerController::RoundScores);
+                                          seconds, PlayerController::Scores - scoresAtRoundStart_);
   LevelStatsManager::UpdateSurviveRound(profIndex, WaveSpawner::roundIndex, stat);
   realDPS = seconds > 0 ? totalEnemyHealth / seconds : 0;
   if (!std::isfinite(realDPS)) realDPS = 0;

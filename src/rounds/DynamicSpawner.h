@@ -213,6 +213,7 @@ class DynamicSpawner : public RoundDirector {
   float budget_ = 0;
   int wavesThisRound_ = 0, shipsThisRound_ = 0;
   int killsAtRoundStart_ = 0;
+  int scoresAtRoundStart_ = 0;
   bool running_ = false;
 };
 

@@ -326,6 +326,17 @@ void PrintRecords(std::ostream& out) {
           << (entry->last == entry->myBest && entry->last == entry->best ? " (one record)" : "") << ";";
     }
   }
+  // Survival rounds, by the difficulty's place in the list (0 Easy, 1 Medium, 2 Hard).
+  for (size_t difficulty = 0; difficulty < stats->surviveList.size(); ++difficulty) {
+    if (!stats->surviveList[difficulty]) continue;
+    const auto& rounds = stats->surviveList[difficulty]->roundList;
+    for (size_t round = 0; round < rounds.size(); ++round) {
+      const RoundStats* entry = rounds[round].get();
+      if (!entry || !entry->last) continue;
+      out << " survival " << difficulty << " round " << round + 1 << ": last " << entry->last->score << ", killed "
+          << entry->last->killed << ";";
+    }
+  }
   out << "\n";
 }
 

@@ -14,7 +14,7 @@ spacetd_checked_test(spacetd_survival_three_rounds
   COMMAND $<TARGET_FILE:spacetd> --headless --scene 0 --script ${CMAKE_SOURCE_DIR}/assets/Battle/SurvivalScript.txt
           --data-dir ${CMAKE_BINARY_DIR}/test-data/survival-script
   ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets"
-  PASS "round 1: budget 12.00 .*round 2: .*round 3: ")
+  PASS "round 1: budget 12.00 .*round 2: .*round 3: .*stats.bin: survival 0 round 1: last [1-9][0-9]*, killed [1-9][0-9]*; survival 0 round 2: last [1-9][0-9]*, killed [1-9][0-9]*; survival 0 round 3: last [1-9]")
 spacetd_checked_test(spacetd_house_advert_gold_buff
   COMMAND $<TARGET_FILE:spacetd> --headless --scene 0 --script ${CMAKE_SOURCE_DIR}/assets/Battle/AdvertScript.txt
           --data-dir ${CMAKE_BINARY_DIR}/test-data/advert-script

@@ -123,6 +123,46 @@ TEST_F(TasksStoryTest, TheBadgeCountsCollectableTasksAndTheRowPaysOnce) {
   for (ScriptableTask* task : manager->listTasks) task->InitParams(0, 0, 0);
 }
 
+// Kills fill tasks during a campaign round while the badge is not told (only survival polls it):
+// closing the results brings it up to date, and so does opening the tasks window, each without
+// anything else refreshing it.
+TEST_F(TasksStoryTest, TheBadgeCatchesUpWhenTheResultsCloseAndWhenTheTasksWindowOpens) {
+  for (ScriptableTask* task : TaskManager::GetInstance()->listTasks) task->InitParams(0, 0, 0);
+  ASSERT_TRUE(engine::SceneManager::LoadScene(kBattleSceneIndex));  // a scene that starts on them
+  context.RunFrames(2);
+  TaskManager* manager = TaskManager::GetInstance();
+  ScriptableTask* fighters = nullptr;
+  ScriptableTask* cruisers = nullptr;
+  for (ScriptableTask* task : manager->listTasks) {
+    if (task->name == "DestroyFighters") fighters = task;
+    if (task->name == "DestroyCruisers") cruisers = task;
+  }
+  ASSERT_TRUE(fighters && cruisers);
+  ASSERT_FALSE(manager->textImage->activeSelf());
+  fighters->InitParams(fighters->MaxValue - 1, 0, 0);  // one fighter short of its goal
+  std::vector<std::unique_ptr<LevelProfile>> levels;
+  levels.push_back(MakeLevel("First", 3));
+  UseLevels(std::move(levels));
+  CloseStory();
+  Tap("Hud/Start");
+  ASSERT_TRUE(PlayUntilResults());
+  ASSERT_TRUE(fighters->IsCompleted());
+  EXPECT_FALSE(manager->textImage->activeSelf()) << "nothing told the badge during the round";
+  Tap("Hud/Results/Collect");
+  ASSERT_FALSE(ResultsShown());
+  EXPECT_TRUE(manager->textImage->activeSelf());
+  EXPECT_EQ(manager->textActStates->text, "1");
+  // A cruiser shot down between rounds fills the second task; the tasks window shows two.
+  cruisers->InitParams(cruisers->MaxValue - 1, 0, 0);
+  SpaceShip::OnDeath.Invoke(EOwner::Cruiser, EOwner::Player);
+  ASSERT_TRUE(cruisers->IsCompleted());
+  EXPECT_EQ(manager->textActStates->text, "1");
+  Tap("Hud/Tasks");
+  ASSERT_TRUE(engine::UIPath::Find("Hud/TasksWindow")->activeInHierarchy());
+  EXPECT_EQ(manager->textActStates->text, "2");
+  for (ScriptableTask* task : manager->listTasks) task->InitParams(0, 0, 0);
+}
+
 NewShipEvent FrigateEvent() {
   NewShipEvent event;
   event.name = "Frigates";
