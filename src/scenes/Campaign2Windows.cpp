@@ -44,6 +44,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UIFactory.h"
 #include "rounds/HeatSlider.h"
+#include "scenes/HandedHud.h"
 #include "frontend/SettingsFlat.h"
 #include "platform/physics/Physics.h"
 #include "core/ZTurretSystem.h"
@@ -789,6 +790,8 @@ void BuildCampaign2Windows(Campaign2& campaign, engine::GameObject* hudRoot, Scr
     markers->SetLocalScale(engine::Vector3(0, 0, 0));
   }
   AddSaveWindow(*BuildPauseMenu(true));
+  // In the corner over the editing column, shown by Show FPS.
+  BuildFrameCounter(hudRoot, {0, 1}, {90, -30});
 }
 
 // [SECTION] Script commands

@@ -7,6 +7,7 @@
 
 #include "core/TurretLibrary.h"
 #include "frontend/LanguageManager.h"
+#include "frontend/SettingsFPS.h"
 #include "host/ScriptRunner.h"
 #include "leaderboards/DreamloScores.h"
 #include "multiplayer/GameOverWindow.h"
@@ -153,6 +154,8 @@ void BuildButtons(engine::GameObject* canvas, NetController& controller) {
   engine::Text* lag = Caption(bar, "Lag", "", {320, 30}, {0, 0}, 20, engine::ETextAnchor::UpperLeft);
   PlaceAt(lag->gameObject(), {175, -24}, {0, 1});
   bar->AddComponent<LagDisplay>()->text = lag;
+  // The line with the frame rate follows Show FPS.
+  lag->gameObject()->AddComponent<SettingsFPS>();
   engine::Text* clock = Caption(bar, "Clock", "00:00", {140, 36}, {0, 0}, 26, engine::ETextAnchor::UpperRight);
   PlaceAt(clock->gameObject(), {-90, -24}, {1, 1});
   bar->AddComponent<TimerUI>()->textTimer = clock;

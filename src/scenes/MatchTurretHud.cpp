@@ -38,6 +38,7 @@
 #include "platform/ui/UIFactory.h"
 #include "rounds/AttributeUI.h"
 #include "rounds/HeatSlider.h"
+#include "scenes/HandedHud.h"
 #include "rounds/InventoryWindow.h"
 #include "platform/engine/World.h"
 #include "rounds/PlayerController.h"
@@ -373,6 +374,8 @@ void BuildMatchTurretHud(LobbyManager& hub, NetController& controller, engine::G
     if (engine::Transform* found = canvas->transform().Find(layer)) controller.listAlwaysHide.push_back(found->gameObject());
   engine::Button* fire = BuildFireButton(canvas);
   HeatSlider* heat = BuildHeatBar(canvas);
+  // Laid out for the left hand like the battle's; the settings take them across.
+  BuildHandedControls(canvas, {fire->gameObject(), heat->gameObject()}, true);
   controller.heatSlider = heat;
   controller.listAlwaysHide.push_back(fire->gameObject());
   controller.listAlwaysHide.push_back(heat->gameObject());
