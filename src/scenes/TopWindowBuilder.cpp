@@ -13,6 +13,7 @@
 #include "multiplayer/ScriptableNetMode.h"
 #include "platform/ui/HorizontalLayoutGroup.h"
 #include "leaderboards/DreamloScores.h"
+#include "leaderboards/DreamloSettings.h"
 #include "leaderboards/Top100Item.h"
 #include "scenes/Top100Window.h"
 #include "platform/engine/GameObject.h"
@@ -42,6 +43,19 @@ constexpr float kRowHeight = 40;
 
 // The co-op voyage's board titles its list with the mode's name.
 const ScriptableNetMode kCoopMode{ELobbyMode::RuzeRidiva, "Co-op voyage"};
+
+// The menu's window opened before any tab was chosen shows a board at once: the campaign's where
+// a board service is set, else the one packaged with the game, which needs none.
+class DefaultTopTab : public engine::Component {
+  ENGINE_COMPONENT(DefaultTopTab)
+ public:
+  engine::Ref<Top100Window> window;
+  void OnEnable() override {
+    Top100Window* top = window.Get();
+    if (!top || !top->showAllModes || top->selectedMode != EGameModes::None) return;
+    top->ShowMode2(DreamloSettings::Current().online() ? EGameModes::Campaign : EGameModes::Demo2);
+  }
+};
 
 engine::Text* Label(engine::GameObject* parent, const std::string& name, const std::string& text, engine::Vector2 size,
                     engine::Vector2 position, int fontSize, engine::ETextAnchor align) {
@@ -112,6 +126,8 @@ PlayerScoreUI* ShipRowTemplate(engine::GameObject* parent) {
   item->textAccuracy = top(Label(row, "Accuracy", "", {160, 36}, {40, 0}, 20, left));
   item->textKills = top(Label(row, "Kills", "", {110, 36}, {220, 0}, 20, left));
   item->textScores = top(Label(row, "Score", "", {160, 36}, {450, 0}, 22, right));
+  // The row writes its icons as inline sprites (the nickname it escapes itself).
+  for (engine::Text* text : {item->textAccuracy.Get(), item->textKills.Get(), item->textScores.Get()}) text->supportRichText = true;
   engine::Image* arrow = engine::UIFactory::CreateImage(row, "Arrow", {18, 18}, "InlineSprites/up");
   arrow->raycastTarget = false;
   auto* arrowRect = engine::RectTransform::Of(arrow->gameObject());
@@ -321,6 +337,8 @@ Top100Window* BuildTopWindow(engine::GameObject* canvas, DreamloScores* client) 
   });
 
   BuildList(window, top, {1120, 470}, {0, -15});
+  // After the window's own enabling, which puts it in the loading look.
+  window->AddComponent<DefaultTopTab>()->window = top;
   return top;
 }
 

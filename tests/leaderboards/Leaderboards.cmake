@@ -18,9 +18,10 @@ if(TARGET spacetd-boards)
     FAIL "Unsupported player identifier|a write code was logged")
 endif()
 
-# RATINGS offline: the online boards' tabs fail, the Demo tab lists the board packaged with the game.
+# RATINGS offline: it opens on the board packaged with the game; the online boards' tabs fail, the
+# Demo tab lists the packaged board.
 spacetd_checked_test(spacetd_headless_offline_ratings
   COMMAND spacetd --headless --scene 0 --script ${CMAKE_SOURCE_DIR}/tests/leaderboards/OfflineRatings.txt
           --data-dir ${CMAKE_BINARY_DIR}/test-data/offline-ratings
   ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets"
-  PASS "Top100/Loading: active=yes.*Loading/Text: active=no.*Content: active=no.*Content: active=yes.*ShipRow1/Name: Vega.*ShipRow2/Name: Orion.*ShipRow3/Name: Lyra")
+  PASS "List/Viewport/Content: active=yes[^\n]*\n[^\n]*ShipRow1/Name: Vega\n.*Top100/Loading: active=yes.*Loading/Text: active=no.*Content: active=no.*Content: active=yes.*ShipRow1/Name: Vega.*ShipRow2/Name: Orion.*ShipRow3/Name: Lyra")

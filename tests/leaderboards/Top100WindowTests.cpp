@@ -55,7 +55,7 @@ TEST_F(Top100Test, EveryMenuTabShowsItsBoardTitledWithTheLocalPlayersRowHighligh
   boards->Reply("/lb/pubAurora/pipe", "m100_7_d0|900|3|80_20_Crew_One\nm100_7_me1|800|2|70_10_Me\n");
   boards->Reply("/lb/pubC2/pipe", "a100_100_me1|900|7|50_5_ab_1_AnyName\na100_100_d2|800|6|50_5_ab_1_Other\n");
   Top100Window* top = Open(true);
-  EXPECT_EQ(top->look(), Top100Window::ELook::Loading);  // waits for a tab
+  EXPECT_EQ(top->look(), Top100Window::ELook::Loading);  // the campaign's board, on its way
   static const ScriptableNetMode coop{ELobbyMode::RuzeRidiva, "Co-op voyage"};
   struct Case {
     EGameModes mode;
@@ -87,6 +87,37 @@ TEST_F(Top100Test, EveryMenuTabShowsItsBoardTitledWithTheLocalPlayersRowHighligh
   EXPECT_EQ(top->look(), Top100Window::ELook::Loaded);
   EXPECT_EQ(ShownRows(*top).size(), 3u);
   EXPECT_EQ(boards->Requests().size(), asked);
+}
+
+// Without a board service the menu's window opens on the board packaged with the game, in its
+// packaged order, each row's accuracy, kills and score led by its icon (drawn, not written out).
+TEST_F(Top100Test, OfflineTheMenuWindowOpensOnThePackagedBoardWithItsIcons) {
+  GoOffline();
+  Top100Window* top = BuildTopWindow(canvas, nullptr);  // the menu's own client, with the packaged board
+  top->gameObject()->SetActive(true);
+  EXPECT_EQ(top->selectedMode, EGameModes::Demo2);
+  EXPECT_EQ(top->look(), Top100Window::ELook::Loaded);
+  const auto rows = ShownRows(*top);
+  ASSERT_GE(rows.size(), 4u);
+  EXPECT_EQ(rows[0].first, "Vega");
+  EXPECT_EQ(rows[1].first, "Orion");
+  EXPECT_EQ(rows[3].first, "Nova");
+  const PlayerScoreUI& first = *top->listItems3[0];
+  struct Column {
+    const engine::Text* text;
+    std::string words;  // the row's text without its icon
+  } columns[] = {{first.textAccuracy.Get(), "#13 91%"}, {first.textKills.Get(), "310"}, {first.textScores.Get(), "48250"}};
+  for (const Column& column : columns) {
+    SCOPED_TRACE(column.words);
+    int icons = 0;
+    std::string words;
+    for (const engine::TextRun& run : column.text->Runs()) {
+      if (run.sprite >= 0) ++icons;
+      words += run.text;
+    }
+    EXPECT_EQ(icons, 1);
+    EXPECT_EQ(words, column.words);
+  }
 }
 
 TEST_F(Top100Test, AShorterListHidesTheRestOfTheRowsAndReusesThemLater) {
@@ -177,7 +208,9 @@ TEST_F(Top100Test, TheMenuSendsNoScoreForADifficultyLeftSelected) {
   Top100Window* top = Open(true);
   Settle();
   EXPECT_TRUE(boards->RequestsWith("/add").empty());
-  EXPECT_EQ(top->look(), Top100Window::ELook::Loading);  // waiting for a tab
+  // It opens on the campaign's board: a download, nothing sent.
+  EXPECT_EQ(top->selectedMode, EGameModes::Campaign);
+  EXPECT_EQ(boards->RequestsWith("/pipe").size(), boards->Requests().size());
 }
 
 }  // namespace
