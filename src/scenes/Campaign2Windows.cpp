@@ -777,6 +777,15 @@ void BuildCampaign2Windows(Campaign2& campaign, engine::GameObject* hudRoot, Scr
   fire->gameObject()->AddComponent<C2FireButton>();
   fire->gameObject()->SetActive(false);
   campaign.buttonFire = fire->gameObject();
+  // Laid out for the left hand like the battle's: the turret view's fire and ship-view buttons
+  // and the photo button under the left thumb, the module health list across on the right; the
+  // settings mirror them.
+  engine::Transform* health = hudRoot->transform().Find("ModulesHealth");
+  engine::Transform* photo = hudRoot->transform().Find("Photo");
+  BuildHandedControls(hudRoot,
+                      {health ? health->gameObject() : nullptr, photo ? photo->gameObject() : nullptr, back->gameObject(),
+                       fire->gameObject()},
+                      true);
   engine::Image* cursor = engine::UIFactory::CreateImage(hudRoot, "AimCursor", {36, 36}, "InlineSprites/ring");
   cursor->raycastTarget = false;
   At(cursor->gameObject(), {0.5f, 0.5f}, {0, 0});
@@ -909,7 +918,7 @@ bool TrackEnemy(const ScriptLine& line, ScriptContext& context, std::string& err
   engine::Vector2 finger(engine::Screen::width * 0.3f, engine::Screen::height * 0.5f);
   engine::InputInjector::PointerDown(0, finger);
   context.RunFrames(1);
-  std::optional<engine::Vector2> button = engine::UITest::ScreenCenter("Hud/Fire");
+  std::optional<engine::Vector2> button = engine::UITest::ScreenCenter("Hud/Controls/Fire");
   if (fire) {
     if (!button) return engine::InputInjector::PointerUp(0, finger), error = "the scene has no fire button", false;
     engine::InputInjector::PointerDown(1, *button);

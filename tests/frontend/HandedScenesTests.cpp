@@ -50,16 +50,17 @@ class HandedScenesTest : public CombatTest {
 };
 
 TEST_F(HandedScenesTest, EachGameSceneFollowsShowFpsTheSideAndTheIndent) {
-  // The fire controls stand 60 (battle: 170 from the edge to the middle of 220) and 50 (match:
-  // 150 to the middle of 200) in from the screen's edge; the indent adds 50 on that side.
+  // The fire controls stand 60 (battle: 170 from the edge to the middle of 220), 50 (match: 150
+  // to the middle of 200) and 45 (second campaign's turret view: 130 to the middle of 170) in from
+  // the screen's edge; the indent adds 50 on that side.
   struct Scene {
     int index;
     const char* counter;
-    const char* fire;  // empty: the scene has no fire control outside its turret view
+    const char* fire;
     float edge;
   } scenes[] = {{kBattleSceneIndex, "Hud/Fps", "Hud/Controls/Fire", 60},
                 {kMatchSceneIndex, "Match/Hud/Lag", "Match/Controls/Fire", 50},
-                {kCampaign2SceneIndex, "Hud/Fps", "", 0}};
+                {kCampaign2SceneIndex, "Hud/Fps", "Hud/Controls/Fire", 45}};
   struct Settings {
     bool lefthanded, indent, showFps;
   } settings[] = {{true, false, true}, {false, false, false}, {true, true, false}, {false, true, true}};
@@ -73,7 +74,6 @@ TEST_F(HandedScenesTest, EachGameSceneFollowsShowFpsTheSideAndTheIndent) {
       for (int i = 0; i < 3; ++i) engine::World::Frame(1.0 / 60.0);
       ASSERT_NE(engine::UIPath::Find(scene.counter, true), nullptr);
       EXPECT_EQ(Active(scene.counter), s.showFps);
-      if (!*scene.fire) continue;
       engine::GameObject* fire = engine::UIPath::Find(scene.fire, true);
       ASSERT_NE(fire, nullptr);
       const engine::Rect rect = engine::RectTransform::Of(fire)->GetWorldRect();
