@@ -333,6 +333,8 @@ bool MatchCommand(const ScriptLine& line, ScriptContext& context, std::string& e
     for (const ScriptableNetMode* known : engine::Resources::LoadAll<ScriptableNetMode>("Multiplayer/Modes"))
       if (static_cast<int>(known->lobbyMode) == std::atoi(a[1].c_str())) mode = known;
     if (!mode) return error = "no mode has the lobby mode " + a[1], false;
+    // The lobby offers no way to start a mode still in development, and neither does a script.
+    if (mode->inDevelopment) return error = "the mode \"" + mode->modeName.english + "\" is in development", false;
     engine::RoomOptions options = NetLoader::MakeRoomOptions(*mode, a[3] == "1");
     if (const int limit = std::atoi(a[2].c_str()); limit > 0) options.maxPlayers = static_cast<uint8_t>(std::min(limit, 255));
     client.SetPlayerProperties({{"ready", false}});

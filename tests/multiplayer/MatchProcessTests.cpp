@@ -95,7 +95,7 @@ mp wait 10 room
 
 TEST_F(MatchProcessTest, PlayersCountInScoreRejoinAndAllSeeTheSameResults) {
   auto host = Play("host", Menu("Alpha") + R"(tap Menu/Multiplayer/Lobbies/CreateLobby
-tap Menu/Multiplayer/CreateLobby/Modes/StationFight
+tap Menu/Multiplayer/CreateLobby/Modes/WarpGates3
 tap Menu/Multiplayer/CreateLobby/Create
 netwait 10 room
 netwait 30 players 2
@@ -112,13 +112,18 @@ mp score 3 30
 mp wait 60 inactive 2
 mp wait 60 active 2
 wait 2
-mp end
+warp hit gate 0 10000000
+warp hit gate 1 10000000
+warp hit gate 2 10000000
+warp hit gate 3 10000000
+warp hit gate 4 10000000
+warp sweep 90
 mp wait 10 results
 mp print
 wait 1
 )");
   auto guest = Play("guest", Menu("Bravo") + R"(netwait 30 rooms 1
-tap "Menu/Multiplayer/Lobbies/Rooms/Station fight/Join"
+tap "Menu/Multiplayer/Lobbies/Rooms/Warp gates (3)/Join"
 netwait 10 room
 tap Menu/Multiplayer/Lobby/Ready
 mp wait 20 scene 2
@@ -140,7 +145,7 @@ mp print
                                                                               << guest->Output();
 
   auto late = Play("late", Menu("Charlie") + R"(netwait 30 rooms 1
-tap "Menu/Multiplayer/Lobbies/Rooms/Station fight/Join"
+tap "Menu/Multiplayer/Lobbies/Rooms/Warp gates (3)/Join"
 mp wait 20 scene 2
 mp wait 20 started
 mp print
@@ -181,7 +186,7 @@ mp print
 }
 
 TEST_F(MatchProcessTest, OnlyTheMasterEndsAndTheHostLeavingShowsTheHostLeftView) {
-  auto host = Play("host", Connect("Alpha") + R"(mp create 3 2 0
+  auto host = Play("host", Connect("Alpha") + R"(mp create 1 2 0
 mp wait 10 room
 mp ready
 mp wait 20 players 2

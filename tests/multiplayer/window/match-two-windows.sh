@@ -1,7 +1,8 @@
 #!/bin/sh
 # Two players in real windows on one virtual X screen against a room server: the host creates a
-# station fight room from the main menu, the guest finds and joins it, both mark ready, the match
-# counts in and runs, the host ends it and both show the results. The guest's room screen and
+# Warp gates (3) room from the main menu, the guest finds and joins it, both mark ready, the match
+# counts in and runs with a bot on the third place, the host clears the ring and both show the
+# results. The guest's room screen and
 # both results windows are checked on their screenshots, and both must print the same results.
 # usage: match-two-windows.sh SPACETD SPACETD_SERVER SHOT_CHECK OUT
 set -u
