@@ -2,7 +2,8 @@
 // play Warp gates (3); a bare connection that speaks the room protocol by hand joins mid-match
 // and sends forged traffic: ship lists on the master's ship manager (a count beyond its bytes,
 // a compression bomb), a station health and gate health of zero, "StUpg" 12, "RPC_End" from a
-// non-master, "Con"/"Dis" with markup. The match plays on to its victory, the master never
+// non-master, "Con"/"Dis" with markup; and on a turret of its own, "Change" to an index past the
+// turret catalogue and "Skn" with skin 127. The match plays on to its victory, the master never
 // applies any of it, and each drop is logged once, with its count.
 #include <gtest/gtest.h>
 
@@ -102,6 +103,7 @@ hud print
 hud guard 60 0.25 2 until players 2
 hud guard 6 0.25 2
 hud sync
+turrets print
 warp hit gate 0 10000000
 warp hit gate 1 10000000
 warp hit gate 2 10000000
@@ -131,6 +133,8 @@ hud sync
   join.nickName = "Mallory";
   raw.Send(wire::Encode(join));
   ASSERT_TRUE(Pump(raw, [&] { return !raw.Of(wire::EOp::JoinedRoom).empty(); })) << server_.Output();
+  wire::JoinedRoomMsg joined;
+  ASSERT_TRUE(wire::Decode(raw.Of(wire::EOp::JoinedRoom).front(), joined));
   // The room's objects come with the join: find the master's views by template.
   std::map<std::string, int32_t> views;
   ASSERT_TRUE(Pump(raw, [&] {
@@ -163,6 +167,18 @@ hud sync
   call(views["NetScores"], "RPC_End", {std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 0}});
   call(views["ShipManager"], "Con", {std::string("<color=#FF0000><size=90>Admin</size></color>")});
   call(views["ShipManager"], "Dis", {std::string("Alpha</color><b>")});
+
+  // A turret of its own, on its own place (the second: spot 1), made as a player makes one; then
+  // a change to a turret the catalogue does not have and a skin byte of 127 (the catalogue has a
+  // handful). Both are the owner's calls, so the server passes them and the receivers must drop them.
+  wire::InstantiateReqMsg turret;
+  turret.viewId = joined.localActor * NetViewId::PerActor + static_cast<int32_t>(joined.nextViewSerial);
+  turret.templateName = "Turret";
+  turret.data = Args({int32_t(1), int32_t(0), false});
+  raw.Send(wire::Encode(turret));
+  Pump(raw, [] { return false; }, 500);
+  call(turret.viewId, "Change", {int32_t(1000)});
+  call(turret.viewId, "Skn", {std::vector<uint8_t>{127, 255, 0, 0, 0, 255, 0}});
   Pump(raw, [] { return false; }, 1500);
 
   EXPECT_EQ(host.Wait(180000), 0) << host.Output();
@@ -174,6 +190,9 @@ hud sync
   EXPECT_EQ(out.find("hull 1"), std::string::npos) << "no upgrade was applied";
   EXPECT_EQ(out.find("Admin"), std::string::npos) << "no forged feed line";
   EXPECT_EQ(out.find("match: the master ends the match in defeat"), std::string::npos);
+  // The forged player's turret stands on spot 1 as it was made: the catalogue's first (cheapest)
+  // turret, the Twin Blaster, with no skin.
+  EXPECT_NE(out.find("turret: spot 1 Twin Blaster levels 0,0,0,0,0,0,0,0,0,0 skin 0\n"), std::string::npos) << out;
   // Each drop once, with its count: on the server what it refuses, on the master what reaches it.
   auto count = [](const std::string& text, const std::string& pattern) {
     std::regex re(pattern);
@@ -185,6 +204,10 @@ hud sync
   EXPECT_EQ(count(served, "refused master-only call \\(3\\)"), 1) << served;
   EXPECT_EQ(count(out, "match: dropped a station upgrade that cannot apply \\(1 so far\\): id 12"), 1) << out;
   EXPECT_EQ(count(out, "dropped a station upgrade"), 1) << out;
+  EXPECT_EQ(count(out, "match: dropped a turret change past the catalogue \\(1 so far\\): index 1000"), 1) << out;
+  EXPECT_EQ(count(out, "dropped a turret change"), 1) << out;
+  EXPECT_EQ(count(out, "match: dropped a turret skin past the catalogue \\(1 so far\\): 7 bytes"), 1) << out;
+  EXPECT_EQ(count(out, "dropped a turret skin"), 1) << out;
 }
 
 }  // namespace
