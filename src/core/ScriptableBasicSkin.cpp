@@ -24,6 +24,7 @@ bool WasLevelCompleted(const std::string& levelPath) {
 }
 
 bool ScriptableBasicSkin::GetCheck() const {
+  if (checkType == ESkinCheck::Always) return true;
   if (checkType != ESkinCheck::CampaignLevel || completeCampaign.empty()) return false;
   if (!IsFirstCampaign()) return WasLevelCompleted(completeCampaign);
   // Without a catalogue in the scene nothing is unlocked by level.
@@ -44,8 +45,9 @@ void ScriptableBasicSkin::SetNotified() {
 
 void ScriptableBasicSkin::Load(const engine::JsonReader& reader) {
   int check = reader.Int("checkType", static_cast<int>(ESkinCheck::CampaignLevel));
-  if (check != static_cast<int>(ESkinCheck::CampaignLevel)) reader.Fail("checkType", "must be 1 (a campaign level)");
-  checkType = ESkinCheck::CampaignLevel;
+  if (check != static_cast<int>(ESkinCheck::Always) && check != static_cast<int>(ESkinCheck::CampaignLevel))
+    reader.Fail("checkType", "must be 0 (a starter skin) or 1 (a campaign level)");
+  checkType = static_cast<ESkinCheck>(check);
   completeCampaign = reader.String("completeCampaign");
   canSelectEmission = reader.Bool("canSelectEmission", canSelectEmission);
   iconDefault = reader.String("iconDefault");

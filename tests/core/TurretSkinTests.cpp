@@ -57,33 +57,48 @@ class SkinTest : public CombatTest {
 };
 
 TEST_F(SkinTest, SkinsTravelAsTheirOneBasedPlaceZeroMeaningNone) {
-  ASSERT_EQ(skins->turretSkins.size(), 3u);
+  ASSERT_EQ(skins->turretSkins.size(), 5u);
   EXPECT_EQ(skins->GetSkinByIndex(0), nullptr);
   EXPECT_EQ(skins->GetNameByIndex(1), "Gold");
   EXPECT_EQ(skins->GetSkinByIndex(3), skins->GetSkinByName("Plasma"));
-  EXPECT_EQ(skins->GetSkinByIndex(4), nullptr);
+  EXPECT_EQ(skins->GetNameByIndex(4), "Steel");
+  EXPECT_EQ(skins->GetSkinByIndex(5), skins->GetSkinByName("Copper"));
+  EXPECT_EQ(skins->GetSkinByIndex(6), nullptr);
   EXPECT_EQ(skins->GetIndexByName("Carbon"), 2);
   EXPECT_EQ(skins->GetIndexByName("Chrome"), 0);
   skins->turretSkins.pop_back();
-  EXPECT_EQ(skins->GetSkinByIndex(3), nullptr);
-  EXPECT_FALSE(skins->GetNameByIndex(3).has_value());
+  EXPECT_EQ(skins->GetSkinByIndex(5), nullptr);
+  EXPECT_FALSE(skins->GetNameByIndex(5).has_value());
+}
+
+/// The names of the skins on offer, in catalogue order; "none" when none is.
+std::string Offered(const SkinsManager& skins) {
+  auto open = skins.GetAvailableSkins();
+  if (!open) return "none";
+  std::string names;
+  for (const ScriptableBasicSkin* skin : *open) names += (names.empty() ? "" : " ") + skin->name;
+  return names;
 }
 
 TEST_F(SkinTest, ASkinIsAvailableOnceItsLevelIsBehindThePlayer) {
+  // A new player has the starter skins (Steel, Copper) and no level skin.
   WaveSpawner::maxLevelIndex = 0;
-  EXPECT_FALSE(skins->GetAvailableSkins().has_value());
+  EXPECT_EQ(Offered(*skins), "Steel Copper");
   WaveSpawner::maxLevelIndex = 2;
-  auto open = skins->GetAvailableSkins();
-  ASSERT_TRUE(open.has_value());
-  EXPECT_EQ(open->size(), 2u);  // Gold and Carbon; Plasma needs the third level finished
+  EXPECT_EQ(Offered(*skins), "Gold Carbon Steel Copper");  // Plasma needs the third level finished
 
   // Survival asks whether the level was completed.
   DynamicSpawner::selectedProfile = std::make_shared<DifficultProfile>();
-  EXPECT_FALSE(skins->GetAvailableSkins().has_value());
+  EXPECT_EQ(Offered(*skins), "Steel Copper");
   Complete("Level02");
-  open = skins->GetAvailableSkins();
-  ASSERT_TRUE(open.has_value());
-  EXPECT_EQ((*open)[0]->name, "Carbon");
+  EXPECT_EQ(Offered(*skins), "Carbon Steel Copper");
+
+  // With no starter skin in the catalogue, nothing at all is on offer: none, not an empty list.
+  std::erase_if(skins->turretSkins, [](const auto& skin) { return skin->checkType == ESkinCheck::Always; });
+  DynamicSpawner::selectedProfile = nullptr;
+  WaveSpawner::maxLevelIndex = 0;
+  EXPECT_EQ(Offered(*skins), "none");
+  EXPECT_FALSE(skins->GetAvailableSkins().has_value());
 }
 
 TEST_F(SkinTest, ColoursMatchExactlyAndGlowsUpToRounding) {

@@ -1,9 +1,10 @@
 // The networked turrets between real programs: the built spacetd-server and three headless
 // spacetd processes in a warp-gate match for three. The host buys a turret in the match's shop
-// (its model changes for everyone), raises its damage twice and the station's hull once; the guest
-// raises its fire rate; a bot holds the third place until a late joiner takes it. The late joiner
-// sees the same turret models, levels and skins and the same station levels as the host; so does
-// the guest after its process was paused past the time-out and it rejoined.
+// (its model changes for everyone), raises its damage twice and the station's hull once and, on a
+// fresh profile, dresses it in a starter skin; the guest raises its fire rate; a bot holds the
+// third place until a late joiner takes it. The late joiner sees the same turret models, levels
+// and skins and the same station levels as the host; so does the guest after its process was
+// paused past the time-out and it rejoined.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -105,6 +106,14 @@ turrets row 1
 tap Match/Upgrade/Switch/Station
 frames 2
 turrets row 10
+tap Match/Upgrade/Switch/Left
+frames 2
+tap Match/Upgrade/Skins
+frames 2
+tap Match/Upgrade/SkinsView/Skins/Steel
+frames 2
+tap Match/Upgrade/SkinsView/Apply
+frames 2
 tap Match/Upgrade/Close
 frames 30
 turrets print
@@ -159,7 +168,8 @@ wait 1
 
   const TurretView hostAfterLate = ViewAt(host->Output(), 1);
   ASSERT_EQ(hostAfterLate.spots.size(), 3u) << host->Output();
-  EXPECT_EQ(hostAfterLate.spots.at(0), "Scattergun levels 0,2,0,0,0,0,0,0,0,0 skin 0") << host->Output();
+  // A fresh profile: the host wears a starter skin, Steel, the catalogue's fourth.
+  EXPECT_EQ(hostAfterLate.spots.at(0), "Scattergun levels 0,2,0,0,0,0,0,0,0,0 skin 4") << host->Output();
   EXPECT_EQ(hostAfterLate.station, "station hull 1 repair 0");
   const TurretView lateView = ViewAt(late->Output(), 0);
   EXPECT_EQ(lateView.spots, hostAfterLate.spots) << late->Output();
