@@ -35,6 +35,8 @@ const ProfileFieldList<LanguageProfileNotices>& LanguageProfileNotices::TextFiel
       {"tabLasers", &LanguageProfileNotices::tabLasers},
       {"txtDps", &LanguageProfileNotices::txtDps},
       {"txtHeat", &LanguageProfileNotices::txtHeat},
+      {"txtSlot", &LanguageProfileNotices::txtSlot},
+      {"txtSlotStation", &LanguageProfileNotices::txtSlotStation},
   };
   return fields;
 }

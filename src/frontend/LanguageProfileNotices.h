@@ -43,6 +43,9 @@ class LanguageProfileNotices {
   std::string tabLasers = "Lasers";
   std::string txtDps = "DPS";
   std::string txtHeat = "Heat";
+  /// The captions of a player's turret slots and of the station in the match's windows.
+  std::string txtSlot = "Slot {0}";
+  std::string txtSlotStation = "Station";
 
   /// Every text of the profile by its field name.
   static const ProfileFieldList<LanguageProfileNotices>& TextFields();

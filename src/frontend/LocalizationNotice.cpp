@@ -13,6 +13,15 @@ LocalizationNotice* LocalizationNotice::Attach(engine::Text& text, std::string L
   return caption;
 }
 
+LocalizationNotice* LocalizationNotice::Attach(engine::Text& text, std::string LanguageProfileNotices::*field,
+                                               const std::string& argument) {
+  auto* caption = text.gameObject()->AddComponent<LocalizationNotice>();
+  caption->field = field;
+  caption->argument = argument;
+  caption->Apply();
+  return caption;
+}
+
 std::string LocalizationNotice::Text(std::string LanguageProfileNotices::*field, const std::string& argument) {
   std::string text = LanguageManager::NoticeTexts().*field;
   if (size_t at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, argument);
@@ -32,6 +41,7 @@ std::string LocalizationNotice::ModuleName(const std::string& catalogueName) {
 void LocalizationNotice::Fill(engine::Text& text, const LanguageItem& language) {
   if (!field) return;
   text.text = language.noticesProfile.*field;
+  if (size_t at = text.text.find("{0}"); at != std::string::npos) text.text.replace(at, 3, argument);
   if (toUpper && !text.text.empty()) text.text = ToUpper(text.text);
 }
 

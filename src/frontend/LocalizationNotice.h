@@ -14,9 +14,14 @@ class LocalizationNotice : public LocalizedLabel {
   /// The text shown; null shows nothing new (the element keeps its text).
   std::string LanguageProfileNotices::*field = nullptr;
   bool toUpper = false;
+  /// What fills the text's "{0}" (a slot's number).
+  std::string argument;
 
   /// Puts the caption on `text` and fills it at once when a language is chosen.
   static LocalizationNotice* Attach(engine::Text& text, std::string LanguageProfileNotices::*field, bool toUpper = false);
+  /// The same, with "{0}" filled by `argument`.
+  static LocalizationNotice* Attach(engine::Text& text, std::string LanguageProfileNotices::*field,
+                                    const std::string& argument);
   /// The current language's text, with "{0}" replaced by `argument` when it has one.
   static std::string Text(std::string LanguageProfileNotices::*field, const std::string& argument = {});
   /// A second-campaign module as the player reads it: "Hold10" is "Hold 10" in the current

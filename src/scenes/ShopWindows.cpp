@@ -578,6 +578,8 @@ UpgradeWindow* BuildUpgrade(engine::GameObject* root, Station* station) {
     icon->transform()->SetSiblingIndex(0);
     if (auto* label = button->gameObject()->GetComponentInChildren<engine::Text>(true)) {
       label->text = captions[i];
+      if (i == 3) LocalizationNotice::Attach(*label, &LanguageProfileNotices::txtSlotStation);
+      else LocalizationNotice::Attach(*label, &LanguageProfileNotices::txtSlot, std::to_string(i + 1));
       engine::RectTransform::Of(label->gameObject())->SetAnchoredPosition({0, -9});
     }
     OnClick(button, upgrade, &UpgradeWindow::SwitchButton, i);
@@ -650,7 +652,8 @@ InventoryWindow* BuildInventory(engine::GameObject* root) {
   for (int i = 0; i < 3; ++i) {
     engine::Image* tab =
         Box(slotRow->gameObject(), slots[i], {200, 50}, {static_cast<float>(i - 1) * 210, 0}, kTabNormal);
-    Label(tab->gameObject(), "Text", captions[i], {190, 46}, {0, 0}, 21, engine::ETextAnchor::MiddleCenter);
+    engine::Text* caption = Label(tab->gameObject(), "Text", captions[i], {190, 46}, {0, 0}, 21, engine::ETextAnchor::MiddleCenter);
+    LocalizationNotice::Attach(*caption, &LanguageProfileNotices::txtSlot, std::to_string(i + 1));
     tab->gameObject()->SetActive(false);
     auto* button = tab->gameObject()->AddComponent<TabButton>();
     button->group = slotGroup;

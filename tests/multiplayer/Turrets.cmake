@@ -18,3 +18,11 @@ spacetd_checked_test(spacetd_match_bots
           sh -c "rm -rf '${CMAKE_BINARY_DIR}/test-data/match-bots' && exec '$<TARGET_FILE:spacetd>' --headless --scene 0 --script '${CMAKE_SOURCE_DIR}/tests/multiplayer/MatchBots.txt' --data-dir '${CMAKE_BINARY_DIR}/test-data/match-bots'"
   TIMEOUT 420
   PASS "bot: Mirel place 1 credits [0-4]?[0-9]?[0-9]?[0-9] crystals [0-9]+ turret [A-Za-z ]+ level [1-9][0-9]* shots [1-9][0-9]* kills [1-9][0-9]*\nbot: Tobrak place 2 credits [0-4]?[0-9]?[0-9]?[0-9] crystals [0-9]+ turret [A-Za-z ]+ level [1-9][0-9]* shots [1-9][0-9]* kills [1-9][0-9]*\nbot shots: [1-9][0-9]* outside the cone 0 while overheated 0\n")
+
+# The match's slot captions follow the player's language: a German system shows "Platz 1".
+spacetd_checked_test(spacetd_match_slot_captions_german
+  COMMAND ${CMAKE_COMMAND} -E env SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets
+          SPACETD_REGIONS=${CMAKE_SOURCE_DIR}/tests/multiplayer/NoServerRegions.txt LANG=de_DE.UTF-8 LC_ALL= LC_MESSAGES=
+          sh -c "rm -rf '${CMAKE_BINARY_DIR}/test-data/match-captions' && exec '$<TARGET_FILE:spacetd>' --headless --scene 0 --script '${CMAKE_SOURCE_DIR}/tests/multiplayer/MatchCaptions.txt' --data-dir '${CMAKE_BINARY_DIR}/test-data/match-captions'"
+  TIMEOUT 180
+  PASS "Platz 1")
