@@ -12,6 +12,7 @@
 #include "frontend/DarkLoader.h"
 #include "frontend/LanguageManager.h"
 #include "host/ScriptRunner.h"
+#include "multiplayer/GameOverWindow.h"
 #include "multiplayer/LobbyManager.h"
 #include "multiplayer/NetController.h"
 #include "multiplayer/NetModeSettings.h"
@@ -36,6 +37,9 @@
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/UIFactory.h"
 #include "platform/ui/VerticalLayoutGroup.h"
+#include "rounds/InventoryWindow.h"
+#include "rounds/ShopWindow.h"
+#include "rounds/UpgradeWindow.h"
 #include "scenes/WindowWidgets.h"
 
 namespace spacetd {
@@ -119,13 +123,41 @@ void BuildRadio(engine::GameObject* canvas) {
   sound->queuePlayer = radio;
 }
 
-/// The match's songs; the hub's start puts them in the combat layer.
+/// The match's songs follow the fight: the combat layer while the player fights, the window layer
+/// while one of the match's full windows covers it (shop, upgrades, inventory, results).
 class MatchMusicLayer : public engine::Component {
   ENGINE_COMPONENT(MatchMusicLayer)
  public:
-  void Start() override {
-    if (MusicPlayer* music = MusicPlayer::GetInstance()) music->SelectLayer(MusicPlayer::kLayerCombat);
+  void Start() override { Follow(); }
+  void Update() override { Follow(); }
+
+ private:
+  template <class W>
+  void Collect() {
+    for (W* window : engine::World::FindObjectsOfType<W>(true)) windows_.push_back(window->gameObject());
   }
+  bool AnyWindowOpen() {
+    // The windows are built with the scene; they are looked up once.
+    if (windows_.empty()) {
+      Collect<ShopWindow>();
+      Collect<UpgradeWindow>();
+      Collect<InventoryWindow>();
+      Collect<GameOverWindow>();
+    }
+    for (const auto& window : windows_)
+      if (engine::GameObject* object = window.Get(); object && object->activeInHierarchy()) return true;
+    return false;
+  }
+  void Follow() {
+    const int layer = AnyWindowOpen() ? MusicPlayer::kLayerWindow : MusicPlayer::kLayerCombat;
+    if (layer == shown_) return;
+    shown_ = layer;
+    if (MusicPlayer* music = MusicPlayer::GetInstance()) music->SelectLayer(layer);
+    engine::Log::Info("music: layer " + std::to_string(layer) + " at frame " + std::to_string(engine::Time::frameCount()));
+  }
+
+  std::vector<engine::Ref<engine::GameObject>> windows_;
+  int shown_ = -1;
 };
 
 void BuildMusic() {
@@ -341,6 +373,15 @@ bool HudCommand(const ScriptLine& line, ScriptContext& context, std::string& err
     return true;
   }
   if (a[0] == "sync") return PrintSync(out, error);
+  if (a[0] == "music") {
+    MusicPlayer* music = MusicPlayer::GetInstance();
+    if (!music) return error = "the match has no music", false;
+    engine::AudioSource* source = music->activeSource();
+    out << "music: layer " << music->selectedLayer() << " song "
+        << (music->selectedSong() ? music->selectedSong()->name() : std::string("-")) << " playing "
+        << (source && source->isPlaying() ? "yes" : "no") << "\n";
+    return true;
+  }
   if (a[0] == "watch" || a[0] == "guard") return Watch(a, context, error);
   if (a[0] == "screen") {
     // Where the gates, the enemy ships and the turrets' spots stand on the screen: "screen <kind>
@@ -403,7 +444,7 @@ bool HudCommand(const ScriptLine& line, ScriptContext& context, std::string& err
 }
 
 const bool kCommandsRegistered = [] {
-  ScriptRunner::Register("hud", {1, -1, "hud <print|sync|watch|guard|screen|stupg|radio|progress> ...", HudCommand});
+  ScriptRunner::Register("hud", {1, -1, "hud <print|sync|music|watch|guard|screen|stupg|radio|progress> ...", HudCommand});
   return true;
 }();
 

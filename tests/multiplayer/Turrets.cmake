@@ -26,3 +26,12 @@ spacetd_checked_test(spacetd_match_slot_captions_german
           sh -c "rm -rf '${CMAKE_BINARY_DIR}/test-data/match-captions' && exec '$<TARGET_FILE:spacetd>' --headless --scene 0 --script '${CMAKE_SOURCE_DIR}/tests/multiplayer/MatchCaptions.txt' --data-dir '${CMAKE_BINARY_DIR}/test-data/match-captions'"
   TIMEOUT 180
   PASS "Platz 1")
+
+# The match's music follows the fight: a song in the combat layer (0), the window layer (2) while
+# the shop is open, the combat layer once it closes, the window layer with the results.
+spacetd_checked_test(spacetd_match_music_layers
+  COMMAND ${CMAKE_COMMAND} -E env SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets
+          SPACETD_REGIONS=${CMAKE_SOURCE_DIR}/tests/multiplayer/NoServerRegions.txt
+          sh -c "rm -rf '${CMAKE_BINARY_DIR}/test-data/match-music' && exec '$<TARGET_FILE:spacetd>' --headless --scene 0 --script '${CMAKE_SOURCE_DIR}/tests/multiplayer/MatchMusic.txt' --data-dir '${CMAKE_BINARY_DIR}/test-data/match-music'"
+  TIMEOUT 240
+  PASS "music: layer 0 song music[12] playing yes\n.*music: layer 2 song music[12] playing yes\n.*music: layer 0 song music[12] playing yes\n.*mp: results at frame [0-9]+\n.*music: layer 2 song music[12] playing yes\n")
