@@ -37,6 +37,8 @@ void GameOverPlayer::Init(int number, const MatchStats& record, int localActor) 
   Set(textAccuracy, "<sprite=6>" + Percent(record.stats.Accuracy()));
   Set(textKills, "<sprite=7>" + std::to_string(record.stats.kills));
   Set(textScores, "<sprite=8>" + std::to_string(record.Score()));
+  shots = record.stats.shots;
+  hits = static_cast<float>(record.stats.ammoHits) + record.stats.laserHits;
   Show(textAccuracy, true);
   Show(textKills, true);
   gameObject()->SetActive(true);
@@ -110,7 +112,8 @@ std::string GameOverWindow::Describe() const {
       return engine::RichText::Join(engine::RichText::Parse(text->text, {}));
     };
     out += "results: " + plain(row->textNumber) + " " + plain(row->textPlayer) + " score " + plain(row->textScores) +
-           " kills " + plain(row->textKills) + " accuracy " + plain(row->textAccuracy) + "\n";
+           " kills " + plain(row->textKills) + " accuracy " + plain(row->textAccuracy) + " shots " +
+           std::to_string(row->shots) + " hits " + std::to_string(static_cast<int>(std::lround(row->hits))) + "\n";
   }
   return out;
 }

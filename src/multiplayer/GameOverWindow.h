@@ -17,6 +17,9 @@ class GameOverPlayer : public engine::Component {
  public:
   engine::Ref<engine::GameObject> objFlash;
   engine::Ref<engine::Text> textNumber, textPlayer, textAccuracy, textKills, textScores;
+  /// The line's counted shots and hits (ammunition and laser), behind its accuracy.
+  int shots = 0;
+  float hits = 0;
 
   /// A results row of a match line; highlighted for the local player's own line.
   void Init(int number, const MatchStats& record, int localActor);

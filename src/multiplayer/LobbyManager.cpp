@@ -230,6 +230,23 @@ MatchStats* LobbyManager::FindPlayerStats(int actorNumber) {
   return nullptr;
 }
 
+std::shared_ptr<PlayerStats> LobbyManager::ShotCounter(int actorNumber) {
+  std::shared_ptr<PlayerStats>& counter = playerShots[actorNumber];
+  if (!counter) counter = std::make_shared<PlayerStats>();
+  return counter;
+}
+
+void LobbyManager::CollectShots() {
+  for (const auto& [actor, counter] : playerShots) {
+    if (!counter) continue;
+    MatchStats& record = GetPlayerStats(actor);
+    record.stats.shots = counter->shots;
+    record.stats.ammoHits = counter->ammoHits;
+    record.stats.laserHits = counter->laserHits;
+    record.stats.kills = counter->kills;
+  }
+}
+
 MatchStats& LobbyManager::GetPlayerStats(int actorNumber) {
   if (MatchStats* found = FindPlayerStats(actorNumber)) return *found;
   std::string nick = "Player " + std::to_string(actorNumber);

@@ -5,6 +5,8 @@
 // match there is no instance; the statics that every scene hub writes exist in every scene.
 #pragma once
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,7 @@ class LobbyManager : public MatchHub, public engine::NetListener {
   /// One line per registered bot, in registration order.
   std::vector<MatchStats> listBots;
   std::vector<engine::Ref<IneBot>> listIneBots;
+  std::map<int, std::shared_ptr<PlayerStats>> playerShots;
   /// Times InitGame ran (once per hub).
   int initCount = 0;
 
@@ -112,6 +115,11 @@ class LobbyManager : public MatchHub, public engine::NetListener {
   MatchStats& GetPlayerStats(int actorNumber);
   std::vector<MatchStats>& GetPlayerStatsList();
   MatchStats* FindPlayerStats(int actorNumber);
+  /// The master's count of a player's shots, hits and kills: the weapons of that player's turrets
+  /// on the master count into it (made on first use, kept across a rejoin and a change of model).
+  std::shared_ptr<PlayerStats> ShotCounter(int actorNumber);
+  /// Copies every player's counted shots, hits and kills into the player's line.
+  void CollectShots();
 
   IneBot* RegisterBot(const IneBot& botTemplate, int botIndex);
   IneBot* RegisterNextBot(const IneBot& botTemplate);

@@ -139,6 +139,7 @@ bool NetScores::ApplyScores(std::span<const uint8_t> bytes, std::vector<MatchSta
 void NetScores::FinishGame() {
   LobbyManager* hub = LobbyManager::Instance();
   if (!hub || !Network::HasClient()) return;
+  hub->CollectShots();
   std::vector<uint8_t> message = WriteEnd(List(), hub->listBots);
   Network::Client().Rpc(viewId, kEndMethod, engine::ERpcTarget::AllBuffered, {std::move(message)});
 }

@@ -226,6 +226,9 @@ void NetTurret::SpawnTurret() {
     weapon->NetTurretObj = this;
     weapon->enableHeat = IsMine();
     weapon->NetWeapon = IsMaster() ? EWeaponNet::Master : EWeaponNet::Client;
+    // The master counts every player's shots and hits; a bot's turret counts into its bot.
+    if (LobbyManager* hub = LobbyManager::Instance(); hub && IsMaster() && !IsBot)
+      weapon->playerStats = hub->ShotCounter(ownerActor);
   }
   isShooting = false;
   model->SetActive(true);

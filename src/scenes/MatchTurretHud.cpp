@@ -25,7 +25,9 @@
 #include "multiplayer/IneBot.h"
 #include "multiplayer/LobbyManager.h"
 #include "multiplayer/NetController.h"
+#include "multiplayer/NetShip.h"
 #include "multiplayer/NetTurret.h"
+#include "multiplayer/ShipManager.h"
 #include "multiplayer/Network.h"
 #include "multiplayer/SpotNumber.h"
 #include "platform/engine/Application.h"
@@ -312,6 +314,72 @@ bool TurretsCommand(const ScriptLine& line, ScriptContext& context, std::string&
     BattleHub::IsShooting = a[1] == "on";
     return true;
   }
+  if (a[0] == "hunt") {
+    // hunt <seconds> [hit]: the player holds fire and keeps the aim on the enemy ship nearest to
+    // the selected turret, leading it by its flight over the shot's time as a player would, for
+    // the time or until the match ends; with "hit", on the master, until it has hit a ship.
+    if (a.size() < 2) return error = "turrets hunt <seconds> [hit]", false;
+    const double end = engine::Time::realtimeSinceStartup() + std::atof(a[1].c_str());
+    const bool untilHit = a.size() > 2 && a[2] == "hit";
+    auto hit = [] {
+      LobbyManager* hub = LobbyManager::Instance();
+      if (!hub || !Network::HasClient()) return false;
+      auto own = hub->playerShots.find(Network::Client().LocalActorNumber());
+      return own != hub->playerShots.end() && own->second && own->second->ammoHits + own->second->laserHits > 0;
+    };
+    engine::Ref<NetShip> chased;
+    engine::Vector3 last{};
+    // The aim camera would put the aim back under its cursor every frame: it rests meanwhile.
+    engine::Ref<SmartCamera> view = SmartCamera::Instance();
+    if (SmartCamera* camera = view.Get()) camera->SetEnabled(false);
+    BattleHub::IsShooting = true;
+    while (engine::Time::realtimeSinceStartup() < end && !engine::Application::quitRequested() && !LobbyManager::GameOver &&
+           !(untilHit && hit())) {
+      UpgradeTurret* own = LobbyManager::SelectedTurret.Get();
+      ShipManager* ships = ShipManager::Instance();
+      NetShip* ship = chased.Get();
+      if (own && ships && (!ship || !ship->gameObject()->activeInHierarchy())) {
+        const engine::Vector3 from = own->transform()->position();
+        float best = -1;
+        ship = nullptr;
+        for (const auto& entry : ships->activeShips)
+          if (NetShip* candidate = entry.Get()) {
+            const float distance = engine::Vec3::SqrMagnitude(candidate->transform()->position() - from);
+            if (best < 0 || distance < best) {
+              best = distance;
+              ship = candidate;
+            }
+          }
+        chased = ship;
+        if (ship) last = ship->transform()->position();
+      }
+      if (own && ship) {
+        const engine::Vector3 at = ship->transform()->position();
+        const float step = std::max(engine::Time::deltaTime(), 1e-4f);
+        const engine::Vector3 velocity = (at - last) / step;
+        last = at;
+        ZWeapon* weapon = LobbyManager::SelectedWeapon.Get();
+        const float speed = weapon ? weapon->GetPredictSpeed() : 0;
+        const float flight = speed > 0 ? engine::Vec3::Magnitude(at - own->transform()->position()) / speed : 0;
+        SmartCamera::CameraTarget = at + velocity * flight;
+      }
+      context.RunFrames(1);
+    }
+    BattleHub::IsShooting = false;
+    if (SmartCamera* camera = view.Get()) camera->SetEnabled(true);
+    if (untilHit && !hit()) {
+      std::string counted;
+      if (LobbyManager* hub = LobbyManager::Instance())
+        for (const auto& [actor, counter] : hub->playerShots)
+          counted += " actor " + std::to_string(actor) + ": " + std::to_string(counter ? counter->shots : -1) + " shots " +
+                     std::to_string(counter ? counter->ammoHits : -1) + " hits";
+      return error = "turrets hunt: no ship was hit within " + a[1] + " s (counted:" + counted + ", this player is actor " +
+                     std::to_string(Network::HasClient() ? Network::Client().LocalActorNumber() : -1) +
+                     (LobbyManager::GameOver ? ", the match is over)" : ")"),
+             false;
+    }
+    return true;
+  }
   if (a[0] == "aim") {
     // aim <x> <y> <z>: where the aim camera points.
     if (a.size() < 4) return error = "turrets aim <x> <y> <z>", false;
@@ -356,7 +424,7 @@ bool TurretsCommand(const ScriptLine& line, ScriptContext& context, std::string&
 }
 
 const bool kCommandsRegistered = [] {
-  ScriptRunner::Register("turrets", {1, -1, "turrets <print|bots|watch|fire|aim|money> ...", TurretsCommand});
+  ScriptRunner::Register("turrets", {1, -1, "turrets <print|bots|watch|fire|hunt|aim|money> ...", TurretsCommand});
   return true;
 }();
 

@@ -15,7 +15,7 @@ if(TARGET spacetd_window)
             SPACETD_REGIONS=${CMAKE_SOURCE_DIR}/tests/multiplayer/NoServerRegions.txt
             sh -c "rm -rf '${CMAKE_BINARY_DIR}/test-data/match-window' && mkdir -p '${CMAKE_BINARY_DIR}/test-data/match-window' && cd '${CMAKE_BINARY_DIR}/test-data/match-window' && exec xvfb-run -a -s '-screen 0 1280x720x24' '$<TARGET_FILE:spacetd>' --scene 0 --script '${CMAKE_SOURCE_DIR}/tests/multiplayer/ResultsWindow.txt' --data-dir data"
     TIMEOUT 900
-    PASS "mp: counting at frame.*Match/Hud/Upgrades: active=yes[^\n]*\nMatch/Hud/Shop: active=yes.*results: victory\nresults: 1\\. Solo score 120 kills 0 accuracy 0%\nresults: 2\\. Mirel score 0")
+    PASS "mp: counting at frame.*Match/Hud/Upgrades: active=yes[^\n]*\nMatch/Hud/Shop: active=yes.*results: victory\nresults: 1\\. Solo score 120 kills 0 accuracy 0% shots 0 hits 0\nresults: 2\\. Mirel score 0")
 endif()
 
 # Two players in windows on one virtual X screen against the real room server, from the main

@@ -35,3 +35,13 @@ spacetd_checked_test(spacetd_match_music_layers
           sh -c "rm -rf '${CMAKE_BINARY_DIR}/test-data/match-music' && exec '$<TARGET_FILE:spacetd>' --headless --scene 0 --script '${CMAKE_SOURCE_DIR}/tests/multiplayer/MatchMusic.txt' --data-dir '${CMAKE_BINARY_DIR}/test-data/match-music'"
   TIMEOUT 240
   PASS "music: layer 0 song music[12] playing yes\n.*music: layer 2 song music[12] playing yes\n.*music: layer 0 song music[12] playing yes\n.*mp: results at frame [0-9]+\n.*music: layer 2 song music[12] playing yes\n")
+
+# The match counts the player's shots and hits: after chasing ships until a shot hits, the results
+# show a shot count and a hit count above zero, no more hits than shots (checked by the pattern's
+# accuracy above 0%), and the bot's line beside it.
+spacetd_checked_test(spacetd_match_player_shots_and_hits
+  COMMAND ${CMAKE_COMMAND} -E env SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets
+          SPACETD_REGIONS=${CMAKE_SOURCE_DIR}/tests/multiplayer/NoServerRegions.txt
+          sh -c "rm -rf '${CMAKE_BINARY_DIR}/test-data/match-shots' && exec '$<TARGET_FILE:spacetd>' --headless --scene 0 --script '${CMAKE_SOURCE_DIR}/tests/multiplayer/MatchShots.txt' --data-dir '${CMAKE_BINARY_DIR}/test-data/match-shots'"
+  TIMEOUT 300
+  PASS "results: victory\nresults: [12]\\. Solo score [0-9]+ kills [0-9]+ accuracy [1-9][0-9]*% shots [1-9][0-9]* hits [1-9][0-9]*\n")

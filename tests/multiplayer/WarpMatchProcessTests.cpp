@@ -2,7 +2,8 @@
 // spacetd-server and headless spacetd processes. Two players and a bot play Warp gates (3): the
 // master upgrades the station, a third player joins mid-match and takes the bot's place, the
 // second player's process is paused past the time-outs and rejoins, and the gates and then the
-// ships are destroyed to one victory that every peer shows alike. A second run loses the station
+// ships are destroyed to one victory that every peer shows alike, with the second player's shots
+// and hits as the master counted them. A second run loses the station
 // and shows exactly one defeat everywhere. The late joiner and the rejoiner must show, within a
 // second, the gates' health, enemy ids, station levels and turrets the master showed.
 #include <gtest/gtest.h>
@@ -165,7 +166,8 @@ mp print
 hud sync
 wait 2
 )");
-  auto guest = Play("guest", Menu("Bravo") + kGuestLobby + R"(hud watch 20 0.1
+  auto guest = Play("guest", Menu("Bravo") + kGuestLobby + R"(turrets hunt 12
+hud watch 20 0.1
 mp wait 120 reconnecting
 mp wait 90 rejoined
 hud watch 8 0.1
@@ -231,6 +233,16 @@ hud sync
   EXPECT_EQ(results.find("defeat"), std::string::npos);
   EXPECT_EQ(Results(guestOut), results);
   EXPECT_EQ(Results(late->Output()), results);
+  // The guest chased ships with its fire held: the master counted its shots (and hits, if the
+  // master's guard left a ship near enough), and every peer shows the master's count. The host
+  // never fired. (A headless match of its own checks that hits count.)
+  std::smatch bravo;
+  ASSERT_TRUE(std::regex_search(results, bravo, std::regex("results: \\d+\\. Bravo score -?\\d+ kills \\d+ accuracy \\d+% shots (\\d+) hits (\\d+)\n")))
+      << results;
+  EXPECT_GT(std::stoi(bravo[1]), 0) << results;
+  EXPECT_LE(std::stoi(bravo[2]), std::stoi(bravo[1])) << results;
+  EXPECT_TRUE(std::regex_search(results, std::regex("results: \\d+\\. Alpha score -?\\d+ kills 0 accuracy 0% shots 0 hits 0\n")))
+      << results;
   // The feed showed the late joiner coming in and the gates going.
   EXPECT_TRUE(std::regex_search(host->Output(), std::regex("feed: [^\n]*\\[<color=#[0-9A-F]{6}>Charlie</color> connected\\]")))
       << host->Output();
