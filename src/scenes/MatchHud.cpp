@@ -9,6 +9,7 @@
 #include "core/MusicPlayer.h"
 #include "core/SoundManager.h"
 #include "core/Station.h"
+#include "core/UpgradeTurret.h"
 #include "frontend/DarkLoader.h"
 #include "frontend/LanguageManager.h"
 #include "host/ScriptRunner.h"
@@ -30,6 +31,7 @@
 #include "platform/engine/World.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Renderer.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/LayoutElement.h"
@@ -389,8 +391,12 @@ bool HudCommand(const ScriptLine& line, ScriptContext& context, std::string& err
     engine::Camera* camera = engine::Camera::main();
     LobbyManager* hub = LobbyManager::Instance();
     if (!camera || !hub) return error = "hud screen: no camera or no match", false;
+    // Placed by the camera that draws last, the one the player sees (the aim view over the wide
+    // one): the turrets stand right under it, where the two views differ most.
+    const std::vector<engine::Camera*> drawing = engine::Camera::allCameras();
+    engine::Camera* seen = drawing.empty() ? camera : drawing.back();
     auto show = [&](const char* kind, int id, const engine::Vector3& at) {
-      engine::Vector3 p = camera->WorldToScreenPoint(at);
+      engine::Vector3 p = seen->WorldToScreenPoint(at);
       float y = static_cast<float>(engine::Screen::height) - p.y;
       if (p.z <= 0 || p.x < 0 || y < 0 || p.x >= static_cast<float>(engine::Screen::width) ||
           y >= static_cast<float>(engine::Screen::height))
@@ -405,6 +411,29 @@ bool HudCommand(const ScriptLine& line, ScriptContext& context, std::string& err
         if (NetShip* ship = entry.Get()) show("ship", ship->shipId, ship->transform()->position());
     for (NetTurret* turret : engine::World::FindObjectsOfType<NetTurret>(false))
       show("turret", turret->spotIndex, turret->transform()->position());
+    return true;
+  }
+  if (a[0] == "hide") {
+    // hide on|off: the turrets' models and the enemy ships are not drawn, so a picture without
+    // them shows what they add to the view; they go on flying, aiming and firing meanwhile.
+    if (a.size() < 2) return error = "hud hide on|off", false;
+    static std::vector<engine::Ref<engine::Renderer>> hidden;
+    for (const auto& entry : hidden)
+      if (engine::Renderer* renderer = entry.Get()) renderer->SetEnabled(true);
+    hidden.clear();
+    if (a[1] != "on") return true;
+    std::vector<engine::GameObject*> shown;
+    for (NetTurret* turret : NetTurret::All())
+      if (UpgradeTurret* model = turret->upgradeTurret.Get()) shown.push_back(model->gameObject());
+    if (ShipManager* ships = ShipManager::Instance())
+      for (const auto& entry : ships->activeShips)
+        if (NetShip* ship = entry.Get()) shown.push_back(ship->gameObject());
+    for (engine::GameObject* object : shown)
+      for (engine::Renderer* renderer : object->GetComponentsInChildren<engine::Renderer>(true))
+        if (renderer->enabled()) {
+          renderer->SetEnabled(false);
+          hidden.push_back(renderer);
+        }
     return true;
   }
   if (a[0] == "stupg") {
@@ -444,7 +473,7 @@ bool HudCommand(const ScriptLine& line, ScriptContext& context, std::string& err
 }
 
 const bool kCommandsRegistered = [] {
-  ScriptRunner::Register("hud", {1, -1, "hud <print|sync|music|watch|guard|screen|stupg|radio|progress> ...", HudCommand});
+  ScriptRunner::Register("hud", {1, -1, "hud <print|sync|music|watch|guard|screen|hide|stupg|radio|progress> ...", HudCommand});
   return true;
 }();
 
