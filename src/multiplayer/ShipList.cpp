@@ -22,9 +22,10 @@ void WriteRecord(engine::ByteWriter& out, const ShipData& ship, const ShipListTa
   out.WriteU16(ship.shipId);
   out.WriteU8(static_cast<uint8_t>((ship.gateId & 0x0F) | ((ship.shipType & 0x07) << 4) | (ship.syncRotation ? 0x80 : 0)));
   out.WriteU8(static_cast<uint8_t>((ship.health & 0x7F) | (ship.shooting ? 0x80 : 0)));
-  out.WriteF32(ship.pos.x);
-  out.WriteF32(ship.pos.y);
-  out.WriteF32(ship.pos.z);
+  const int bits = ShipList::CompressData ? ShipList::CompressedPositionBits : 24;
+  out.WriteF32(ShipList::RoundToSignificantBits(ship.pos.x, bits));
+  out.WriteF32(ShipList::RoundToSignificantBits(ship.pos.y, bits));
+  out.WriteF32(ShipList::RoundToSignificantBits(ship.pos.z, bits));
   if (ship.syncRotation) {
     engine::Vector3 angles = engine::Quat::EulerAngles(ship.rotation);
     out.WriteU8(ShipList::AngleToByte(angles.x));
@@ -74,6 +75,14 @@ std::optional<ShipList> ReadPlain(std::span<const uint8_t> bytes, const ShipList
 }
 
 }  // namespace
+
+float ShipList::RoundToSignificantBits(float value, int bits) {
+  if (bits < 1 || bits >= 24 || value == 0 || !std::isfinite(value)) return value;
+  int exponent = 0;
+  const float mantissa = std::frexp(value, &exponent);  // 0.5 <= |mantissa| < 1
+  const float scale = std::ldexp(1.0f, bits);
+  return std::ldexp(std::nearbyint(mantissa * scale) / scale, exponent);
+}
 
 uint8_t ShipList::AngleToByte(float degrees) {
   if (!(degrees > 0)) return 0;

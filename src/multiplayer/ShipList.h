@@ -47,6 +47,14 @@ struct ShipList {
 
   /// The whole buffer goes compressed; set from the ship manager on every peer.
   static inline bool CompressData = false;
+  /// A compressed list's positions keep this many significant bits (of a float's 24), so the
+  /// rest of each mantissa is zeros that deflate well: 10 bits err by at most 1/2048 of the
+  /// distance from the origin (the station), a hundredth of a unit 20 units out. The fields stay
+  /// float32 and readers are unchanged; 24 or more keeps positions exact.
+  static inline int CompressedPositionBits = 10;
+  /// `value` rounded (half to even) to its `bits` most significant mantissa bits; zero, values
+  /// that are not finite and `bits` of 24 or more (or below 1) leave it as it is.
+  static float RoundToSignificantBits(float value, int bits);
 
   std::vector<ShipData> shipList;
 

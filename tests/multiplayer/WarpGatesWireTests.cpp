@@ -118,6 +118,42 @@ TEST_F(ShipListWire, DeflatedListsHaveNoMarkerAndAnEmptyOneRoundTrips) {
   }
 }
 
+TEST_F(ShipListWire, ADeflatedListKeepsTenSignificantBitsOfEachPositionAndAPlainOneAll) {
+  // value, bits, rounded: mantissa times 2^bits to the nearest integer, halves to even.
+  struct Case {
+    float value;
+    int bits;
+    float rounded;
+  } cases[] = {
+      {300.3f, 10, 300.5f},             // 0.58652 * 2^9: 600.6 of 1024 rounds to 601
+      {20.01f, 10, 20.0f},              // 640.32 rounds to 640
+      {-2.5f, 10, -2.5f},               // exact in 10 bits
+      {1023.7f, 10, 1024.0f},           // rounds up into the next power of two
+      {1.0009765625f, 10, 1.0f},        // 512.5: the even neighbour is 512
+      {1.0029296875f, 10, 1.00390625f}, // 513.5: the even neighbour is 514
+      {0.0f, 10, 0.0f},
+      {300.3f, 24, 300.3f},  // a float's whole mantissa: unchanged
+      {300.3f, 0, 300.3f},   // no bits asked: unchanged
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ShipList::RoundToSignificantBits(c.value, c.bits), c.rounded) << c.value << " to " << c.bits << " bits";
+  EXPECT_TRUE(std::isnan(ShipList::RoundToSignificantBits(std::nanf(""), 10)));
+  EXPECT_TRUE(std::isinf(ShipList::RoundToSignificantBits(INFINITY, 10)));
+
+  ShipData ship;
+  ship.shipId = 3;
+  ship.pos = {300.3f, 20.01f, -2.5f};
+  ShipList list;
+  list.shipList.push_back(ship);
+  std::optional<ShipList> plain = ShipList::Deserialize(ShipList::Serialize(list, kTables), kTables);
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->shipList[0].pos, ship.pos) << "a plain list carries positions as they are";
+  ShipList::CompressData = true;
+  std::optional<ShipList> deflated = ShipList::Deserialize(ShipList::Serialize(list, kTables), kTables);
+  ASSERT_TRUE(deflated);
+  EXPECT_EQ(deflated->shipList[0].pos, engine::Vector3(300.5f, 20.0f, -2.5f));
+}
+
 TEST_F(ShipListWire, APeersListIsCheckedBeforeAnythingIsMade) {
   auto record = [](uint16_t id, uint8_t gateType, uint8_t health, float z = 0) {
     return Cat({{static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8), gateType, health}, F32(0), F32(0), F32(z)});
