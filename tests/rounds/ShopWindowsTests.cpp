@@ -1,5 +1,7 @@
 // The battle scene's shop, upgrade and inventory windows, pressed as a player would.
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "RoundsFixture.h"
 #include "rounds/PlayerController.h"
@@ -347,8 +349,21 @@ TEST_F(ShopWindowsTest, AChosenSkinAndColourGoOnTheTurretAndTheGlowRowFollowsThe
   EXPECT_TRUE(Shown("Hud/Upgrade/StatsView"));
 }
 
-TEST_F(ShopWindowsTest, WithoutAnUnlockedSkinThereIsNoSkinPage) {
+TEST_F(ShopWindowsTest, AFreshPlayerIsOfferedTheStarterSkinsAndWithoutAnySkinThereIsNoSkinPage) {
   Open("Upgrade");
+  ASSERT_TRUE(Shown("Hud/Upgrade/Skins"));
+  auto* window = engine::UIPath::Find<UpgradeWindow>(kUpgrade, true);
+  std::vector<std::string> offered;
+  for (const auto& entry : window->skinElements)
+    if (SkinElement* element = entry.Get(); element && element->gameObject()->activeSelf())
+      offered.push_back(element->gameObject()->name);
+  EXPECT_EQ(offered, (std::vector<std::string>{"Steel", "Copper"})) << "no level is behind a new player";
+
+  // A catalogue of level skins only: nothing to pick, no skin page.
+  window->gameObject()->SetActive(false);
+  std::erase_if(SkinsManager::GetInstance()->turretSkins,
+                [](const ScriptableBasicSkin* skin) { return skin->checkType == ESkinCheck::Always; });
+  window->gameObject()->SetActive(true);
   EXPECT_FALSE(Shown("Hud/Upgrade/Skins"));
 }
 
