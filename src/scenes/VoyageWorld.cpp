@@ -57,12 +57,14 @@
 #include "voyage/AvatarWindow.h"
 #include "voyage/BossShip.h"
 #include "voyage/BossTemplate.h"
+#include "voyage/Docks.h"
 #include "voyage/EnviromentManager.h"
 #include "voyage/NetAurora.h"
 #include "voyage/NetIndicator.h"
 #include "voyage/NetShipPlayer.h"
 #include "voyage/NetShipV2.h"
 #include "voyage/PlayerShip.h"
+#include "voyage/RescueEnv.h"
 #include "voyage/RuzeRidivaSettings.h"
 #include "voyage/ShipManagerV2.h"
 #include "voyage/TurretButton.h"
@@ -81,6 +83,8 @@ using widgets::WindowButton;
 const char* const kContent = "Voyage/Content";
 /// The seat colliders' layer: the seat pick casts on it, the aim ray does not.
 constexpr int kSeatLayer = 9;
+/// The rescue dropships' layer.
+constexpr int kDropshipLayer = 12;
 
 const VoyageContent* content_ = nullptr;
 
@@ -222,6 +226,13 @@ engine::GameObject* BuildShipTemplate(const VoyageContent& content, Hyperdrive* 
       target->transform().SetLocalPosition(content.targets[i]);
       ship->listTargets.push_back(&target->transform());
     }
+    if (!content.docks.empty()) {
+      // The rescue's dropships come home here; the rescue closes them when the crew is in.
+      auto* docks = root->AddComponent<ShipDock>();
+      docks->dockList = content.docks;
+      docks->dockDistance = content.dockDistance;
+      docks->checkExit = true;
+    }
     engine::GameObject* camera = engine::GameObject::Create("DefaultCamera", root);
     camera->transform().SetLocalPosition(content.camera);
     ship->defaultCamPosition = &camera->transform();
@@ -250,6 +261,12 @@ engine::GameObject* BuildEnemyTemplate(const VoyageContent::ShipTemplate& row, s
       }
     // Enemy ships come out of the mode's own gates, not a portal of their own.
     if (auto* warp = copy->GetComponent<ActivateWarp>()) warp->SetEnabled(false);
+    if (row.dropship) {
+      // The crew's own shuttle: off the enemy layer, so neither aim rays nor shots find it.
+      copy->AddComponent<ShipDocker>();
+      copy->SetTag("Untagged");
+      copy->SetLayer(kDropshipLayer);
+    }
     auto* net = copy->AddComponent<NetShipV2>();
     net->syncRotation = row.syncRotation;
     net->cursorCalcSpeed = row.cursorCalcSpeed;
@@ -262,6 +279,7 @@ void RegisterNetworkTemplates(const VoyageContent& content) {
   NetAurora::RegisterTemplate(content.speeches);
   NetShipPlayer::RegisterTemplate();
   NetIndicator::RegisterTemplate();
+  RegisterRescueTemplates(content.steps);
   auto templates = std::make_shared<std::vector<VoyageShipTemplate>>();
   for (size_t i = 0; i < content.ships.size(); ++i) {
     VoyageShipTemplate entry;
@@ -769,8 +787,11 @@ bool RoomPlaysVoyage() {
   return it != room->properties.end() && it->second.AsInt32() == static_cast<int>(ELobbyMode::RuzeRidiva);
 }
 
+void RegisterRescueCommands();
+
 void BuildVoyageWorld(LobbyManager& hub, NetController& controller, engine::GameObject* canvas) {
   (void)kCommandsRegistered;
+  RegisterRescueCommands();
   (void)hub;
   VoyageContent::RegisterClasses();
   content_ = engine::Resources::TryLoad<VoyageContent>(kContent);

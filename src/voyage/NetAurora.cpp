@@ -20,6 +20,7 @@
 #include "platform/math/Random.h"
 #include "voyage/BossShip.h"
 #include "voyage/PlayerShip.h"
+#include "voyage/RescueEnv.h"
 #include "voyage/ScriptableSpeech.h"
 
 namespace spacetd {
@@ -129,6 +130,11 @@ void NetAurora::PlaySpeech(int speechId) {
   Network::Client().Rpc(View->ViewId(), kSpeechMethod, engine::ERpcTarget::All, {int32_t(speechId)});
 }
 
+void NetAurora::SyncSavedCrew(int savedCrew) {
+  if (!View || !Network::HasClient()) return;
+  Network::Client().Rpc(View->ViewId(), kSavedCrewMethod, engine::ERpcTarget::OthersBuffered, {int32_t(savedCrew)});
+}
+
 void NetAurora::PlayDirect(int speechId) {
   if (speechId < 0 || speechId >= static_cast<int>(listSpeeches.size()) || !listSpeeches[static_cast<size_t>(speechId)]) {
     engine::Log::Warning("voyage: no speech " + std::to_string(speechId));
@@ -182,6 +188,15 @@ void NetAurora::OnCall(const engine::NetRpcCall& call) {
       return;
     }
     PlayDirect(*id);
+    return;
+  }
+  if (call.method == kSavedCrewMethod) {
+    const int32_t* saved = call.args.size() == 1 ? call.args[0].Get<int32_t>() : nullptr;
+    if (!FromMaster(call) || !saved) {
+      PeerDrops::Drop("a saved-crew count that is not the master's or malformed", "actor " + std::to_string(call.senderActor));
+      return;
+    }
+    RescueFieldEnv::ApplySavedCrew(*saved);
     return;
   }
   if (call.method == kUpgradeMethod) {

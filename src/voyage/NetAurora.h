@@ -36,6 +36,8 @@ class NetAurora : public engine::Component {
   static constexpr const char* kChargeMethod = "Charge";
   static constexpr const char* kBossMethod = "Boss";
   static constexpr uint8_t kStationSeat = 255;
+  /// The master's count of the crew a rescue saved, for every peer and the results.
+  static constexpr const char* kSavedCrewMethod = "SvdCrw";
   /// Where the ship waits while the warp is on.
   static constexpr float kWarpHeight = 5000;
   static constexpr float kSecondsBetweenPackets = 0.1f;
@@ -71,6 +73,8 @@ class NetAurora : public engine::Component {
   void BossWarp(bool charging);
   /// Master: "MdlExp" to every peer, buffered for joiners: that boss module is destroyed.
   void ModuleExploded(int moduleIndex);
+  /// Master: "SvdCrw" to the other peers, buffered for those who join later.
+  void SyncSavedCrew(int savedCrew);
   /// Master: every seat's and the station's upgrade levels to the other peers. The upgrades come
   /// as buffered calls of the players who bought them, and a player's calls leave the room with
   /// that player; a late joiner takes the levels from here.

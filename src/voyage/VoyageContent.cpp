@@ -9,7 +9,9 @@
 #include "voyage/BossEnv.h"
 #include "voyage/BossTemplate.h"
 #include "voyage/CoopFlockStates.h"
+#include "voyage/Dropship.h"
 #include "voyage/FieldSteps.h"
+#include "voyage/RescueEnv.h"
 #include "voyage/ScriptableSpeech.h"
 #include "voyage/VoyageSteps.h"
 
@@ -27,6 +29,9 @@ void VoyageContent::RegisterClasses() {
   AssetRegistry::Register<EnterFieldEnv>("EnterFieldEnv");
   AssetRegistry::Register<ExitFieldEnv>("ExitFieldEnv");
   AssetRegistry::Register<AsteroidFieldProfile>("AsteroidFieldProfile");
+  AssetRegistry::Register<RescueFieldEnv>("RescueFieldEnv");
+  AssetRegistry::Register<DerelictShip>("DerelictShip");
+  AssetRegistry::Register<StateDropship>("StateDropship");
   AssetRegistry::Register<StateSimpleFlock>("StateSimpleFlock");
   AssetRegistry::Register<StateSoftFlock>("StateSoftFlock");
   AssetRegistry::Register<StateSwarmFlock>("StateSwarmFlock");
@@ -71,6 +76,8 @@ void VoyageContent::Load(const engine::JsonReader& reader) {
     seats.push_back(seat);
   }
   if (seats.empty() || seats.size() > 16) ship.Fail("seats", "needs from 1 to 16 seats");
+  docks = ShipDock::ReadDocks(ship, "docks");
+  dockDistance = ship.Float("dockDistance", dockDistance);
   steps.clear();
   for (const std::string& path : reader.Strings("steps")) {
     auto* step = engine::Resources::TryLoad<ScriptableEnviroment>(path);
@@ -100,6 +107,7 @@ void VoyageContent::Load(const engine::JsonReader& reader) {
     row.syncRotation = entry.Bool("syncRotation", row.syncRotation);
     row.cursorCalcSpeed = entry.Bool("cursorCalcSpeed", row.cursorCalcSpeed);
     row.useUpFromPlayer = entry.Bool("useUpFromPlayer", row.useUpFromPlayer);
+    row.dropship = entry.Bool("dropship", row.dropship);
     if (!row.syncRotation && !row.useUpFromPlayer) entry.Fail("useUpFromPlayer", "is needed when the rotation is not sent");
     ships.push_back(row);
   }

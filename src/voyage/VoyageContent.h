@@ -20,6 +20,7 @@
 #include "core/MemoLocalization.h"
 #include "platform/math/Math.h"
 #include "platform/storage/ScriptableObject.h"
+#include "voyage/Docks.h"
 
 namespace spacetd {
 
@@ -43,6 +44,8 @@ class VoyageContent : public engine::ScriptableObject {
     bool syncRotation = false;
     bool cursorCalcSpeed = true;
     bool useUpFromPlayer = true;
+    /// A rescue dropship: it carries a docker and is nobody's target.
+    bool dropship = false;
   };
 
   std::string shipName = "Aurora";
@@ -52,6 +55,9 @@ class VoyageContent : public engine::ScriptableObject {
   engine::Vector3 camera{0, 4, -2};
   std::vector<engine::Vector3> targets;
   std::vector<Seat> seats;
+  /// The ship's docks for the rescue's dropships, and how far from it they wait.
+  std::vector<DockData> docks;
+  float dockDistance = 50;
   std::vector<ScriptableEnviroment*> steps;
   std::vector<const ScriptableSpeech*> speeches;
   std::vector<const ScriptableHero*> heroes;

@@ -40,3 +40,13 @@ if(TARGET spacetd_window AND TARGET shot_check AND TARGET spacetd-server)
     ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 300
     PASS "voyage field window: PASS")
 endif()
+
+# The rescue in two windows: from the main menu to the derelict, both dropships out, the rescue's
+# crew line over the objective bar on both screenshots in test-data/voyage-rescue-windows.
+if(TARGET spacetd_window AND TARGET shot_check AND TARGET spacetd-server)
+  spacetd_checked_test(spacetd_window_voyage_rescue
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/voyage/window/voyage-rescue-windows.sh $<TARGET_FILE:spacetd> $<TARGET_FILE:spacetd-server>
+            $<TARGET_FILE:shot_check> ${CMAKE_BINARY_DIR}/test-data/voyage-rescue-windows
+    ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 900
+    PASS "voyage rescue windows: PASS")
+endif()

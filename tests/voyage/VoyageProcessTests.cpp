@@ -103,7 +103,7 @@ voyage wait 60 held 2 3
 voyage wait 30 bots 1
 voyage print
 voyage wait 60 step 2
-voyage sweep 200 2
+voyage sweep 350 2
 mp wait 20 results
 voyage print
 mp print
@@ -123,7 +123,7 @@ voyage wait 60 warp 0
 voyage print
 voyage wait 60 step 2
 voyage wait 60 kills 1
-voyage wait 100 warp 1
+voyage wait 250 warp 1
 voyage print
 mp wait 100 results
 wait 2
@@ -138,10 +138,10 @@ voyage print
 voyage seat 2
 voyage wait 20 seat 2
 voyage print
-mp wait 150 results
+mp wait 330 results
 mp print
 )");
-  EXPECT_EQ(host->Wait(240000), 0) << host->Output();
+  EXPECT_EQ(host->Wait(420000), 0) << host->Output();
   EXPECT_EQ(guest->Wait(30000), 0) << guest->Output();
   EXPECT_EQ(late->Wait(30000), 0) << late->Output();
   if (std::getenv("SPACETD_VOYAGE_DUMP"))
