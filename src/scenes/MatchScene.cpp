@@ -299,8 +299,12 @@ bool Condition(const std::string& what, const std::vector<std::string>& args) {
     ReconnectWindow* window = hub ? hub->reconnectWindow.Get() : nullptr;
     return window && check(*window);
   };
+  // Held once the way back has begun: a quick rejoin can be through before a script looks.
   if (what == "reconnecting")
-    return windowOn([](ReconnectWindow& w) { return w.gameObject()->activeSelf() && w.panelReconnect->activeSelf(); });
+    return windowOn([](ReconnectWindow& w) {
+      return (w.gameObject()->activeSelf() && w.panelReconnect->activeSelf()) ||
+             w.reconnectStatus == EReconnectStatus::Connected;
+    });
   if (what == "rejoined")
     return windowOn([](ReconnectWindow& w) {
       return !w.gameObject()->activeSelf() && w.reconnectStatus == EReconnectStatus::Connected;
