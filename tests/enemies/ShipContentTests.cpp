@@ -169,8 +169,9 @@ TEST_F(ShipContentTest, EveryShipAssetCarriesItsDeathsRamWeaponsAndWarp) {
     for (const std::string& wanted : kit.arms) EXPECT_TRUE(classes.count(wanted)) << "no " << wanted;
     for (BotWeapon* weapon : weapons) {
       // A beam's hit glow faces the camera; a charged beam shows its charging figure.
-      if (auto* beam = dynamic_cast<BeamWeapon*>(weapon); beam && beam->hitEffectPrefab)
+      if (auto* beam = dynamic_cast<BeamWeapon*>(weapon); beam && beam->hitEffectPrefab) {
         EXPECT_NE(beam->hitEffectPrefab->GetComponent<ZSpriteLookAtCamera>(), nullptr) << weapon->TypeName();
+      }
       if (auto* charged = dynamic_cast<BotLaser2Weapon*>(weapon); charged && charged->hasCharging) {
         ASSERT_TRUE(charged->chargeEffectPrefab);
         auto* figure = charged->chargeEffectPrefab->GetComponent<ChargeLaser>();

@@ -425,7 +425,9 @@ TEST_F(MenuTest, PageSettingsTakeOnlyWebAddresses) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(path);
-    if (!c.file.empty()) ASSERT_TRUE(engine::AtomicFile::Write(path, c.file));
+    if (!c.file.empty()) {
+      ASSERT_TRUE(engine::AtomicFile::Write(path, c.file));
+    }
     std::string error;
     std::optional<PageSettings> read = PageSettings::ReadFile(path, error);
     ASSERT_EQ(read.has_value(), c.read) << error;

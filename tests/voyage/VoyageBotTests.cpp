@@ -129,7 +129,9 @@ TEST_F(VoyageBots, ABotOnAFullShipStaysSwitchingUntilABotSeatComesFree) {
     manager = nullptr;
     PlayerShip* ship = MakeShip(2, c.playerOnly);
     ASSERT_TRUE(ship->AssignPlayer(0, 5));
-    if (c.seat1HeldByBot) ASSERT_TRUE(ship->AssignBot(1, 1));
+    if (c.seat1HeldByBot) {
+      ASSERT_TRUE(ship->AssignBot(1, 1));
+    }
     AuroraBot* bot = MakeBot(0);
     StepFor(10);
     EXPECT_EQ(bot->spotId, c.expectSeat);

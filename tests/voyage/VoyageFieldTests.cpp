@@ -531,10 +531,14 @@ TEST_F(VoyageFieldSteps, APeerEnteringTheFieldLateLandsOnTheMastersStageWithTheT
     step.Tick();
     EXPECT_FLOAT_EQ(step._waitTime, c.left);
     EXPECT_EQ(VoyageRadio::LinesSaid, 0) << "nothing said on landing";
-    if (c.stage < 3) EXPECT_FLOAT_EQ(Blend(), 1) << "the sky of open space until the transition";
+    if (c.stage < 3) {
+      EXPECT_FLOAT_EQ(Blend(), 1) << "the sky of open space until the transition";
+    }
     float took = RunToEnd(step);
     EXPECT_EQ(VoyageRadio::LinesSaid, static_cast<int>(c.heard.size()));
-    if (!c.heard.empty()) EXPECT_EQ(VoyageRadio::LastLine, c.heard.back());
+    if (!c.heard.empty()) {
+      EXPECT_EQ(VoyageRadio::LastLine, c.heard.back());
+    }
     // Each stage is set up on the tick after the last one ran out: a few fixed steps late at most.
     EXPECT_NEAR(took, std::max(0.0f, 10 - c.late), 0.1f);
     EXPECT_TRUE(step.IsCompleted);

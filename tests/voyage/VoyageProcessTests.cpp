@@ -376,8 +376,9 @@ mp print
   EXPECT_GT(Number(hostKills[2]), 0);
   EXPECT_EQ(guestKills[1], hostKills[2]) << "kills paid on the client against kills the master reported";
   // A voyage with a boss ends when the bots have broken its last module, as every peer saw.
-  if (StepIndex("Boss") >= 0)
+  if (StepIndex("Boss") >= 0) {
     for (const std::string& out : {hostOut, guestOut, lateOut}) EXPECT_NE(out.find(" destroyed, 0 left"), std::string::npos) << out;
+  }
 }
 
 }  // namespace
