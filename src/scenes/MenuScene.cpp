@@ -357,6 +357,8 @@ engine::GameObject* BuildNewGame(const MenuParts& parts) {
   return window;
 }
 
+}  // namespace
+
 // One row of the load list: title, nickname, date, money, the turret slots, load and delete.
 SaveItem* BuildSaveRow(engine::GameObject* parent) {
   engine::Image* background = engine::UIFactory::CreateImage(parent, "SaveRow", {700, 96});
@@ -413,6 +415,8 @@ SaveItem* BuildSaveRow(engine::GameObject* parent) {
   row->SetActive(false);
   return item;
 }
+
+namespace {
 
 engine::GameObject* BuildLoad(const MenuParts& parts) {
   const engine::Vector2 size{780, 620};
