@@ -72,6 +72,7 @@
 #include "scenes/SceneTable.h"
 #include "scenes/SettingsWindowBuilder.h"
 #include "scenes/TopWindowBuilder.h"
+#include "scenes/WindowWidgets.h"
 
 namespace spacetd {
 
@@ -440,18 +441,8 @@ engine::GameObject* BuildLoad(const MenuParts& parts) {
   group->enterColor = engine::Color(0.16f, 0.26f, 0.40f, 1);
   group->selectedColor = kButton;
 
-  engine::ScrollRect* list = engine::UIFactory::CreateScrollView(body, "List", {720, 450});
-  list->horizontal = false;
-  list->gameObject()->GetComponent<engine::Image>()->color = engine::Color(0, 0, 0, 0.35f);
+  engine::ScrollRect* list = widgets::RowList(body, "List", {720, 450});
   engine::GameObject* content = list->content.Get()->gameObject();
-  auto* layout = content->AddComponent<engine::VerticalLayoutGroup>();
-  layout->spacing = 8;
-  layout->padding.top = 8;
-  layout->padding.bottom = 8;
-  layout->childForceExpandHeight = false;
-  layout->childForceExpandWidth = false;
-  layout->childAlignment = engine::ETextAnchor::UpperCenter;
-  content->AddComponent<engine::ContentSizeFitter>()->verticalFit = engine::ContentSizeFitter::EFitMode::PreferredSize;
 
   SaveItem* row = BuildSaveRow(content);
   auto* loader = window->AddComponent<LoadGame>();

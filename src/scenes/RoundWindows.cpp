@@ -48,6 +48,7 @@
 #include "leaderboards/DreamloScores.h"
 #include "scenes/MenuScene.h"
 #include "scenes/Top100Window.h"
+#include "scenes/WindowWidgets.h"
 #include "scenes/TopWindowBuilder.h"
 
 namespace spacetd {
@@ -248,26 +249,16 @@ LevelWindow* BuildLevelWindow(engine::GameObject* root, TransitionWindow* transi
 // The campaign's saves in the defeat window, newest first, rebuilt each time the window opens;
 // loading one restores normal time first.
 void BuildDefeatLoadList(engine::GameObject* panel, engine::GameObject* window, engine::Vector2 size, engine::Vector2 at) {
-  engine::ScrollRect* list = engine::UIFactory::CreateScrollView(panel, "Saves", size);
-  list->horizontal = false;
-  At(list->gameObject(), at);
-  list->gameObject()->GetComponent<engine::Image>()->color = engine::Color(0, 0, 0, 0.35f);
-  engine::GameObject* content = list->content.Get()->gameObject();
-  auto* layout = content->AddComponent<engine::VerticalLayoutGroup>();
-  layout->spacing = 8;
-  layout->padding.top = 8;
-  layout->padding.bottom = 8;
-  layout->childForceExpandHeight = false;
-  layout->childForceExpandWidth = false;
-  layout->childAlignment = engine::ETextAnchor::UpperCenter;
-  content->AddComponent<engine::ContentSizeFitter>()->verticalFit = engine::ContentSizeFitter::EFitMode::PreferredSize;
+  engine::GameObject* list = widgets::RowList(panel, "Saves", size)->gameObject();
+  At(list, at);
+  engine::GameObject* content = list->GetComponent<engine::ScrollRect>()->content.Get()->gameObject();
   SaveItem* row = BuildSaveRow(content);
   row->defeatWindow = window;
   auto* loader = panel->AddComponent<LoadGame>();
   loader->saveContainer = &content->transform();
   loader->savePrefab = row;
   loader->listOnEnable = true;
-  engine::Text* empty = engine::UIFactory::CreateText(list->gameObject(), "Empty", "No saved games yet.", {640, 40});
+  engine::Text* empty = engine::UIFactory::CreateText(list, "Empty", "No saved games yet.", {640, 40});
   empty->fontSize = 24;
   empty->alignment = engine::ETextAnchor::MiddleCenter;
   empty->color = engine::Color(0.7f, 0.78f, 0.9f, 1);
