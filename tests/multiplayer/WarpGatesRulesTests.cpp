@@ -450,6 +450,34 @@ TEST_F(WarpMatch, AMirrorsSpeedComesFromItsLastTwoReportsAndItMovesAFifthOfTheWa
   EXPECT_FLOAT_EQ(body->NetSpeed, 20) << "without calcSpeed the mirror keeps the ship's own speed";
 }
 
+TEST_F(WarpMatch, AMirrorsSpeedIsTakenOverTheGapBetweenTheListsThatCame) {
+  ShipManager* manager = ClientManager();
+  MakeSpawner(2);
+  manager->listGates = hub->ListGates;
+  NetShip* ship = nullptr;
+  // Lists sent at these server times, the ship 2 units further on in each: its speed is 2 units
+  // over the gap, the tenth of a second until a gap is known, at most a second, and a list with
+  // no later send time leaves the gap as it was.
+  struct Case {
+    double sentAt;
+    float interval, speed;
+  } cases[] = {{10.0, 0.1f, 20}, {10.2, 0.2f, 10}, {10.3, 0.1f, 20}, {10.3, 0.1f, 20}, {10.8, 0.5f, 4}, {14.0, 1.0f, 2}};
+  float z = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("sent at " + std::to_string(c.sentAt));
+    ShipList list;
+    list.shipList = {Record(1, {0, 0, z})};
+    manager->ReceiveList(list, c.sentAt);
+    manager->ClientStep(c.sentAt, 0);
+    ship = manager->activeShips.at(0).Get();
+    ship->calcSpeed = true;
+    ship->noSpeedLimit = true;
+    EXPECT_FLOAT_EQ(manager->listInterval, c.interval);
+    if (z > 0) EXPECT_FLOAT_EQ(ship->m_Speed, c.speed);
+    z += 2;
+  }
+}
+
 // [SECTION] Rockets
 
 TEST_F(WarpMatch, TheMastersRocketsCountFromOneAndOnlyHitsGoIntoTheRing) {
