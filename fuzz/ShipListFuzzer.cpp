@@ -43,9 +43,18 @@ void CheckBounds(const ShipList& list, const ShipListTables& tables) {
   }
 }
 
+// Positions within half a step: a far ship that a peer placed inside the volume comes back in
+// fixed point.
 bool Same(const ShipData& a, const ShipData& b) {
+  const float half = ShipList::kPositionStep / 2;
+  const bool near = std::fabs(a.pos.x - b.pos.x) <= half && std::fabs(a.pos.y - b.pos.y) <= half &&
+                    std::fabs(a.pos.z - b.pos.z) <= half;
   return a.shipId == b.shipId && a.shipType == b.shipType && a.gateId == b.gateId && a.health == b.health &&
-         a.shooting == b.shooting && a.data == b.data && a.syncRotation == b.syncRotation && a.pos == b.pos;
+         a.shooting == b.shooting && a.data == b.data && a.syncRotation == b.syncRotation && near;
+}
+
+std::optional<ShipList> RoundTrip(const ShipList& list, const ShipListTables& tables) {
+  return ShipList::Deserialize(ShipList::Serialize(list, tables), tables);
 }
 
 // Three types (the second sends a data byte), five gates; bit 0 is the deflate setting.
@@ -113,12 +122,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!list) return 0;
   CheckBounds(*list, tables);
   // What was read writes and reads back to the same ships (angles may move by a step, as the
-  // Euler form of a read rotation can fall just under its byte).
-  std::vector<uint8_t> again = ShipList::Serialize(*list, tables);
-  std::optional<ShipList> back = ShipList::Deserialize(again, tables);
+  // Euler form of a read rotation can fall just under its byte), and a second trip changes no
+  // place at all.
+  std::optional<ShipList> back = RoundTrip(*list, tables);
   if (!back) Fail("a list read could not be read again once written");
   if (back->shipList.size() != list->shipList.size()) Fail("the count changed on the way back");
   for (size_t i = 0; i < list->shipList.size(); ++i)
     if (!Same(list->shipList[i], back->shipList[i])) Fail("a ship changed on the way back");
+  std::optional<ShipList> again = RoundTrip(*back, tables);
+  if (!again || again->shipList.size() != back->shipList.size()) Fail("a list written twice could not be read");
+  for (size_t i = 0; i < back->shipList.size(); ++i)
+    if (!(again->shipList[i].pos == back->shipList[i].pos)) Fail("a place moved on a second trip");
   return 0;
 }
