@@ -1,8 +1,9 @@
 // ShipManager: the one network object of a warp-gate match that owns the enemy ships. On the
 // master it makes ships at the gates from pooled templates, keeps the live ones in id order and
-// streams the whole list (custom type 123) each time the stream is written; on every other
-// player it merges each received list into its mirrors by id, kills the mirrors of ships the
-// master no longer lists (each player earns its rewards here) and smooths the rest every step.
+// streams the whole list (custom type 123) each stream tick (a large fleet's on some ticks only,
+// see ShipListPacing); on every other player it merges each received list into its mirrors by
+// id, kills the mirrors of ships the master no longer lists (each player earns its rewards here)
+// and smooths the rest every step.
 #pragma once
 #include <cstdint>
 #include <functional>

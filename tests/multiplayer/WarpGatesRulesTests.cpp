@@ -8,7 +8,9 @@
 #include <functional>
 #include <set>
 
+#include "core/PlayerStats.h"
 #include "core/Station.h"
+#include "core/ZWeaponProjectile.h"
 #include "enemies/BountyProfile.h"
 #include "enemies/ChargeEngines.h"
 #include "enemies/EnemyFixture.h"
@@ -19,6 +21,7 @@
 #include "multiplayer/NetScores.h"
 #include "multiplayer/NetShip.h"
 #include "multiplayer/NetStation.h"
+#include "multiplayer/NetTurret.h"
 #include "multiplayer/Network.h"
 #include "multiplayer/PeerDrops.h"
 #include "multiplayer/RoomSeed.h"
@@ -476,6 +479,43 @@ TEST_F(WarpMatch, AMirrorsSpeedIsTakenOverTheGapBetweenTheListsThatCame) {
     if (z > 0) EXPECT_FLOAT_EQ(ship->m_Speed, c.speed);
     z += 2;
   }
+}
+
+// [SECTION] Turrets
+
+TEST_F(WarpMatch, TheNewMasterTakesOverTheTurretsWeaponsAndCountsTheirShots) {
+  // Turrets made while another player was the master: their weapons only showed and counted
+  // nowhere here. The room makes this player the master.
+  auto turret = [](int owner, bool bot) {
+    engine::GameObject* object = engine::GameObject::Create("Turret");
+    object->SetActive(false);
+    auto* made = object->AddComponent<NetTurret>();
+    made->ownerActor = owner;
+    made->IsBot = bot;
+    auto* weapon = engine::GameObject::Create("Gun", object)->AddComponent<ZWeaponProjectile>();
+    object->SetActive(true);
+    made->Weapon = weapon;
+    weapon->NetWeapon = EWeaponNet::Client;
+    return made;
+  };
+  NetTurret* player = turret(2, false);
+  NetTurret* other = turret(3, false);
+  NetTurret* bot = turret(0, true);
+  auto botCounter = std::make_shared<PlayerStats>();
+  bot->Weapon->playerStats = botCounter;
+  engine::NetPlayer master;
+  master.actorNumber = 1;
+  hub->OnMasterClientSwitched(master);
+  for (NetTurret* t : {player, other, bot}) EXPECT_EQ(t->Weapon->NetWeapon, EWeaponNet::Master);
+  EXPECT_EQ(player->Weapon->playerStats, hub->ShotCounter(2));
+  EXPECT_EQ(other->Weapon->playerStats, hub->ShotCounter(3));
+  EXPECT_NE(player->Weapon->playerStats, other->Weapon->playerStats);
+  EXPECT_EQ(bot->Weapon->playerStats, botCounter) << "a bot's turret counts into its bot";
+  player->Weapon->PlayerShooted(0, 0.1f);
+  player->Weapon->PlayerShooted(0, 0.1f);
+  hub->CollectShots();
+  EXPECT_EQ(hub->GetPlayerStats(2).stats.shots, 2) << "the player's line shows the shots fired since";
+  EXPECT_EQ(hub->GetPlayerStats(3).stats.shots, 0);
 }
 
 // [SECTION] Rockets
