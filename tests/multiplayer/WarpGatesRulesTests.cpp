@@ -10,11 +10,13 @@
 
 #include "core/PlayerStats.h"
 #include "core/Station.h"
+#include "core/ZTurretSystem.h"
 #include "core/ZWeaponProjectile.h"
 #include "enemies/BountyProfile.h"
 #include "enemies/ChargeEngines.h"
 #include "enemies/EnemyFixture.h"
 #include "frontend/ConstantRotation2.h"
+#include "multiplayer/IneBot.h"
 #include "multiplayer/MatchAssets.h"
 #include "multiplayer/NetAmmoItem.h"
 #include "multiplayer/NetAmmoManager.h"
@@ -476,7 +478,9 @@ TEST_F(WarpMatch, AMirrorsSpeedIsTakenOverTheGapBetweenTheListsThatCame) {
     ship->calcSpeed = true;
     ship->noSpeedLimit = true;
     EXPECT_FLOAT_EQ(manager->listInterval, c.interval);
-    if (z > 0) EXPECT_FLOAT_EQ(ship->m_Speed, c.speed);
+    if (z > 0) {
+      EXPECT_FLOAT_EQ(ship->m_Speed, c.speed);
+    }
     z += 2;
   }
 }
@@ -516,6 +520,50 @@ TEST_F(WarpMatch, TheNewMasterTakesOverTheTurretsWeaponsAndCountsTheirShots) {
   hub->CollectShots();
   EXPECT_EQ(hub->GetPlayerStats(2).stats.shots, 2) << "the player's line shows the shots fired since";
   EXPECT_EQ(hub->GetPlayerStats(3).stats.shots, 0);
+}
+
+TEST_F(WarpMatch, ABotPicksShipsWithinItsTurretsReachFirstAndHoldsFireAtOthers) {
+  ShipManager* manager = MasterManager();
+  MakeSpawner(2);
+  manager->listGates = hub->ListGates;
+  // A turret at the origin whose shots reach 60 m, and ships at 300, 40 and 50 m.
+  engine::GameObject* object = engine::GameObject::Create("Turret");
+  object->SetActive(false);
+  auto* turret = object->AddComponent<NetTurret>();
+  turret->IsBot = true;
+  object->SetActive(true);
+  engine::GameObject* aim = engine::GameObject::Create("Tracking");
+  aim->SetActive(false);
+  auto* tracking = aim->AddComponent<ZTurretSystem>();
+  tracking->maxAttackDist = 60;
+  turret->Turret = tracking;
+  auto* weapon = engine::GameObject::Create("Gun", object)->AddComponent<ZWeaponProjectile>();
+  engine::GameObject* holder = engine::GameObject::Create("Bot");
+  holder->SetActive(false);
+  auto* bot = holder->AddComponent<IneBot>();
+  bot->priorityTargets = {EOwner::Fighter};
+  bot->currentNetTurret = turret;
+  bot->currentWeapon = weapon;
+  std::vector<NetShip*> ships;
+  for (float z : {300.0f, 40.0f, -50.0f}) {
+    NetShip* ship = manager->SpawnGateShip(0, 0, 0, nullptr);
+    ASSERT_TRUE(ship);
+    ship->transform()->SetPosition({0, 0, z});
+    ships.push_back(ship);
+  }
+  std::set<NetShip*> picked;
+  for (int draw = 0; draw < 40; ++draw) picked.insert(bot->GetPriorityTarget());
+  EXPECT_EQ(picked, (std::set<NetShip*>{ships[1], ships[2]})) << "only the two in reach, each of them";
+
+  bot->targetShip = ships[0];
+  EXPECT_FALSE(bot->MayFire()) << "its shots would not get there";
+  bot->targetShip = ships[1];
+  EXPECT_TRUE(bot->MayFire());
+
+  // With every ship out of reach the bot still takes one, to turn toward it as it comes.
+  ships[1]->transform()->SetPosition({0, 0, 61});
+  ships[2]->transform()->SetPosition({0, 0, -200});
+  EXPECT_NE(bot->GetPriorityTarget(), nullptr);
 }
 
 // [SECTION] Rockets

@@ -190,7 +190,9 @@ TEST_F(ShipListWire, DeflatedListsHaveNoMarkerAndAnEmptyOneRoundTrips) {
     ShipList list;
     for (size_t i = 0; i < ships; ++i) list.shipList.push_back(Ship(static_cast<uint16_t>(7 + i), {3, 4, 5}));
     Bytes plain = ShipList::Serialize(list, kTables);
-    if (ships == 0) EXPECT_EQ(plain, Bytes({0, 0, 0, 0})) << "an empty list is its count alone";
+    if (ships == 0) {
+      EXPECT_EQ(plain, Bytes({0, 0, 0, 0})) << "an empty list is its count alone";
+    }
     ShipList::CompressData = true;
     Bytes deflated = ShipList::Serialize(list, kTables);
     // The payload is the raw DEFLATE stream of the plain bytes, nothing before or after it.
