@@ -3,8 +3,9 @@
 // station, and 4 rocket turrets keeping about 40 rockets in the air, every rocket registered with
 // the projectile replicator. Timed: the master's step (one fixed step and its frame); the encode
 // and decode of one enemy ship list (type 123) of those 200 ships, plain and deflated; and, as
-// counters, what each other player receives per second at the streams' 10 Hz. Ships the turrets
-// destroy are replaced between steps, outside the timing. Goals: the step under 2 ms and encode
+// counters, what each other player receives per second at the streams' 10 Hz (the ship list as
+// often as its pacing sends a list of that size). Ships the turrets destroy are replaced between
+// steps, outside the timing. Goals: the step under 2 ms and encode
 // plus decode under 100 us on one core; under 20 KB/s a peer.
 #include <benchmark/benchmark.h>
 
@@ -96,21 +97,41 @@ class WarpMatch {
   }
   int Rockets() const { return NetAmmoManager::Instance() ? static_cast<int>(NetAmmoManager::Instance()->ammoList.size()) : 0; }
   ShipManager& ships() { return *ships_; }
+  /// Ship lists a second in the last `PeerBytesPerSecond`.
+  double ListsPerSecond() const { return listsPerSecond_; }
 
-  /// What one other player receives at 10 Hz, in bytes per second: every stream's payload and
-  /// its framing in the server's stream batches (packets of at most 1100 bytes), without the
-  /// transport's own headers.
+  /// What one other player receives at the streams' 10 Hz, in bytes per second: every stream's
+  /// payload and its framing in the server's stream batches (packets of at most 1100 bytes),
+  /// without the transport's own headers. The ship list goes at the rate its pacing lets it (a
+  /// list of this size every tick or on some ticks only), counted over ten seconds of ticks.
   double PeerBytesPerSecond(size_t shipCount = kShips) {
-    std::vector<size_t> payloads;
     ShipList list = ships_->CollectList();
     if (list.shipList.size() > shipCount) list.shipList.resize(shipCount);
     auto encoded = Network::Client().EncodeValues({engine::NetValue::Custom(ShipList::kTypeCode, list)});
-    payloads.push_back(encoded ? encoded->size() : 0);
-    payloads.push_back(NetAmmoManager::Instance()->WriteStream().size());
-    payloads.push_back(hub_->ListGates.size());
-    payloads.push_back(NetStation::WriteHealth(hub_->station->CurrentHealth()).size());
-    payloads.push_back(NetScores::WriteScores(NetScores::Instance()->List()).size());
-    for (int i = 0; i < kTurrets; ++i) payloads.push_back(kTurretStreamBytes);
+    const size_t listBytes = encoded ? encoded->size() : 0;
+    std::vector<size_t> others;
+    others.push_back(NetAmmoManager::Instance()->WriteStream().size());
+    others.push_back(hub_->ListGates.size());
+    others.push_back(NetStation::WriteHealth(hub_->station->CurrentHealth()).size());
+    others.push_back(NetScores::WriteScores(NetScores::Instance()->List()).size());
+    for (int i = 0; i < kTurrets; ++i) others.push_back(kTurretStreamBytes);
+    constexpr int kTicks = 100;
+    ShipListPacing pacing;
+    size_t total = 0;
+    int lists = 0;
+    for (int tick = 0; tick < kTicks; ++tick) {
+      std::vector<size_t> payloads = others;
+      if (pacing.Admit(listBytes, 10)) {
+        payloads.insert(payloads.begin(), listBytes);
+        ++lists;
+      }
+      total += TickBytes(payloads);
+    }
+    listsPerSecond_ = lists * 10.0 / kTicks;
+    return static_cast<double>(total) * 10.0 / kTicks;
+  }
+  /// The bytes of one tick's stream batches.
+  static size_t TickBytes(const std::vector<size_t>& payloads) {
     size_t framing = engine::wire::Encode(engine::wire::StreamMsg{1, 1000001, 1, 1, 1.0, {}}).size();
     size_t batch = engine::wire::Encode(engine::wire::StreamBatchMsg{}).size();
     size_t total = 0, packet = batch, packets = 1;
@@ -123,7 +144,7 @@ class WarpMatch {
       packet += entry;
       total += entry;
     }
-    return 10.0 * static_cast<double>(total + packets * batch);
+    return total + packets * batch;
   }
 
  private:
@@ -163,6 +184,7 @@ class WarpMatch {
   ShipManager* ships_ = nullptr;
   std::shared_ptr<FlockGroup> group_;
   int spawned_ = 0;
+  double listsPerSecond_ = 0;
 };
 
 WarpMatch& Match() {
@@ -213,6 +235,7 @@ void BM_PeerBytesPerSecond(benchmark::State& state) {
   double perSecond = 0;
   for (auto _ : state) perSecond = match.PeerBytesPerSecond(static_cast<size_t>(state.range(1)));
   state.counters["KB_per_s"] = perSecond / 1024.0;
+  state.counters["lists_per_s"] = match.ListsPerSecond();
   ShipList::CompressData = ShipManager::Instance()->compressData;
 }
 BENCHMARK(BM_PeerBytesPerSecond)->ArgNames({"deflated", "ships"})->ArgsProduct({{0, 1}, {45, kShips}})->Iterations(1);

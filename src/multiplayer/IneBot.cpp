@@ -39,6 +39,17 @@ float Now() { return engine::Time::time(); }
 // The station modes' bot; the co-op voyage's crew bots take their seats by their own rules.
 bool StationBot() { return LobbyManager::LobbyMode != ELobbyMode::RuzeRidiva; }
 
+// The lead point lies on the line the shot must take from the barrel, but short of the ship (half
+// way for a slow one). The turret turns its pivot, not its barrel, toward the point it is given,
+// so a near point bends the shot by the parallax between the two; the point on the same line at
+// the ship's own distance leaves next to none.
+engine::Vector3 AtShipsDistance(const engine::Vector3& barrel, const engine::Vector3& lead, const engine::Vector3& ship) {
+  const engine::Vector3 line = lead - barrel;
+  const float length = engine::Vec3::Magnitude(line);
+  if (length < 0.001f) return lead;
+  return barrel + line * (engine::Vec3::Magnitude(ship - barrel) / length);
+}
+
 const std::pair<const char*, EOwner> kKinds[] = {
     {"Fighter", EOwner::Fighter}, {"Frigate", EOwner::Frigate},   {"Cruiser", EOwner::Cruiser},
     {"Carrier", EOwner::Carrier}, {"Suicider", EOwner::Suicider}, {"Boss", EOwner::Boss},
@@ -311,16 +322,30 @@ void IneBot::ProcessIdle() {
 NetShip* IneBot::GetPriorityTarget() {
   ShipManager* manager = shipManager_ ? shipManager_ : ShipManager::Instance();
   if (!manager) return nullptr;
-  auto pick = [](std::vector<engine::Ref<NetShip>>& list) -> NetShip* {
+  // A bot that picked its ships anywhere spent whole matches on ships its shots could not
+  // reach (a scattergun's fly 70 m; the gates stand 400 m out): ships in reach come first.
+  auto pick = [this](std::vector<engine::Ref<NetShip>>& list, bool nearOnly) -> NetShip* {
     std::vector<NetShip*> alive;
     for (const auto& entry : list)
-      if (NetShip* ship = entry.Get(); ship && ship->gameObject()->activeInHierarchy()) alive.push_back(ship);
+      if (NetShip* ship = entry.Get(); ship && ship->gameObject()->activeInHierarchy() && (!nearOnly || InReach(*ship)))
+        alive.push_back(ship);
     if (alive.empty()) return nullptr;
     return alive[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(alive.size())))];
   };
-  for (EOwner kind : priorityTargets)
-    if (NetShip* ship = pick(manager->GetShipsByType(kind))) return ship;
-  return pick(manager->GetActiveShipList());
+  for (bool nearOnly : {true, false}) {
+    for (EOwner kind : priorityTargets)
+      if (NetShip* ship = pick(manager->GetShipsByType(kind), nearOnly)) return ship;
+    if (NetShip* ship = pick(manager->GetActiveShipList(), nearOnly)) return ship;
+  }
+  return nullptr;
+}
+
+bool IneBot::InReach(const NetShip& ship) const {
+  NetTurret* turret = currentNetTurret.Get();
+  ZTurretSystem* tracking = turret ? turret->Turret.Get() : nullptr;
+  if (!tracking || tracking->maxAttackDist <= 0) return true;
+  const float reach = tracking->maxAttackDist;
+  return engine::Vec3::SqrMagnitude(ship.transform()->position() - turret->transform()->position()) <= reach * reach;
 }
 
 bool IneBot::MayFire() const {
@@ -328,6 +353,7 @@ bool IneBot::MayFire() const {
   NetTurret* turret = currentNetTurret.Get();
   engine::Transform* barrel = currentBarrel.Get();
   if (!weapon || !turret || weapon->IsOverheated()) return false;
+  if (NetShip* target = targetShip.Get(); target && !InReach(*target)) return false;
   if (!barrel) return true;
   const engine::Vector3 toAim = aimPoint - turret->transform()->position();
   return engine::Vec3::Angle(barrel->forward(), toAim) < kFireConeDegrees;
@@ -354,12 +380,23 @@ void IneBot::ProcessAiming() {
     targetShip = mate;
     TargetTransform = mate->transform();
   }
+  // A target out of reach gives way, at each scan, to one that has come within it.
+  if (Now() >= timerScan) {
+    timerScan = Now() + scanDelay;
+    if (!InReach(*target))
+      if (NetShip* nearer = GetPriorityTarget(); nearer && InReach(*nearer)) {
+        target = nearer;
+        targetShip = nearer;
+        TargetTransform = nearer->transform();
+      }
+  }
   ZWeapon* weapon = currentWeapon.Get();
   engine::Transform* barrel = currentBarrel.Get();
   engine::Vector3 point = target->transform()->position();
   if (weapon && weapon->GetWeaponType() == EWeaponType::Projectile && barrel) {
     if (ObjectCursor* cursor = target->gameObject()->GetComponent<ObjectCursor>())
-      point = cursor->PredictPositionForBot(barrel->position(), weapon->GetBulletSpeed());
+      point = AtShipsDistance(barrel->position(), cursor->PredictPositionForBot(barrel->position(), weapon->GetBulletSpeed()),
+                              point);
     else if (engine::Rigidbody* body = target->gameObject()->GetComponent<engine::Rigidbody>())
       point = ZTurretSystem::FirstOrderIntercept(barrel->position(), {0, 0, 0}, weapon->GetBulletSpeed(), point,
                                                  body->velocity);

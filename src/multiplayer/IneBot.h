@@ -107,8 +107,13 @@ class IneBot : public engine::Component, public BotPurse {
   /// One of the bot's turrets is that catalogue turret.
   bool TurretExist(const std::string& turretName) const;
   int GetNextSpot() const;
+  /// A random ship of the first wanted kind that has one within the current turret's reach; when
+  /// none is that near, a random ship of the first wanted kind that has any (then any ship).
   NetShip* GetPriorityTarget();
-  /// May the current weapon fire at the aim point now: not overheated, and within the cone.
+  /// The ship is within the current turret's attack distance (its shots reach no further).
+  bool InReach(const NetShip& ship) const;
+  /// May the current weapon fire at the aim point now: not overheated, within the cone, and the
+  /// target within reach.
   bool MayFire() const;
 
   void OnEnable() override;

@@ -644,6 +644,11 @@ void LobbyManager::OnPlayerLeftRoom(const engine::NetPlayer& player) {
   if (!GameOver) OnPlayerDisconnected.Invoke(player);
 }
 
+void LobbyManager::OnMasterClientSwitched(const engine::NetPlayer& newMaster) {
+  engine::Log::Info("match: actor " + std::to_string(newMaster.actorNumber) + " is the master now");
+  for (NetTurret* turret : NetTurret::All()) turret->FollowMaster();
+}
+
 void LobbyManager::OnPlayerPropertiesUpdate(const engine::NetPlayer& player, const engine::NetProperties& changed) {
   if (!changed.count(PLAYER_LOADED_LEVEL)) return;
   if (player.actorNumber != LocalActor()) {

@@ -188,6 +188,9 @@ class LobbyManager : public MatchHub, public engine::NetListener {
   void OnDisconnected(engine::EDisconnectCause cause) override;
   void OnPlayerEnteredRoom(const engine::NetPlayer& player) override;
   void OnPlayerLeftRoom(const engine::NetPlayer& player) override;
+  /// The room's new master takes over the turrets' weapons: they hit for real and count every
+  /// player's shots there from now on (the master the match began with stays `masterActorId`).
+  void OnMasterClientSwitched(const engine::NetPlayer& newMaster) override;
   void OnRoomPropertiesUpdate(const engine::NetProperties& changed) override;
   void OnPlayerPropertiesUpdate(const engine::NetPlayer& player, const engine::NetProperties& changed) override;
 

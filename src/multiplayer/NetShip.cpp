@@ -16,7 +16,6 @@
 namespace spacetd {
 
 namespace {
-constexpr float kSecondsBetweenLists = 0.1f;
 constexpr float kMovedDistance = 0.001f;
 constexpr float kSpeedSnap = 0.1f;
 }  // namespace
@@ -102,7 +101,9 @@ void NetShip::Serialize(const ShipData& record) {
     m_NetRotation = engine::Quat::LookRotation(m_Direction);
   }
   if (calcSpeed) {
-    m_Speed = dist / kSecondsBetweenLists;
+    // Over the time between the two lists: a tenth of a second, longer for a large fleet's.
+    const ShipManager* lists = manager.Get();
+    m_Speed = dist / (lists ? lists->listInterval : ShipManager::kListInterval);
     if (!noSpeedLimit && ship) m_Speed = engine::Mathf::Min(m_Speed, ship->Speed);
   }
   if (record.syncRotation) m_NetRotation = record.rotation;

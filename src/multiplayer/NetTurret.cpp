@@ -225,13 +225,21 @@ void NetTurret::SpawnTurret() {
   if (ZWeapon* weapon = Weapon.Get()) {
     weapon->NetTurretObj = this;
     weapon->enableHeat = IsMine();
-    weapon->NetWeapon = IsMaster() ? EWeaponNet::Master : EWeaponNet::Client;
-    // The master counts every player's shots and hits; a bot's turret counts into its bot.
-    if (LobbyManager* hub = LobbyManager::Instance(); hub && IsMaster() && !IsBot)
-      weapon->playerStats = hub->ShotCounter(ownerActor);
   }
+  FollowMaster();
   isShooting = false;
   model->SetActive(true);
+}
+
+void NetTurret::FollowMaster() {
+  ZWeapon* weapon = Weapon.Get();
+  if (!weapon) return;
+  const bool master = IsMaster();
+  weapon->NetWeapon = master ? EWeaponNet::Master : EWeaponNet::Client;
+  // The master counts every player's shots and hits; a bot's turret counts into its bot.
+  if (IsBot) return;
+  LobbyManager* hub = LobbyManager::Instance();
+  weapon->playerStats = hub && master ? hub->ShotCounter(ownerActor) : nullptr;
 }
 
 // The owner's player turret takes its own spot in the hub, with the stored state of that spot

@@ -137,6 +137,10 @@ class NetTurret : public engine::Component, public NetTurretLink {
   static std::optional<TurretState> DecodeState(std::span<const uint8_t> bytes, const std::vector<std::string>& skinNames);
 
   static void RegisterTemplate();
+  /// The weapon's part follows who is master: the master's weapons hit for real and count each
+  /// player's shots and hits into that player's counter, the others' only show. Called when the
+  /// model is made and when the room hands the master's part to another player.
+  void FollowMaster();
 
   void Awake() override;
   void FixedUpdate() override;

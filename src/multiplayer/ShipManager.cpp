@@ -192,7 +192,17 @@ ShipList ShipManager::CollectList() {
   return list;
 }
 
+std::optional<std::vector<uint8_t>> ShipManager::WriteList(int ticksPerSecond) {
+  std::optional<std::vector<uint8_t>> bytes =
+      Network::Client().EncodeValues({engine::NetValue::Custom(ShipList::kTypeCode, CollectList())});
+  if (!bytes || !pacing.Admit(bytes->size(), ticksPerSecond)) return std::nullopt;
+  return bytes;
+}
+
 void ShipManager::ReceiveList(ShipList list, double sendTime) {
+  // Lists come in order (the stream drops late ones); a skipped or lost one makes a longer gap.
+  if (sentServerTime > 0 && sendTime > sentServerTime)
+    listInterval = static_cast<float>(std::min(sendTime - sentServerTime, static_cast<double>(kLongestListInterval)));
   sentServerTime = sendTime;
   syncShips = std::make_shared<const ShipList>(std::move(list));
 }
@@ -282,8 +292,7 @@ void ShipManager::RegisterTemplate(std::function<void(ShipManager&)> configure) 
     Network::WriteStreamIfMine(info.viewId, [owner](std::vector<uint8_t>& out) {
       ShipManager* m = owner.Get();
       if (!m) return false;
-      std::optional<std::vector<uint8_t>> bytes =
-          Network::Client().EncodeValues({engine::NetValue::Custom(ShipList::kTypeCode, m->CollectList())});
+      std::optional<std::vector<uint8_t>> bytes = m->WriteList(Network::Client().SendRate());
       if (!bytes) return false;
       out = std::move(*bytes);
       return true;

@@ -1,12 +1,14 @@
 // ShipManager: the one network object of a warp-gate match that owns the enemy ships. On the
 // master it makes ships at the gates from pooled templates, keeps the live ones in id order and
-// streams the whole list (custom type 123) each time the stream is written; on every other
-// player it merges each received list into its mirrors by id, kills the mirrors of ships the
-// master no longer lists (each player earns its rewards here) and smooths the rest every step.
+// streams the whole list (custom type 123) each stream tick (a large fleet's on some ticks only,
+// see ShipListPacing); on every other player it merges each received list into its mirrors by
+// id, kills the mirrors of ships the master no longer lists (each player earns its rewards here)
+// and smooths the rest every step.
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,9 @@ class ShipManager : public NetShipRegistry {
   static constexpr const char* kTemplate = "ShipManager";
   static constexpr const char* kConnectMethod = "Con";
   static constexpr const char* kDisconnectMethod = "Dis";
+  static constexpr float kListInterval = 0.1f;
+  /// The longest gap between two lists that a mirror's speed is taken over.
+  static constexpr float kLongestListInterval = 1.0f;
 
   static ShipManager* Instance() { return dynamic_cast<ShipManager*>(NetShipRegistry::Instance()); }
   /// The live manager's pools (the type-123 reader's table); empty without a manager.
@@ -56,6 +61,11 @@ class ShipManager : public NetShipRegistry {
   /// Live ships in ascending id order.
   std::vector<engine::Ref<NetShip>> activeShips;
   double sentServerTime = 0;
+  /// Other players: seconds between the master's sending of the two lists last received, the
+  /// time a mirror took for its last move (the stream's tenth of a second until two have come).
+  float listInterval = kListInterval;
+  /// Master: when the list goes (a large fleet's list skips some stream ticks).
+  ShipListPacing pacing;
   /// Master only, by kind, for the bots' target priorities.
   std::vector<engine::Ref<NetShip>> shipFighters, shipFrigates, shipCruisers, shipSuiciders;
   /// The next ship's id.
@@ -78,6 +88,8 @@ class ShipManager : public NetShipRegistry {
 
   /// Master: every live ship's state into its record, and the list as the stream sends it.
   ShipList CollectList();
+  /// Master: one stream tick; the list's bytes when it goes now (see `ShipListPacing`).
+  std::optional<std::vector<uint8_t>> WriteList(int ticksPerSecond);
   /// Other players: a received list (already checked) and its send time.
   void ReceiveList(ShipList list, double sendTime);
   /// Other players: one fixed step (a merge when a new list came, else smoothing only).

@@ -8,17 +8,22 @@
 #include <functional>
 #include <set>
 
+#include "core/PlayerStats.h"
 #include "core/Station.h"
+#include "core/ZTurretSystem.h"
+#include "core/ZWeaponProjectile.h"
 #include "enemies/BountyProfile.h"
 #include "enemies/ChargeEngines.h"
 #include "enemies/EnemyFixture.h"
 #include "frontend/ConstantRotation2.h"
+#include "multiplayer/IneBot.h"
 #include "multiplayer/MatchAssets.h"
 #include "multiplayer/NetAmmoItem.h"
 #include "multiplayer/NetAmmoManager.h"
 #include "multiplayer/NetScores.h"
 #include "multiplayer/NetShip.h"
 #include "multiplayer/NetStation.h"
+#include "multiplayer/NetTurret.h"
 #include "multiplayer/Network.h"
 #include "multiplayer/PeerDrops.h"
 #include "multiplayer/RoomSeed.h"
@@ -448,6 +453,117 @@ TEST_F(WarpMatch, AMirrorsSpeedComesFromItsLastTwoReportsAndItMovesAFifthOfTheWa
   ship->Sync();
   EXPECT_NEAR(ship->transform()->position().z, 2.2f, 1e-4f);
   EXPECT_FLOAT_EQ(body->NetSpeed, 20) << "without calcSpeed the mirror keeps the ship's own speed";
+}
+
+TEST_F(WarpMatch, AMirrorsSpeedIsTakenOverTheGapBetweenTheListsThatCame) {
+  ShipManager* manager = ClientManager();
+  MakeSpawner(2);
+  manager->listGates = hub->ListGates;
+  NetShip* ship = nullptr;
+  // Lists sent at these server times, the ship 2 units further on in each: its speed is 2 units
+  // over the gap, the tenth of a second until a gap is known, at most a second, and a list with
+  // no later send time leaves the gap as it was.
+  struct Case {
+    double sentAt;
+    float interval, speed;
+  } cases[] = {{10.0, 0.1f, 20}, {10.2, 0.2f, 10}, {10.3, 0.1f, 20}, {10.3, 0.1f, 20}, {10.8, 0.5f, 4}, {14.0, 1.0f, 2}};
+  float z = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("sent at " + std::to_string(c.sentAt));
+    ShipList list;
+    list.shipList = {Record(1, {0, 0, z})};
+    manager->ReceiveList(list, c.sentAt);
+    manager->ClientStep(c.sentAt, 0);
+    ship = manager->activeShips.at(0).Get();
+    ship->calcSpeed = true;
+    ship->noSpeedLimit = true;
+    EXPECT_FLOAT_EQ(manager->listInterval, c.interval);
+    if (z > 0) {
+      EXPECT_FLOAT_EQ(ship->m_Speed, c.speed);
+    }
+    z += 2;
+  }
+}
+
+// [SECTION] Turrets
+
+TEST_F(WarpMatch, TheNewMasterTakesOverTheTurretsWeaponsAndCountsTheirShots) {
+  // Turrets made while another player was the master: their weapons only showed and counted
+  // nowhere here. The room makes this player the master.
+  auto turret = [](int owner, bool bot) {
+    engine::GameObject* object = engine::GameObject::Create("Turret");
+    object->SetActive(false);
+    auto* made = object->AddComponent<NetTurret>();
+    made->ownerActor = owner;
+    made->IsBot = bot;
+    auto* weapon = engine::GameObject::Create("Gun", object)->AddComponent<ZWeaponProjectile>();
+    object->SetActive(true);
+    made->Weapon = weapon;
+    weapon->NetWeapon = EWeaponNet::Client;
+    return made;
+  };
+  NetTurret* player = turret(2, false);
+  NetTurret* other = turret(3, false);
+  NetTurret* bot = turret(0, true);
+  auto botCounter = std::make_shared<PlayerStats>();
+  bot->Weapon->playerStats = botCounter;
+  engine::NetPlayer master;
+  master.actorNumber = 1;
+  hub->OnMasterClientSwitched(master);
+  for (NetTurret* t : {player, other, bot}) EXPECT_EQ(t->Weapon->NetWeapon, EWeaponNet::Master);
+  EXPECT_EQ(player->Weapon->playerStats, hub->ShotCounter(2));
+  EXPECT_EQ(other->Weapon->playerStats, hub->ShotCounter(3));
+  EXPECT_NE(player->Weapon->playerStats, other->Weapon->playerStats);
+  EXPECT_EQ(bot->Weapon->playerStats, botCounter) << "a bot's turret counts into its bot";
+  player->Weapon->PlayerShooted(0, 0.1f);
+  player->Weapon->PlayerShooted(0, 0.1f);
+  hub->CollectShots();
+  EXPECT_EQ(hub->GetPlayerStats(2).stats.shots, 2) << "the player's line shows the shots fired since";
+  EXPECT_EQ(hub->GetPlayerStats(3).stats.shots, 0);
+}
+
+TEST_F(WarpMatch, ABotPicksShipsWithinItsTurretsReachFirstAndHoldsFireAtOthers) {
+  ShipManager* manager = MasterManager();
+  MakeSpawner(2);
+  manager->listGates = hub->ListGates;
+  // A turret at the origin whose shots reach 60 m, and ships at 300, 40 and 50 m.
+  engine::GameObject* object = engine::GameObject::Create("Turret");
+  object->SetActive(false);
+  auto* turret = object->AddComponent<NetTurret>();
+  turret->IsBot = true;
+  object->SetActive(true);
+  engine::GameObject* aim = engine::GameObject::Create("Tracking");
+  aim->SetActive(false);
+  auto* tracking = aim->AddComponent<ZTurretSystem>();
+  tracking->maxAttackDist = 60;
+  turret->Turret = tracking;
+  auto* weapon = engine::GameObject::Create("Gun", object)->AddComponent<ZWeaponProjectile>();
+  engine::GameObject* holder = engine::GameObject::Create("Bot");
+  holder->SetActive(false);
+  auto* bot = holder->AddComponent<IneBot>();
+  bot->priorityTargets = {EOwner::Fighter};
+  bot->currentNetTurret = turret;
+  bot->currentWeapon = weapon;
+  std::vector<NetShip*> ships;
+  for (float z : {300.0f, 40.0f, -50.0f}) {
+    NetShip* ship = manager->SpawnGateShip(0, 0, 0, nullptr);
+    ASSERT_TRUE(ship);
+    ship->transform()->SetPosition({0, 0, z});
+    ships.push_back(ship);
+  }
+  std::set<NetShip*> picked;
+  for (int draw = 0; draw < 40; ++draw) picked.insert(bot->GetPriorityTarget());
+  EXPECT_EQ(picked, (std::set<NetShip*>{ships[1], ships[2]})) << "only the two in reach, each of them";
+
+  bot->targetShip = ships[0];
+  EXPECT_FALSE(bot->MayFire()) << "its shots would not get there";
+  bot->targetShip = ships[1];
+  EXPECT_TRUE(bot->MayFire());
+
+  // With every ship out of reach the bot still takes one, to turn toward it as it comes.
+  ships[1]->transform()->SetPosition({0, 0, 61});
+  ships[2]->transform()->SetPosition({0, 0, -200});
+  EXPECT_NE(bot->GetPriorityTarget(), nullptr);
 }
 
 // [SECTION] Rockets

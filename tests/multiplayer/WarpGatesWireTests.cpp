@@ -4,6 +4,7 @@
 // the room seed of the gate ring.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -42,15 +43,21 @@ class ShipListWire : public ::testing::Test {
   void TearDown() override { ShipList::CompressData = false; }
 };
 
-TEST_F(ShipListWire, RecordsAreWrittenFieldByField) {
-  ShipData plain;
-  plain.shipId = 0x1234;
+Bytes U16(uint16_t value) { return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)}; }
+
+ShipData Ship(uint16_t id, engine::Vector3 pos) {
+  ShipData ship;
+  ship.shipId = id;
+  ship.pos = pos;
+  return ship;
+}
+
+TEST_F(ShipListWire, FieldsAreWrittenOneAfterTheOther) {
+  ShipData plain = Ship(0x1234, {1.0f, -2.5f, 100.0f});
   plain.gateId = 4;
   plain.shipType = 1;
   plain.health = 100;
-  plain.pos = {1.0f, -2.5f, 100.0f};
-  ShipData rotating;
-  rotating.shipId = 0x1235;
+  ShipData rotating = Ship(0x1235, {0, 0, 0});
   rotating.gateId = 3;
   rotating.shipType = 2;
   rotating.syncRotation = true;
@@ -58,16 +65,21 @@ TEST_F(ShipListWire, RecordsAreWrittenFieldByField) {
   rotating.health = 57;
   rotating.shooting = true;
   rotating.data = ShipList::kChargingBit;
-  rotating.pos = {0, 0, 0};
   ShipList list;
   list.shipList = {plain, rotating};
 
   Bytes expected = Cat({{2, 0, 0, 0},
-                        {0x34, 0x12, 0x14, 100}, F32(1.0f), F32(-2.5f), F32(100.0f),
-                        // gate 3, type 2, rotation flag; health 57 and firing; yaw 359 -> 254; data
-                        {0x35, 0x12, 0xA3, 0xB9}, F32(0), F32(0), F32(0), {0, 254, 0}, {0x01}});
+                        {0x34, 0x12, 1},   // the first id, then a gap of one
+                        {0x14, 0xA3},      // gate 4 type 1; gate 3, type 2, rotation flag
+                        {100, 0xB9},       // health 100; health 57 and firing
+                        // x: 1 m is 32 steps, then back by 32; y: -2.5 m is -80, then +80;
+                        // z: 100 m is 3200, then -3200
+                        {0x20, 0x00, 0xE0, 0xFF}, {0xB0, 0xFF, 0x50, 0x00}, {0x80, 0x0C, 0x80, 0xF3},
+                        {0, 0},            // no far ships
+                        {0, 254, 0},       // yaw 359 -> 254
+                        {0x01}});          // the data byte of type 2
   EXPECT_EQ(ShipList::Serialize(list, kTables), expected);
-  EXPECT_EQ(expected.size(), 4u + 16 + 16 + 3 + 1) << "16 bytes a ship, 3 for a rotation, 1 for data";
+  EXPECT_EQ(expected.size(), 29u) << "against 40 with a ship's fields together and float positions";
 
   std::optional<ShipList> back = ShipList::Deserialize(expected, kTables);
   ASSERT_TRUE(back);
@@ -80,8 +92,87 @@ TEST_F(ShipListWire, RecordsAreWrittenFieldByField) {
   EXPECT_EQ(read.health, 57);
   EXPECT_EQ(read.data, 1);
   EXPECT_NEAR(engine::Quat::EulerAngles(read.rotation).y, 254 * 360.0f / 255, 0.01f);
-  EXPECT_EQ(back->shipList[0].pos.z, 100.0f);
+  EXPECT_EQ(back->shipList[0].pos, plain.pos);
+  EXPECT_EQ(read.pos, rotating.pos);
   EXPECT_FALSE(back->shipList[0].syncRotation);
+  EXPECT_EQ(back->shipList[0].data, 0);
+}
+
+TEST_F(ShipListWire, IdsGoAsGapsWithLongOnesInFull) {
+  // 65534, 65535 and 1 across the wrap (gaps of 1 and 2), then 300: a gap of 299 goes in full.
+  ShipList list;
+  for (uint16_t id : {65534, 65535, 1, 300}) list.shipList.push_back(Ship(id, {0, 0, 0}));
+  Bytes wire = ShipList::Serialize(list, kTables);
+  Bytes ids(wire.begin() + 4, wire.begin() + 4 + 7);
+  EXPECT_EQ(ids, Cat({U16(65534), {1, 2}, {0}, U16(300)}));
+  std::optional<ShipList> back = ShipList::Deserialize(wire, kTables);
+  ASSERT_TRUE(back);
+  ASSERT_EQ(back->shipList.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(back->shipList[i].shipId, list.shipList[i].shipId);
+}
+
+TEST_F(ShipListWire, PositionsRoundTripWithinAStepAndFarShipsExactly) {
+  // The fixed point is 1/32 m, so a coordinate the volume holds comes back within 1/64 m; past
+  // 32767 steps (1023.97 m) on any axis the ship goes as a far one, with its floats as they are.
+  struct Case {
+    float metres;
+    float back;
+    bool far;
+  } cases[] = {
+      {0.0f, 0.0f, false},
+      {400.3f, 400.3125f, false},           // 12809.6 steps -> 12810
+      {-2.5f, -2.5f, false},                // exactly 80 steps
+      {1.0f / 64, 0.0f, false},             // half a step, to the even neighbour: the worst error
+      {3.0f / 64, 1.0f / 16, false},        // 1.5 steps -> 2
+      {1023.96875f, 1023.96875f, false},    // 32767 steps, the last one inside
+      {-1023.96875f, -1023.96875f, false},
+      {1023.98f, 1023.96875f, false},       // 32767.36 steps still rounds inside
+      {1023.99f, 1023.99f, true},           // 32767.68 rounds to 32768: outside
+      {-1024.0f, -1024.0f, true},
+      {5000.25f, 5000.25f, true},
+      {-1.0e7f, -1.0e7f, true},
+  };
+  for (bool deflated : {false, true}) {
+    ShipList::CompressData = deflated;
+    for (const Case& c : cases) {
+      for (int axis = 0; axis < 3; ++axis) {
+        SCOPED_TRACE(std::to_string(c.metres) + " on axis " + std::to_string(axis) + (deflated ? ", deflated" : ""));
+        // The ship stands between two near ones, so its steps are taken from and to a neighbour.
+        engine::Vector3 pos{10, -20, 30};
+        (axis == 0 ? pos.x : axis == 1 ? pos.y : pos.z) = c.metres;
+        ShipList list;
+        list.shipList = {Ship(1, {10, -20, 30}), Ship(2, pos), Ship(3, {-10, 20, -30})};
+        std::optional<ShipList> back = ShipList::Deserialize(ShipList::Serialize(list, kTables), kTables);
+        ASSERT_TRUE(back);
+        const engine::Vector3& read = back->shipList[1].pos;
+        EXPECT_EQ(axis == 0 ? read.x : axis == 1 ? read.y : read.z, c.back);
+        EXPECT_EQ(ShipList::Within(c.metres), !c.far);
+        EXPECT_EQ(back->shipList[0].pos, engine::Vector3(10, -20, 30));
+        EXPECT_EQ(back->shipList[2].pos, engine::Vector3(-10, 20, -30));
+      }
+    }
+  }
+  ShipList::CompressData = false;
+
+  // The steps between ships on opposite edges of the volume pass 16 bits and wrap; so does a
+  // far ship's clamped place in the run. Every coordinate, swept over the volume, is within 1/64 m.
+  ShipList wide;
+  uint16_t id = 0;
+  for (float x = -1023.9f; x < 1024.0f; x += 7.77f) {
+    const float z = id % 2 ? 1023.5f : -1023.5f;
+    wide.shipList.push_back(Ship(id++, {x, -x, z}));
+    if (id % 50 == 0) wide.shipList.push_back(Ship(id++, {x, 2000.0f, -x}));
+  }
+  std::optional<ShipList> back = ShipList::Deserialize(ShipList::Serialize(wide, kTables), kTables);
+  ASSERT_TRUE(back);
+  ASSERT_EQ(back->shipList.size(), wide.shipList.size());
+  float worst = 0;
+  for (size_t i = 0; i < wide.shipList.size(); ++i) {
+    const engine::Vector3& was = wide.shipList[i].pos;
+    const engine::Vector3& read = back->shipList[i].pos;
+    worst = std::max({worst, std::fabs(read.x - was.x), std::fabs(read.y - was.y), std::fabs(read.z - was.z)});
+  }
+  EXPECT_LE(worst, 1.0f / 64);
 }
 
 TEST_F(ShipListWire, AnglesPackByTruncation) {
@@ -94,17 +185,14 @@ TEST_F(ShipListWire, AnglesPackByTruncation) {
 }
 
 TEST_F(ShipListWire, DeflatedListsHaveNoMarkerAndAnEmptyOneRoundTrips) {
-  ShipData ship;
-  ship.shipId = 7;
-  ship.pos = {3, 4, 5};
   for (size_t ships : {0u, 1u, 40u}) {
     SCOPED_TRACE(std::to_string(ships) + " ships");
     ShipList list;
-    for (size_t i = 0; i < ships; ++i) {
-      ship.shipId = static_cast<uint16_t>(7 + i);
-      list.shipList.push_back(ship);
-    }
+    for (size_t i = 0; i < ships; ++i) list.shipList.push_back(Ship(static_cast<uint16_t>(7 + i), {3, 4, 5}));
     Bytes plain = ShipList::Serialize(list, kTables);
+    if (ships == 0) {
+      EXPECT_EQ(plain, Bytes({0, 0, 0, 0})) << "an empty list is its count alone";
+    }
     ShipList::CompressData = true;
     Bytes deflated = ShipList::Serialize(list, kTables);
     // The payload is the raw DEFLATE stream of the plain bytes, nothing before or after it.
@@ -118,79 +206,65 @@ TEST_F(ShipListWire, DeflatedListsHaveNoMarkerAndAnEmptyOneRoundTrips) {
   }
 }
 
-TEST_F(ShipListWire, ADeflatedListKeepsTenSignificantBitsOfEachPositionAndAPlainOneAll) {
-  // value, bits, rounded: mantissa times 2^bits to the nearest integer, halves to even.
-  struct Case {
-    float value;
-    int bits;
-    float rounded;
-  } cases[] = {
-      {300.3f, 10, 300.5f},             // 0.58652 * 2^9: 600.6 of 1024 rounds to 601
-      {20.01f, 10, 20.0f},              // 640.32 rounds to 640
-      {-2.5f, 10, -2.5f},               // exact in 10 bits
-      {1023.7f, 10, 1024.0f},           // rounds up into the next power of two
-      {1.0009765625f, 10, 1.0f},        // 512.5: the even neighbour is 512
-      {1.0029296875f, 10, 1.00390625f}, // 513.5: the even neighbour is 514
-      {0.0f, 10, 0.0f},
-      {300.3f, 24, 300.3f},  // a float's whole mantissa: unchanged
-      {300.3f, 0, 300.3f},   // no bits asked: unchanged
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(ShipList::RoundToSignificantBits(c.value, c.bits), c.rounded) << c.value << " to " << c.bits << " bits";
-  EXPECT_TRUE(std::isnan(ShipList::RoundToSignificantBits(std::nanf(""), 10)));
-  EXPECT_TRUE(std::isinf(ShipList::RoundToSignificantBits(INFINITY, 10)));
-
-  ShipData ship;
-  ship.shipId = 3;
-  ship.pos = {300.3f, 20.01f, -2.5f};
-  ShipList list;
-  list.shipList.push_back(ship);
-  std::optional<ShipList> plain = ShipList::Deserialize(ShipList::Serialize(list, kTables), kTables);
-  ASSERT_TRUE(plain);
-  EXPECT_EQ(plain->shipList[0].pos, ship.pos) << "a plain list carries positions as they are";
-  ShipList::CompressData = true;
-  std::optional<ShipList> deflated = ShipList::Deserialize(ShipList::Serialize(list, kTables), kTables);
-  ASSERT_TRUE(deflated);
-  EXPECT_EQ(deflated->shipList[0].pos, engine::Vector3(300.5f, 20.0f, -2.5f));
-}
-
 TEST_F(ShipListWire, APeersListIsCheckedBeforeAnythingIsMade) {
-  auto record = [](uint16_t id, uint8_t gateType, uint8_t health, float z = 0) {
-    return Cat({{static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8), gateType, health}, F32(0), F32(0), F32(z)});
-  };
-  auto list = [](int32_t count, Bytes records) {
+  // A list of ships at the origin: count, ids (first in full, then gaps), gate/type and health
+  // bytes, three columns of zero steps, the far ships, then whatever follows.
+  auto list = [](int32_t count, Bytes ids, Bytes gateTypes, Bytes healths, Bytes far = {0, 0}, Bytes tail = {}) {
     engine::ByteWriter out;
     out.WriteI32(count);
-    out.WriteBytes(records);
+    out.WriteBytes(ids);
+    out.WriteBytes(gateTypes);
+    out.WriteBytes(healths);
+    out.WriteBytes(Bytes(6 * gateTypes.size(), 0));
+    out.WriteBytes(far);
+    out.WriteBytes(tail);
     return out.Take();
   };
+  auto one = [&list](uint8_t gateType, uint8_t health, Bytes tail = {}) {
+    return list(1, {1, 0}, {gateType}, {health}, {0, 0}, tail);
+  };
+  auto farShip = [](uint16_t index, float x) { return Cat({U16(index), F32(x), F32(0), F32(0)}); };
   struct Case {
     const char* what;
     Bytes bytes;
     bool accepted;
   };
   const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Bytes whole = one(0, 100);
   const Case cases[] = {
-      {"an empty list", list(0, {}), true},
-      {"ids across the wrap", list(3, Cat({record(65534, 0, 100), record(65535, 0, 100), record(1, 0, 100)})), true},
-      {"a count past its payload", list(5, record(1, 0, 100)), false},
-      {"a negative count", list(-1, {}), false},
-      {"a count past the cap", list(ShipList::kMaxShips + 1, Bytes(16 * (ShipList::kMaxShips + 1), 0)), false},
+      {"an empty list", {0, 0, 0, 0}, true},
+      {"one ship", whole, true},
+      {"ids across the wrap", list(3, Cat({U16(65534), {1, 2}}), {0, 0, 0}, {100, 100, 100}), true},
+      {"a far ship", list(2, {1, 0, 1}, {0, 0}, {100, 100}, Cat({U16(1), farShip(1, 5000)})), true},
+      {"a count past its payload", Cat({{5, 0, 0, 0}, Bytes(whole.begin() + 4, whole.end())}), false},
+      {"a negative count", {0xFF, 0xFF, 0xFF, 0xFF}, false},
+      {"a count past the cap", list(ShipList::kMaxShips + 1, Bytes(ShipList::kMaxShips + 2, 1),
+                                    Bytes(ShipList::kMaxShips + 1, 0), Bytes(ShipList::kMaxShips + 1, 100)), false},
       {"fewer bytes than a count", {1, 0}, false},
-      {"a type past the pools", list(1, record(1, 0x30, 100)), false},
-      {"a gate past the gates", list(1, record(1, 0x05, 100)), false},
-      {"a data byte missing", list(1, record(1, 0x20, 100)), false},
-      {"a rotation cut short", list(1, Cat({record(1, 0x80, 100), {0, 0}})), false},
-      {"health above 100", list(1, record(1, 0, 101)), false},
-      {"a position that is no number", list(1, record(1, 0, 100, nan)), false},
-      {"ids out of order", list(2, Cat({record(5, 0, 100), record(4, 0, 100)})), false},
-      {"one id twice", list(2, Cat({record(5, 0, 100), record(5, 0, 100)})), false},
-      {"bytes left over", Cat({list(1, record(1, 0, 100)), {0}}), false},
+      {"an empty list with bytes after it", {0, 0, 0, 0, 0}, false},
+      {"a list a byte short", Bytes(whole.begin(), whole.end() - 1), false},
+      {"a list without its far count", Bytes(whole.begin(), whole.end() - 2), false},
+      {"a type past the pools", one(0x30, 100), false},
+      {"a gate past the gates", one(0x05, 100), false},
+      {"a data byte missing", one(0x20, 100), false},
+      {"a data byte there", one(0x20, 100, {1}), true},
+      {"a rotation cut short", one(0x80, 100, {0, 0}), false},
+      {"a rotation whole", one(0x80, 100, {0, 0, 0}), true},
+      {"health above 100", one(0, 101), false},
+      {"ids out of order", list(2, Cat({U16(5), {0}, U16(4)}), {0, 0}, {100, 100}), false},
+      {"one id twice", list(2, Cat({U16(5), {0}, U16(5)}), {0, 0}, {100, 100}), false},
+      {"more far ships than ships", list(1, {1, 0}, {0}, {100}, Cat({U16(2), farShip(0, 5000), farShip(0, 5000)})), false},
+      {"a far ship past the list", list(1, {1, 0}, {0}, {100}, Cat({U16(1), farShip(1, 5000)})), false},
+      {"far ships out of order", list(2, {1, 0, 1}, {0, 0}, {100, 100}, Cat({U16(2), farShip(1, 5000), farShip(0, 5000)})), false},
+      {"a far ship twice", list(2, {1, 0, 1}, {0, 0}, {100, 100}, Cat({U16(2), farShip(1, 5000), farShip(1, 5000)})), false},
+      {"a far ship that is no number", list(1, {1, 0}, {0}, {100}, Cat({U16(1), farShip(0, nan)})), false},
+      {"a far ship cut short", list(1, {1, 0}, {0}, {100}, Cat({U16(1), U16(0), F32(1)})), false},
+      {"bytes left over", one(0, 100, {0}), false},
   };
   for (const Case& c : cases) EXPECT_EQ(ShipList::Deserialize(c.bytes, kTables).has_value(), c.accepted) << c.what;
   // Without a ship manager there are no pools: any ship is refused, an empty list is not.
-  EXPECT_FALSE(ShipList::Deserialize(list(1, record(1, 0, 100)), ShipListTables{}));
-  EXPECT_TRUE(ShipList::Deserialize(list(0, {}), ShipListTables{}));
+  EXPECT_FALSE(ShipList::Deserialize(one(0, 100), ShipListTables{}));
+  EXPECT_TRUE(ShipList::Deserialize(Bytes{0, 0, 0, 0}, ShipListTables{}));
 }
 
 TEST_F(ShipListWire, ACompressionBombIsRefusedAtTheInflatedCap) {
@@ -201,6 +275,39 @@ TEST_F(ShipListWire, ACompressionBombIsRefusedAtTheInflatedCap) {
   EXPECT_LT(bomb.size(), 20000u);
   EXPECT_FALSE(ShipList::Deserialize(bomb, kTables));
   EXPECT_FALSE(ShipList::Deserialize(Bytes{1, 2, 3, 4, 5}, kTables)) << "bytes that are no DEFLATE stream";
+}
+
+TEST(ShipListPacing, ALargeFleetsListSkipsTicksToKeepUnderTheBudget) {
+  // 8 KB a second at 10 ticks is 819.2 bytes a tick. Lists over 100 ticks: one of up to a tick's
+  // share goes every tick; 1350 bytes (200 ships, deflated) goes 819.2 / 1350 of the time, about
+  // 61 times; a list far past the budget still goes every fifth tick.
+  struct Case {
+    size_t bytes;
+    int fewest, most;
+    int longestWait;
+  } cases[] = {{300, 100, 100, 0}, {819, 100, 100, 0}, {1350, 60, 62, 1}, {2000, 40, 42, 2}, {50000, 20, 20, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.bytes) + " bytes");
+    ShipListPacing pacing;
+    int sent = 0, waited = 0, longestWait = 0;
+    for (int tick = 0; tick < 100; ++tick) {
+      if (pacing.Admit(c.bytes, 10)) {
+        ++sent;
+        waited = 0;
+      } else {
+        longestWait = std::max(longestWait, ++waited);
+      }
+    }
+    EXPECT_GE(sent, c.fewest);
+    EXPECT_LE(sent, c.most);
+    EXPECT_EQ(longestWait, c.longestWait);
+  }
+  // Short lists after long ones go every tick again within the longest wait.
+  ShipListPacing pacing;
+  for (int tick = 0; tick < 20; ++tick) pacing.Admit(50000, 10);
+  int skipped = 0;
+  for (int tick = 0; tick < 20; ++tick) skipped += pacing.Admit(100, 10) ? 0 : 1;
+  EXPECT_LE(skipped, ShipListPacing::kMostSkipped);
 }
 
 // [SECTION] Rockets
