@@ -1,9 +1,12 @@
 // Second-campaign enemy behaviours: rammers, the flock profiles around the player's ship, the
 // flock follower, the obstacle queries of the chase, and the fighters' chase and fly-back cycle.
+#include <algorithm>
 #include <cmath>
 
 #include "Campaign2Fixture.h"
 #include "campaign2/C2FlockProfiles.h"
+#include "campaign2/C2Profile.h"
+#include "campaign2/SmartSpawner.h"
 #include "campaign2/SmartOnCollision.h"
 #include "campaign2/SmartShip.h"
 #include "campaign2/SmartStates.h"
@@ -311,6 +314,44 @@ TEST_F(EnemyShipTest, AFighterChasesAgainAfterEachFlyBack) {
     }
   }
   EXPECT_EQ(chases, 3) << "the fighter stopped in " << last;
+}
+
+}  // namespace
+}  // namespace spacetd::test
+
+namespace spacetd::test {
+namespace {
+
+// The ship cruises on in battle while an enemy's shots fly: a gunship abreast of it, aiming at the
+// Bow, must land its shots on the Bow and not on the module behind it.
+TEST_F(Campaign2Test, ShotsAtAModuleOfTheCruisingShipLandOnThatModule) {
+  LoadScene();
+  Campaign().butWarp();
+  Seconds(8);
+  ASSERT_EQ(Campaign().Mode, ECampaignMode::Battle);
+  C2ShipProfile* kind = nullptr;
+  for (C2ShipProfile& entry : SmartSpawner::Instance()->campaign->listShips)
+    if (entry.shipType == EOwner::Carrier) kind = &entry;
+  ASSERT_NE(kind, nullptr);
+  kind->shipsAmount = 1;
+  SmartShip* gunship = kind->SpawnShip(1000, 1);
+  ASSERT_GT(gunship->listTurrets.size(), 0u);
+  ShipModule* bow = Ship().Modules()[0];
+  ShipModule* hold = Ship().Modules()[1];
+  gunship->target = bow->transform();
+  gunship->GetComponent<engine::Animator>()->SetEnabled(false);
+  gunship->transform()->SetPosition(Ship().transform()->position() + engine::Vector3(50, 0, 0));
+  gunship->gameObject()->SetActive(true);
+  float bowLost = 0, holdLost = 0;
+  for (int second = 0; second < 10; ++second) {
+    float bowBefore = bow->Health, holdBefore = hold->Health;
+    gunship->transform()->SetPosition(Ship().transform()->position() + engine::Vector3(50, 0, 0));  // keeps abreast
+    Seconds(1);
+    bowLost += std::max(0.0f, bowBefore - bow->Health);
+    holdLost += std::max(0.0f, holdBefore - hold->Health);
+  }
+  EXPECT_GT(bowLost, 50);
+  EXPECT_LT(holdLost, bowLost / 4);
 }
 
 }  // namespace
