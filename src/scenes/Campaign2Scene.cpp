@@ -609,7 +609,7 @@ bool PlayRounds(const ScriptLine& line, ScriptContext& context, std::string& err
                             << engine::Vec3::Magnitude(enemy->transform()->position() - ship->transform()->position())
                             << " units off, health " << enemy->CurrentHealth() << "/" << enemy->MaxHealth() << std::defaultfloat
                             << ", state " << (animator ? animator->CurrentStateName() : std::string("none")) << ", target "
-                            << (aim ? aim->gameObject()->name : std::string("none")) << ", turrets " << enemy->listTurrets.size() << "\n";
+                            << (aim ? aim->gameObject()->name : std::string("none")) << ", turrets " << enemy->listTurrets.size() << ", active " << enemy->gameObject()->activeInHierarchy() << ", speed " << enemy->Speed << ", at " << (enemy->transform()->position() - ship->transform()->position()).x << " " << (enemy->transform()->position() - ship->transform()->position()).y << " " << (enemy->transform()->position() - ship->transform()->position()).z << "\n";
             }
       return error = said.str() + "still running after " + line.args[3] + " s", false;
     }
