@@ -1,6 +1,8 @@
 // EnemyGenerator and its catalogue types.
 #include "campaign2/EnemyGenerator.h"
 
+#include "campaign2/SmartOnCollision.h"
+
 #include <map>
 
 #include "campaign2/SmartExplosion.h"
@@ -171,6 +173,12 @@ engine::GameObject* BuildModule(engine::GameObject* holder, const engine::JsonRe
     engine::GameObject* mark = engine::GameObject::Create(slot.RequiredString("name"), root);
     mark->transform().SetLocalPosition(slot.Vec3("position", {0, 0, 0}));
     mark->transform().SetLocalRotation(engine::Quat::Euler(slot.Vec3("rotation", {0, 0, 0})));
+    // A hangar mark holds its launch points as children.
+    for (const engine::JsonReader& point : slot.Array("children")) {
+      engine::GameObject* child = engine::GameObject::Create(point.RequiredString("name"), mark);
+      child->transform().SetLocalPosition(point.Vec3("position", {0, 0, 0}));
+      child->transform().SetLocalRotation(engine::Quat::Euler(point.Vec3("rotation", {0, 0, 0})));
+    }
     // A slot may limit the turrets mounted on it (those set to read their spot's limits).
     if (slot.Has("maxUpAngle") || slot.Has("maxDownAngle") || slot.Has("maxHeadAngle")) {
       auto* limits = mark->AddComponent<TurretSettings>();
@@ -192,7 +200,8 @@ SmartShip* BuildBody(engine::GameObject* holder, const engine::JsonReader& entry
   root->SetLayer(ShipPrefab::kEnemyLayer);
   auto* body = root->AddComponent<engine::Rigidbody>();
   body->mass = entry.Float("mass", 1);
-  body->isKinematic = true;
+  // Rammers fly on a moving body: touches are reported only where one side moves by physics.
+  body->isKinematic = entry.Bool("kinematic", true);
   SmartShip* ship = nullptr;
   if (className == "SmartStructure")
     ship = root->AddComponent<SmartStructure>();
@@ -218,6 +227,13 @@ SmartShip* BuildBody(engine::GameObject* holder, const engine::JsonReader& entry
     if (const CursorProfile* profile = engine::Resources::TryLoad<CursorProfile>(cursor))
       root->AddComponent<ObjectCursor>()->profile = profile;  // leads by the body's velocity
   if (className == "SmartStructure") root->AddComponent<StructureExplosion>();
+  if (entry.Has("ram")) {
+    engine::JsonReader ram = entry.Object("ram");
+    auto* rammer = root->AddComponent<SmartOnCollision>();
+    rammer->hitLayer = static_cast<uint32_t>(ram.Int("hitLayer", 1));
+    rammer->damageLayer = static_cast<uint32_t>(ram.Int("damageLayer", 1));
+    rammer->ship = ship;
+  }
   if (std::string animator = entry.String("animator", ""); !animator.empty())
     root->AddComponent<engine::Animator>()->SetController(engine::Resources::TryLoad<engine::AnimatorController>(animator));
   return ship;

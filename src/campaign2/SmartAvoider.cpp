@@ -6,6 +6,7 @@
 #include "campaign2/Campaign2.h"
 #include "platform/engine/Time.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
 
 namespace spacetd {
 
@@ -85,11 +86,21 @@ void SmartAvoider::Step(float dt) {
   }
   transform()->SetRotation(engine::Quat::Normalize(engine::Quat::Lerp(transform()->rotation(), desiredRotation, dt)));
   transform()->SetPosition(transform()->position() + transform()->forward() * (locSpeed * dt));
+  // The body keeps the motion as its velocity (it does not integrate it), so that enemy guns
+  // can lead the ship.
+  if (engine::Rigidbody* body = rb_.Get()) body->velocity = transform()->forward() * locSpeed;
+}
+
+void SmartAvoider::OnDisable() {
+  if (engine::Rigidbody* body = rb_.Get()) body->velocity = engine::Vector3(0, 0, 0);
 }
 
 void SmartAvoider::FixedUpdate() {
   Campaign2* campaign = Campaign2::Instance();
-  if (!campaign || campaign->Mode != ECampaignMode::Battle) return;
+  if (!campaign || campaign->Mode != ECampaignMode::Battle) {
+    if (engine::Rigidbody* body = rb_.Get()) body->velocity = engine::Vector3(0, 0, 0);
+    return;
+  }
   Step(engine::Time::fixedDeltaTime());
 }
 

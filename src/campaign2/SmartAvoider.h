@@ -42,6 +42,7 @@ class SmartAvoider : public engine::Component {
 
   void Awake() override;
   void OnEnable() override;
+  void OnDisable() override;
   void OnDestroy() override;
   void FixedUpdate() override;
 

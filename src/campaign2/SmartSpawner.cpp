@@ -298,6 +298,7 @@ engine::Routine SmartSpawner::RoundRoutine() {
   C2ShipProfile* previous = nullptr;
   waveCounter = 0;
   spawnedShips = 0;
+  withdrawnShips = 0;
   roundRunning = true;
   for (SmartShipList* list : {&listFighters, &listFrigates, &listCruisers, &listCarriers, &listSuiciders, &listWorms,
                               &listStructures, &listActive})
@@ -334,7 +335,20 @@ engine::Routine SmartSpawner::RoundRoutine() {
       while (campaign && LiveCount() > campaign->MinActiveShips) co_await engine::Wait::Seconds(1);
     }
   }
-  while (LiveCount() > 0) co_await engine::Wait::Seconds(1);
+  // The last ships: a few that neither side can finish withdraw after a while without a loss
+  // (they leave with their health, so no wreck and no bounty), and the round ends.
+  int live = LiveCount();
+  float lastLoss = engine::Time::time();
+  while (LiveCount() > 0) {
+    co_await engine::Wait::Seconds(1);
+    if (LiveCount() < live) {
+      live = LiveCount();
+      lastLoss = engine::Time::time();
+    } else if (engine::Time::time() - lastLoss >= kWithdrawDelay) {
+      withdrawnShips += LiveCount();
+      DeactivateAll();
+    }
+  }
   adjustLevel = std::max(0, adjustLevel - 1);
   roundRunning = false;
   co_await engine::Wait::Seconds(3);

@@ -61,6 +61,8 @@ class SmartSpawner : public C2Part {
   /// Waves started this round, and ships spawned (read by the HUD and traces).
   int waveCounter = 0;
   int spawnedShips = 0;
+  /// Ships that withdrew at the end of this round (see kWithdrawDelay).
+  int withdrawnShips = 0;
   bool roundRunning = false;
 
   /// Seconds a ship may stay out of every turret's reach before it closes in.
@@ -68,6 +70,8 @@ class SmartSpawner : public C2Part {
   /// Each closing-in step keeps this share of the post distance, down to kMinPostScale.
   static constexpr float kCloseInStep = 0.7f;
   static constexpr float kMinPostScale = 0.25f;
+  /// Once every wave is out, the ships left withdraw when this long passes without a loss.
+  static constexpr float kWithdrawDelay = 60;
 
   void InitInstance() override;
   void FixedUpdate() override;

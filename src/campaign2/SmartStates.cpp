@@ -1,11 +1,14 @@
-// SmartChaseBehaviour, StateCruiserC2, Campaign2Assets.
+// SmartBehaviour, SmartChaseBehaviour, StateCruiserC2, SmartBehaviour2, StateWormC2, Campaign2Assets.
 #include "campaign2/SmartStates.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "campaign2/C2FlockProfiles.h"
 #include "campaign2/ModuleController.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/storage/Resources.h"
 #include "campaign2/ShipModule.h"
 #include "enemies/BotWeapon.h"
@@ -35,8 +38,83 @@ engine::Vector3 Avoidance(const engine::Vector3& at, float radius, uint32_t laye
   return SafeUnit(sum);
 }
 
-namespace {
-}  // namespace
+engine::Vector3 AvoidanceOutsideGroup(const engine::Vector3& at, float radius, uint32_t layers,
+                                      const engine::Collider* ownCollider, const FlockGroup* group) {
+  engine::Vector3 sum(0, 0, 0);
+  for (engine::Collider* collider : engine::Physics::OverlapSphere(at, radius, layers)) {
+    if (collider == ownCollider) continue;
+    if (group) {
+      engine::Rigidbody* body = collider->attachedRigidbody();
+      const engine::Transform* owner = body ? body->transform() : collider->transform();
+      const auto& members = group->BoidsList();
+      if (std::any_of(members.begin(), members.end(), [owner](const auto& member) { return member.Get() == owner; })) continue;
+    }
+    sum = sum + (at - collider->transform()->position());
+  }
+  return SafeUnit(sum);
+}
+
+// [SECTION] Flock follower
+
+void SmartBehaviour::Load(const engine::JsonReader& reader) {
+  LoadBools(reader);
+  std::string path = reader.RequiredString("behaviour");
+  behaviour = engine::Resources::Load<FlockProfile>(path);
+  if (!behaviour) reader.Fail("behaviour", "no flock profile \"" + path + "\"");
+  driveFactor = reader.Float("driveFactor", driveFactor);
+  proximity = reader.Float("proximity", proximity);
+  boidDepth = reader.Int("boidDepth", boidDepth);
+  if (boidDepth < 0) reader.Fail("boidDepth", "cannot be negative");
+  onDefaultAction = reader.String("onDefaultAction", onDefaultAction);
+  avoidCollisions = reader.Bool("avoidCollisions", avoidCollisions);
+  checkDelay = reader.Float("checkDelay", checkDelay);
+  checkRadius = reader.Float("checkRadius", checkRadius);
+  checkLayers = static_cast<uint32_t>(reader.Int("checkLayers", 0));
+}
+
+void SmartBehaviour::OnStateEnter(engine::Animator& animator, const engine::AnimatorStateInfo&) {
+  if (!Enter(animator)) return;
+  SmartShip* own = ship();
+  if (!slots_) slots_ = std::make_shared<FlockBehaviour>();
+  // A pooled ship comes back in another group and at another level: refresh what the profiles read.
+  slots_->SqrAvoidanceRadius = proximity * proximity;
+  slots_->maxSpeed = maxSpeed;
+  slots_->sqrMaxSpeed = maxSpeed * maxSpeed;
+  slots_->MaxTurn = maxTurn;
+  slots_->Group = own->Group;
+  listBoids_.clear();
+  own->IsShooting = false;
+  avoidance = {0, 0, 0};
+  queries = 0;
+  if (avoidCollisions) checkTimer.Activate(engine::Random::Value() * checkDelay);
+}
+
+void SmartBehaviour::OnStateUpdate(engine::Animator& animator, const engine::AnimatorStateInfo&) {
+  SmartShip* own = Active();
+  if (!own || !slots_) return;
+  engine::Transform& body = *parts_.transform;
+  FlockGroup* group = own->Group.get();
+  if (!group || group->head.Get() == &body) {
+    animator.SetBool(group && !group->lastAction.empty() ? group->lastAction : onDefaultAction, true);
+    parts_.Fly(body.forward() * maxSpeed);
+    return;
+  }
+  if (avoidCollisions && checkTimer.IsFinished()) {
+    checkTimer.Activate(checkDelay);
+    ++queries;
+    avoidance = checkLayers ? Avoidance(Position(), checkRadius, checkLayers, parts_.rb.Get()) : engine::Vector3(0, 0, 0);
+  }
+  group->GetNearBoids(&body, listBoids_, boidDepth);
+  engine::Vector3 m = behaviour ? behaviour->CalcMove(body, listBoids_, *slots_) : engine::Vector3(0, 0, 0);
+  move = (m + avoidance) * driveFactor;
+  if (engine::Vec3::SqrMagnitude(move) > maxSpeed * maxSpeed) move = engine::Vec3::Normalized(move) * maxSpeed;
+  if (engine::Vec3::SqrMagnitude(move) > 0) body.SetForward(move);
+  parts_.Fly(move);
+  engine::Transform* aim = group->target ? group->target.Get() : own->target.Get();
+  if (aim)
+    if (BotWeapon* weapon = own->GetFirstWeapon())
+      if (weapon->TargetInAngle(aim->position())) weapon->ReloadAndShoot();
+}
 
 // [SECTION] Chase
 
@@ -47,6 +125,10 @@ void SmartChaseBehaviour::Load(const engine::JsonReader& reader) {
   randomAngle = reader.Float("randomAngle", randomAngle);
   minFlyTime = reader.Float("minFlyTime", minFlyTime);
   maxFlyTime = reader.Float("maxFlyTime", maxFlyTime);
+  checkDelay = reader.Float("checkDelay", checkDelay);
+  checkRadius = reader.Float("checkRadius", checkRadius);
+  checkFactor = reader.Float("checkFactor", checkFactor);
+  checkLayers = static_cast<uint32_t>(reader.Int("checkLayers", 0));
 }
 
 void SmartChaseBehaviour::DrawLine() {
@@ -71,6 +153,8 @@ void SmartChaseBehaviour::OnStateEnter(engine::Animator& animator, const engine:
   target = goal;
   own->target = goal;
   if (group) group->lastAction = onExitDeactivate;
+  timer.Activate(engine::Random::Value() * checkDelay);
+  avoidance = {0, 0, 0};
   DrawLine();
 }
 
@@ -78,6 +162,12 @@ void SmartChaseBehaviour::OnStateUpdate(engine::Animator& animator, const engine
   SmartShip* own = Active();
   if (!own || !target) return;
   engine::Vector3 distV = target->position() - Position();
+  if (timer.IsFinished()) {
+    timer.Activate(checkDelay);
+    const engine::Collider* self = own->GetComponent<engine::Collider>();
+    avoidance = checkLayers ? AvoidanceOutsideGroup(Position(), checkRadius, checkLayers, self, own->Group.get())
+                            : engine::Vector3(0, 0, 0);
+  }
   if (engine::Vec3::SqrMagnitude(distV) <= minDist * minDist) {
     Finish(animator);
     return;
@@ -85,7 +175,9 @@ void SmartChaseBehaviour::OnStateUpdate(engine::Animator& animator, const engine
   if (timer2.IsFinished()) DrawLine();
   engine::Transform* player = PlayerShip();
   engine::Vector3 up = player ? player->up() : engine::Vec3::Up;
-  parts_.TurnToward(engine::Quat::LookRotation(engine::Vec3::Normalized(rotV), up), maxTurn);
+  engine::Vector3 result = avoidance * checkFactor + rotV;
+  if (engine::Vec3::SqrMagnitude(result) > 1e-10f)
+    parts_.TurnToward(engine::Quat::LookRotation(engine::Vec3::Normalized(result), up), maxTurn);
   parts_.Fly(Forward() * maxSpeed);
   if (BotWeapon* weapon = own->GetFirstWeapon())
     if (weapon->TargetInAngle(target->position())) weapon->ReloadAndShoot();
@@ -106,6 +198,9 @@ void StateCruiserC2::Load(const engine::JsonReader& reader) {
   minSyncDistance = reader.Float("minSyncDistance", minSyncDistance);
   maxSyncDistance = reader.Float("maxSyncDistance", maxSyncDistance);
   minSpeedDistance = reader.Float("minSpeedDistance", minSpeedDistance);
+  checkDelay = reader.Float("checkDelay", checkDelay);
+  checkRadius = reader.Float("checkRadius", checkRadius);
+  checkLayers = static_cast<uint32_t>(reader.Int("checkLayers", 0));
 }
 
 float StateCruiserC2::SyncValue(float d2) const {
@@ -119,6 +214,7 @@ void StateCruiserC2::OnStateEnter(engine::Animator& animator, const engine::Anim
   if (!Enter(animator)) return;
   ship()->IsShooting = false;
   checkTimer.Activate(engine::Random::Value() * checkDelay);
+  avoidance = {0, 0, 0};
   module = RandomModule();
   if (ShipModule* own = module.Get()) ship()->target = own->transform();
   floatSide = engine::Random::Range(0, 2) * 2 - 1;
@@ -138,6 +234,7 @@ void StateCruiserC2::OnStateUpdate(engine::Animator&, const engine::AnimatorStat
   float dt = engine::Time::fixedDeltaTime();
   if (checkTimer.IsFinished()) {
     checkTimer.Activate(checkDelay);
+    avoidance = checkLayers ? Avoidance(Position(), checkRadius, checkLayers, parts_.rb.Get()) : engine::Vector3(0, 0, 0);
     if (Destroyed(module.Get())) {
       module = RandomModule();
       if (ShipModule* next = module.Get()) own->target = next->transform();
@@ -152,6 +249,7 @@ void StateCruiserC2::OnStateUpdate(engine::Animator&, const engine::AnimatorStat
   if (own->postSideFlips % 2 == 1) post.x = -post.x;
   engine::Vector3 desired = player->position() + player->rotation() * post;
   engine::Vector3 dir = desired - Position();
+  if (engine::Vec3::SqrMagnitude(avoidance) >= 1e-10f) dir = (avoidance + SafeUnit(dir)) * maxSpeed;
   float d2 = engine::Vec3::SqrMagnitude(player->position() - Position());
   syncValue = SyncValue(d2);
   float minSq = minSpeedDistance * minSpeedDistance;
@@ -386,6 +484,7 @@ void StateWormC2::OnStateUpdate(engine::Animator&, const engine::AnimatorStateIn
 
 void Campaign2Assets::Register() {
   EnemyAssets::Register();
+  engine::AssetRegistry::Register<SmartBehaviour>("SmartBehaviour");
   engine::AssetRegistry::Register<SmartChaseBehaviour>("SmartChaseBehaviour");
   engine::AssetRegistry::Register<StateCruiserC2>("StateCruiserC2");
   engine::AssetRegistry::Register<SmartBehaviour2>("SmartBehaviour2");

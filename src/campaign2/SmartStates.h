@@ -1,5 +1,6 @@
 // The steering states of the second campaign's enemy ships, whose target is a module of the
-// player's moving modular ship: SmartChaseBehaviour runs at the target module along a slightly
+// player's moving modular ship: SmartBehaviour keeps a flock member in formation by its profile
+// (the group's head leaves for the group's current action) and fires; SmartChaseBehaviour runs at the target module along a slightly
 // randomised line, firing, until close, then hands over to its finish bool; StateCruiserC2 keeps
 // station beside the player's ship, wandering around a random post and flying along with the
 // ship when near. Campaign2Assets registers them (and the campaign's flock profiles) by name.
@@ -14,6 +15,36 @@ namespace spacetd {
 
 class ShipModule;
 
+/// A flock follower: steers by its flock profile among its neighbours in the group, avoids
+/// obstacles when asked to and fires its first weapon at the group's target. The group's head
+/// instead sets the bool of the group's last action (or the default one) and flies straight on.
+class SmartBehaviour : public EnemyState<SmartShip> {
+  ENGINE_STATE_HANDLER(SmartBehaviour)
+ public:
+  SmartBehaviour() : EnemyState("", "") {}
+
+  FlockProfile* behaviour = nullptr;
+  float driveFactor = 10, proximity = 15;
+  int boidDepth = 2;
+  std::string onDefaultAction = "isChasing";
+  bool avoidCollisions = false;
+  float checkDelay = 0.2f, checkRadius = 10;
+  uint32_t checkLayers = 0;
+  engine::Vector3 avoidance{0, 0, 0}, move{0, 0, 0};
+  Timer checkTimer;
+  /// Obstacle queries made this life (read by tests).
+  int queries = 0;
+
+  void OnStateEnter(engine::Animator& animator, const engine::AnimatorStateInfo& state) override;
+  void OnStateUpdate(engine::Animator& animator, const engine::AnimatorStateInfo& state) override;
+  void Load(const engine::JsonReader& reader) override;
+
+ private:
+  /// What the profiles read of a flocking behaviour (neighbour radius, group, speed).
+  std::shared_ptr<FlockBehaviour> slots_;
+  std::vector<engine::Transform*> listBoids_;
+};
+
 class SmartChaseBehaviour : public EnemyState<SmartShip> {
   ENGINE_STATE_HANDLER(SmartChaseBehaviour)
  public:
@@ -23,7 +54,11 @@ class SmartChaseBehaviour : public EnemyState<SmartShip> {
   float minDist = 50;
   float randomAngle = 10;
   float minFlyTime = 3, maxFlyTime = 5;
+  float checkDelay = 0.2f, checkRadius = 10, checkFactor = 0;
+  uint32_t checkLayers = 0;
   engine::Ref<engine::Transform> target;
+  engine::Vector3 avoidance{0, 0, 0};
+  Timer timer;
   engine::Vector3 rotV{0, 0, 1};
   Timer timer2;
 
@@ -47,9 +82,11 @@ class StateCruiserC2 : public EnemyState<SmartShip> {
   float maxPlayerDirection = 0.9f;
   float minSyncDistance = 100, maxSyncDistance = 200;
   float minSpeedDistance = 120;
-  float checkDelay = 0.2f;
+  float checkDelay = 0.2f, checkRadius = 10;
+  uint32_t checkLayers = 0;
 
   int floatSide = 1;
+  engine::Vector3 avoidance{0, 0, 0};
   engine::Vector3 localPosition{0, 0, 0}, defaultPosition{0, 0, 0}, forwardSpeed{0, 0, 0};
   float syncValue = 0;
   engine::Ref<ShipModule> module;
@@ -128,6 +165,10 @@ class StateWormC2 : public EnemyState<SmartWorm> {
 };
 
 engine::Vector3 Avoidance(const engine::Vector3& at, float radius, uint32_t layers, const engine::Rigidbody* own);
+/// The same push, counting only colliders that are neither `ownCollider` nor on a member of
+/// `group` (a chase leaves its wingmen alone).
+engine::Vector3 AvoidanceOutsideGroup(const engine::Vector3& at, float radius, uint32_t layers,
+                                      const engine::Collider* ownCollider, const FlockGroup* group);
 
 class Campaign2Assets {
  public:

@@ -6,6 +6,7 @@
 #include "core/ZBullet.h"
 #include "enemies/SpaceShip.h"
 #include "platform/engine/Time.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/math/Random.h"
 
 namespace spacetd {
@@ -53,8 +54,22 @@ bool BotWeapon::CheckDistance() {
   SpaceShip* owner = ship_.Get();
   engine::Transform* target = owner ? owner->target.Get() : nullptr;
   if (!target) return false;
-  dist_ = target->position() - transform()->position();
+  dist_ = AimPoint(*target) - transform()->position();
   return InRangeAndAngle(transform()->forward());
+}
+
+engine::Vector3 BotWeapon::AimPoint(engine::Transform& target) {
+  if (leadTarget_.Get() != &target) {
+    leadTarget_ = &target;
+    leadBody_ = target.gameObject()->GetComponentInParent<engine::Rigidbody>(true);
+  }
+  engine::Vector3 at = target.position();
+  engine::Rigidbody* body = leadBody_.Get();
+  if (!body || !(ammoSpeed > 0)) return at;
+  engine::Vector3 velocity = body->velocity;
+  if (engine::Vec3::SqrMagnitude(velocity) < 1e-6f) return at;
+  float flight = engine::Vec3::Magnitude(at - transform()->position()) / ammoSpeed;
+  return at + velocity * flight;
 }
 
 bool BotWeapon::TargetInAngle(const engine::Vector3& position) {
@@ -122,7 +137,7 @@ bool BotWeapon::AimHeadAndBarrel(const engine::Transform* slot, engine::Transfor
   SpaceShip* owner = ship_.Get();
   engine::Transform* target = owner ? owner->target.Get() : nullptr;
   if (!target) return false;
-  dist_ = target->position() - transform()->position();
+  dist_ = AimPoint(*target) - transform()->position();
   engine::Quaternion frame = slot ? slot->rotation() : engine::Quat::Identity;
   engine::Vector3 up = slot ? slot->up() : engine::Vec3::Up;
   engine::Quaternion rot = engine::Quat::Inverse(frame) * engine::Quat::LookRotation(dist_, up);

@@ -11,6 +11,7 @@
 #include "core/Timer.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Prefetch.h"
+#include "platform/physics/Rigidbody.h"
 
 namespace spacetd {
 
@@ -115,6 +116,9 @@ class BotWeapon : public engine::Component {
   /// the ship's target, within the limits, and measures the target direction; false without a target.
   bool AimHeadAndBarrel(const engine::Transform* slot, engine::Transform* barrel, const AimLimits& limits,
                         engine::Vector3& angles);
+  /// Where to aim at `target`: ahead of it by its body's motion over the shot's flight, so that
+  /// shots at a part of a moving ship land on that part; its position when it does not move.
+  engine::Vector3 AimPoint(engine::Transform& target);
 
 
  private:
@@ -125,6 +129,9 @@ class BotWeapon : public engine::Component {
   engine::Ref<ZPoolerObjects> pooler_;
   engine::Ref<ZPoolerObjects> poolHitEffects_;
   engine::Vector3 ammoScaleV_{1, 1, 1};
+  // The body that carries the target aimed at last, looked up once per target.
+  engine::Ref<engine::Transform> leadTarget_;
+  engine::Ref<engine::Rigidbody> leadBody_;
 };
 
 }  // namespace spacetd

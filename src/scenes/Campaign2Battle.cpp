@@ -13,6 +13,7 @@
 #include "platform/render/Camera.h"
 #include "campaign2/Hyperdrive.h"
 #include "campaign2/SmartAvoider.h"
+#include "platform/physics/Rigidbody.h"
 #include "campaign2/SpaceProfile.h"
 #include "platform/engine/World.h"
 #include "campaign2/EnemyGenerator.h"
@@ -37,6 +38,9 @@ SmartSpawner* BuildCampaign2Battle(engine::GameObject& hub, engine::GameObject& 
   BaseSpaceProfile::Scene.environment = &environment;
   BaseSpaceProfile::Scene.sun = &sun;
   if (auto* ship = shipObject.GetComponent<ModuleController>()) {
+    // The ship's own body: its colliders are one solid that rammers strike, and its velocity is
+    // what enemy guns lead by (the cruise mover sets it; the body never integrates).
+    if (!ship->GetComponent<engine::Rigidbody>()) ship->gameObject()->AddComponent<engine::Rigidbody>()->isKinematic = true;
     ship->gameObject()->AddComponent<SmartAvoider>();
     // The asteroid field drifts around the ship outside the warp.
     engine::GameObject* field = engine::GameObject::Create("Asteroids");

@@ -23,6 +23,7 @@
 #include "campaign2/RepairWidget.h"
 #include "campaign2/ScriptableModulesShop.h"
 #include "campaign2/ShipModule.h"
+#include "campaign2/SmartShip.h"
 #include "campaign2/SmartSpawner.h"
 #include "campaign2/TurretSpot.h"
 #include "core/CursorManager.h"
@@ -39,6 +40,7 @@
 #include "enemies/FlockManager.h"
 #include "enemies/ShipPrefab.h"
 #include "enemies/SpaceShip.h"
+#include "platform/anim/Animator.h"
 #include "frontend/LanguageManager.h"
 #include "frontend/LanguageProfileC2.h"
 #include "frontend/LanguageProfileGame.h"
@@ -596,6 +598,19 @@ bool PlayRounds(const ScriptLine& line, ScriptContext& context, std::string& err
     said << "round " << chapter << "." << round << " (" << profile->title << "): ";
     if (!won && !lost) {
       PrintCampaign2(context.Out());
+      // What is still flying, and where, so that a stalled round says why.
+      if (SmartSpawner* director = SmartSpawner::Instance())
+        if (ModuleController* ship = ModuleController::Instance())
+          for (const auto& entry : director->listActive)
+            if (SmartShip* enemy = entry.Get()) {
+              auto* animator = enemy->GetComponent<engine::Animator>();
+              engine::Transform* aim = enemy->target.Get();
+              context.Out() << "enemy: " << enemy->gameObject()->name << ", " << std::fixed << std::setprecision(0)
+                            << engine::Vec3::Magnitude(enemy->transform()->position() - ship->transform()->position())
+                            << " units off, health " << enemy->CurrentHealth() << "/" << enemy->MaxHealth() << std::defaultfloat
+                            << ", state " << (animator ? animator->CurrentStateName() : std::string("none")) << ", target "
+                            << (aim ? aim->gameObject()->name : std::string("none")) << ", turrets " << enemy->listTurrets.size() << ", active " << enemy->gameObject()->activeInHierarchy() << ", speed " << enemy->Speed << ", at " << (enemy->transform()->position() - ship->transform()->position()).x << " " << (enemy->transform()->position() - ship->transform()->position()).y << " " << (enemy->transform()->position() - ship->transform()->position()).z << "\n";
+            }
       return error = said.str() + "still running after " + line.args[3] + " s", false;
     }
     said << (won ? "victory" : "defeat") << " after " << static_cast<int>(engine::Time::time() - start) << " s";

@@ -1,11 +1,11 @@
 # The second campaign played headless. A fresh start (chapter 0, round 0, 10000 credits, 2000
 # crystals) warps into battle, wins the round against its wave, collects the reward, and has both
-# autosaves in saves2.bin with the next round selected; two more rounds finish the first chapter
-# and the second chapter's first round is selected.
+# autosaves in saves2.bin with the next round selected; two more rounds are won and the fourth
+# of the chapter's twenty rounds is selected.
 spacetd_checked_test(spacetd_headless_campaign2_win
   COMMAND ${CMAKE_COMMAND} -E env SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets
           sh -c "rm -rf '${CMAKE_BINARY_DIR}/test-data/campaign2-win' && exec '$<TARGET_FILE:spacetd>' --headless --scene 3 --script '${CMAKE_SOURCE_DIR}/assets/Campaign2/DemoScript.txt' --data-dir '${CMAKE_BINARY_DIR}/test-data/campaign2-win'"
-  PASS "^campaign: warp, chapter 0 \\(Frontier\\), round 0, credits 10000, crystals 2000, score 0\n.*Hud/RoundInfo/Text: Frontier, Round #1\ncampaign: battle, chapter 0 .*Hud/C2Results shown at [0-9.]+ s\n.*wave: [1-9][0-9]* waves, spawned [1-9][0-9]*, live 0, points left (0|-[0-9]+),[^\n]*\ncruise: speed 10\nHud/C2Results/Title: Victory\n.*campaign: warp, chapter 0 \\(Frontier\\), round 1, credits 1[0-9][0-9][0-9][0-9], .*saves2.bin: \"After finish\" \\(chapter 0 round 0, finished, credits 1[0-9][0-9][0-9][0-9], modules 3\\); \"Before start\" \\(chapter 0 round 0, credits 10000, modules 3\\);\nHud/RoundInfo/Text: Frontier, Round #2\n.*Hud/RoundInfo/Text: Deep Drift, Round #1\ncampaign: warp, chapter 1 \\(Deep Drift\\), round 0,")
+  PASS "^campaign: warp, chapter 0 \\(Frontier\\), round 0, credits 10000, crystals 2000, score 0\n.*Hud/RoundInfo/Text: Frontier, Round #1\ncampaign: battle, chapter 0 .*Hud/C2Results shown at [0-9.]+ s\n.*wave: [1-9][0-9]* waves, spawned [1-9][0-9]*, live 0, points left (0|-[0-9]+),[^\n]*\ncruise: speed 10\nHud/C2Results/Title: Victory\n.*campaign: warp, chapter 0 \\(Frontier\\), round 1, credits 1[0-9][0-9][0-9][0-9], .*saves2.bin: \"After finish\" \\(chapter 0 round 0, finished, credits 1[0-9][0-9][0-9][0-9], modules 3\\); \"Before start\" \\(chapter 0 round 0, credits 10000, modules 3\\);\nHud/RoundInfo/Text: Frontier, Round #2\n.*Hud/RoundInfo/Text: Frontier, Round #4\ncampaign: warp, chapter 0 \\(Frontier\\), round 3,")
 
 # A lost round: the defeat window opens only when the last module with turrets is wrecked, and
 # restart goes back to the "Before start" autosave in warp with the whole ship.
@@ -31,7 +31,7 @@ if(TARGET spacetd_window)
   spacetd_checked_test(spacetd_window_campaign2_battle
     COMMAND sh -c "rm -rf '${CAMPAIGN2_BATTLE_DIR}' && mkdir -p '${CAMPAIGN2_BATTLE_DIR}' && cd '${CAMPAIGN2_BATTLE_DIR}' && xvfb-run -a -s '-screen 0 1280x720x24' '$<TARGET_FILE:spacetd>' --scene 3 --script '${CMAKE_SOURCE_DIR}/tests/campaign2/Campaign2BattleWindow.txt' --data-dir '${CAMPAIGN2_BATTLE_DIR}/data' && test -s c2-models-chapter1.png && test -s c2-models-chapter2.png && test -s c2-sky.png && test -s c2-wreck.png && test -s c2-worm.png && echo screenshots taken"
     ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 900
-    PASS "worm: clinging and firing[^\n]*\nmodels of Frontier: 2 kinds[^\n]*\nmodels of Deep Drift: 3 kinds.*screenshots taken")
+    PASS "worm: clinging and firing[^\n]*\nmodels of Frontier: 4 kinds[^\n]*\nmodels of Deep Drift: 5 kinds.*screenshots taken")
 endif()
 
 # Chapter 0 by hand, headless, through the ship's pointer and the widgets: a turret dragged to

@@ -13,6 +13,8 @@
 
 #include "Campaign2Fixture.h"
 #include "campaign2/C2Profile.h"
+#include "campaign2/EnemyGenerator.h"
+#include "campaign2/SmartOnCollision.h"
 #include "campaign2/ScriptableModulesShop.h"
 #include "campaign2/SmartBot.h"
 #include "campaign2/SmartSpawner.h"
@@ -68,13 +70,14 @@ TEST_F(Campaign2Test, EveryChaptersEnemiesAreBuiltPaidSteeredAndReachable) {
   nlohmann::json generator = ReadJson("Campaign2/Generator");
 
   // The shortest reach in the catalogue: every turret must reach a post brought in all the way.
-  float shortestReach = 1e9f;
+  float shortestReach = 1e9f, longestReach = 0;
   for (const auto& entry : TurretLibrary::GetInstance()->turretList)
     if (UpgradeTurret* turret = entry.Get()) {
       turret->Init();
       float reach = SmartBot::WeaponReach(turret->Weapon());
       EXPECT_GT(reach, 0) << turret->gameObject()->name;
       shortestReach = std::min(shortestReach, reach);
+      longestReach = std::max(longestReach, reach);
     }
 
   std::set<std::string> kinds;
@@ -107,12 +110,35 @@ TEST_F(Campaign2Test, EveryChaptersEnemiesAreBuiltPaidSteeredAndReachable) {
           if (auto* post = dynamic_cast<const StateCruiserC2*>(handler.get())) {
             EXPECT_LE((post->maxDistance + post->wanderRadius) * SmartSpawner::kMinPostScale, shortestReach);
           }
+          // Profile flight either closes on the ship or roams points 75 units around it, which
+          // some turret reaches.
+          if (auto* flight = dynamic_cast<const SmartBehaviour2*>(handler.get())) {
+            ASSERT_NE(flight->behaviour, nullptr);
+            EXPECT_LE(75, longestReach);
+          }
         }
       }
     }
   }
   // The campaign fields the kinds its first chapters are built on.
-  for (const char* kind : {"Fighter", "Frigate", "Cruiser", "Worm", "Boss"}) EXPECT_TRUE(kinds.count(kind)) << kind << " is in no chapter";
+  for (const char* kind : {"Fighter", "Frigate", "Cruiser", "Carrier", "Suicider", "Worm", "Boss"})
+    EXPECT_TRUE(kinds.count(kind)) << kind << " is in no chapter";
+
+  // The current chapter's carriers come with launch points, and its rammers ram.
+  int carriers = 0;
+  for (const C2ShipProfile& kind : SmartSpawner::Instance()->campaign->listShips) {
+    engine::GameObject* model = kind.innerPrefab.Get();
+    if (!model) continue;
+    SCOPED_TRACE(kind.name);
+    if (kind.modelType == EModelType::ModularCarrier) {
+      int hangars = 0;
+      for (EnemyModule* module : model->GetComponentsInChildren<EnemyModule>(true)) hangars += module->HangarsCount();
+      EXPECT_GT(hangars, 0);
+      ++carriers;
+    }
+    if (kind.shipType == EOwner::Suicider) EXPECT_NE(model->GetComponent<SmartOnCollision>(), nullptr);
+  }
+  EXPECT_GT(carriers, 0);
 
   const auto* shop = engine::Resources::Load<ScriptableModulesShop>(ScriptableModulesShop::kPath);
   ASSERT_NE(shop, nullptr);
