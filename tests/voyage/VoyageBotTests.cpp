@@ -1,13 +1,14 @@
 // The crew bots of the co-op voyage on a small ship of their own: which seat they take (never one
-// they were not given), how far they fire, how their line-of-fire checks give a hidden target up
-// for another, their idle spell before a seat change, leaving a seat to a player, and buying
-// their seat turret's levels.
+// they were not given), how far they fire, where they lead a moving ship, how their line-of-fire
+// checks give a hidden target up for another, their idle spell before a seat change, leaving a
+// seat to a player, and buying their seat turret's levels.
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "core/UpgradeTurret.h"
 #include "core/ZWeapon.h"
+#include "core/ZWeaponProjectile.h"
 #include "enemies/FlockShip.h"
 #include "frontend/FrontendFixture.h"
 #include "platform/engine/Time.h"
@@ -41,7 +42,7 @@ class VoyageBots : public test::FrontendTest {
   }
 
   /// A ship at the origin whose seats all face +z from (4 * i, 0, 0); each seat hunts fighters.
-  PlayerShip* MakeShip(int seats, std::vector<int> playerOnly = {}) {
+  PlayerShip* MakeShip(int seats, std::vector<int> playerOnly = {}, float shotSpeed = 0) {
     engine::GameObject* root = engine::GameObject::Create("Ship");
     root->SetActive(false);
     auto* ship = root->AddComponent<PlayerShip>();
@@ -50,7 +51,10 @@ class VoyageBots : public test::FrontendTest {
       spot->transform().SetLocalPosition({4.0f * static_cast<float>(i), 0, 0});
       spot->AddComponent<TurretBotSettings>()->priorityTargets = {EOwner::Fighter};
       engine::GameObject* turret = engine::GameObject::Create("Turret", spot);
-      turret->AddComponent<ZWeapon>();
+      if (shotSpeed > 0)
+        turret->AddComponent<ZWeaponProjectile>()->velocity = shotSpeed;
+      else
+        turret->AddComponent<ZWeapon>();
       auto* upgrade = turret->AddComponent<UpgradeTurret>();
       for (UpgradeAttr* attribute : {&upgrade->damage, &upgrade->fireRate}) {
         attribute->isEnabled = true;
@@ -189,6 +193,70 @@ TEST_F(VoyageBots, ABotFiresWithin250UnitsAndAtBossModulesFromAnyDistance) {
     BotBossSource::Exists = nullptr;
     BotBossSource::Modules = nullptr;
   }
+}
+
+// Where a shot at 80 units a second from the origin meets a ship 100 ahead, worked by hand from
+// |P + V t| = 80 t:
+// - crossing at 30 sideways: 10000 + 900 t^2 = 6400 t^2, t = 100 / sqrt(5500) = 1.34840, so the
+//   ship is met 40.452 to the side;
+// - coming head-on at 20: 100 - 20 t = 80 t, t = 1, met at 80; receding at 20: t = 5/3, at 133.33;
+// - climbing at 30 and closing at 40: (100 - 40 t)^2 + 900 t^2 = 6400 t^2, 3900 t^2 + 8000 t -
+//   10000 = 0, t = (sqrt(220000000) - 8000) / 7800 = 0.87595, met at (0, 26.278, 64.962);
+// - at rest, or receding faster than the shot (never met): the ship itself.
+TEST(VoyageBotLead, TheLeadPointIsWhereTheShotMeetsTheShip) {
+  struct Case {
+    const char* name;
+    engine::Vector3 velocity;
+    engine::Vector3 expected;
+  };
+  const Case cases[] = {
+      {"crossing", {30, 0, 0}, {40.452f, 0, 100}},
+      {"head-on", {0, 0, -20}, {0, 0, 80}},
+      {"receding", {0, 0, 20}, {0, 0, 133.333f}},
+      {"climbing and closing", {0, 30, -40}, {0, 26.278f, 64.962f}},
+      {"at rest", {0, 0, 0}, {0, 0, 100}},
+      {"outrunning the shot", {0, 0, 100}, {0, 0, 100}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const engine::Vector3 point = AuroraBot::LeadPoint({0, 0, 0}, 80, {0, 0, 100}, c.velocity);
+    EXPECT_NEAR(point.x, c.expected.x, 0.01f);
+    EXPECT_NEAR(point.y, c.expected.y, 0.01f);
+    EXPECT_NEAR(point.z, c.expected.z, 0.01f);
+  }
+  // A shooter off the origin: the same crossing seen from (0, 0, -50) is 150 away,
+  // 22500 + 900 t^2 = 6400 t^2, t = 150 / sqrt(5500) = 2.02260, 60.678 to the side.
+  EXPECT_NEAR(AuroraBot::LeadPoint({0, 0, -50}, 80, {0, 0, 100}, {30, 0, 0}).x, 60.678f, 0.01f);
+}
+
+// A fighter that its flock moves by hand (no body velocity, its nose pointing elsewhere) crosses
+// at 30 units a second from 30 to the left to straight ahead, 100 from the seat: there the bot
+// leads it by what it has seen, 40.45 ahead of it (as worked above). A ship that jumps is not
+// led by the jump.
+TEST_F(VoyageBots, ABotLeadsAShipMovedByHandByTheMovementItSees) {
+  MakeShip(1, {}, 80);
+  NetShipV2* fighter = MakeFighter({-30, 0, 100});
+  fighter->transform()->SetRotation(engine::Quat::AngleAxis(180, engine::Vec3::Up));
+  AuroraBot* bot = MakeBot();
+  ASSERT_TRUE(StepUntil([&] { return bot->Status() == Status::Aiming; }, 8));
+  const float step = engine::Time::fixedDeltaTime();
+  auto fly = [&](float seconds) {
+    for (int i = 0; i < static_cast<int>(seconds / step + 0.5f); ++i) {
+      fighter->transform()->SetPosition(fighter->transform()->position() + engine::Vector3(30 * step, 0, 0));
+      engine::World::StepFixed();
+    }
+  };
+  fly(1);
+  const engine::Vector3 at = fighter->transform()->position();
+  EXPECT_NEAR(bot->aimPoint.x - at.x, 40.452f, 0.2f);
+  EXPECT_NEAR(bot->aimPoint.y, 0, 0.01f);
+  EXPECT_NEAR(bot->aimPoint.z, 100, 0.01f);
+  // A jump back to the left is no flight: the aim returns to the ship, then leads it again.
+  fighter->transform()->SetPosition({-30, 0, 100});
+  engine::World::StepFixed();
+  EXPECT_NEAR(bot->aimPoint.x, -30, 0.01f);
+  fly(1);
+  EXPECT_NEAR(bot->aimPoint.x - fighter->transform()->position().x, 40.452f, 0.2f);
 }
 
 // A target behind a wall: each blocked check keeps the trigger released, and the check after the
