@@ -17,6 +17,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 #include "platform/math/Random.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/storage/AssetRegistry.h"
 #include "voyage/BossShip.h"
@@ -65,8 +66,16 @@ std::vector<BotBossModule> BotBossSource::LiveModules() {
     all = Modules();
   } else if (AuroraBossShip* boss = AuroraBossShip::Boss()) {
     for (const auto& entry : boss->BossModules())
-      if (BossModule* module = entry.Get(); module && module->gameObject()->activeInHierarchy())
-        all.push_back({module, module->transform(), module->GetHealth()});
+      if (BossModule* module = entry.Get(); module && module->gameObject()->activeInHierarchy()) {
+        // Half the thinnest side of its biggest box.
+        float halfSize = 0;
+        for (const auto& part : module->listColliders)
+          if (engine::Collider* collider = part.Get()) {
+            const engine::Vector3 size = collider->bounds().size();
+            halfSize = std::max(halfSize, 0.5f * std::min(size.x, std::min(size.y, size.z)));
+          }
+        all.push_back({module, module->transform(), module->GetHealth(), halfSize});
+      }
   }
   std::vector<BotBossModule> out;
   for (BotBossModule& module : all)
@@ -510,13 +519,17 @@ bool AuroraBot::CheckSeeTarget() {
 
 // [SECTION] The boss
 
-BotBossModule AuroraBot::GetBossModule() {
+BotBossModule AuroraBot::GetBossModule(engine::Transform* except) {
   std::vector<BotBossModule> live;
   for (BotBossModule& module : BotBossSource::LiveModules())
-    if (WithinSeatAngle(module.transform->position())) live.push_back(module);
+    if (module.transform.Get() != except && WithinSeatAngle(module.transform->position())) live.push_back(module);
   if (live.empty()) return {};
-  randomPoint = engine::Random::InsideUnitSphere() * kModuleSpread;
-  return live[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(live.size())))];
+  const BotBossModule& chosen = live[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(live.size())))];
+  // Within the module itself: a point beside a small module sends the shots past it or into the
+  // wreck of its neighbour.
+  const float spread = chosen.halfSize > 0 ? std::min(kModuleSpread, chosen.halfSize) : kModuleSpread;
+  randomPoint = engine::Random::InsideUnitSphere() * spread;
+  return chosen;
 }
 
 bool AuroraBot::ModuleAlive(const BotBossModule& module) const {
@@ -566,7 +579,8 @@ bool AuroraBot::CheckSeeBoss() {
   }
   if (++raycastCounter <= maxRaycasts) return false;
   raycastCounter = 0;
-  targetModule = GetBossModule();
+  // Another module than the hidden one; with none the bot tries another seat.
+  targetModule = GetBossModule(targetModule.transform.Get());
   if (!targetModule.transform) LeaveBoss();
   return false;
 }

@@ -39,6 +39,9 @@ struct BotBossModule {
   engine::Ref<engine::Component> module;
   engine::Ref<engine::Transform> transform;
   float health = 0;
+  /// Half the thinnest side of its biggest box (0: unknown): aim points farther than this from
+  /// its middle may miss it.
+  float halfSize = 0;
 };
 
 /// Where the crew bots learn about the boss: whether one flies (the enabled AuroraBossShip), and
@@ -132,7 +135,8 @@ class AuroraBot : public IneBot {
   /// when it checks one), never `except`.
   NetShipV2* GetPriorityTargetV2(NetShipV2* except = nullptr);
   /// One of the boss's live modules (within the seat's angle when it checks one), or none.
-  BotBossModule GetBossModule();
+  /// A live module other than `except` (any live one when none is given).
+  BotBossModule GetBossModule(engine::Transform* except = nullptr);
   bool CheckSeeTarget();
   bool CheckSeeBoss();
   void ProcessSwitching();

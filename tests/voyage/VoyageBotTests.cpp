@@ -309,6 +309,56 @@ TEST_F(VoyageBots, BlockedRayChecksKeepTheTriggerReleasedAndThenRetarget) {
   }
 }
 
+// A boss module behind the ship's own hull: three blocked checks keep the trigger released, and
+// the fourth takes another module, never the hidden one again (or, with none, another seat). The
+// aim stays within a small module rather than 15 units around it.
+TEST_F(VoyageBots, AModuleBehindTheHullSendsTheBotToAnotherModule) {
+  for (bool another : {true, false}) {
+    SCOPED_TRACE(another ? "another module" : "no other module");
+    NewRun();
+    manager = engine::GameObject::Create("Ships")->AddComponent<ShipManagerV2>();
+    MakeShip(1);
+    engine::GameObject* hidden = engine::GameObject::Create("Hidden");
+    hidden->transform().SetPosition({0, 0, 100});
+    engine::GameObject* clear = engine::GameObject::Create("Clear");
+    clear->transform().SetPosition({0, 15, 100});
+    bool offerClear = false;
+    BotBossSource::Exists = [] { return true; };
+    // Both 2 units thick: aim points stay within 1 of their middles.
+    BotBossSource::Modules = [&] {
+      std::vector<BotBossModule> live{{nullptr, &hidden->transform(), 100, 1}};
+      if (offerClear) live.push_back({nullptr, &clear->transform(), 100, 1});
+      return live;
+    };
+    AuroraBot* bot = MakeBot();
+    ASSERT_TRUE(StepUntil([&] { return bot->Status() == Status::Bossing; }, 8));
+    engine::World::StepFixed();
+    ASSERT_EQ(bot->targetModule.transform.Get(), &hidden->transform());
+    EXPECT_LE(engine::Vec3::Magnitude(bot->aimPoint - engine::Vector3(0, 0, 100)), 1.001f);
+    // At z = 10 the line to within 1 of (0, 0, 100) is within 0.1 of the axis; the wall reaches
+    // 1, and the line to (0, 15, 100) is 1.4 or more high there.
+    Block({0, 0, 10}, {2, 2, 1});
+    offerClear = another;
+    for (int check = 1; check <= 3; ++check) {
+      SCOPED_TRACE(check);
+      EXPECT_FALSE(bot->CheckSeeBoss());
+      EXPECT_EQ(bot->targetModule.transform.Get(), &hidden->transform()) << "still the hidden one";
+    }
+    EXPECT_FALSE(bot->CheckSeeBoss());
+    if (another) {
+      EXPECT_EQ(bot->targetModule.transform.Get(), &clear->transform());
+      EXPECT_EQ(bot->Status(), Status::Bossing);
+      StepFor(1.5f);
+      EXPECT_EQ(bot->targetModule.transform.Get(), &clear->transform());
+      EXPECT_LE(engine::Vec3::Magnitude(bot->aimPoint - engine::Vector3(0, 15, 100)), 1.001f);
+      EXPECT_TRUE(Firing(bot)) << "the new module is in the clear";
+    } else {
+      EXPECT_EQ(bot->Status(), Status::Switching);
+      EXPECT_FALSE(Firing(bot));
+    }
+  }
+}
+
 // With nothing to shoot and no boss, a bot sits 10 to 20 s (plus at most one scan of 2 s) in its
 // seat and then moves to the other free seat.
 TEST_F(VoyageBots, AnIdleBotChangesSeatAfterTenToTwentySeconds) {
