@@ -491,7 +491,8 @@ TEST_F(BossVoyage, ReleasingThePoolsRemovesEveryShipWithoutAKillOnAnyPeer) {
   EXPECT_EQ(manager->ActiveCount(), 0);
   auto sent = AuroraWire::ReadShips(manager->Serialize(), manager->Templates());
   ASSERT_TRUE(sent);
-  EXPECT_EQ(sent->killed, std::vector<uint16_t>{2}) << "only the ship shot down before the release is a kill";
+  ASSERT_EQ(sent->killed.size(), 1u) << "only the ship shot down before the release is a kill";
+  EXPECT_EQ(sent->killed[0].id, 2);
   EXPECT_TRUE(sent->ships.empty());
   EXPECT_NE(manager->GetMasterShip(1), nullptr) << "the boss's pool is kept";
 }
