@@ -525,8 +525,8 @@ BotBossModule AuroraBot::GetBossModule(engine::Transform* except) {
     if (module.transform.Get() != except && WithinSeatAngle(module.transform->position())) live.push_back(module);
   if (live.empty()) return {};
   const BotBossModule& chosen = live[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(live.size())))];
-  // Within the module itself: a point beside a small module sends the shots past it or into the
-  // wreck of its neighbour.
+  // Within the module itself: a point beside a small module sends the shots past it or into a
+  // neighbour.
   const float spread = chosen.halfSize > 0 ? std::min(kModuleSpread, chosen.halfSize) : kModuleSpread;
   randomPoint = engine::Random::InsideUnitSphere() * spread;
   return chosen;

@@ -11,11 +11,13 @@
 #include "core/ZWeaponProjectile.h"
 #include "enemies/FlockShip.h"
 #include "frontend/FrontendFixture.h"
+#include "multiplayer/MatchStats.h"
 #include "platform/engine/Time.h"
 #include "platform/math/Random.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "voyage/AuroraBot.h"
+#include "voyage/NetShipPlayer.h"
 #include "voyage/NetShipV2.h"
 #include "voyage/PlayerShip.h"
 #include "voyage/ShipManagerV2.h"
@@ -401,6 +403,28 @@ TEST_F(VoyageBots, APlayerTakingTheBotsSeatSendsTheBotToAnotherAfterTheSwitchTim
   ASSERT_TRUE(StepUntil([&] { return bot->HoldsSeat(); }, 0.3f));
   EXPECT_EQ(bot->spotId, 1 - first);
   EXPECT_EQ(ship->SeatOfActor(7), first);
+}
+
+// A bot's joined and left lines show its name in its colour, as the master sends it; the name
+// is held to 24 characters, and anything not of that form is plain text (it used to show the
+// colour tag as text, cut off).
+TEST(VoyageBotFeed, TheFeedShowsABotsNameInItsColour) {
+  const std::string longName(30, 'x');
+  struct Case {
+    const char* what;
+    std::string sent;
+    std::string shown;  // empty: the first 24 characters, escaped
+  };
+  const Case cases[] = {
+      {"a bot", "Bot <color=#E8DBA1>Mirel</color>", "Bot <color=#E8DBA1>Mirel</color>"},
+      {"no prefix", "<color=#a8b440>Quasarix</color>", "<color=#a8b440>Quasarix</color>"},
+      {"a long name", "Bot <color=#E8DBA1>" + longName + "</color>", "Bot <color=#E8DBA1>" + std::string(24, 'x') + "</color>"},
+      {"no colour", "<color=#GGGGGG>Mirel</color>", ""},
+      {"a tag inside", "Bot <color=#E8DBA1><b>Mirel</b></color>", ""},
+      {"other markup", "<size=80>Mirel</size>", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(NetShipPlayer::FeedName(c.sent), c.shown.empty() ? EscapeRichText(c.sent.substr(0, 24)) : c.shown) << c.what;
 }
 
 // Two raisable attributes, each level costing 100 + 10 x (level + 1) credits: with 150 credits the

@@ -280,10 +280,11 @@ int StepIndex(const std::string& part) {
   return -1;
 }
 
-/// The results rows ("results: 1 Bot Mirel score ... kills ... accuracy ...") of a run's output.
+/// The results rows ("results: 4. Mirel score 0 kills 10 accuracy 17% shots 654 hits 109") of a
+/// run's output.
 std::multiset<std::string> ResultRows(const std::string& out) {
   std::multiset<std::string> rows;
-  std::regex row("results: \\d+ [^\\n]* score [^\\n]*");
+  std::regex row("results: \\d+\\. [^\\n]* score [^\\n]*");
   for (auto it = std::sregex_iterator(out.begin(), out.end(), row); it != std::sregex_iterator(); ++it) rows.insert(it->str());
   return rows;
 }
@@ -357,10 +358,21 @@ mp print
   EXPECT_EQ(ResultRows(lateOut), rows) << lateOut;
   // The bots made the kills: the players fired no shot, and every kill the master reported was
   // paid once on each peer that saw the whole voyage.
+  // Each row shows twice (the log line and the print of one end).
   int botKills = 0;
-  std::regex botRow("results: \\d+ Bot [^\\n]* kills (\\d+)");
-  for (const std::string& row : rows)
-    if (std::smatch m; std::regex_search(row, m, botRow)) botKills += Number(m[1]);
+  std::set<std::string> players;
+  std::regex rowParts("results: \\d+\\. (\\S+) score [^\\n]* kills (\\d+) [^\\n]* shots (\\d+)");
+  for (const std::string& row : rows) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(row, m, rowParts)) << row;
+    if (m[1] == "Alpha" || m[1] == "Bravo" || m[1] == "Charlie") {
+      players.insert(m[1]);
+      EXPECT_EQ(m[3], "0") << "a player fired: " << row;
+    } else {
+      botKills += Number(m[2]);
+    }
+  }
+  EXPECT_EQ(players.size(), 3u) << hostOut;
   EXPECT_GT(botKills, 0) << hostOut;
   std::regex final("voyage: step \\d+ [^\\n]* kills (\\d+) reported (\\d+)[^\\n]* over");
   auto lastMatch = [&final](const std::string& out) {
