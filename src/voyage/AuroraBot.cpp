@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/ObjectCursor.h"
 #include "core/PlayerBase.h"
 #include "core/Station.h"
 #include "core/UpgradeTurret.h"
@@ -18,6 +17,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 #include "platform/math/Random.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/storage/AssetRegistry.h"
 #include "voyage/BossShip.h"
@@ -66,8 +66,16 @@ std::vector<BotBossModule> BotBossSource::LiveModules() {
     all = Modules();
   } else if (AuroraBossShip* boss = AuroraBossShip::Boss()) {
     for (const auto& entry : boss->BossModules())
-      if (BossModule* module = entry.Get(); module && module->gameObject()->activeInHierarchy())
-        all.push_back({module, module->transform(), module->GetHealth()});
+      if (BossModule* module = entry.Get(); module && module->gameObject()->activeInHierarchy()) {
+        // Half the thinnest side of its biggest box.
+        float halfSize = 0;
+        for (const auto& part : module->listColliders)
+          if (engine::Collider* collider = part.Get()) {
+            const engine::Vector3 size = collider->bounds().size();
+            halfSize = std::max(halfSize, 0.5f * std::min(size.x, std::min(size.y, size.z)));
+          }
+        all.push_back({module, module->transform(), module->GetHealth(), halfSize});
+      }
   }
   std::vector<BotBossModule> out;
   for (BotBossModule& module : all)
@@ -435,27 +443,18 @@ void AuroraBot::ProcessAiming() {
   ZWeapon* weapon = currentWeapon.Get();
   engine::Transform* barrel = currentBarrel.Get();
   const engine::Vector3 at = target->transform()->position();
-  // The target's own movement over the last step: the voyage's flocks move their ships by hand,
-  // so a body's velocity often says nothing.
-  engine::Vector3 seen{0, 0, 0};
-  const float now = Now();
-  if (trackedShip_.Get() == target && now > trackedAt_) seen = (at - trackedPosition_) / (now - trackedAt_);
-  trackedShip_ = target;
-  trackedPosition_ = at;
-  trackedAt_ = now;
+  // The target's own movement as seen from step to step: the voyage's flocks steer their ships
+  // by hand and keep station on the moving ship, so neither a body's velocity nor the nose times
+  // the nominal speed says where a ship is going.
+  const engine::Vector3 seen = SeenVelocity(target, at);
   engine::Vector3 point = at;
-  if (weapon && weapon->GetWeaponType() == EWeaponType::Projectile && barrel) {
-    if (ObjectCursor* cursor = target->objectCursor ? target->objectCursor.Get() : target->gameObject()->GetComponent<ObjectCursor>())
-      point = cursor->PredictPositionForBot(barrel->position(), weapon->GetBulletSpeed());
-    // No lead from the cursor (it knows no speed): lead by the movement seen.
-    if (engine::Vec3::SqrMagnitude(point - at) < 1e-6f && engine::Vec3::SqrMagnitude(seen) > 0.01f)
-      point = ZTurretSystem::FirstOrderIntercept(barrel->position(), {0, 0, 0}, weapon->GetBulletSpeed(), at, seen);
-  }
+  if (weapon && weapon->GetWeaponType() == EWeaponType::Projectile && barrel)
+    point = LeadPoint(barrel->position(), weapon->GetBulletSpeed(), at, seen);
   SetTargetPoint(point);
   if (weapon) weapon->AimShipId = target->ObjectId;
   dist = point - SeatPosition();
-  // The reach is measured to the target itself: the lead point of a fast shot lies well short of
-  // a far target, and a target beyond the reach is only tracked.
+  // The reach is the farther of the target and the point where the shot meets it: a target
+  // beyond it is only tracked.
   const float reach = std::max(engine::Vec3::SqrMagnitude(dist),
                                engine::Vec3::SqrMagnitude(target->transform()->position() - SeatPosition()));
   bool fire = false;
@@ -464,6 +463,29 @@ void AuroraBot::ProcessAiming() {
     if (raycastTimer.IsFinished()) fire = CheckSeeTarget();
   }
   if (status == BotStatus::Aiming) SetFire(fire);
+}
+
+engine::Vector3 AuroraBot::SeenVelocity(NetShipV2* target, const engine::Vector3& at) {
+  const float now = Now();
+  if (trackedShip_.Get() != target) {
+    trackedShip_ = target;
+    trackedPath_.clear();
+  }
+  if (!trackedPath_.empty()) {
+    const auto& [when, where] = trackedPath_.back();
+    // A jump (a respawn, a re-placement) is no movement to lead by.
+    if (now > when && engine::Vec3::SqrMagnitude(at - where) > kMaxLeadSpeed * kMaxLeadSpeed * (now - when) * (now - when))
+      trackedPath_.clear();
+  }
+  if (trackedPath_.empty() || now > trackedPath_.back().first) trackedPath_.emplace_back(now, at);
+  while (trackedPath_.size() > 2 && now - trackedPath_[1].first >= kLeadWindow) trackedPath_.pop_front();
+  const auto& [since, from] = trackedPath_.front();
+  return now > since ? (at - from) / (now - since) : engine::Vector3(0, 0, 0);
+}
+
+engine::Vector3 AuroraBot::LeadPoint(const engine::Vector3& shooter, float shotSpeed, const engine::Vector3& target,
+                                     const engine::Vector3& velocity) {
+  return ZTurretSystem::FirstOrderIntercept(shooter, {0, 0, 0}, shotSpeed, target, velocity);
 }
 
 bool AuroraBot::RayBlocked() {
@@ -497,13 +519,17 @@ bool AuroraBot::CheckSeeTarget() {
 
 // [SECTION] The boss
 
-BotBossModule AuroraBot::GetBossModule() {
+BotBossModule AuroraBot::GetBossModule(engine::Transform* except) {
   std::vector<BotBossModule> live;
   for (BotBossModule& module : BotBossSource::LiveModules())
-    if (WithinSeatAngle(module.transform->position())) live.push_back(module);
+    if (module.transform.Get() != except && WithinSeatAngle(module.transform->position())) live.push_back(module);
   if (live.empty()) return {};
-  randomPoint = engine::Random::InsideUnitSphere() * kModuleSpread;
-  return live[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(live.size())))];
+  const BotBossModule& chosen = live[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(live.size())))];
+  // Within the module itself: a point beside a small module sends the shots past it or into a
+  // neighbour.
+  const float spread = chosen.halfSize > 0 ? std::min(kModuleSpread, chosen.halfSize) : kModuleSpread;
+  randomPoint = engine::Random::InsideUnitSphere() * spread;
+  return chosen;
 }
 
 bool AuroraBot::ModuleAlive(const BotBossModule& module) const {
@@ -553,7 +579,8 @@ bool AuroraBot::CheckSeeBoss() {
   }
   if (++raycastCounter <= maxRaycasts) return false;
   raycastCounter = 0;
-  targetModule = GetBossModule();
+  // Another module than the hidden one; with none the bot tries another seat.
+  targetModule = GetBossModule(targetModule.transform.Get());
   if (!targetModule.transform) LeaveBoss();
   return false;
 }

@@ -10,9 +10,12 @@
 //    "maxRaycasts": 3, "raycastLayers": [10], "turretChangeTime": 30, "initialAction": 0,
 //    "actions": [{"type": "ActionShipUpgrade", ...}, {"type": "ActionShipTurUpgrade", ...}]}
 #pragma once
+
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Timer.h"
@@ -36,6 +39,9 @@ struct BotBossModule {
   engine::Ref<engine::Component> module;
   engine::Ref<engine::Transform> transform;
   float health = 0;
+  /// Half the thinnest side of its biggest box (0: unknown): aim points farther than this from
+  /// its middle may miss it.
+  float halfSize = 0;
 };
 
 /// Where the crew bots learn about the boss: whether one flies (the enabled AuroraBossShip), and
@@ -69,6 +75,16 @@ class AuroraBot : public IneBot {
   static constexpr float kRayLength = 150;
   /// The boss modules are aimed at a random point this far around them.
   static constexpr float kModuleSpread = 15;
+  /// The seen velocity is the movement over about this long (seconds): ships that move in the
+  /// frame rather than the fixed step would make a single step's movement swing.
+  static constexpr float kLeadWindow = 0.25f;
+  /// A step faster than this is a jump, not a flight.
+  static constexpr float kMaxLeadSpeed = 400;
+
+  /// Where a shot from `shooter` at `shotSpeed` meets a target at `target` flying at `velocity`
+  /// (the target itself when they never meet).
+  static engine::Vector3 LeadPoint(const engine::Vector3& shooter, float shotSpeed, const engine::Vector3& target,
+                                   const engine::Vector3& velocity);
 
   // [SECTION] Designer data
   std::string netPlayerPrefab = "NetShipPlayer";
@@ -119,7 +135,8 @@ class AuroraBot : public IneBot {
   /// when it checks one), never `except`.
   NetShipV2* GetPriorityTargetV2(NetShipV2* except = nullptr);
   /// One of the boss's live modules (within the seat's angle when it checks one), or none.
-  BotBossModule GetBossModule();
+  /// A live module other than `except` (any live one when none is given).
+  BotBossModule GetBossModule(engine::Transform* except = nullptr);
   bool CheckSeeTarget();
   bool CheckSeeBoss();
   void ProcessSwitching();
@@ -149,10 +166,11 @@ class AuroraBot : public IneBot {
   uint64_t releaseSubscription_ = 0;
   /// The enemy list owner the priority lists point into.
   engine::Ref<ShipManagerV2> listsOf_;
-  /// Where the aimed ship was at the last aiming step, and when.
+  /// The aimed ship and where it was at the aiming steps of the last `kLeadWindow`, oldest first.
   engine::Ref<NetShipV2> trackedShip_;
-  engine::Vector3 trackedPosition_{0, 0, 0};
-  float trackedAt_ = 0;
+  std::deque<std::pair<float, engine::Vector3>> trackedPath_;
+  /// Its velocity over that path; zero until it has been seen twice.
+  engine::Vector3 SeenVelocity(NetShipV2* target, const engine::Vector3& at);
 };
 
 /// Buys levels of the seat turret, an attribute at a time, drawn by the rows' weights.

@@ -110,7 +110,11 @@ uint8_t AuroraWire::IndicatorByte(bool shown, int percent) {
 std::vector<uint8_t> AuroraWire::WriteShips(const ShipList& list, const Templates& syncRotation) {
   engine::ByteWriter out;
   out.WriteU16(static_cast<uint16_t>(list.killed.size()));
-  for (uint16_t id : list.killed) out.WriteU16(id);
+  for (const KillRecord& kill : list.killed) {
+    out.WriteU16(kill.id);
+    out.WriteU8(kill.prefabId);
+    WriteVec(out, kill.position);
+  }
   out.WriteU16(static_cast<uint16_t>(list.ships.size()));
   for (const ShipRecord& ship : list.ships) {
     out.WriteU16(ship.id);
@@ -131,9 +135,16 @@ std::optional<AuroraWire::ShipList> AuroraWire::ReadShips(std::span<const uint8_
   ShipList list;
   uint16_t killed = in.ReadU16();
   // Each count is checked against the bytes left before anything is sized by it.
-  if (!in.Ok() || killed > kMaxShips || in.Remaining() < killed * 2u) return std::nullopt;
+  if (!in.Ok() || killed > kMaxShips || in.Remaining() < killed * 15u) return std::nullopt;
   list.killed.reserve(killed);
-  for (uint16_t i = 0; i < killed; ++i) list.killed.push_back(in.ReadU16());
+  for (uint16_t i = 0; i < killed; ++i) {
+    KillRecord kill;
+    kill.id = in.ReadU16();
+    kill.prefabId = in.ReadU8();
+    kill.position = ReadVec(in);
+    if (!in.Ok() || kill.prefabId >= syncRotation.size() || !Finite(kill.position)) return std::nullopt;
+    list.killed.push_back(kill);
+  }
   uint16_t count = in.ReadU16();
   if (!in.Ok() || count > kMaxShips || in.Remaining() < count * 16u) return std::nullopt;
   list.ships.reserve(count);

@@ -72,16 +72,25 @@ struct AuroraWire {
     engine::Vector3 position{0, 0, 0};
     engine::Vector3 angles{0, 0, 0};  ///< degrees; sent only for templates that send rotation
   };
+  /// A ship the master saw killed: enough to pay it on a peer that never held its replica
+  /// (one made and killed between two lists).
+  struct KillRecord {
+    uint16_t id = 0;
+    uint8_t prefabId = 0;
+    engine::Vector3 position{0, 0, 0};
+    bool operator==(const KillRecord&) const = default;
+  };
   struct ShipList {
-    std::vector<uint16_t> killed;
+    std::vector<KillRecord> killed;
     std::vector<ShipRecord> ships;
   };
   /// What a list is written by and checked against: per template, whether it sends rotation.
   using Templates = std::vector<bool>;
   static constexpr size_t kMaxShips = 1024;
   static std::vector<uint8_t> WriteShips(const ShipList& list, const Templates& syncRotation);
-  /// Nothing for counts past the bytes or the cap, a template not in the table, health above
-  /// 100, a position that is no number, ship ids out of order, or bytes left over.
+  /// Nothing for counts past the bytes or the cap, a template not in the table (of a ship or a
+  /// kill), health above 100, a position that is no number, ship ids out of order, or bytes left
+  /// over.
   static std::optional<ShipList> ReadShips(std::span<const uint8_t> bytes, const Templates& syncRotation);
 };
 

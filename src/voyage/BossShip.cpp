@@ -48,6 +48,8 @@ void BossModule::Init(AuroraBossShip& owner) {
   WriteMaterials(kEmissiveIntensity, 0);
   for (const auto& turret : listTurrets)
     if (engine::Transform* t = turret.Get()) t->gameObject()->SetActive(true);
+  for (const auto& collider : listColliders)
+    if (engine::Collider* c = collider.Get()) c->SetEnabled(true);
 }
 
 bool BossModule::AddDamage(float damage) {
@@ -110,6 +112,9 @@ void BossModule::CreateExplosion(const engine::Vector3& position, float size, en
 
 void BossModule::Explode(bool isLast) {
   Health = 0;
+  // The burnt-out hulk no longer stops shots: the modules behind it stay within reach.
+  for (const auto& collider : listColliders)
+    if (engine::Collider* c = collider.Get()) c->SetEnabled(false);
   AuroraBossShip* owner = boss.Get();
   for (const auto& turret : listTurrets)
     if (engine::Transform* t = turret.Get()) {

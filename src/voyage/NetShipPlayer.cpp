@@ -1,6 +1,8 @@
 // NetShipPlayer.
 #include "voyage/NetShipPlayer.h"
 
+#include <regex>
+
 #include "core/BattleHub.h"
 #include "core/SmartCamera.h"
 #include "core/ZTurretSystem.h"
@@ -203,6 +205,14 @@ void NetShipPlayer::OnCall(const engine::NetRpcCall& call) {
   OnSetBot.Invoke(*spot, *who);
 }
 
+std::string NetShipPlayer::FeedName(const std::string& sent) {
+  static const std::regex kColoured("(Bot )?<color=#([0-9A-Fa-f]{6})>([^<>]*)</color>");
+  std::smatch parts;
+  if (std::regex_match(sent, parts, kColoured))
+    return parts[1].str() + "<color=#" + parts[2].str() + ">" + LobbyText::Bounded(parts[3].str(), LobbyText::kMaxNickname) + "</color>";
+  return EscapeRichText(LobbyText::Bounded(sent, LobbyText::kMaxNickname));
+}
+
 void NetShipPlayer::FeedLine(const engine::NetRpcCall& call) {
   const std::string* nick = call.args.size() == 1 ? call.args[0].Get<std::string>() : nullptr;
   if (!FromMaster(call) || !nick || botIndex < 0) {
@@ -210,7 +220,7 @@ void NetShipPlayer::FeedLine(const engine::NetRpcCall& call) {
     return;
   }
   const bool connected = call.method == kConnectMethod;
-  std::string shown = EscapeRichText(LobbyText::Bounded(*nick, LobbyText::kMaxNickname));
+  std::string shown = FeedName(*nick);
   engine::Log::Info("match: " + shown + (connected ? " connected" : " disconnected"));
   ShipManager::OnFeedLine.Invoke(shown, connected);
 }

@@ -52,6 +52,10 @@ class NetShipPlayer : public engine::Component {
   uint16_t _aimShipId = 65535;
   engine::Vector3 _targetVector{0, 0, 0};
 
+  /// How the feed shows a bot's nickname as the master sends it ("Bot <color=#RRGGBB>name</color>"):
+  /// the colour kept and the name bounded; anything else is shown as plain text, bounded.
+  static std::string FeedName(const std::string& sent);
+
   uint8_t MySpotIndex() const { return _spotIndex; }
   int OwnerActor() const;
   bool IsMine() const;

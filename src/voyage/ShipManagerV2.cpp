@@ -167,7 +167,7 @@ void ShipManagerV2::Deregister(NetShipV2& ship, bool killed) {
   Drop(listSync, ship);
   for (auto* list : {&_shipFighters, &_shipFrigates, &_shipCruisers, &_shipWorms}) Drop(*list, ship);
   // Only a real kill is paid on the other peers; a ship taken away is only removed there.
-  if (killed) _listKilled.push_back(ship.ObjectId);
+  if (killed) _listKilled.push_back({ship.ObjectId, ship.PrefabId, ship.transform()->position()});
 }
 
 std::vector<uint8_t> ShipManagerV2::Serialize() {
@@ -187,7 +187,27 @@ std::vector<uint8_t> ShipManagerV2::Serialize() {
 
 void ShipManagerV2::Apply(const AuroraWire::ShipList& list, double sentServerTime) {
   _sentServerTime = sentServerTime;
-  auto killed = [&list](uint16_t id) { return std::find(list.killed.begin(), list.killed.end(), id) != list.killed.end(); };
+  auto killed = [&list](uint16_t id) {
+    return std::any_of(list.killed.begin(), list.killed.end(), [id](const AuroraWire::KillRecord& kill) { return kill.id == id; });
+  };
+  // A ship made and killed between two lists never had a replica here: a stand-in of its
+  // template dies where it did, so the kill is paid on this peer as on the master.
+  for (const AuroraWire::KillRecord& kill : list.killed) {
+    const bool held = std::any_of(listSync.begin(), listSync.end(), [&kill](const engine::Ref<NetShipV2>& entry) {
+      const NetShipV2* ship = entry.Get();
+      return ship && ship->ObjectId == kill.id;
+    });
+    if (held) continue;
+    NetShipV2* standIn = TakeFromPool(kill.prefabId);
+    if (!standIn) continue;
+    AuroraWire::ShipRecord record;
+    record.id = kill.id;
+    record.prefabId = kill.prefabId;
+    record.position = kill.position;
+    standIn->InitClient(*this, record);
+    standIn->KillShip();
+    ++killsApplied;
+  }
   MergeById(
       listSync, list.ships, scratch_, IdOf, [](const AuroraWire::ShipRecord& r) { return r.id; },
       [this](const AuroraWire::ShipRecord& record, engine::Ref<NetShipV2>& made) {

@@ -38,7 +38,7 @@ class ShipManagerV2 : public NetShipRegistry {
   std::vector<engine::Ref<NetShipV2>> listSync;
   std::vector<engine::Ref<NetShipV2>> _shipFighters, _shipFrigates, _shipCruisers, _shipWorms;
   /// Master: ids killed since the last message.
-  std::vector<uint16_t> _listKilled;
+  std::vector<AuroraWire::KillRecord> _listKilled;
   double _sentServerTime = 0;
   /// Kills run here (other peers) / kills sent (master), for tests and the report.
   int killsApplied = 0;

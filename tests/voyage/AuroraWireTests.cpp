@@ -95,12 +95,13 @@ TEST(AuroraWire, HeatAndObjectiveBytes) {
 
 const AuroraWire::Templates kTemplates = {false, true};  // template 1 sends its rotation
 
-TEST(AuroraWire, TheShipListCarriesKilledIdsThenRecordsWithRotationOnlyWhereTheTemplateSendsIt) {
+TEST(AuroraWire, TheShipListCarriesTheKilledThenRecordsWithRotationOnlyWhereTheTemplateSendsIt) {
   AuroraWire::ShipList list;
-  list.killed = {3};
+  list.killed = {{3, 1, {0, 0, 2}}};
   list.ships.push_back({4, 0, 50, true, {1, 2, 3}, {}});
   list.ships.push_back({6, 1, 100, false, {0, 0, 0}, {90, 180, 359}});
-  const Bytes expected = {0x01, 0x00, 0x03, 0x00,  // one killed id: 3
+  const Bytes expected = {0x01, 0x00, 0x03, 0x00, 0x01,  // one killed: id 3 of template 1 at (0, 0, 2)
+                          0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x40,
                           0x02, 0x00,              // two ships
                           0x04, 0x00, 0x00, 0xB2, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x40, 0x40,
                           0x06, 0x00, 0x01, 0x64, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
@@ -108,7 +109,7 @@ TEST(AuroraWire, TheShipListCarriesKilledIdsThenRecordsWithRotationOnlyWhereTheT
   EXPECT_EQ(AuroraWire::WriteShips(list, kTemplates), expected);
   auto read = AuroraWire::ReadShips(expected, kTemplates);
   ASSERT_TRUE(read);
-  EXPECT_EQ(read->killed, (std::vector<uint16_t>{3}));
+  EXPECT_EQ(read->killed, (std::vector<AuroraWire::KillRecord>{{3, 1, {0, 0, 2}}}));
   ASSERT_EQ(read->ships.size(), 2u);
   EXPECT_EQ(read->ships[0].health, 50);
   EXPECT_TRUE(read->ships[0].shooting);
@@ -133,6 +134,11 @@ TEST(AuroraWire, AShipListThatDoesNotFitIsRefused) {
   countPastBytes[2] = 2;
   Bytes killedPastBytes = good;
   killedPastBytes[0] = 0xFF, killedPastBytes[1] = 0xFF;
+  auto killedOne = [](uint8_t prefab, float z) {
+    AuroraWire::ShipList list;
+    list.killed.push_back({5, prefab, {0, 0, z}});
+    return AuroraWire::WriteShips(list, kTemplates);
+  };
   AuroraWire::ShipList backwards;
   backwards.ships = {{6, 0, 100, false, {}, {}}, {4, 0, 100, false, {}, {}}};
   struct Case {
@@ -145,6 +151,8 @@ TEST(AuroraWire, AShipListThatDoesNotFitIsRefused) {
                         {"a byte left over", leftover},
                         {"a ship count past the bytes", countPastBytes},
                         {"a killed count past the bytes", killedPastBytes},
+                        {"a kill of a template not in the table", killedOne(2, 0)},
+                        {"a kill at a place that is no number", killedOne(0, std::numeric_limits<float>::infinity())},
                         {"ids out of order", AuroraWire::WriteShips(backwards, kTemplates)},
                         {"two bytes", {0, 0}}};
   for (const Case& c : cases) EXPECT_FALSE(AuroraWire::ReadShips(c.bytes, kTemplates)) << c.what;

@@ -37,6 +37,7 @@
 #include "voyage/BossEnv.h"
 #include "voyage/BossFly.h"
 #include "voyage/BossShip.h"
+#include "platform/physics/Physics.h"
 #include "voyage/BossTemplate.h"
 #include "voyage/BossTurret.h"
 #include "voyage/EnviromentManager.h"
@@ -153,6 +154,26 @@ TEST_F(VoyageBoss, ModulesBreakOneByOneAndTheBossGoesWithTheLastWithoutAKill) {
   EXPECT_FALSE(rig.boss->DeathTriggered()) << "its end is not a kill";
   EXPECT_EQ(deaths, 0);
   EXPECT_EQ(PlayerEconomy::ShipsDestroyed, destroyedBefore);
+}
+
+// A broken module's hulk no longer stops shots, so the module behind it can still be hit; the
+// boss used again from the pool has every module whole and solid.
+TEST_F(VoyageBoss, ABrokenModuleLetsShotsThroughToTheModuleBehindIt) {
+  BossRig rig(2);  // boxes of 10 at z = 0 and z = 30, looked through off the antenna in the middle
+  auto firstHit = [] {
+    engine::Physics::SyncTransforms();
+    engine::RaycastResult hit;
+    return engine::Physics::Raycast({3, 0, -50}, {0, 0, 1}, hit, 200, ~0u, engine::QueryTriggerInteraction::Ignore) ? hit.collider
+                                                                                                              : nullptr;
+  };
+  EXPECT_EQ(firstHit(), rig.colliders[0]);
+  rig.Hit(0, 5000);
+  EXPECT_EQ(firstHit(), rig.colliders[1]) << "through the wreck to the next module";
+  EXPECT_TRUE(rig.boss->gameObject()->activeSelf());
+  rig.boss->gameObject()->SetActive(false);
+  rig.boss->gameObject()->SetActive(true);
+  EXPECT_FLOAT_EQ(rig.modules[0]->Health, 2000);
+  EXPECT_EQ(firstHit(), rig.colliders[0]) << "whole again";
 }
 
 TEST_F(VoyageBoss, AReplicaFlashesButTakesNoDamageAndFollowsTheAnnouncements) {
@@ -470,7 +491,8 @@ TEST_F(BossVoyage, ReleasingThePoolsRemovesEveryShipWithoutAKillOnAnyPeer) {
   EXPECT_EQ(manager->ActiveCount(), 0);
   auto sent = AuroraWire::ReadShips(manager->Serialize(), manager->Templates());
   ASSERT_TRUE(sent);
-  EXPECT_EQ(sent->killed, std::vector<uint16_t>{2}) << "only the ship shot down before the release is a kill";
+  ASSERT_EQ(sent->killed.size(), 1u) << "only the ship shot down before the release is a kill";
+  EXPECT_EQ(sent->killed[0].id, 2);
   EXPECT_TRUE(sent->ships.empty());
   EXPECT_NE(manager->GetMasterShip(1), nullptr) << "the boss's pool is kept";
 }

@@ -1,20 +1,23 @@
 // The crew bots of the co-op voyage on a small ship of their own: which seat they take (never one
-// they were not given), how far they fire, how their line-of-fire checks give a hidden target up
-// for another, their idle spell before a seat change, leaving a seat to a player, and buying
-// their seat turret's levels.
+// they were not given), how far they fire, where they lead a moving ship, how their line-of-fire
+// checks give a hidden target up for another, their idle spell before a seat change, leaving a
+// seat to a player, and buying their seat turret's levels.
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "core/UpgradeTurret.h"
 #include "core/ZWeapon.h"
+#include "core/ZWeaponProjectile.h"
 #include "enemies/FlockShip.h"
 #include "frontend/FrontendFixture.h"
+#include "multiplayer/MatchStats.h"
 #include "platform/engine/Time.h"
 #include "platform/math/Random.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "voyage/AuroraBot.h"
+#include "voyage/NetShipPlayer.h"
 #include "voyage/NetShipV2.h"
 #include "voyage/PlayerShip.h"
 #include "voyage/ShipManagerV2.h"
@@ -41,7 +44,7 @@ class VoyageBots : public test::FrontendTest {
   }
 
   /// A ship at the origin whose seats all face +z from (4 * i, 0, 0); each seat hunts fighters.
-  PlayerShip* MakeShip(int seats, std::vector<int> playerOnly = {}) {
+  PlayerShip* MakeShip(int seats, std::vector<int> playerOnly = {}, float shotSpeed = 0) {
     engine::GameObject* root = engine::GameObject::Create("Ship");
     root->SetActive(false);
     auto* ship = root->AddComponent<PlayerShip>();
@@ -50,7 +53,10 @@ class VoyageBots : public test::FrontendTest {
       spot->transform().SetLocalPosition({4.0f * static_cast<float>(i), 0, 0});
       spot->AddComponent<TurretBotSettings>()->priorityTargets = {EOwner::Fighter};
       engine::GameObject* turret = engine::GameObject::Create("Turret", spot);
-      turret->AddComponent<ZWeapon>();
+      if (shotSpeed > 0)
+        turret->AddComponent<ZWeaponProjectile>()->velocity = shotSpeed;
+      else
+        turret->AddComponent<ZWeapon>();
       auto* upgrade = turret->AddComponent<UpgradeTurret>();
       for (UpgradeAttr* attribute : {&upgrade->damage, &upgrade->fireRate}) {
         attribute->isEnabled = true;
@@ -191,6 +197,70 @@ TEST_F(VoyageBots, ABotFiresWithin250UnitsAndAtBossModulesFromAnyDistance) {
   }
 }
 
+// Where a shot at 80 units a second from the origin meets a ship 100 ahead, worked by hand from
+// |P + V t| = 80 t:
+// - crossing at 30 sideways: 10000 + 900 t^2 = 6400 t^2, t = 100 / sqrt(5500) = 1.34840, so the
+//   ship is met 40.452 to the side;
+// - coming head-on at 20: 100 - 20 t = 80 t, t = 1, met at 80; receding at 20: t = 5/3, at 133.33;
+// - climbing at 30 and closing at 40: (100 - 40 t)^2 + 900 t^2 = 6400 t^2, 3900 t^2 + 8000 t -
+//   10000 = 0, t = (sqrt(220000000) - 8000) / 7800 = 0.87595, met at (0, 26.278, 64.962);
+// - at rest, or receding faster than the shot (never met): the ship itself.
+TEST(VoyageBotLead, TheLeadPointIsWhereTheShotMeetsTheShip) {
+  struct Case {
+    const char* name;
+    engine::Vector3 velocity;
+    engine::Vector3 expected;
+  };
+  const Case cases[] = {
+      {"crossing", {30, 0, 0}, {40.452f, 0, 100}},
+      {"head-on", {0, 0, -20}, {0, 0, 80}},
+      {"receding", {0, 0, 20}, {0, 0, 133.333f}},
+      {"climbing and closing", {0, 30, -40}, {0, 26.278f, 64.962f}},
+      {"at rest", {0, 0, 0}, {0, 0, 100}},
+      {"outrunning the shot", {0, 0, 100}, {0, 0, 100}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const engine::Vector3 point = AuroraBot::LeadPoint({0, 0, 0}, 80, {0, 0, 100}, c.velocity);
+    EXPECT_NEAR(point.x, c.expected.x, 0.01f);
+    EXPECT_NEAR(point.y, c.expected.y, 0.01f);
+    EXPECT_NEAR(point.z, c.expected.z, 0.01f);
+  }
+  // A shooter off the origin: the same crossing seen from (0, 0, -50) is 150 away,
+  // 22500 + 900 t^2 = 6400 t^2, t = 150 / sqrt(5500) = 2.02260, 60.678 to the side.
+  EXPECT_NEAR(AuroraBot::LeadPoint({0, 0, -50}, 80, {0, 0, 100}, {30, 0, 0}).x, 60.678f, 0.01f);
+}
+
+// A fighter that its flock moves by hand (no body velocity, its nose pointing elsewhere) crosses
+// at 30 units a second from 30 to the left to straight ahead, 100 from the seat: there the bot
+// leads it by what it has seen, 40.45 ahead of it (as worked above). A ship that jumps is not
+// led by the jump.
+TEST_F(VoyageBots, ABotLeadsAShipMovedByHandByTheMovementItSees) {
+  MakeShip(1, {}, 80);
+  NetShipV2* fighter = MakeFighter({-30, 0, 100});
+  fighter->transform()->SetRotation(engine::Quat::AngleAxis(180, engine::Vec3::Up));
+  AuroraBot* bot = MakeBot();
+  ASSERT_TRUE(StepUntil([&] { return bot->Status() == Status::Aiming; }, 8));
+  const float step = engine::Time::fixedDeltaTime();
+  auto fly = [&](float seconds) {
+    for (int i = 0; i < static_cast<int>(seconds / step + 0.5f); ++i) {
+      fighter->transform()->SetPosition(fighter->transform()->position() + engine::Vector3(30 * step, 0, 0));
+      engine::World::StepFixed();
+    }
+  };
+  fly(1);
+  const engine::Vector3 at = fighter->transform()->position();
+  EXPECT_NEAR(bot->aimPoint.x - at.x, 40.452f, 0.2f);
+  EXPECT_NEAR(bot->aimPoint.y, 0, 0.01f);
+  EXPECT_NEAR(bot->aimPoint.z, 100, 0.01f);
+  // A jump back to the left is no flight: the aim returns to the ship, then leads it again.
+  fighter->transform()->SetPosition({-30, 0, 100});
+  engine::World::StepFixed();
+  EXPECT_NEAR(bot->aimPoint.x, -30, 0.01f);
+  fly(1);
+  EXPECT_NEAR(bot->aimPoint.x - fighter->transform()->position().x, 40.452f, 0.2f);
+}
+
 // A target behind a wall: each blocked check keeps the trigger released, and the check after the
 // last allowed one gives the target up for another (or, with none, goes idle).
 TEST_F(VoyageBots, BlockedRayChecksKeepTheTriggerReleasedAndThenRetarget) {
@@ -241,6 +311,56 @@ TEST_F(VoyageBots, BlockedRayChecksKeepTheTriggerReleasedAndThenRetarget) {
   }
 }
 
+// A boss module behind the ship's own hull: three blocked checks keep the trigger released, and
+// the fourth takes another module, never the hidden one again (or, with none, another seat). The
+// aim stays within a small module rather than 15 units around it.
+TEST_F(VoyageBots, AModuleBehindTheHullSendsTheBotToAnotherModule) {
+  for (bool another : {true, false}) {
+    SCOPED_TRACE(another ? "another module" : "no other module");
+    NewRun();
+    manager = engine::GameObject::Create("Ships")->AddComponent<ShipManagerV2>();
+    MakeShip(1);
+    engine::GameObject* hidden = engine::GameObject::Create("Hidden");
+    hidden->transform().SetPosition({0, 0, 100});
+    engine::GameObject* clear = engine::GameObject::Create("Clear");
+    clear->transform().SetPosition({0, 15, 100});
+    bool offerClear = false;
+    BotBossSource::Exists = [] { return true; };
+    // Both 2 units thick: aim points stay within 1 of their middles.
+    BotBossSource::Modules = [&] {
+      std::vector<BotBossModule> live{{nullptr, &hidden->transform(), 100, 1}};
+      if (offerClear) live.push_back({nullptr, &clear->transform(), 100, 1});
+      return live;
+    };
+    AuroraBot* bot = MakeBot();
+    ASSERT_TRUE(StepUntil([&] { return bot->Status() == Status::Bossing; }, 8));
+    engine::World::StepFixed();
+    ASSERT_EQ(bot->targetModule.transform.Get(), &hidden->transform());
+    EXPECT_LE(engine::Vec3::Magnitude(bot->aimPoint - engine::Vector3(0, 0, 100)), 1.001f);
+    // At z = 10 the line to within 1 of (0, 0, 100) is within 0.1 of the axis; the wall reaches
+    // 1, and the line to (0, 15, 100) is 1.4 or more high there.
+    Block({0, 0, 10}, {2, 2, 1});
+    offerClear = another;
+    for (int check = 1; check <= 3; ++check) {
+      SCOPED_TRACE(check);
+      EXPECT_FALSE(bot->CheckSeeBoss());
+      EXPECT_EQ(bot->targetModule.transform.Get(), &hidden->transform()) << "still the hidden one";
+    }
+    EXPECT_FALSE(bot->CheckSeeBoss());
+    if (another) {
+      EXPECT_EQ(bot->targetModule.transform.Get(), &clear->transform());
+      EXPECT_EQ(bot->Status(), Status::Bossing);
+      StepFor(1.5f);
+      EXPECT_EQ(bot->targetModule.transform.Get(), &clear->transform());
+      EXPECT_LE(engine::Vec3::Magnitude(bot->aimPoint - engine::Vector3(0, 15, 100)), 1.001f);
+      EXPECT_TRUE(Firing(bot)) << "the new module is in the clear";
+    } else {
+      EXPECT_EQ(bot->Status(), Status::Switching);
+      EXPECT_FALSE(Firing(bot));
+    }
+  }
+}
+
 // With nothing to shoot and no boss, a bot sits 10 to 20 s (plus at most one scan of 2 s) in its
 // seat and then moves to the other free seat.
 TEST_F(VoyageBots, AnIdleBotChangesSeatAfterTenToTwentySeconds) {
@@ -283,6 +403,28 @@ TEST_F(VoyageBots, APlayerTakingTheBotsSeatSendsTheBotToAnotherAfterTheSwitchTim
   ASSERT_TRUE(StepUntil([&] { return bot->HoldsSeat(); }, 0.3f));
   EXPECT_EQ(bot->spotId, 1 - first);
   EXPECT_EQ(ship->SeatOfActor(7), first);
+}
+
+// A bot's joined and left lines show its name in its colour, as the master sends it; the name
+// is held to 24 characters, and anything not of that form is plain text (it used to show the
+// colour tag as text, cut off).
+TEST(VoyageBotFeed, TheFeedShowsABotsNameInItsColour) {
+  const std::string longName(30, 'x');
+  struct Case {
+    const char* what;
+    std::string sent;
+    std::string shown;  // empty: the first 24 characters, escaped
+  };
+  const Case cases[] = {
+      {"a bot", "Bot <color=#E8DBA1>Mirel</color>", "Bot <color=#E8DBA1>Mirel</color>"},
+      {"no prefix", "<color=#a8b440>Quasarix</color>", "<color=#a8b440>Quasarix</color>"},
+      {"a long name", "Bot <color=#E8DBA1>" + longName + "</color>", "Bot <color=#E8DBA1>" + std::string(24, 'x') + "</color>"},
+      {"no colour", "<color=#GGGGGG>Mirel</color>", ""},
+      {"a tag inside", "Bot <color=#E8DBA1><b>Mirel</b></color>", ""},
+      {"other markup", "<size=80>Mirel</size>", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(NetShipPlayer::FeedName(c.sent), c.shown.empty() ? EscapeRichText(c.sent.substr(0, 24)) : c.shown) << c.what;
 }
 
 // Two raisable attributes, each level costing 100 + 10 x (level + 1) credits: with 150 credits the

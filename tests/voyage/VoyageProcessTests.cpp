@@ -4,9 +4,9 @@
 // and give one up to the joiner, the ship parks in warp and is smoothed on the others, every
 // kill is paid once on each peer, the voyage ends in one victory on every peer and the co-op
 // entry reaches the board. A second run loses the ship: one defeat, three seconds later, on
-// every peer; a joiner who leaves hands its place back to the bot. A third run (off for now) leaves
-// the whole voyage to the crew bots: nobody takes a seat or fires, and the bots alone are to win
-// it, with the same results on both peers and a late joiner.
+// every peer; a joiner who leaves hands its place back to the bot. A third run leaves the whole
+// voyage to the crew bots: nobody takes a seat or fires, and the bots alone win it, with the same
+// results on both peers and a late joiner.
 #include <gtest/gtest.h>
 
 #include <httplib.h>
@@ -280,18 +280,17 @@ int StepIndex(const std::string& part) {
   return -1;
 }
 
-/// The results rows ("results: 1 Bot Mirel score ... kills ... accuracy ...") of a run's output.
+/// The results rows ("results: 4. Mirel score 0 kills 10 accuracy 17% shots 654 hits 109") of a
+/// run's output.
 std::multiset<std::string> ResultRows(const std::string& out) {
   std::multiset<std::string> rows;
-  std::regex row("results: \\d+ [^\\n]* score [^\\n]*");
+  std::regex row("results: \\d+\\. [^\\n]* score [^\\n]*");
   for (auto it = std::sregex_iterator(out.begin(), out.end(), row); it != std::sregex_iterator(); ++it) rows.insert(it->str());
   return rows;
 }
 
-// Off for now: the crew bots hit too rarely to clear the first waves in a reasonable time (a few
-// kills a minute against fighters that keep their distance), so the voyage does not reach its end.
-// Run it with --gtest_also_run_disabled_tests.
-TEST_F(VoyageProcessTest, DISABLED_CrewBotsAloneFlyTheWholeVoyageToVictoryWithTheSameResultsOnEveryPeer) {
+// The bounds are generous (a busy machine runs the games slowly): every wait ends on a game event.
+TEST_F(VoyageProcessTest, CrewBotsAloneFlyTheWholeVoyageToVictoryWithTheSameResultsOnEveryPeer) {
   // The joiner comes in during the rescue, or during the waves on a voyage without one.
   int joinStep = StepIndex("Rescue");
   if (joinStep < 0) joinStep = StepIndex("Waves");
@@ -308,11 +307,11 @@ voyage wait 20 ship
 mp wait 30 started
 voyage wait 30 bots 3
 voyage print
-voyage wait 600 step )" + join + R"(
+voyage wait 1200 step )" + join + R"(
 voyage print
-mp wait 60 players 3
-voyage wait 30 bots 2
-mp wait 900 results
+mp wait 120 players 3
+voyage wait 60 bots 2
+mp wait 1800 results
 wait 3
 voyage print
 mp print
@@ -322,22 +321,22 @@ mp wait 20 scene 2
 voyage wait 20 ship
 voyage wait 60 bots 3
 voyage print
-mp wait 900 results
+mp wait 1800 results
 wait 3
 voyage print
 mp print
 )");
-  ASSERT_FALSE(host->WaitFor(std::regex("voyage: step " + join + " at frame"), 700000).empty())
+  ASSERT_FALSE(host->WaitFor(std::regex("voyage: step " + join + " at frame"), 1300000).empty())
       << host->Output() << guest->Output();
-  auto late = Play("late", Connect("Charlie") + kJoin + R"(mp wait 20 scene 2
-voyage wait 20 ship
+  auto late = Play("late", Connect("Charlie") + kJoin + R"(mp wait 60 scene 2
+voyage wait 60 ship
 voyage print
-mp wait 900 results
+mp wait 1800 results
 wait 3
 voyage print
 mp print
 )");
-  EXPECT_EQ(host->Wait(960000), 0) << host->Output();
+  EXPECT_EQ(host->Wait(1900000), 0) << host->Output();
   EXPECT_EQ(guest->Wait(60000), 0) << guest->Output();
   EXPECT_EQ(late->Wait(60000), 0) << late->Output();
   std::string hostOut = host->Output(), guestOut = guest->Output(), lateOut = late->Output();
@@ -359,10 +358,21 @@ mp print
   EXPECT_EQ(ResultRows(lateOut), rows) << lateOut;
   // The bots made the kills: the players fired no shot, and every kill the master reported was
   // paid once on each peer that saw the whole voyage.
+  // Each row shows twice (the log line and the print of one end).
   int botKills = 0;
-  std::regex botRow("results: \\d+ Bot [^\\n]* kills (\\d+)");
-  for (const std::string& row : rows)
-    if (std::smatch m; std::regex_search(row, m, botRow)) botKills += Number(m[1]);
+  std::set<std::string> players;
+  std::regex rowParts("results: \\d+\\. (\\S+) score [^\\n]* kills (\\d+) [^\\n]* shots (\\d+)");
+  for (const std::string& row : rows) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(row, m, rowParts)) << row;
+    if (m[1] == "Alpha" || m[1] == "Bravo" || m[1] == "Charlie") {
+      players.insert(m[1]);
+      EXPECT_EQ(m[3], "0") << "a player fired: " << row;
+    } else {
+      botKills += Number(m[2]);
+    }
+  }
+  EXPECT_EQ(players.size(), 3u) << hostOut;
   EXPECT_GT(botKills, 0) << hostOut;
   std::regex final("voyage: step \\d+ [^\\n]* kills (\\d+) reported (\\d+)[^\\n]* over");
   auto lastMatch = [&final](const std::string& out) {

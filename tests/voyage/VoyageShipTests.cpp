@@ -5,6 +5,7 @@
 #include <set>
 
 #include "campaign2/Hyperdrive.h"
+#include "core/PlayerEconomy.h"
 #include "core/ZTurretSystem.h"
 #include "enemies/FlockShip.h"
 #include "enemies/SpaceShip.h"
@@ -149,7 +150,7 @@ class VoyageShips : public VoyageShip {
   }
   void Apply(std::vector<uint16_t> killed, std::vector<uint16_t> ids) {
     AuroraWire::ShipList list;
-    list.killed = std::move(killed);
+    for (uint16_t id : killed) list.killed.push_back({id, 0, {float(id), 0, 0}});
     for (uint16_t id : ids) list.ships.push_back({id, 0, 100, false, {float(id), 0, 0}, {}});
     manager->Apply(list, 0);
   }
@@ -163,7 +164,9 @@ class VoyageShips : public VoyageShip {
   int deaths = 0;
 };
 
-TEST_F(VoyageShips, RecordsMergeByIdAndOnlyTheKilledPay) {
+// Replicas merge by id; a replica that goes is paid only when it was killed, and a ship killed
+// before this peer ever held it (made and killed between two lists) is paid all the same.
+TEST_F(VoyageShips, RecordsMergeByIdAndEveryKillIsPaidOnce) {
   Apply({}, {4, 6});
   EXPECT_EQ(Ids(), (std::vector<uint16_t>{4, 6}));
   Apply({}, {2, 4, 6});  // a smaller id inserts in front
@@ -171,10 +174,15 @@ TEST_F(VoyageShips, RecordsMergeByIdAndOnlyTheKilledPay) {
   Apply({4}, {6, 8});    // 2 goes without a kill, 4 was killed, 8 is new
   EXPECT_EQ(Ids(), (std::vector<uint16_t>{6, 8}));
   EXPECT_EQ(deaths, 1);
-  Apply({8, 99}, {});  // count 0: every replica goes, only the listed one is killed
+  const int destroyed = PlayerEconomy::ShipsDestroyed;
+  Apply({8, 99}, {});  // count 0: every replica goes; 8 was killed, and 99 was never seen here
   EXPECT_TRUE(Ids().empty());
-  EXPECT_EQ(deaths, 2);
-  EXPECT_EQ(manager->killsApplied, 2);
+  EXPECT_EQ(deaths, 3);
+  EXPECT_EQ(manager->killsApplied, 3);
+  EXPECT_EQ(PlayerEconomy::ShipsDestroyed, destroyed + 2);
+  for (const auto& entry : manager->listSync) EXPECT_NE(entry->ObjectId, 99) << "the stand-in is no replica";
+  Apply({}, {});
+  EXPECT_EQ(deaths, 3) << "each kill once";
 }
 
 TEST_F(VoyageShips, TheMasterReportsOnlyRealKillsAndEachIdOnce) {
@@ -188,7 +196,7 @@ TEST_F(VoyageShips, TheMasterReportsOnlyRealKillsAndEachIdOnce) {
   b->gameObject()->SetActive(false);                                   // taken away
   auto first = AuroraWire::ReadShips(manager->Serialize(), manager->Templates());
   ASSERT_TRUE(first);
-  EXPECT_EQ(first->killed, std::vector<uint16_t>{0});
+  EXPECT_EQ(first->killed, (std::vector<AuroraWire::KillRecord>{{0, 0, {0, 0, 0}}})) << "its id, template and place";
   EXPECT_TRUE(first->ships.empty());
   auto second = AuroraWire::ReadShips(manager->Serialize(), manager->Templates());
   ASSERT_TRUE(second);
