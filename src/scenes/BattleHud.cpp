@@ -16,6 +16,9 @@
 #include "frontend/ConstantRotation2.h"
 #include "frontend/FpsDisplay.h"
 #include "frontend/JuicyScreenSaver.h"
+#include "frontend/GroupAppearance.h"
+#include "enemies/SceneDecorations.h"
+#include "platform/ui/CanvasGroup.h"
 #include "frontend/LocalizationMemoText.h"
 #include "frontend/LanguageManager.h"
 #include "frontend/LeftRightScale.h"
@@ -163,6 +166,35 @@ engine::GameObject* Bar(engine::GameObject* parent, const std::string& name, eng
   return back->gameObject();
 }
 
+// The results' stars drop in one after another each time the window opens.
+void StarsAppear(engine::RectTransform& stars) {
+  engine::GameObject* row = stars.gameObject();
+  auto* appearance = row->AddComponent<GroupAppearance>();
+  for (int i = 0; i < stars.transform()->childCount(); ++i) {
+    engine::GameObject* star = stars.transform()->GetChild(i)->gameObject();
+    auto* group = star->AddComponent<engine::CanvasGroup>();
+    group->blocksRaycasts = false;
+    appearance->items.push_back(group);
+  }
+  appearance->delay = 0.2f;
+  appearance->playTime = 0.35f;
+  appearance->hidePosition = {0, 60};
+  appearance->positionCurve = engine::AnimationCurve::EaseInOut(0, 0, 1, 1);
+  auto* trigger = row->AddComponent<EventsOnEnable>();
+  engine::Ref<GroupAppearance> owner = appearance;
+  trigger->onEnable.Subscribe([owner] {
+    if (GroupAppearance* shown = owner.Get()) shown->SetState(HideRectAnimationState::Visible);
+  });
+  // Closed, the stars go back up unseen, ready to drop in again.
+  trigger->onDisable.Subscribe([owner] {
+    GroupAppearance* shown = owner.Get();
+    if (!shown) return;
+    shown->CurrentState = HideRectAnimationState::Hided;
+    shown->_progress = 1;
+    shown->SetProgressTime(shown->MaxTime());
+  });
+}
+
 // A caption on the left and its value, named `name`, on the right.
 engine::Text* Row(engine::GameObject* window, const std::string& name, GameText caption, float y) {
   Caption(window, name + "Caption", caption, {420, 34}, {-130, y}, 22, engine::ETextAnchor::MiddleLeft);
@@ -189,6 +221,7 @@ ResultsWindow* BuildResults(engine::GameObject* root, WaveSpawner& spawner, Stat
     star->raycastTarget = false;
   }
   results->objStars = stars->transform();
+  StarsAppear(*stars);
 
   results->textRoundScore = Row(window, "RoundScore", &LanguageProfileGame::txtRoundScore, 165);
   results->textTotalScore = Row(window, "TotalScore", &LanguageProfileGame::txtTotalScore, 125);

@@ -9,6 +9,7 @@
 #include "RoundsFixture.h"
 #include "frontend/NiceSlider.h"
 #include "platform/engine/Time.h"
+#include "platform/ui/CanvasGroup.h"
 #include "rounds/CameraView.h"
 #include "rounds/CursorAnimation.h"
 #include "rounds/EventButton.h"
@@ -203,6 +204,25 @@ TEST_F(BattleWidgetsTest, TheTaskRowsBarFillsTowardTheKillsSoFar) {
   EXPECT_NEAR(bar->hFactor, 0.3f, 1e-3);
   EXPECT_NEAR(bar->hFactor2, 0.3f, 1e-2);
   EXPECT_NEAR(bar->fillImage.Get()->fillAmount(), std::min(bar->hFactor, bar->hFactor2), 1e-5);
+}
+
+// Three stars, 0.2 s apart, 0.35 s each: the third has not begun when the window opens, and
+// after a second all three stand in their places, fully shown.
+TEST_F(BattleWidgetsTest, TheResultsStarsDropInOneAfterAnother) {
+  std::vector<std::unique_ptr<LevelProfile>> levels;
+  levels.push_back(MakeLevel("First", 3));
+  UseLevels(std::move(levels));
+  CloseStory();
+  Tap("Hud/Start");
+  ASSERT_TRUE(PlayUntilResults());
+  auto star = [](int i) { return Find("Hud/Results/Stars/Star" + std::to_string(i)); };
+  EXPECT_LT(star(3)->GetComponent<engine::CanvasGroup>()->alpha, 0.1f);
+  Seconds(1);
+  for (int i = 1; i <= 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_FLOAT_EQ(star(i)->GetComponent<engine::CanvasGroup>()->alpha, 1);
+    EXPECT_EQ(engine::RectTransform::Of(star(i))->anchoredPosition(), Vector2(static_cast<float>(i - 2) * 64, 0));
+  }
 }
 
 }  // namespace
