@@ -91,9 +91,7 @@ void NotifyWindow::CheckSkins() {
 }
 
 void NotifyWindow::OnEnable() {
-  if (playClickSound)
-    if (SoundManager* sound = SoundManager::GetInstance()) sound->PlayButtonClick();
-  PlayerUI::ShowRoundInfo(false);
+  GameWindow::OnEnable();
   engine::RectTransform* holder = content.Get();
   const int childs = holder ? holder->transform()->childCount() : 0;
   // A few tiles stand in the middle; more start from the left and scroll.
@@ -107,7 +105,7 @@ void NotifyWindow::OnEnable() {
 }
 
 void NotifyWindow::OnDisable() {
-  if (!gameObject()->activeSelf()) PlayerUI::ShowRoundInfo(true);
+  GameWindow::OnDisable();
   JustLoaded = false;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/engine/GameObject.h"
+#include "rounds/GameWindow.h"
 #include "platform/math/Color.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ScrollRect.h"
@@ -30,10 +31,9 @@ class NotifyItem : public engine::Component {
   static std::string GetItemTypeText(ENotifyItemType type);
 };
 
-class NotifyWindow : public engine::Component {
+class NotifyWindow : public GameWindow {
   ENGINE_COMPONENT(NotifyWindow)
  public:
-  bool playClickSound = true;
   engine::Ref<engine::GameObject> itemTemplate;
   engine::Ref<engine::RectTransform> content;
   engine::Ref<engine::ScrollRect> scrollRect;

@@ -1,12 +1,14 @@
 // Kill tasks, their manager, and the tasks window's rows.
 #include "rounds/ScriptableTask.h"
 
+#include <algorithm>
 #include <map>
 
 #include "rounds/PlayerController.h"
 #include "core/SoundManager.h"
 #include "enemies/SpaceShip.h"
 #include "frontend/LanguageManager.h"
+#include "frontend/NiceSlider.h"
 #include "core/PlayerState.h"
 #include "frontend/SaveSystem.h"
 #include "platform/engine/Log.h"
@@ -233,6 +235,11 @@ void TaskItem::UpdateItem() {
     text->text = std::to_string(task->Crystals());
   }
   if (engine::Text* text = textProgress.Get()) text->text = task->GetProgress();
+  if (NiceSlider* bar = progressBar.Get()) {
+    bar->minValue = 0;
+    bar->maxValue = static_cast<float>(std::max(task->MaxValue, 1));
+    bar->SetValue(static_cast<float>(task->currentValue));
+  }
   if (engine::Button* button = buttonCollect.Get()) button->SetInteractable(task->IsCompleted());
   if (engine::Text* text = textButton.Get()) text->text = task->IsCompleted() ? texts.butCollect : texts.butInProgress;
 }

@@ -24,6 +24,8 @@
 
 namespace spacetd {
 
+class NiceSlider;
+
 class ScriptableTask : public engine::ScriptableObject {
  public:
   int currentValue = 0;
@@ -122,6 +124,8 @@ class TaskItem : public engine::Component {
  public:
   engine::Ref<engine::Text> textDescription, textCredits, textCrystals, textProgress, textButton;
   engine::Ref<engine::Button> buttonCollect;
+  /// The progress as a bar: kills so far against the goal.
+  engine::Ref<NiceSlider> progressBar;
   ScriptableTask* task = nullptr;
   void SetTask(ScriptableTask* value);
   void UpdateItem();

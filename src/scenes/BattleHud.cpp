@@ -3,6 +3,8 @@
 #include "scenes/TargetCursors.h"
 #include "scenes/RoundWindows.h"
 
+#include <iomanip>
+#include <ostream>
 #include <string>
 
 #include "core/ButtonShoot.h"
@@ -13,6 +15,11 @@
 #include "frontend/ApplyLeftBorder.h"
 #include "frontend/ConstantRotation2.h"
 #include "frontend/FpsDisplay.h"
+#include "frontend/JuicyScreenSaver.h"
+#include "frontend/GroupAppearance.h"
+#include "enemies/SceneDecorations.h"
+#include "platform/ui/CanvasGroup.h"
+#include "frontend/LocalizationMemoText.h"
 #include "frontend/LanguageManager.h"
 #include "frontend/LeftRightScale.h"
 #include "frontend/SettingsFPS.h"
@@ -25,6 +32,14 @@
 #include "rounds/AnimateResources.h"
 #include "rounds/AnimationUI.h"
 #include "rounds/CheckArrow.h"
+#include "rounds/CameraView.h"
+#include "rounds/CursorAnimation.h"
+#include "rounds/ScriptableTask.h"
+#include "frontend/NiceSlider.h"
+#include "host/ScriptRunner.h"
+#include "platform/engine/World.h"
+#include "platform/ui/UIPath.h"
+#include "rounds/EventButton.h"
 #include "rounds/AnimatedSlider.h"
 #include "rounds/FadeToLevel.h"
 #include "rounds/HeatSlider.h"
@@ -119,6 +134,18 @@ engine::RectTransform* BuildCursor(engine::GameObject* canvas) {
     image->color = colour;
     image->raycastTarget = false;
   }
+  // Each time the cursor comes back (the round starts, a window closes) a ring swells out of it
+  // and fades, three times, so the eye finds the aim again; then it rests, unseen, until the next.
+  engine::Image* ring = engine::UIFactory::CreateImage(cursor->gameObject(), "Pulse", {56, 56}, "InlineSprites/ring");
+  ring->color = colour;
+  ring->raycastTarget = false;
+  auto* pulse = ring->gameObject()->AddComponent<CursorAnimation>();
+  pulse->looped = false;
+  pulse->iterations = 3;
+  pulse->animationTime = 0.6f;
+  pulse->changeRotation = false;
+  pulse->alphaCurve = engine::AnimationCurve::Linear(0, 0.9f, 1, 0);
+  pulse->scaleCurve = engine::AnimationCurve::Linear(0, 1, 1, 1.8f);
   return cursor;
 }
 
@@ -137,6 +164,35 @@ engine::GameObject* Bar(engine::GameObject* parent, const std::string& name, eng
   span->raycastTarget = false;
   handle = engine::RectTransform::Of(span->gameObject());
   return back->gameObject();
+}
+
+// The results' stars drop in one after another each time the window opens.
+void StarsAppear(engine::RectTransform& stars) {
+  engine::GameObject* row = stars.gameObject();
+  auto* appearance = row->AddComponent<GroupAppearance>();
+  for (int i = 0; i < stars.transform()->childCount(); ++i) {
+    engine::GameObject* star = stars.transform()->GetChild(i)->gameObject();
+    auto* group = star->AddComponent<engine::CanvasGroup>();
+    group->blocksRaycasts = false;
+    appearance->items.push_back(group);
+  }
+  appearance->delay = 0.2f;
+  appearance->playTime = 0.35f;
+  appearance->hidePosition = {0, 60};
+  appearance->positionCurve = engine::AnimationCurve::EaseInOut(0, 0, 1, 1);
+  auto* trigger = row->AddComponent<EventsOnEnable>();
+  engine::Ref<GroupAppearance> owner = appearance;
+  trigger->onEnable.Subscribe([owner] {
+    if (GroupAppearance* shown = owner.Get()) shown->SetState(HideRectAnimationState::Visible);
+  });
+  // Closed, the stars go back up unseen, ready to drop in again.
+  trigger->onDisable.Subscribe([owner] {
+    GroupAppearance* shown = owner.Get();
+    if (!shown) return;
+    shown->CurrentState = HideRectAnimationState::Hided;
+    shown->_progress = 1;
+    shown->SetProgressTime(shown->MaxTime());
+  });
 }
 
 // A caption on the left and its value, named `name`, on the right.
@@ -165,6 +221,7 @@ ResultsWindow* BuildResults(engine::GameObject* root, WaveSpawner& spawner, Stat
     star->raycastTarget = false;
   }
   results->objStars = stars->transform();
+  StarsAppear(*stars);
 
   results->textRoundScore = Row(window, "RoundScore", &LanguageProfileGame::txtRoundScore, 165);
   results->textTotalScore = Row(window, "TotalScore", &LanguageProfileGame::txtTotalScore, 125);
@@ -213,15 +270,73 @@ TransitionWindow* BuildTransition(engine::GameObject* root) {
   engine::Button* close = CaptionedButton(window, "Close", &LanguageProfileGame::butOk, {180, 56}, engine::Color(0.2f, 0.45f, 0.8f, 0.95f));
   engine::RectTransform::Of(close->gameObject())->SetAnchoredPosition({0, -110});
   engine::Ref<TransitionWindow> owner = transition;
-  close->onClick.Subscribe([owner] {
+  auto closeShown = [owner] {
     if (TransitionWindow* shown = owner.Get()) shown->Close();
-  });
+  };
+  close->onClick.Subscribe(closeShown);
+  // A tap anywhere on the message puts it away too, as OK does.
+  window->AddComponent<EventButton>()->onClick.Subscribe(closeShown);
   return transition;
+}
+
+// The script command `widgets`: the aim cursor's pulse, the upgrade preview's turn, the first task
+// row's bar and the last screenshot's name, as a player would meet them.
+void PrintWidgets(std::ostream& out) {
+  out << "widgets:";
+  if (auto* ring = engine::UIPath::Find("Hud/Cursor/Pulse", true))
+    if (auto* pulse = ring->GetComponent<CursorAnimation>())
+      out << " pulse " << pulse->Iteration() << " at " << std::fixed << std::setprecision(2) << pulse->Factor() << ",";
+  if (auto* area = engine::UIPath::Find("Hud/Upgrade/PreviewDrag", true))
+    if (auto* view = area->GetComponent<CameraView>()) {
+      const engine::Transform* spot = view->camObject.Get();
+      out << " preview yaw " << std::fixed << std::setprecision(1) << (spot ? spot->localEulerAngles().y : 0.0f) << ",";
+    }
+  if (auto* row = engine::World::FindObjectOfType<TaskItem>())
+    if (NiceSlider* bar = row->progressBar.Get())
+      out << " task bar " << std::fixed << std::setprecision(2) << bar->fValue << " quick " << bar->hFactor << " trailing "
+          << bar->hFactor2 << ",";
+  if (JuicyScreenSaver* tool = JuicyScreenSaver::GetInstance(); tool && !tool->lastName.empty())
+    out << " last screenshot " << tool->lastName;
+  out << "\n";
+}
+
+// Registered with the program, so a script that reaches the battle from the menu passes its check.
+const bool kWidgetCommandsRegistered = [] {
+  ScriptRunner::Register("widgets", {0, 0, "widgets", [](const ScriptLine&, ScriptContext& c, std::string&) {
+                                       PrintWidgets(c.Out());
+                                       return true;
+                                     }});
+  return true;
+}();
+
+// The screenshot tool: PHOTO, under the score, saves the battle as it is, without the HUD, into
+// the Screenshots folder beside the data folder.
+void BuildScreenshotButton(engine::Canvas& canvas, SmartCamera& camera, PlayerUI& hud) {
+  auto* tool = canvas.gameObject()->AddComponent<JuicyScreenSaver>();
+  tool->canvas = &canvas;
+  tool->mainCamera = camera.camera();
+  engine::Button* shot = ButtonAt(canvas.gameObject(), "Screenshot", "PHOTO", {160, 40}, engine::Color(0.25f, 0.3f, 0.4f, 0.8f));
+  Place(shot->gameObject(), {1, 1}, {-175, -172});
+  if (auto* label = shot->gameObject()->GetComponentInChildren<engine::Text>(true)) {
+    label->fontSize = 20;
+    auto* localized = label->gameObject()->AddComponent<LocalizationMemoText>();
+    localized->memo.english = "PHOTO";
+    localized->memo.russian = "ФОТО";
+    localized->memo.deutch = "FOTO";
+    localized->memo.italian = "FOTO";
+  }
+  engine::Ref<JuicyScreenSaver> owner = tool;
+  shot->onClick.Subscribe([owner] {
+    if (JuicyScreenSaver* saver = owner.Get()) saver->Capture();
+  });
+  // The big windows reach up to it.
+  hud.listToHide.push_back(shot->gameObject());
 }
 
 }  // namespace
 
 void BuildBattleHud(PlayerController& hub, SmartCamera& camera, WaveSpawner& spawner, Station* station) {
+  (void)kWidgetCommandsRegistered;
   engine::UIFactory::CreateEventSystem("EventSystem");
   engine::Canvas* canvas = engine::UIFactory::CreateCanvas("Hud");
   engine::GameObject* root = canvas->gameObject();
@@ -340,6 +455,8 @@ void BuildBattleHud(PlayerController& hub, SmartCamera& camera, WaveSpawner& spa
   Place(fps->gameObject(), {0.5f, 1}, {0, -112});  // under the round's progress bar
   fps->gameObject()->AddComponent<FpsDisplay>()->text = fps;
   fps->gameObject()->AddComponent<SettingsFPS>();
+
+  BuildScreenshotButton(*canvas, camera, *hud);
 
   ResultsWindow* results = BuildResults(root, spawner, station);
   hud->resultWindow = results;

@@ -38,6 +38,13 @@
 #include "scenes/SaveRow2.h"
 #include "frontend/SaveSystem.h"
 #include "frontend/ScriptableWiki.h"
+#include "frontend/CheckPrefs.h"
+#include "frontend/ColorChanger.h"
+#include "frontend/CanvasGroupAnimation.h"
+#include "frontend/HideRectAnimation.h"
+#include "enemies/SceneDecorations.h"
+#include "platform/ui/CanvasGroup.h"
+#include "frontend/LocalizationMemoText.h"
 #include "frontend/SecurityWindow.h"
 #include "frontend/Settings.h"
 #include "frontend/TabButton.h"
@@ -693,6 +700,72 @@ engine::GameObject* BuildMain(engine::GameObject* canvas) {
   return main;
 }
 
+// The winter theme: until the 10th of January the menu's blue buttons turn ice-blue (their own
+// saturation and brightness, the theme's hue). After that date the menu keeps its usual look.
+void BuildWinterTheme(engine::GameObject* main) {
+  // Filled before it wakes: it recolours once, when it is created.
+  engine::GameObject* holder = engine::GameObject::Create("WinterTheme");
+  holder->SetActive(false);
+  auto* theme = holder->AddComponent<ColorChanger>();
+  theme->checkDate = true;
+  theme->date = "10.01.2027";
+  theme->images.color = engine::Color(0.55f, 0.9f, 1.0f, 1);
+  engine::Transform& column = main->transform();
+  for (int i = 0; i < column.childCount(); ++i)
+    if (engine::Button* button = column.GetChild(i)->gameObject()->GetComponent<engine::Button>())
+      if (auto* face = button->gameObject()->GetComponent<engine::Image>()) theme->images.images.push_back(face);
+  holder->SetActive(true);
+}
+
+// A hint beside NEW GAME for the first runs: a new player knows where to begin. It shows on the
+// first three runs, once a run, so it is gone when the menu comes back from a window.
+void BuildNewGameHint(engine::GameObject* main) {
+  engine::Image* hint = engine::UIFactory::CreateImage(main, "Hint", {300, 56});
+  Place(hint->gameObject(), {345, 200});
+  hint->color = engine::Color(0, 0, 0, 0.55f);
+  hint->raycastTarget = false;
+  engine::Image* arrow = engine::UIFactory::CreateImage(hint->gameObject(), "Arrow", {30, 30}, "InlineSprites/up");
+  Place(arrow->gameObject(), {-135, 0});
+  arrow->transform()->SetLocalRotation(engine::Quat::Euler(0, 0, 90));
+  arrow->color = kHighlight;
+  arrow->raycastTarget = false;
+  engine::Text* text = Label(hint->gameObject(), "Text", "New here? Start with NEW GAME", {250, 50}, {15, 0}, 18);
+  text->color = kHighlight;
+  text->resizeTextForBestFit = true;
+  text->resizeTextMinSize = 12;
+  text->resizeTextMaxSize = 18;
+  auto* label = text->gameObject()->AddComponent<LocalizationMemoText>();
+  label->memo.english = "New here? Start with NEW GAME";
+  label->memo.russian = "Впервые здесь? Начните с «НОВАЯ ИГРА»";
+  label->memo.deutch = "Neu hier? Beginne mit NEUES SPIEL";
+  label->memo.italian = "Nuovo qui? Inizia con NUOVA PARTITA";
+  hint->gameObject()->AddComponent<CheckPrefs>()->prefsName = "hint_new_game";
+  // When it shows, it fades in and slides the last bit toward the button.
+  auto* group = hint->gameObject()->AddComponent<engine::CanvasGroup>();
+  group->alpha = 0;
+  group->blocksRaycasts = false;
+  auto* fade = hint->gameObject()->AddComponent<CanvasGroupAnimation>();
+  fade->groups = {group};
+  fade->_isHiding = true;
+  fade->playTime = 0.5f;
+  auto* slide = hint->gameObject()->AddComponent<HideRectAnimation>();
+  slide->changeX = true;
+  slide->visiblePosition = {345, 200};
+  slide->hidedPosition = {405, 200};
+  slide->initialState = HideRectAnimationState::Hided;
+  slide->playTime = 0.5f;
+  auto* appear = hint->gameObject()->AddComponent<EventsOnEnable>();
+  engine::Ref<engine::GameObject> self = hint->gameObject();
+  engine::Ref<CanvasGroupAnimation> fadeRef = fade;
+  engine::Ref<HideRectAnimation> slideRef = slide;
+  appear->onEnable.Subscribe([self, fadeRef, slideRef] {
+    engine::GameObject* shown = self.Get();
+    if (!shown || !shown->activeInHierarchy()) return;
+    if (CanvasGroupAnimation* f = fadeRef.Get()) f->SetHided(false);
+    if (HideRectAnimation* r = slideRef.Get()) r->SetState(HideRectAnimationState::Visible);
+  });
+}
+
 }  // namespace
 
 void BuildMenuScene() {
@@ -760,7 +833,9 @@ void BuildMenuScene() {
     Opens(button, entry.window, parts.camera, entry.viewpoint);
     y -= 64;
   }
+  BuildNewGameHint(main);
   engine::Button* privacyButton = MakeButton(main, "Privacy", "Information", {320, 56}, {0, y}, kButton, 28);
+  BuildWinterTheme(main);
   ForgeLabel(Caption(privacyButton), ELabelForge::txtInformation, true);
   Opens(privacyButton, privacy, parts.camera, 0);
   y -= 64;

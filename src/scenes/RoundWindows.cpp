@@ -27,6 +27,8 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UIFactory.h"
 #include "rounds/DefeatWindow.h"
+#include "rounds/GameWindow.h"
+#include "frontend/NiceSlider.h"
 #include "platform/ads/HouseAdsProvider.h"
 #include "rounds/AdsInitiator.h"
 #include "rounds/DynamicSpawner.h"
@@ -350,6 +352,23 @@ engine::GameObject* BuildTaskRow(engine::GameObject* parent) {
   item->textDescription->resizeTextMaxSize = 20;
   item->textProgress = Label(row, "Progress", "", {300, 26}, {-185, -18}, 17);
   item->textProgress->color = kDim;
+  // Under the progress text, the kills as a bar: opening the window fills it from empty, and a
+  // collected reward's carried-over kills leave a band as it drops back.
+  engine::Image* track = engine::UIFactory::CreateImage(row, "ProgressBar", {300, 6});
+  At(track->gameObject(), {-185, -34});
+  track->color = engine::Color(0, 0, 0, 0.6f);
+  track->raycastTarget = false;
+  engine::Image* fill = engine::UIFactory::CreatePanel(track->gameObject(), "Fill", engine::Color(0.3f, 0.9f, 0.45f, 1));
+  fill->type = engine::EImageType::Filled;
+  fill->fillMethod = engine::EFillMethod::Horizontal;
+  fill->raycastTarget = false;
+  engine::Image* band = engine::UIFactory::CreatePanel(track->gameObject(), "Handle", engine::Color(0.3f, 0.9f, 0.45f, 0.35f));
+  band->raycastTarget = false;
+  auto* bar = track->gameObject()->AddComponent<NiceSlider>();
+  bar->fillImage = fill;
+  bar->handle = engine::RectTransform::Of(band->gameObject());
+  bar->value = 0;
+  item->progressBar = bar;
   Icon(row, "CreditsIcon", "InlineSprites/credits", {22, 22}, {10, -18});
   item->textCredits = Label(row, "Credits", "", {70, 26}, {60, -18}, 17);
   Icon(row, "CrystalsIcon", "InlineSprites/crystals", {22, 22}, {110, -18});
@@ -675,6 +694,8 @@ void BuildTopButton(engine::GameObject* root, PlayerUI& hud, DreamloScores* scor
                                 engine::Color(0.25f, 0.3f, 0.45f, 0.9f));
   At(open->gameObject(), {130, -300}, {0, 1});  // under the LEVEL and TASKS buttons
   Top100Window* window = BuildGameTopWindow(root, *scores, {1180, 660}, true);
+  // A HUD window: it covers the battle, so the aim cursor and the round message go while it is open.
+  window->gameObject()->AddComponent<GameWindow>();
   engine::Ref<engine::GameObject> windowObject = window->gameObject();
   open->onClick.Subscribe([windowObject] {
     if (engine::GameObject* shown = windowObject.Get()) shown->SetActive(true);

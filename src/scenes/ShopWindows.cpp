@@ -35,6 +35,7 @@
 #include "rounds/PlayerUI.h"
 #include "rounds/ShopWindow.h"
 #include "rounds/SkinElements.h"
+#include "rounds/CameraView.h"
 #include "rounds/TurretPreview.h"
 #include "rounds/UpgradeWindow.h"
 
@@ -611,6 +612,12 @@ UpgradeWindow* BuildUpgrade(engine::GameObject* root, Station* station) {
   BuildSkinsPage(window, *upgrade);
 
   upgrade->preview = BuildPreview("UpgradePreview", {0, -1000, 400}, frame, cover, upgrade->previewSpot);
+  // Dragging across the preview turns the turret on its spot, to see it from every side: half a
+  // degree a pixel, so a drag across the frame turns it about 200 degrees.
+  engine::Image* turnArea = Box(window, "PreviewDrag", {420, 300}, {-390, -60}, engine::Color(0, 0, 0, 0));
+  auto* turn = turnArea->gameObject()->AddComponent<CameraView>();
+  turn->camObject = upgrade->previewSpot;
+  turn->speedAngleY = 0.5f;
   return upgrade;
 }
 

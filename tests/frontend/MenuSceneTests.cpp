@@ -11,6 +11,7 @@
 #include "core/Station.h"
 #include "core/UpgradeTurret.h"
 #include "frontend/AppRater.h"
+#include "frontend/CheckPrefs.h"
 #include "frontend/DarkLoader.h"
 #include "frontend/LanguageManager.h"
 #include "frontend/MenuController.h"
@@ -267,6 +268,33 @@ TEST_F(MenuSceneTest, TheRememberedTabOpensFirst) {
   EXPECT_EQ(loader->tabIndex, 1);
   EXPECT_TRUE(loader->init2);
   EXPECT_FALSE(loader->init);
+}
+
+// The hint beside NEW GAME: on the first three runs, once a run (gone when the menu comes back
+// in the same run), and in the language of the menu.
+TEST_F(MenuSceneTest, TheNewGameHintShowsOnceARunOnTheFirstThreeRuns) {
+  auto hintShown = [] {
+    engine::GameObject* hint = engine::UIPath::Find("Menu/Main/Hint", true);
+    return hint && hint->activeInHierarchy();
+  };
+  for (int run = 1; run <= 4; ++run) {
+    SCOPED_TRACE(run);
+    Restart();
+    CheckPrefs::exeNames.clear();
+    ASSERT_TRUE(engine::SceneManager::LoadScene(kMenuSceneIndex));
+    Frames(2);
+    EXPECT_EQ(hintShown(), run <= 3);
+    if (run == 1) {
+      EXPECT_EQ(engine::UITest::TextOf("Menu/Main/Hint/Text"), "New here? Start with NEW GAME");
+      Tap("Menu/Languages/German");
+      EXPECT_EQ(engine::UITest::TextOf("Menu/Main/Hint/Text"), "Neu hier? Beginne mit NEUES SPIEL");
+      ASSERT_TRUE(engine::SceneManager::LoadScene(kMenuSceneIndex));
+      Frames(2);
+      EXPECT_FALSE(hintShown());
+    }
+    ASSERT_TRUE(engine::PlayerPrefs::Save());  // the run ends
+  }
+  EXPECT_EQ(engine::PlayerPrefs::GetInt("hint_new_game", 0), 3);
 }
 
 }  // namespace
