@@ -136,7 +136,9 @@ TEST_F(Campaign2Test, EveryChaptersEnemiesAreBuiltPaidSteeredAndReachable) {
       EXPECT_GT(hangars, 0);
       ++carriers;
     }
-    if (kind.shipType == EOwner::Suicider) EXPECT_NE(model->GetComponent<SmartOnCollision>(), nullptr);
+    if (kind.shipType == EOwner::Suicider) {
+      EXPECT_NE(model->GetComponent<SmartOnCollision>(), nullptr);
+    }
   }
   EXPECT_GT(carriers, 0);
 

@@ -143,8 +143,12 @@ TEST_F(Campaign2Test, ARamCountsOnlyOnItsLayersAndDamagesOnlyOnItsDamageLayers) 
     Seconds(1.5);
     EXPECT_EQ(!root->activeSelf(), c.rammerGone);
     EXPECT_EQ(ram->rams, c.health && c.layer == 0 ? 1 : 0);
-    if (health) EXPECT_FLOAT_EQ(health->CurrentHealth(), c.healthLeft);
-    if (c.rammerGone) EXPECT_EQ(ship->CurrentHealth(), 0);
+    if (health) {
+      EXPECT_FLOAT_EQ(health->CurrentHealth(), c.healthLeft);
+    }
+    if (c.rammerGone) {
+      EXPECT_EQ(ship->CurrentHealth(), 0);
+    }
     engine::DestroyImmediate(root);
     engine::DestroyImmediate(wall);
   }
@@ -171,7 +175,10 @@ TEST_F(EnemyShipTest, TheProfilesAroundThePlayersShipFollowItsPositionAndFrame) 
     agent.SetPosition(p.at);
     engine::Vector3 push = from.CalcMove(agent, none, slots);
     EXPECT_NEAR(engine::Vec3::Magnitude(push), p.length, 1e-5f);
-    if (p.length > 0) EXPECT_NEAR(engine::Vec3::Dot(engine::Vec3::Normalized(push), engine::Vec3::Normalized(p.at - ship->transform()->position())), 1, 1e-5f);
+    if (p.length > 0) {
+      EXPECT_NEAR(engine::Vec3::Dot(engine::Vec3::Normalized(push), engine::Vec3::Normalized(p.at - ship->transform()->position())), 1,
+                  1e-5f);
+    }
   }
 
   // At the ship: a unit vector, none on top of it.
