@@ -37,6 +37,7 @@
 #include "platform/input/Input.h"
 #include "platform/input/InputInjector.h"
 #include "platform/render/Camera.h"
+#include "rounds/TurretPreview.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
@@ -464,13 +465,16 @@ void BuildModuleEditor(Campaign2& campaign, engine::GameObject* root, Scriptable
   Label(info, "Title", c2.titleModuleInfo, {360, 36}, {0, 165}, 26, kHighlight);
   struct Row {
     const char* name;
-    const char* caption;
+    const std::string& caption;
     engine::Ref<engine::Text>* value;
     float y;
   };
-  const Row rows[] = {{"Hull", "Hull", &editor->hullText, 120},      {"Turrets", "Turrets", &editor->turretsText, 86},
-                      {"Damage", "Damage", &editor->damageText, 52}, {"Repair", "Repair", &editor->repairText, 18},
-                      {"Cooling", "Cooling", &editor->coolingText, -16}, {"Power", "Power", &editor->powerText, -50}};
+  const Row rows[] = {{"Hull", c2.txtModuleHull, &editor->hullText, 120},
+                      {"Turrets", c2.txtModuleTurrets, &editor->turretsText, 86},
+                      {"Damage", c2.txtPowerDamage, &editor->damageText, 52},
+                      {"Repair", c2.txtPowerRepair, &editor->repairText, 18},
+                      {"Cooling", c2.txtPowerCooling, &editor->coolingText, -16},
+                      {"Power", c2.txtPowerTotal, &editor->powerText, -50}};
   for (const Row& row : rows) {
     Label(info, std::string(row.name) + "Caption", row.caption, {170, 30}, {-90, row.y}, 20, kText, engine::ETextAnchor::MiddleLeft);
     *row.value = Label(info, row.name, "", {120, 30}, {60, row.y}, 20, kText, engine::ETextAnchor::MiddleRight);
@@ -585,12 +589,16 @@ void BuildModuleHealth(Campaign2& campaign, engine::GameObject* hub, engine::Gam
   engine::GameObject* bar = Panel(grid, "Bar", {250, 46});
   bar->GetComponent<engine::Image>()->raycastTarget = false;
   auto* item = bar->AddComponent<UIModuleHealth>();
-  item->textName = Label(bar, "Name", "", {90, 22}, {-72, 10}, 16, kText, engine::ETextAnchor::MiddleLeft);
-  item->textHull = Label(bar, "Hull", "", {80, 22}, {30, 10}, 16, kText, engine::ETextAnchor::MiddleRight);
-  item->textPercent = Label(bar, "Percent", "", {60, 22}, {95, 10}, 16, kHighlight, engine::ETextAnchor::MiddleRight);
-  engine::Image* track = Box(bar, "Track", {230, 10}, {0, -11}, engine::Color(0, 0, 0, 0.7f));
+  // The module's icon at the list's edge, its health in points and percent, the bar beside them.
+  engine::Image* icon = Box(bar, "Icon", {34, 34}, {-103, 0}, kText);
+  icon->raycastTarget = false;
+  icon->preserveAspect = true;
+  item->imageMaskIcon = icon;
+  item->textHull = Label(bar, "Hull", "", {90, 22}, {10, 10}, 16, kText, engine::ETextAnchor::MiddleRight);
+  item->textPercent = Label(bar, "Percent", "", {60, 22}, {90, 10}, 16, kHighlight, engine::ETextAnchor::MiddleRight);
+  engine::Image* track = Box(bar, "Track", {190, 10}, {20, -11}, engine::Color(0, 0, 0, 0.7f));
   track->raycastTarget = false;
-  engine::Image* fill = Box(track->gameObject(), "Fill", {230, 10}, {0, 0}, engine::Color(0.3f, 0.85f, 0.4f, 1));
+  engine::Image* fill = Box(track->gameObject(), "Fill", {190, 10}, {0, 0}, engine::Color(0.3f, 0.85f, 0.4f, 1));
   fill->type = engine::EImageType::Filled;
   fill->fillMethod = engine::EFillMethod::Horizontal;
   fill->raycastTarget = false;
@@ -724,14 +732,62 @@ InventoryWindow2* BuildInventoryWindow2(engine::GameObject* root) {
   list->AddComponent<RowLayout>();
   engine::GameObject* side = engine::RectTransform::Create("Details", window)->gameObject();
   At(side, {0.5f, 0.5f}, {190, 0});
-  inventory->textTurretName = Label(side, "Name", "", {340, 40}, {0, 130}, 26, kHighlight);
-  inventory->textBarrelsAmount = Label(side, "Barrels", "", {340, 30}, {0, 90}, 20);
-  Label(side, "RefundCaption", game.butSell + ":", {120, 30}, {-110, 40}, 20, kText, engine::ETextAnchor::MiddleLeft);
-  inventory->textCredits = Label(side, "Credits", "", {110, 30}, {20, 40}, 20, kHighlight);
-  inventory->textCrystals = Label(side, "Crystals", "", {90, 30}, {130, 40}, 20, engine::Color(0.55f, 0.85f, 1, 1));
-  inventory->butMount = MakeButton(side, "Mount", game.butMount, {150, 48}, {-80, -40}, kGreen, Call(inventory, &InventoryWindow2::ButtonMount), 19)->gameObject();
-  inventory->butUnmount = MakeButton(side, "Unmount", c2.txtUnmount, {150, 48}, {80, -40}, kBlue, Call(inventory, &InventoryWindow2::ButtonUnmount), 19)->gameObject();
-  inventory->butSell = MakeButton(side, "Sell", game.butSell, {150, 48}, {0, -100}, kRed, Call(inventory, &InventoryWindow2::ButtonConfirmSell), 19)->gameObject();
+  inventory->textTurretName = Label(side, "Name", "", {340, 36}, {0, 152}, 24, kHighlight);
+  inventory->textBarrelsAmount = Label(side, "Barrels", "", {340, 26}, {0, 122}, 18);
+  Label(side, "RefundCaption", game.butSell + ":", {120, 30}, {-110, -58}, 20, kText, engine::ETextAnchor::MiddleLeft);
+  inventory->textCredits = Label(side, "Credits", "", {110, 30}, {20, -58}, 20, kHighlight);
+  inventory->textCrystals = Label(side, "Crystals", "", {90, 30}, {130, -58}, 20, engine::Color(0.55f, 0.85f, 1, 1));
+  inventory->butMount = MakeButton(side, "Mount", game.butMount, {150, 46}, {-80, -112}, kGreen, Call(inventory, &InventoryWindow2::ButtonMount), 19)->gameObject();
+  inventory->butUnmount = MakeButton(side, "Unmount", c2.txtUnmount, {150, 46}, {80, -112}, kBlue, Call(inventory, &InventoryWindow2::ButtonUnmount), 19)->gameObject();
+  inventory->butSell = MakeButton(side, "Sell", game.butSell, {150, 46}, {0, -170}, kRed, Call(inventory, &InventoryWindow2::ButtonConfirmSell), 19)->gameObject();
+  // The preview: a hole in the window's backdrop, where a camera far from the battle films the
+  // turning copy standing on its own spot.
+  const engine::Vector2 windowSize{760, 470}, holeSize{300, 140}, holeAt{190, 35};
+  window->GetComponent<engine::Image>()->color = engine::Color(0, 0, 0, 0);
+  {
+    const float left = -windowSize.x / 2, right = windowSize.x / 2, bottom = -windowSize.y / 2, top = windowSize.y / 2;
+    const float holeLeft = holeAt.x - holeSize.x / 2, holeRight = holeAt.x + holeSize.x / 2;
+    const float holeBottom = holeAt.y - holeSize.y / 2, holeTop = holeAt.y + holeSize.y / 2;
+    struct Part {
+      const char* name;
+      float x0, y0, x1, y1;
+    };
+    int index = 0;
+    for (const Part& part : {Part{"BackTop", left, holeTop, right, top}, Part{"BackBottom", left, bottom, right, holeBottom},
+                             Part{"BackLeft", left, holeBottom, holeLeft, holeTop},
+                             Part{"BackRight", holeRight, holeBottom, right, holeTop}}) {
+      engine::Image* back = Box(window, part.name, {part.x1 - part.x0, part.y1 - part.y0},
+                                {(part.x0 + part.x1) / 2, (part.y0 + part.y1) / 2}, kPanel);
+      back->raycastTarget = false;
+      back->transform()->SetSiblingIndex(index++);
+    }
+  }
+  engine::Image* cover = Box(window, "BackCover", holeSize, holeAt, kPanel);
+  cover->raycastTarget = false;
+  cover->transform()->SetSiblingIndex(4);
+  engine::GameObject* frame = Frame(window, "PreviewFrame", 1, kGrey);
+  engine::RectTransform::Of(frame)->SetSizeDelta(holeSize);
+  engine::RectTransform::Of(frame)->SetAnchoredPosition(holeAt);
+  engine::GameObject* area = engine::GameObject::Create("Inventory2Preview");
+  area->transform().SetPosition({900, -1600, 900});
+  engine::GameObject* spot = engine::GameObject::Create("Spot", area);
+  engine::GameObject* eye = engine::GameObject::Create("Camera", area);
+  const engine::Vector3 eyeAt(2.2f, 1.6f, 3.2f), lookAt(0, 0.45f, 0);
+  eye->transform().SetLocalPosition(eyeAt);
+  eye->transform().SetLocalRotation(engine::Quat::LookRotation(lookAt - eyeAt));
+  auto* lens = eye->AddComponent<engine::Camera>();
+  lens->clearFlags = engine::ECameraClearFlags::SolidColor;
+  lens->backgroundColor = engine::Color(0.03f, 0.05f, 0.1f, 1);
+  lens->cullingMask = 1 << kPreviewLayer;
+  lens->fieldOfView = 32;
+  lens->depth = 10;
+  auto* viewport = area->AddComponent<PreviewViewport>();
+  viewport->lens = lens;
+  viewport->frame = engine::RectTransform::Of(frame);
+  viewport->cover = cover->gameObject();
+  area->SetActive(false);
+  inventory->preview = area;
+  inventory->previewSpot = &spot->transform();
   window->SetActive(false);
   return inventory;
 }

@@ -77,3 +77,24 @@ spacetd_checked_test(spacetd_headless_campaign2_saves
   COMMAND ${CMAKE_COMMAND} -E env SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets
           sh -c "rm -rf '${CMAKE_BINARY_DIR}/test-data/campaign2-saves' && exec '$<TARGET_FILE:spacetd>' --headless --scene 3 --script '${CMAKE_SOURCE_DIR}/tests/campaign2/SavesPath.txt' --data-dir '${CMAKE_BINARY_DIR}/test-data/campaign2-saves'"
   PASS "PauseCanvas/PauseMenu/Frame/Buttons/Restart: active=yes[^\n]*\nPauseCanvas/SaveWindow: active=no[^\n]*\nsaves2.bin: \"My fleet\" \\(chapter 0 round 1,[^\n]*\n.*load list: \"1 - 2 My fleet\" by [^\n]*\n.*Completed\ncampaign: warp, chapter 0 \\(Frontier\\), round 1,.*\ncampaign: battle, chapter 0 \\(Frontier\\), round 1,[^\n]*\nship: [^\n]*Bow1 6[0-9][0-9]\\.[0-9]/1000.*\ncampaign: warp, chapter 0 \\(Frontier\\), round 1,[^\n]*\nship: [^\n]*Bow1 1000.0/1000")
+
+# The HUD widgets in a real window with the mouse, in English and in German: the power panel (a
+# slider dragged by the mouse moves the damage factor from 0.83 to 0.40), the inventory's turret
+# preview, the module health bars in battle and a module preview with dummy turrets; every text
+# of those widgets inside its box.
+if(TARGET spacetd_window)
+  foreach(widgets_lang "en_GB" "de_DE")
+    set(CAMPAIGN2_WIDGETS_DIR ${CMAKE_BINARY_DIR}/test-data/campaign2-widgets-${widgets_lang})
+    if(widgets_lang STREQUAL "de_DE")
+      set(widgets_captions "KI-Energiesystem\ntext Hud/PowerPanel/Damage/Caption: Schaden\ntext Hud/PowerPanel/Repair/Caption: Reparatur\ntext Hud/PowerPanel/Cooling/Caption: Kühlung")
+      set(widgets_turret "Streukanone")
+    else()
+      set(widgets_captions "AI Power System\ntext Hud/PowerPanel/Damage/Caption: Damage\ntext Hud/PowerPanel/Repair/Caption: Repair\ntext Hud/PowerPanel/Cooling/Caption: Cooling")
+      set(widgets_turret "Scattergun")
+    endif()
+    spacetd_checked_test(spacetd_window_campaign2_widgets_${widgets_lang}
+      COMMAND sh -c "rm -rf '${CAMPAIGN2_WIDGETS_DIR}' && mkdir -p '${CAMPAIGN2_WIDGETS_DIR}' && cd '${CAMPAIGN2_WIDGETS_DIR}' && LANG=${widgets_lang}.UTF-8 xvfb-run -a -s '-screen 0 1280x720x24' '$<TARGET_FILE:spacetd>' --scene 3 --script '${CMAKE_SOURCE_DIR}/tests/campaign2/WidgetsWindow.txt' --data-dir '${CAMPAIGN2_WIDGETS_DIR}/data' && test -s c2-power.png && test -s c2-power-moved.png && test -s c2-inventory.png && test -s c2-bars.png && test -s c2-preview.png && echo screenshots taken"
+      ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 900
+      PASS "text Hud/PowerPanel/Title: ${widgets_captions}\n.*power: damage 0.83,[^\n]*\ntextfit: [1-9][0-9]* texts, 0 outside their boxes\n.*power: damage 0.40,.*text Hud/Inventory2/Details/Name: ${widgets_turret}\ntextfit: [1-9][0-9]* texts, 0 outside their boxes\ntextfit: [1-9][0-9]* texts, 0 outside their boxes\ntextfit: [1-9][0-9]* texts, 0 outside their boxes\n.*modules: Bow1 Hold2\\(preview\\) Hold1 Engine1;.*textfit: [1-9][0-9]* texts, 0 outside their boxes\n.*screenshots taken")
+  endforeach()
+endif()
