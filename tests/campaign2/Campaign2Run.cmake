@@ -95,6 +95,16 @@ if(TARGET spacetd_window)
     spacetd_checked_test(spacetd_window_campaign2_widgets_${widgets_lang}
       COMMAND sh -c "rm -rf '${CAMPAIGN2_WIDGETS_DIR}' && mkdir -p '${CAMPAIGN2_WIDGETS_DIR}' && cd '${CAMPAIGN2_WIDGETS_DIR}' && LANG=${widgets_lang}.UTF-8 xvfb-run -a -s '-screen 0 1280x720x24' '$<TARGET_FILE:spacetd>' --scene 3 --script '${CMAKE_SOURCE_DIR}/tests/campaign2/WidgetsWindow.txt' --data-dir '${CAMPAIGN2_WIDGETS_DIR}/data' && test -s c2-power.png && test -s c2-power-moved.png && test -s c2-inventory.png && test -s c2-bars.png && test -s c2-preview.png && echo screenshots taken"
       ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 900
-      PASS "text Hud/PowerPanel/Title: ${widgets_captions}\n.*power: damage 0.83,[^\n]*\ntextfit: [1-9][0-9]* texts, 0 outside their boxes\n.*power: damage 0.40,.*text Hud/Inventory2/Details/Name: ${widgets_turret}\ntextfit: [1-9][0-9]* texts, 0 outside their boxes\ntextfit: [1-9][0-9]* texts, 0 outside their boxes\ntextfit: [1-9][0-9]* texts, 0 outside their boxes\n.*modules: Bow1 Hold2\\(preview\\) Hold1 Engine1;.*textfit: [1-9][0-9]* texts, 0 outside their boxes\n.*screenshots taken")
+      PASS "text Hud/PowerPanel/Title: ${widgets_captions}\n.*power: damage 0.83,.*textfit: [1-9][0-9]* texts, 0 outside their boxes\n.*power: damage 0.40,.*text Hud/Inventory2/Details/Name: ${widgets_turret}\ntextfit: [1-9][0-9]* texts, 0 outside their boxes\ntextfit: [1-9][0-9]* texts, 0 outside their boxes\ntextfit: [1-9][0-9]* texts, 0 outside their boxes\n.*modules: Bow1 Hold2\\(preview\\) Hold1 Engine1;.*textfit: [1-9][0-9]* texts, 0 outside their boxes\n.*screenshots taken")
   endforeach()
+endif()
+
+# The first click on WARP after the loading screen's Continue (the two stand in one place)
+# starts the battle, while the screen is still dissolving.
+if(TARGET spacetd_window)
+  set(CAMPAIGN2_WARP_DIR ${CMAKE_BINARY_DIR}/test-data/campaign2-warp-after-loading)
+  spacetd_checked_test(spacetd_window_campaign2_warp_after_loading
+    COMMAND sh -c "rm -rf '${CAMPAIGN2_WARP_DIR}' && mkdir -p '${CAMPAIGN2_WARP_DIR}' && cd '${CAMPAIGN2_WARP_DIR}' && '$<TARGET_FILE:spacetd>' --headless --scene 3 --script '${CMAKE_SOURCE_DIR}/tests/campaign2/WarpAfterLoadingSave.txt' --data-dir '${CAMPAIGN2_WARP_DIR}/data' > save.log && xvfb-run -a -s '-screen 0 1280x720x24' '$<TARGET_FILE:spacetd>' --script '${CMAKE_SOURCE_DIR}/tests/campaign2/WarpAfterLoading.txt' --data-dir '${CAMPAIGN2_WARP_DIR}/data'"
+    ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 900
+    PASS "Completed\n.*campaign: warp, chapter 0 \\(Frontier\\), round 0,[^\n]*\n.*campaign: battle, chapter 0 \\(Frontier\\), round 0,")
 endif()
