@@ -27,6 +27,7 @@
 #include "core/SmartCamera.h"
 #include "core/RotateCamera.h"
 #include "core/UpgradeTurret.h"
+#include "frontend/IngameMenu.h"
 #include "frontend/LanguageManager.h"
 #include "frontend/LanguageProfileC2.h"
 #include "frontend/LanguageProfileGame.h"
@@ -34,6 +35,7 @@
 #include "leaderboards/DreamloScores.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Time.h"
+#include "core/BattleHub.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputInjector.h"
 #include "platform/render/Camera.h"
@@ -99,6 +101,7 @@ class ShipPointer : public engine::Component {
     Campaign2* campaign = Campaign2::Instance();
     if (!ship || !campaign) return;
     AimTarget(*campaign);
+    MouseLook(*campaign);
     if (engine::Input::touchCount() == 0) return;
     engine::Touch touch = engine::Input::GetTouch(0);
     engine::Vector2 at = touch.position;
@@ -137,6 +140,36 @@ class ShipPointer : public engine::Component {
   }
 
  private:
+  // A desktop mouse turns the turret view by moving, no button held (a held button is a finger
+  // and drags as one); standing near the window's edge it keeps turning that way, so the view
+  // turns on past where the mouse meets the edge. Over a button or a window it turns nothing.
+  void MouseLook(const Campaign2& campaign) {
+    if (campaign.CameraMode != ECameraMode::Turret || campaign.CameraSwitching() || Campaign2::WindowOpened ||
+        !engine::Input::mouseIsPointer())
+      return;
+    engine::Vector2 at = engine::Input::mousePosition();
+    if (PlayerController::IsPointerOverUIObject(at)) return;
+    engine::Vector2 delta = engine::Input::mouseDelta();
+    const float width = static_cast<float>(engine::Screen::width), height = static_cast<float>(engine::Screen::height);
+    const float band = kEdgeBand * height;
+    if (band > 0 && width > 0 && height > 0) {
+      auto push = [band](float p, float size) {
+        if (p < band) return -(band - std::fmax(p, 0.0f)) / band;
+        if (p > size - band) return (std::fmin(p, size) - (size - band)) / band;
+        return 0.0f;
+      };
+      const float step = kEdgeSpeed * engine::Time::unscaledDeltaTime();
+      delta.x += push(at.x, width) * step;
+      delta.y += push(at.y, height) * step;
+    }
+    // A mouse moved down looks down (a finger's drag pulls the view the other way).
+    if (delta.x != 0 || delta.y != 0) Turn({delta.x, -delta.y});
+  }
+  /// The edge band (a share of the window's height) and how fast it turns at the very edge, in
+  /// mouse points a second.
+  static constexpr float kEdgeBand = 0.08f;
+  static constexpr float kEdgeSpeed = 500;
+
   void Turn(const engine::Vector2& delta) {
     engine::Transform* own = rotation.Get();
     if (!own) return;
@@ -186,16 +219,38 @@ class ShipPointer : public engine::Component {
 
 // The fire button of the turret view: held, the hand-aimed turret fires; it never fires in the
 // ship view, during the half-second switch or in warp, and letting go or hiding it stops fire.
+// On a desktop the left mouse button held on the play area (a press that starts on a button or a
+// window is that widget's click) and Space fire as the button does; the button is shown exactly
+// when the turret view is, so the desktop controls follow it.
 class C2FireButton : public engine::Component, public engine::IPointerDownHandler, public engine::IPointerUpHandler {
   ENGINE_COMPONENT(C2FireButton)
  public:
-  void OnPointerDown(engine::PointerEventData&) override { Fire(true); }
-  void OnPointerUp(engine::PointerEventData&) override { Fire(false); }
-  void OnDisable() override { Fire(false); }
+  void OnPointerDown(engine::PointerEventData&) override {
+    pressed_ = true;
+    Fire(true);
+  }
+  void OnPointerUp(engine::PointerEventData&) override {
+    pressed_ = false;
+    if (!Desktop()) Fire(false);
+  }
+  void OnDisable() override {
+    pressed_ = mouseHeld_ = desktop_ = false;
+    Fire(false);
+  }
   void Update() override {
+    if (engine::Input::mouseIsPointer() && engine::Input::GetMouseButtonDown(0) &&
+        !BattleHub::IsPointerOverUIObject(engine::Input::mousePosition()))
+      mouseHeld_ = true;
+    if (!engine::Input::GetMouseButton(0)) mouseHeld_ = false;
+    bool desktop = Desktop();
+    if (desktop != desktop_) {
+      desktop_ = desktop;
+      if (!pressed_) Fire(desktop);
+    }
     // The view went back to the ship (or the round ended) while the button was held.
     if (PlayerController::IsShooting && !Allowed()) Fire(false);
   }
+  bool Desktop() const { return mouseHeld_ || engine::Input::GetKey(engine::EKeyCode::Space); }
 
   static bool Allowed() {
     Campaign2* campaign = Campaign2::Instance();
@@ -209,6 +264,11 @@ class C2FireButton : public engine::Component, public engine::IPointerDownHandle
     ZWeapon* weapon = turret ? turret->Weapon() : nullptr;
     if (weapon && weapon->IsShooting() != fire) weapon->Shoot(fire);
   }
+
+ private:
+  bool pressed_ = false;    // the button itself is held
+  bool mouseHeld_ = false;  // the left button went down on the play area and is still down
+  bool desktop_ = false;    // the desktop controls were firing at the last update
 };
 
 // [SECTION] Building blocks
@@ -854,7 +914,10 @@ void BuildCampaign2Windows(Campaign2& campaign, engine::GameObject* hudRoot, Scr
     campaign.predictArea = markers;
     markers->SetLocalScale(engine::Vector3(0, 0, 0));
   }
-  AddSaveWindow(*BuildPauseMenu(true));
+  IngameMenu* pause = BuildPauseMenu(true);
+  // Leaving the second campaign shows its own tips.
+  pause->menuTipGroup = 1;
+  AddSaveWindow(*pause);
   // In the corner over the editing column, shown by Show FPS.
   BuildFrameCounter(hudRoot, {0, 1}, {90, -30});
 }
@@ -1061,6 +1124,18 @@ void RegisterEditingCommands() {
   ScriptRunner::Register("spottap", {2, 2, "spottap <module> <spot>", SpotTap});
   ScriptRunner::Register("c2track", {1, 2, "c2track <seconds> [fire]", TrackEnemy});
   ScriptRunner::Register("aimed", {0, 0, "aimed", PrintAimed});
+  // Where the view looks: the camera's heading and pitch in the world, in degrees.
+  ScriptRunner::Register("view", {0, 0, "view", [](const ScriptLine&, ScriptContext& c, std::string& error) {
+                                   engine::Camera* lens = engine::Camera::main();
+                                   if (!lens) return error = "the scene has no camera", false;
+                                   engine::Vector3 forward = lens->transform()->forward();
+                                   float heading = std::atan2(forward.x, forward.z) * 57.29578f;
+                                   float pitch = std::asin(std::fmax(-1.0f, std::fmin(1.0f, forward.y))) * 57.29578f;
+                                   c.Out() << std::fixed << std::setprecision(1) << "view: heading " << heading << ", pitch "
+                                           << pitch << "\n";
+                                   c.Out().unsetf(std::ios::floatfield);
+                                   return true;
+                                 }});
   ScriptRunner::Register("spotdrag", {4, 4, "spotdrag <module> <spot> <module> <spot>", SpotDrag});
 }
 const bool kRegistered = (RegisterEditingCommands(), true);
