@@ -20,6 +20,7 @@
 #include "core/PlayerBase.h"
 #include "core/PlayerState.h"
 #include "core/PlayerStats.h"
+#include "leaderboards/DreamloScores.h"
 #include "core/SfxManager.h"
 #include "core/UpgradeTurret.h"
 #include "core/ZWeapon.h"
@@ -64,6 +65,7 @@ void Campaign2::Awake() {
   SettingsFlat::InitLoad();
   SaveSystem2::Init();
   playerStats_ = std::make_shared<PlayerStats>();
+  if (DreamloScores* boards = scores.Get()) boards->InitDreamlo();
 
   WindowOpened = false;
   Mode = ECampaignMode::Warp;

@@ -22,6 +22,7 @@
 
 namespace spacetd {
 
+class DreamloScores;
 class AiSettings;
 class ColorWidget;
 class HeatWidget;
@@ -88,6 +89,8 @@ class Campaign2 : public Campaign2Hub {
   engine::Ref<UIWidget> spotMenu;
   engine::Ref<AiSettings> aiSettings;
   engine::Ref<ModuleWidget> moduleWidget;
+  /// The scene's leaderboard client: set up (and the ban check run) at start.
+  engine::Ref<DreamloScores> scores;
   engine::Ref<engine::GameObject> environment;
   engine::Ref<engine::GameObject> starField;
 

@@ -10,6 +10,10 @@
 
 namespace spacetd {
 
+void LoadGame::OnEnable() {
+  if (listOnEnable) InitLoadWindow();
+}
+
 void LoadGame::InitLoadWindow() {
   if (!savesLoaded) {
     savesLoaded = true;

@@ -26,7 +26,10 @@ class LoadGame : public engine::Component {
   std::vector<engine::Ref<engine::GameObject>> listSaves;
   /// The save file was re-read once by this list.
   bool savesLoaded = false;
+  /// A list inside a game scene: its rows are rebuilt each time it opens.
+  bool listOnEnable = false;
 
+  void OnEnable() override;
   /// Rebuilds the rows from the save list.
   void InitLoadWindow();
   /// Enters the first campaign or survival with that save.

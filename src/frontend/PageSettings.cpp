@@ -7,22 +7,13 @@
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
-#include "platform/storage/AtomicFile.h"
-#include "platform/storage/DataFolder.h"
+#include "platform/storage/SettingsFile.h"
 
 namespace spacetd {
 
 namespace {
 
-struct Loaded {
-  PageSettings settings;
-  bool loaded = false;
-};
-
-Loaded& State() {
-  static Loaded state;
-  return state;
-}
+using Slot = engine::SettingsSlot<PageSettings>;
 
 void ReadPage(const nlohmann::json& doc, const char* name, std::string& out) {
   auto it = doc.find(name);
@@ -59,49 +50,21 @@ std::string PageSettings::HostOf(const std::string& url) {
 }
 
 std::optional<PageSettings> PageSettings::ReadFile(const std::string& path, std::string& error) {
-  std::string why;
-  auto text = engine::AtomicFile::Read(path, &why, kMaxFileBytes);
-  if (!text) {
-    error = why == "there is no such file" ? "no " + std::string(kFileName) + " in the data folder"
-                                           : std::string(kFileName) + " in the data folder cannot be read: " + why;
-    return std::nullopt;
-  }
-  nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
-    error = std::string(kFileName) + " is not a JSON object";
-    return std::nullopt;
-  }
+  auto doc = engine::SettingsFile::ReadObject(path, kFileName, kMaxFileBytes, error);
+  if (!doc) return std::nullopt;
   PageSettings settings;
-  ReadPage(doc, "storePage", settings.storePage);
-  ReadPage(doc, "privacyPage", settings.privacyPage);
+  ReadPage(*doc, "storePage", settings.storePage);
+  ReadPage(*doc, "privacyPage", settings.privacyPage);
   return settings;
 }
 
-void PageSettings::Load() {
-  Loaded& state = State();
-  state.loaded = true;
-  state.settings = PageSettings();
-  std::string error;
-  if (auto settings = ReadFile(engine::DataFolder::File(kFileName), error)) {
-    state.settings = *settings;
-    return;
-  }
+void PageSettings::Missing(const std::string& error) {
   engine::Log::Info("The store and privacy pages are not set (" + error + ")");
 }
 
-const PageSettings& PageSettings::Current() {
-  if (!State().loaded) Load();
-  return State().settings;
-}
-
-void PageSettings::Set(const PageSettings& settings) {
-  State().settings = settings;
-  State().loaded = true;
-}
-
-void PageSettings::Reset() {
-  State().settings = PageSettings();
-  State().loaded = false;
-}
+void PageSettings::Load() { Slot::Load(); }
+const PageSettings& PageSettings::Current() { return Slot::Current(); }
+void PageSettings::Set(const PageSettings& settings) { Slot::Set(settings); }
+void PageSettings::Reset() { Slot::Reset(); }
 
 }  // namespace spacetd

@@ -30,6 +30,8 @@ struct PageSettings {
   static bool IsPageAddress(const std::string& url);
   /// The host of an http or https address, in lower case; empty for anything else.
   static std::string HostOf(const std::string& url);
+  /// Logs why the pages are not set when pages.json gives no settings.
+  static void Missing(const std::string& error);
   /// Loads pages.json from the data folder for this run.
   static void Load();
   /// Replaces this run's settings (tests).

@@ -12,6 +12,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RichText.h"
 #include "platform/ui/Text.h"
+#include "rounds/DefeatWindow.h"
 
 namespace spacetd {
 
@@ -68,8 +69,13 @@ void SaveItem::FillData(const PlayerStatePtr& save) {
 
 void SaveItem::LoadSave() {
   SoundManager::GetInstance()->PlayButtonClick();
-  // A row inside the defeat window loads while the game is stopped.
-  if (defeatWindow.Get()) engine::Time::SetTimeScale(1);
+  // A row inside the defeat window loads while the game is stopped: normal time first.
+  if (engine::GameObject* window = defeatWindow.Get()) {
+    if (auto* defeat = window->GetComponent<DefeatWindow>())
+      defeat->Return();
+    else
+      engine::Time::SetTimeScale(1);
+  }
   LoadGame* menu = loadMenu.Get();
   if (!menu) return;
   menu->Load(state);

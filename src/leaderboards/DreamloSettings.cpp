@@ -5,22 +5,13 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Log.h"
-#include "platform/storage/AtomicFile.h"
-#include "platform/storage/DataFolder.h"
+#include "platform/storage/SettingsFile.h"
 
 namespace spacetd {
 
 namespace {
 
-struct Loaded {
-  DreamloSettings settings;
-  bool loaded = false;
-};
-
-Loaded& State() {
-  static Loaded state;
-  return state;
-}
+using Slot = engine::SettingsSlot<DreamloSettings>;
 
 bool IsCode(const std::string& code) {
   if (code.empty() || code.size() > 128) return false;
@@ -52,18 +43,9 @@ void ReadCode(const nlohmann::json& doc, const char* name, std::string& out) {
 }  // namespace
 
 std::optional<DreamloSettings> DreamloSettings::ReadFile(const std::string& path, std::string& error) {
-  std::string why;
-  auto text = engine::AtomicFile::Read(path, &why, kMaxFileBytes);
-  if (!text) {
-    error = why == "there is no such file" ? "no " + std::string(kFileName) + " in the data folder"
-                                           : std::string(kFileName) + " in the data folder cannot be read: " + why;
-    return std::nullopt;
-  }
-  nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
-    error = std::string(kFileName) + " is not a JSON object";
-    return std::nullopt;
-  }
+  auto parsed = engine::SettingsFile::ReadObject(path, kFileName, kMaxFileBytes, error);
+  if (!parsed) return std::nullopt;
+  const nlohmann::json& doc = *parsed;
   DreamloSettings settings;
   auto url = doc.find("dreamloURL");
   if (url == doc.end() || !url->is_string() || !IsServiceUrl(url->get<std::string>())) {
@@ -99,31 +81,13 @@ std::optional<DreamloSettings> DreamloSettings::ReadFile(const std::string& path
   return settings;
 }
 
-void DreamloSettings::Load() {
-  Loaded& state = State();
-  state.loaded = true;
-  state.settings = DreamloSettings();
-  std::string error;
-  if (auto settings = ReadFile(engine::DataFolder::File(kFileName), error)) {
-    state.settings = *settings;
-    return;
-  }
+void DreamloSettings::Missing(const std::string& error) {
   engine::Log::Info("Online leaderboards are off (" + error + "); only the packaged boards are shown");
 }
 
-const DreamloSettings& DreamloSettings::Current() {
-  if (!State().loaded) Load();
-  return State().settings;
-}
-
-void DreamloSettings::Set(const DreamloSettings& settings) {
-  State().settings = settings;
-  State().loaded = true;
-}
-
-void DreamloSettings::Reset() {
-  State().settings = DreamloSettings();
-  State().loaded = false;
-}
+void DreamloSettings::Load() { Slot::Load(); }
+const DreamloSettings& DreamloSettings::Current() { return Slot::Current(); }
+void DreamloSettings::Set(const DreamloSettings& settings) { Slot::Set(settings); }
+void DreamloSettings::Reset() { Slot::Reset(); }
 
 }  // namespace spacetd

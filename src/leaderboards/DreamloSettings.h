@@ -39,6 +39,8 @@ struct DreamloSettings {
   /// with characters other than letters, digits, "-" and "_" is dropped with a warning, so no
   /// setting can change the shape of a request.
   static std::optional<DreamloSettings> ReadFile(const std::string& path, std::string& error);
+  /// Logs why online boards are off when boards.json gives no settings.
+  static void Missing(const std::string& error);
   /// Loads boards.json from the data folder for this run, saying once when online boards are off.
   static void Load();
   /// Replaces this run's settings (tests, tools).

@@ -679,6 +679,7 @@ void BuildResults(Campaign2& campaign, engine::GameObject* hub, engine::GameObje
   At(window, {0.5f, 0.5f}, {0, 0});
   auto* results = window->AddComponent<C2ResultsWindow>();
   results->scores = hub->AddComponent<DreamloScores>();
+  campaign.scores = results->scores;
   Label(window, "Title", game.titleVictory, {600, 46}, {0, 200}, 32, kHighlight);
   struct Row {
     const std::string& caption;

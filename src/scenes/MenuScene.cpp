@@ -72,6 +72,7 @@
 #include "scenes/SceneTable.h"
 #include "scenes/SettingsWindowBuilder.h"
 #include "scenes/TopWindowBuilder.h"
+#include "scenes/WindowWidgets.h"
 
 namespace spacetd {
 
@@ -357,6 +358,8 @@ engine::GameObject* BuildNewGame(const MenuParts& parts) {
   return window;
 }
 
+}  // namespace
+
 // One row of the load list: title, nickname, date, money, the turret slots, load and delete.
 SaveItem* BuildSaveRow(engine::GameObject* parent) {
   engine::Image* background = engine::UIFactory::CreateImage(parent, "SaveRow", {700, 96});
@@ -414,6 +417,8 @@ SaveItem* BuildSaveRow(engine::GameObject* parent) {
   return item;
 }
 
+namespace {
+
 engine::GameObject* BuildLoad(const MenuParts& parts) {
   const engine::Vector2 size{780, 620};
   engine::GameObject* window = Window(parts.canvas, "Load", size, {180, 0});
@@ -436,18 +441,8 @@ engine::GameObject* BuildLoad(const MenuParts& parts) {
   group->enterColor = engine::Color(0.16f, 0.26f, 0.40f, 1);
   group->selectedColor = kButton;
 
-  engine::ScrollRect* list = engine::UIFactory::CreateScrollView(body, "List", {720, 450});
-  list->horizontal = false;
-  list->gameObject()->GetComponent<engine::Image>()->color = engine::Color(0, 0, 0, 0.35f);
+  engine::ScrollRect* list = widgets::RowList(body, "List", {720, 450});
   engine::GameObject* content = list->content.Get()->gameObject();
-  auto* layout = content->AddComponent<engine::VerticalLayoutGroup>();
-  layout->spacing = 8;
-  layout->padding.top = 8;
-  layout->padding.bottom = 8;
-  layout->childForceExpandHeight = false;
-  layout->childForceExpandWidth = false;
-  layout->childAlignment = engine::ETextAnchor::UpperCenter;
-  content->AddComponent<engine::ContentSizeFitter>()->verticalFit = engine::ContentSizeFitter::EFitMode::PreferredSize;
 
   SaveItem* row = BuildSaveRow(content);
   auto* loader = window->AddComponent<LoadGame>();

@@ -4,8 +4,19 @@
 // the canvas "Menu".
 #pragma once
 
+namespace engine {
+class GameObject;
+}
+
 namespace spacetd {
 
+class SaveItem;
+
 void BuildMenuScene();
+
+/// An inactive row of a first-campaign or survival load list under `parent`: title, nickname,
+/// date, money, the turret slots, load and delete (the menu's load window and the campaign's
+/// defeat window).
+SaveItem* BuildSaveRow(engine::GameObject* parent);
 
 }  // namespace spacetd

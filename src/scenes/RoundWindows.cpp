@@ -9,7 +9,11 @@
 #include "frontend/ConstantRotation2.h"
 #include "rounds/PlayerController.h"
 #include "core/Station.h"
+#include "frontend/EmptyListNote.h"
 #include "frontend/LanguageManager.h"
+#include "frontend/LoadGame.h"
+#include "frontend/LocalizationNotice.h"
+#include "frontend/SaveItem.h"
 #include "host/ScriptRunner.h"
 #include "platform/engine/Time.h"
 #include "frontend/LocalizationGameCaption.h"
@@ -17,7 +21,9 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/ContentSizeFitter.h"
 #include "platform/ui/ScrollRect.h"
+#include "platform/ui/VerticalLayoutGroup.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIFactory.h"
 #include "rounds/DefeatWindow.h"
@@ -40,7 +46,9 @@
 #include "rounds/SkyboxProfile.h"
 #include "platform/storage/Resources.h"
 #include "leaderboards/DreamloScores.h"
+#include "scenes/MenuScene.h"
 #include "scenes/Top100Window.h"
+#include "scenes/WindowWidgets.h"
 #include "scenes/TopWindowBuilder.h"
 
 namespace spacetd {
@@ -238,22 +246,50 @@ LevelWindow* BuildLevelWindow(engine::GameObject* root, TransitionWindow* transi
   return window;
 }
 
+// The campaign's saves in the defeat window, newest first, rebuilt each time the window opens;
+// loading one restores normal time first.
+void BuildDefeatLoadList(engine::GameObject* panel, engine::GameObject* window, engine::Vector2 size, engine::Vector2 at) {
+  engine::GameObject* list = widgets::RowList(panel, "Saves", size)->gameObject();
+  At(list, at);
+  engine::GameObject* content = list->GetComponent<engine::ScrollRect>()->content.Get()->gameObject();
+  SaveItem* row = BuildSaveRow(content);
+  row->defeatWindow = window;
+  auto* loader = panel->AddComponent<LoadGame>();
+  loader->saveContainer = &content->transform();
+  loader->savePrefab = row;
+  loader->listOnEnable = true;
+  engine::Text* empty = engine::UIFactory::CreateText(list, "Empty", "No saved games yet.", {640, 40});
+  empty->fontSize = 24;
+  empty->alignment = engine::ETextAnchor::MiddleCenter;
+  empty->color = engine::Color(0.7f, 0.78f, 0.9f, 1);
+  empty->raycastTarget = false;
+  LocalizationNotice::Attach(*empty, &LanguageProfileNotices::txtNoSaves);
+  auto* note = panel->AddComponent<EmptyListNote>();
+  note->content = &content->transform();
+  note->note = empty->gameObject();
+}
+
 DefeatWindow* BuildDefeatWindow(engine::GameObject* root, engine::Transform* cameraRig, DreamloScores* scores) {
   // In survival the window holds the difficulty's board under its caption.
   const bool board = scores && DynamicSpawner::IsSurvival();
-  const engine::Vector2 size = board ? engine::Vector2{1180, 580} : engine::Vector2{700, 300};
+  // In the campaign it holds the load list, so the player can go back to any save.
+  const bool saves = !DynamicSpawner::IsSurvival();
+  const engine::Vector2 size = board ? engine::Vector2{1180, 580} : saves ? engine::Vector2{760, 560} : engine::Vector2{700, 300};
   const float top = size.y / 2, bottom = -size.y / 2;
-  // Under the HUD's caption; the board's window covers the HUD, so it is drawn solid.
-  engine::GameObject* object = Window(root, "Defeat", size, {0, board ? -20.0f : 40.0f});
-  if (board) object->GetComponent<engine::Image>()->color.a = 0.98f;
+  // Under the HUD's caption; the board's and the list's windows cover the HUD, so they are drawn solid.
+  engine::GameObject* object = Window(root, "Defeat", size, {0, board || saves ? -20.0f : 40.0f});
+  if (board || saves) object->GetComponent<engine::Image>()->color.a = 0.98f;
   auto* defeat = object->AddComponent<DefeatWindow>();
   defeat->rotateCamera = cameraRig;
   Caption(object, "Title", &LanguageProfileGame::titleDefeat, {660, 50}, {0, top - 40}, 34, engine::ETextAnchor::MiddleCenter, true)
       ->color = engine::Color(1, 0.25f, 0.2f, 1);
   engine::GameObject* campaign = engine::RectTransform::Create("Campaign", object)->gameObject();
-  engine::RectTransform::Of(campaign)->SetSizeDelta({660, 80});
-  At(campaign, {0, 30});
-  Caption(campaign, "Text", &LanguageProfileGame::txtStationLost, {660, 50}, {0, 0}, 26, engine::ETextAnchor::MiddleCenter);
+  engine::RectTransform::Of(campaign)->SetSizeDelta({size.x - 40, saves ? size.y - 190 : 80.0f});
+  At(campaign, {0, saves ? 0.0f : 30.0f});
+  const float campaignTop = saves ? (size.y - 190) / 2 : 25.0f;
+  Caption(campaign, "Text", &LanguageProfileGame::txtStationLost, {660, 50}, {0, campaignTop - 25}, 26,
+          engine::ETextAnchor::MiddleCenter);
+  if (saves) BuildDefeatLoadList(campaign, object, {700, size.y - 250}, {0, -25});
   defeat->subDefeat = campaign;
   engine::GameObject* survival = engine::RectTransform::Create("Survival", object)->gameObject();
   engine::RectTransform::Of(survival)->SetSizeDelta({size.x - 40, size.y - 200});

@@ -1,8 +1,11 @@
 // WindowWidgets.
 #include "scenes/WindowWidgets.h"
 
+#include "platform/ui/ContentSizeFitter.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollRect.h"
 #include "platform/ui/UIFactory.h"
+#include "platform/ui/VerticalLayoutGroup.h"
 
 namespace spacetd::widgets {
 
@@ -103,6 +106,22 @@ engine::Toggle* CheckBox(engine::GameObject* parent, const std::string& name, co
     label->raycastTarget = false;
   }
   return toggle;
+}
+
+engine::ScrollRect* RowList(engine::GameObject* parent, const std::string& name, engine::Vector2 size) {
+  engine::ScrollRect* list = engine::UIFactory::CreateScrollView(parent, name, size);
+  list->horizontal = false;
+  list->gameObject()->GetComponent<engine::Image>()->color = engine::Color(0, 0, 0, 0.35f);
+  engine::GameObject* content = list->content.Get()->gameObject();
+  auto* layout = content->AddComponent<engine::VerticalLayoutGroup>();
+  layout->spacing = 8;
+  layout->padding.top = 8;
+  layout->padding.bottom = 8;
+  layout->childForceExpandHeight = false;
+  layout->childForceExpandWidth = false;
+  layout->childAlignment = engine::ETextAnchor::UpperCenter;
+  content->AddComponent<engine::ContentSizeFitter>()->verticalFit = engine::ContentSizeFitter::EFitMode::PreferredSize;
+  return list;
 }
 
 }  // namespace spacetd::widgets

@@ -7,6 +7,7 @@
 #include "platform/math/Color.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ScrollRect.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextAnchor.h"
@@ -33,5 +34,9 @@ engine::Slider* WindowSlider(engine::GameObject* parent, const std::string& name
 /// A check box with its caption on the right; an empty caption draws the box alone.
 engine::Toggle* CheckBox(engine::GameObject* parent, const std::string& name, const std::string& caption,
                          engine::Vector2 position, float width = 380);
+
+/// A scrolling list of rows stacked from the top under `parent`, on a dark face; the rows go under
+/// its content, which grows with them.
+engine::ScrollRect* RowList(engine::GameObject* parent, const std::string& name, engine::Vector2 size);
 
 }  // namespace spacetd::widgets

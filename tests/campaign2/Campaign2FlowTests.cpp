@@ -9,6 +9,10 @@
 #include "core/ZWeapon.h"
 #include "platform/ui/UIPath.h"
 #include "platform/ui/UITest.h"
+#include "core/DeviceIdentity.h"
+#include "leaderboards/DreamloScores.h"
+#include "platform/storage/ProtectedPrefs.h"
+#include "support/FakeBoardServer.h"
 
 namespace spacetd::test {
 namespace {
@@ -141,6 +145,23 @@ TEST_F(Campaign2Test, AFullWindowHidesTheFloatingHudAndPicksTheWindowMusic) {
   EXPECT_EQ(Campaign().musicLayer, 0);  // back in battle
   for (const auto& rect : Campaign().listScaled) EXPECT_FLOAT_EQ(rect->transform().localScale().x, 1);
   EXPECT_TRUE(Module(0).listSpots[0]->selectable);
+}
+
+// The scene sets its leaderboard client up at start, so a device on the ban board is found out
+// here as in the other modes, and the flag stays for good.
+TEST_F(Campaign2Test, TheSceneRunsTheBanCheckAtStart) {
+  engine::ProtectedPrefs::Reset();
+  FakeBoardServer boards;
+  const std::string device = DeviceIdentity::PlayerId();
+  ASSERT_FALSE(device.empty());
+  boards.Reply("/lb/pubBan/pipe-get/", "cheat|0|0|" + device + "\n");
+  LoadScene();
+  ASSERT_TRUE(FakeBoardServer::Settle([] { Frames(1); }));
+  EXPECT_EQ(boards.RequestsWith("/lb/pubBan/pipe-get/" + device).size(), 1u);
+  ASSERT_NE(Campaign().scores.Get(), nullptr);
+  EXPECT_TRUE(Campaign().scores->isBanned());
+  EXPECT_TRUE(engine::ProtectedPrefs::HasKey(DreamloScores::kBannedKey));
+  engine::ProtectedPrefs::Reset();
 }
 
 TEST_F(Campaign2Test, TheModuleButtonWaitsForTheChaptersModuleRound) {

@@ -33,3 +33,13 @@ spacetd_checked_test(spacetd_headless_suicider_ram
           --data-dir ${CMAKE_BINARY_DIR}/test-data/suicider-ram
   ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets"
   PASS "turrets off: [1-9].*staged Suicider.*Suicider Charge 1.*Suicider Suicide 1.*ship-death events 0, ships destroyed 0, shot down by the turrets 0, back in their pools 1 \\(rammed the station 1\\).*every death raised one ship-death event and paid.*damage taken 120\\.0")
+
+# The same ram in a real window: the blast is drawn on the station where the ram landed (ram-run.png
+# and ram-blast.png in test-data/ram-window), and the station loses the explosion's damage.
+if(TARGET spacetd_window)  # shot_check is made with the window tests (tests/frontend/MenuRun.cmake)
+  spacetd_checked_test(spacetd_window_suicider_ram
+    COMMAND sh ${CMAKE_SOURCE_DIR}/tests/enemies/ram-window.sh $<TARGET_FILE:spacetd> $<TARGET_FILE:shot_check>
+            ${CMAKE_SOURCE_DIR}/tests/enemies/RamWindow.txt ${CMAKE_BINARY_DIR}/test-data/ram-window
+    ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 900
+    PASS "health: Outpost lost 0\n.*ram: Suicider level 0 hit Outpost for 120\\.0: health 1200\\.0 -> 1080\\.0 \\(lost 120\\.0\\).*health: Outpost lost 120\n.*rammed the station 1.*the blast is drawn where the ram landed")
+endif()

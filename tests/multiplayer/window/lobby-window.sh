@@ -30,6 +30,8 @@ for entry in "English|Warp gates" "Russian|Варп-врата" "German|Warp-Tor
   keeper=$!
   xvfb-run -a -s "-screen 0 1280x720x24" "$game" --scene 0 --script "$dir/window.txt" --data-dir "$dir/window" > "$dir/window.out" 2>&1
   window_status=$?
+  # A window that failed leaves the keeper waiting for a player who will not come.
+  [ $window_status -ne 0 ] && kill $keeper 2>/dev/null
   wait $keeper
   keeper_status=$?
   if [ $window_status -ne 0 ] || [ $keeper_status -ne 0 ] || [ ! -s "$dir/list.png" ] || [ ! -s "$dir/room.png" ]; then

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "NetTestRig.h"
@@ -66,6 +67,11 @@ class HonestRoom : public NetListener {
     std::vector<std::string> guestCalls;
     size_t guestViews = 0;
   };
+  /// How many stream updates and calls arrived since the last `Take`, leaving them counted.
+  std::pair<size_t, size_t> Counts() {
+    std::lock_guard lock(mutex_);
+    return {streams_, calls_};
+  }
   /// What arrived since the last call.
   Window Take() {
     std::lock_guard lock(mutex_);

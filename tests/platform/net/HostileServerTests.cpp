@@ -52,6 +52,12 @@ class HostileServer : public ::testing::TestWithParam<int> {
     HonestRoom::Window controlDuring = control_.Take();
     ExpectQuick(during, controlDuring, "during the attack");
     PumpUntil([] { return false; }, static_cast<int>(seconds * 1000));
+    // The window lasts until the quiet room has had a second's worth on an idle machine, so a
+    // machine too busy to deliver much in that time lengthens the window rather than failing it.
+    PumpUntil([&] {
+      auto [streams, calls] = control_.Counts();
+      return streams >= 400 && calls >= 20;
+    });
     HonestRoom::Window window = honest_.Take();
     HonestRoom::Window controlWindow = control_.Take();
     for (const auto* w : {&during, &window}) {
