@@ -150,7 +150,7 @@ void PowerWidget::Open() {
 }
 
 void PowerWidget::Close() {
-  if (SoundManager* sounds = SoundManager::Instance()) sounds->PlayButtonClick();
+  if (SoundManager* sounds = SoundManager::GetInstance()) sounds->PlayButtonClick();
   if (engine::GameObject* own = panel.Get()) own->SetActive(false);
 }
 

@@ -125,7 +125,7 @@ engine::Routine ShipModule::Power(bool on) {
   timer.Activate(offTime);
   if (ModuleController* owner = controller.Get()) {
     const std::shared_ptr<engine::AudioClip>& clip = on ? owner->soundPowerOn : owner->soundPowerOff;
-    if (SoundManager* sounds = SoundManager::Instance(); sounds && clip)
+    if (SoundManager* sounds = clip ? SoundManager::GetInstance() : nullptr)
       sounds->Play3D(transform()->position(), clip, clip->length());
   }
   while (timer.IsActive()) {

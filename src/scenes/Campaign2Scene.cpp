@@ -30,6 +30,8 @@
 #include "core/RotateCamera.h"
 #include "core/SfxManager.h"
 #include "core/SoundManager.h"
+#include "core/ZPoolLifeTime.h"
+#include "platform/audio/AudioSource.h"
 #include "core/TurretLibrary.h"
 #include "core/UpgradeTurret.h"
 #include "core/ZPoolerObjects.h"
@@ -472,7 +474,7 @@ void BuildPowerPanel(engine::GameObject* root, PowerWidget& power) {
   engine::Button* reset = ButtonAt(panel, "Default", c2.butDefault, {180, 44}, engine::Color(0.25f, 0.3f, 0.4f, 0.9f));
   engine::RectTransform::Of(reset->gameObject())->SetAnchoredPosition({-100, -162});
   reset->onClick.Subscribe([widget] {
-    if (SoundManager* sounds = SoundManager::Instance()) sounds->PlayButtonClick();
+    if (SoundManager* sounds = SoundManager::GetInstance()) sounds->PlayButtonClick();
     if (PowerWidget* own = widget.Get()) own->ButDefault();
   });
   engine::Button* close = ButtonAt(panel, "Close", LanguageManager::GameTexts().butClose, {180, 44},
@@ -822,6 +824,22 @@ void BuildCampaign2Scene() {
 
   engine::GameObject* services = engine::GameObject::Create("Services");
   services->AddComponent<SfxManager>();
+  // The scene's sounds: the interface's clicks and a pool of sounds placed in the world (a
+  // module's power going off and on).
+  auto* sounds = services->AddComponent<SoundManager>();
+  sounds->clipButtonClick = engine::SoundLibrary::Get("click");
+  sounds->clipNegative = engine::SoundLibrary::Get("negative");
+  sounds->clipMoney = engine::SoundLibrary::Get("money");
+  sounds->sound3DPrefab = engine::Prefabs::BuildTemplate([] {
+    engine::GameObject* sound = engine::GameObject::Create("Sound3D");
+    sound->SetActive(false);
+    auto* source = sound->AddComponent<engine::AudioSource>();
+    source->playOnAwake = false;
+    source->spatialBlend = 0.6f;
+    source->minDistance = 20;
+    sound->AddComponent<ZPoolLifeTime>();
+    return sound;
+  });
   auto* catalogue = services->AddComponent<TurretLibrary>();
   catalogue->Init();
   services->AddComponent<FlockManager>();

@@ -8,6 +8,8 @@
 #include "campaign2/SmartBot.h"
 #include "campaign2/UIModulesHealth.h"
 #include "campaign2/UIWidget.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/engine/World.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/ui/UIPath.h"
 #include "rounds/PlayerController.h"
@@ -201,6 +203,29 @@ TEST_F(Campaign2Test, OnDefeatTheEnginesDieDownOverTwoSecondsAndALoadLightsThemA
   Campaign2::OnEnd.Invoke(EEndType::Win);
   Seconds(2.5);
   for (engine::Transform* effect : Ship().EngineEffects()) EXPECT_EQ(effect->localScale().x, 1);
+}
+
+// A lost module's lights go off with the power-off sound where it is; fixed, they come on with
+// the power-on sound.
+TEST_F(Campaign2Test, ALostModulePowersDownAudiblyAndAFixedOnePowersUp) {
+  LoadScene();
+  ASSERT_TRUE(Ship().soundPowerOn && Ship().soundPowerOff);
+  auto playing = [](const std::shared_ptr<engine::AudioClip>& clip) {
+    int count = 0;
+    for (engine::AudioSource* source : engine::World::FindObjectsOfType<engine::AudioSource>())
+      if (source->clip == clip && source->isPlaying()) ++count;
+    return count;
+  };
+  Campaign().butWarp();
+  Frames(2);
+  Hit(0, 5000);
+  Frames(1);
+  ASSERT_TRUE(Module(0).IsDamaged);
+  EXPECT_EQ(playing(Ship().soundPowerOff), 1);
+  EXPECT_EQ(playing(Ship().soundPowerOn), 0);
+  Module(0).FixIt();
+  Frames(1);
+  EXPECT_EQ(playing(Ship().soundPowerOn), 1);
 }
 
 TEST_F(Campaign2Test, TheInventoryPreviewsTheSelectedTurretWithItsLevelsAndClearsItOnClose) {
