@@ -12,6 +12,7 @@
 #include "core/UpgradeTurret.h"
 #include "frontend/LanguageManager.h"
 #include "frontend/LanguageProfileGame.h"
+#include "rounds/TurretPreview.h"
 
 namespace spacetd {
 
@@ -88,6 +89,9 @@ void InventoryWindow2::OnEnable() {
 void InventoryWindow2::Close() {
   if (SoundManager* sound = SoundManager::GetInstance()) sound->PlayButtonClick();
   if (Campaign2* campaign = Campaign2::Instance()) campaign->FullWindow(false);
+  Show(preview, false);
+  if (UpgradeTurret* copy = turretPreview.Get()) engine::Destroy(copy->gameObject());
+  turretPreview = nullptr;
   gameObject()->SetActive(false);
   UIWidget* menu = UIWidget::Instance();
   if (menu && selectedSpot) menu->Open(selectedSpot.Get());
@@ -136,6 +140,10 @@ std::pair<int, int> InventoryWindow2::RefundOf(const TurretState2& state) {
 void InventoryWindow2::ShowDetails() {
   InventoryItem2* item = selectedItem.Get();
   UpgradeTurret* turret = item ? (item->myTurret ? item->myTurret.Get() : (item->state ? Known(*item->state) : nullptr)) : nullptr;
+  // The copy is made from the catalogue turret with the row's levels and skin: a copy of the
+  // mounted turret itself would bring its bot along.
+  TurretState2Ptr shown = item && item->myTurret ? TurretSpot::RecordOf(*item->myTurret) : item ? item->state : nullptr;
+  PreparePreview(shown ? Known(*shown) : nullptr, shown.get());
   SetText(textTurretName, turret ? turret->LocalizationName() : "");
   SetText(textBarrelsAmount, turret ? LanguageManager::GameTexts().txtBarrelsAmount + ": " + std::to_string(turret->BarrelsAmount()) : "");
   std::pair<int, int> refund{0, 0};
@@ -143,6 +151,18 @@ void InventoryWindow2::ShowDetails() {
   if (item && item->state) refund = RefundOf(*item->state);
   SetText(textCredits, std::to_string(refund.first));
   SetText(textCrystals, refund.second > 0 ? std::to_string(refund.second) : "");
+}
+
+// A new copy for each selection, turning by itself; a stored turret's copy carries its levels.
+void InventoryWindow2::PreparePreview(UpgradeTurret* turret, const TurretState2* state) {
+  if (UpgradeTurret* old = turretPreview.Get()) engine::Destroy(old->gameObject());
+  turretPreview = nullptr;
+  Show(preview, true);
+  if (!turret) return;
+  UpgradeTurret* copy = MakeTurretPreview(turret, previewSpot.Get());
+  if (!copy) return;
+  if (state) copy->LoadDataFromState2(*state);
+  turretPreview = copy;
 }
 
 void InventoryWindow2::ButtonMount() {

@@ -41,6 +41,11 @@ class InventoryWindow2 : public engine::Component {
   engine::Ref<InventoryItem2> itemPrefab, mountedTurret, selectedItem;
   engine::Ref<engine::Text> textTurretName, textBarrelsAmount, textCredits, textCrystals;
   engine::Ref<engine::GameObject> butSell, butMount, butUnmount;
+  /// The turning copy of the selected turret: the preview area (with its own camera), the spot
+  /// the copy stands on, and the copy itself.
+  engine::Ref<engine::GameObject> preview;
+  engine::Ref<engine::Transform> previewSpot;
+  engine::Ref<UpgradeTurret> turretPreview;
 
   void Open();
   void Close();
@@ -58,6 +63,7 @@ class InventoryWindow2 : public engine::Component {
   InventoryItem2* GetItem();
   void UpdateButtons();
   void ShowDetails();
+  void PreparePreview(UpgradeTurret* turret, const TurretState2* state);
   std::vector<TurretState2Ptr>* Inventory() const;
 };
 

@@ -10,11 +10,13 @@
 #include "campaign2/ScriptableModulesShop.h"
 #include "campaign2/ShipModule.h"
 #include "campaign2/TurretSpot.h"
+#include "core/Timer.h"
 #include "core/TurretLibrary.h"
 #include "core/UpgradeTurret.h"
 #include "core/ZPoolerObjects.h"
 #include "core/SerializableColor.h"
 #include "platform/math/Random.h"
+#include "platform/render/ParticleSystem.h"
 
 namespace spacetd {
 
@@ -243,7 +245,49 @@ std::string ModuleController::GetCodedTurrets() const {
 
 // [SECTION] Rounds and saves
 
-void ModuleController::OnEnd(EEndType) {}
+// On defeat the engines die down over 2 s.
+void ModuleController::OnEnd(EEndType endType) {
+  if (endType != EEndType::Defeat) return;
+  StopRoutine(corEngines_);
+  corEngines_ = StartRoutine(StopEngines(2));
+}
+
+std::vector<engine::Transform*> ModuleController::EngineEffects() const {
+  std::vector<engine::Transform*> effects;
+  if (listModules.empty()) return effects;
+  ShipModule* back = listModules.back().Get();
+  if (!back) return effects;
+  for (engine::ParticleSystem* particles : back->gameObject()->GetComponentsInChildren<engine::ParticleSystem>(true))
+    effects.push_back(particles->transform());
+  return effects;
+}
+
+// One effect a fixed step is set to the share of the delay still to run; at the end all are gone.
+engine::Routine ModuleController::StopEngines(float delay) {
+  std::vector<engine::Ref<engine::Transform>> effects;
+  for (engine::Transform* effect : EngineEffects()) effects.emplace_back(effect);
+  if (effects.empty()) co_return;
+  Timer timer;
+  timer.Activate(delay);
+  size_t next = 0;
+  while (timer.IsActive()) {
+    if (engine::Transform* effect = effects[next % effects.size()].Get()) {
+      float size = 1 - timer.Progress();
+      effect->SetLocalScale(engine::Vector3(size, size, size));
+    }
+    ++next;
+    co_await engine::Wait::NextFixed();
+  }
+  for (const auto& effect : effects)
+    if (engine::Transform* own = effect.Get()) own->SetLocalScale(engine::Vector3(0, 0, 0));
+  corEngines_ = {};
+}
+
+void ModuleController::SetEngines(int) {
+  StopRoutine(corEngines_);
+  corEngines_ = {};
+  for (engine::Transform* effect : EngineEffects()) effect->SetLocalScale(engine::Vector3(1, 1, 1));
+}
 
 void ModuleController::OnSave(tavro::CampaignState& state) {
   auto ship = std::make_shared<tavro::ModulesState>();
@@ -264,6 +308,7 @@ void ModuleController::OnLoad(tavro::CampaignState& state) {
   if (ship->mainColor) appliedMainColor = ship->mainColor->GetColor();
   if (ship->secondaryColor) appliedSecondaryColor = ship->secondaryColor->GetColor();
   ResetColors();
+  SetEngines();
   InvalidateEnergyDistribution(false);
 }
 

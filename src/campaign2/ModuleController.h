@@ -10,7 +10,9 @@
 #include "campaign2/EnergyDistribution.h"
 #include "core/ModularShipHull.h"
 #include "frontend/CampaignState.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/engine/Event.h"
+#include "platform/engine/Routine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/math/Color.h"
 #include "platform/math/Math.h"
@@ -35,6 +37,8 @@ class ModuleController : public ModularShipHull {
   EnergyDistribution baseDistribution;
   float explosionMinSize = 1;
   float explosionMaxSize = 2;
+  /// A module's lights going off when it is lost, and on again when it is fixed.
+  std::shared_ptr<engine::AudioClip> soundPowerOn, soundPowerOff;
   /// The catalogue the saves' module names are looked up in.
   ScriptableModulesShop* catalogue = nullptr;
   /// Marker templates: a selectable spot and the selected spot.
@@ -93,6 +97,10 @@ class ModuleController : public ModularShipHull {
   void SetDefaultColors();
 
   void OnEnd(EEndType endType);
+  /// The back module's engine effects (its particle systems), front to back in the hierarchy.
+  std::vector<engine::Transform*> EngineEffects() const;
+  /// The engine effects back at full size.
+  void SetEngines(int unused = 0);
   void OnSave(tavro::CampaignState& state);
   void OnLoad(tavro::CampaignState& state);
   void OnLoaded();
@@ -145,6 +153,8 @@ class ModuleController : public ModularShipHull {
   void InsertModule(int index, ShipModule& module);
 
  private:
+  engine::Routine StopEngines(float delay);
+  engine::RoutineHandle corEngines_;
   ShipModule* PlaceNewDemo(ShipModule& moduleTemplate, int index);
   int IndexOf(const ShipModule* module) const;
   void InitModuleDrag(const engine::Ray& ray);

@@ -7,6 +7,7 @@
 
 #include "campaign2/Campaign2.h"
 #include "campaign2/ModuleController.h"
+#include "core/SoundManager.h"
 #include "platform/ui/Text.h"
 
 namespace spacetd {
@@ -17,10 +18,19 @@ std::string PowerWidget::Percent(float fraction) {
   return text;
 }
 
+std::string PowerWidget::OneDecimal(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", static_cast<double>(value));
+  return text;
+}
+
 void PowerWidget::InitInstance() {
   instance_ = this;
+  if (engine::Slider* slider = damageSlider.Get()) damageRect = engine::RectTransform::Of(slider->gameObject());
+  if (engine::Slider* slider = repairSlider.Get()) repairRect = engine::RectTransform::Of(slider->gameObject());
+  if (engine::Slider* slider = coolingSlider.Get()) coolingRect = engine::RectTransform::Of(slider->gameObject());
   Campaign2::OnCloseAll.Subscribe([this] {
-    if (IsShown()) Close();
+    if (engine::GameObject* own = panel.Get(); own && own->activeSelf()) own->SetActive(false);
   }, this);
   Campaign2::OnSave.Subscribe([this](tavro::CampaignState& s) { OnSave(s); }, this);
   Campaign2::OnLoad.Subscribe([this](tavro::CampaignState& s) { OnLoad(s); }, this);
@@ -92,24 +102,38 @@ void PowerWidget::Moved(float& share, float fixed, float value) {
                          (playerDistribution.DamageEnergy + playerDistribution.RepairEnergy + playerDistribution.CoolingEnergy));
 }
 
+// A moved slider changes its channel at once: its output, its bar, its read-outs and every
+// slider's top (what the pool has left), then its event.
 void PowerWidget::OnDamage(float value) {
+  if (skipEvents) return;
   Moved(playerDistribution.DamageEnergy, energyDistribution.DamageEnergy, value);
   DamageFactor = DamageChannel() / 100;
-  if (IsShown()) RefreshTexts();
+  if (engine::Image* bar = damageCurrent.Get()) bar->SetFillAmount(maxPower > 0 ? DamageChannel() / maxPower : 0);
+  SetSliderMaxima();
+  if (engine::Text* used = textDamageUsed.Get()) used->text = Percent(DamageFactor);
+  if (engine::Text* shown = textDamageValue.Get()) shown->text = Percent(DamageFactor);
   OnDamageChange.Invoke(DamageFactor);
 }
 
 void PowerWidget::OnRepair(float value) {
+  if (skipEvents) return;
   Moved(playerDistribution.RepairEnergy, energyDistribution.RepairEnergy, value);
   RepairValue = baseRepair * RepairChannel() / 100;
-  if (IsShown()) RefreshTexts();
+  if (engine::Image* bar = repairCurrent.Get()) bar->SetFillAmount(maxPower > 0 ? RepairChannel() / maxPower : 0);
+  SetSliderMaxima();
+  if (engine::Text* used = textRepairUsed.Get()) used->text = Percent(RepairChannel() / 100);
+  if (engine::Text* shown = textRepairValue.Get()) shown->text = OneDecimal(RepairValue);
   OnRepairChange.Invoke(RepairValue);
 }
 
 void PowerWidget::OnCooling(float value) {
+  if (skipEvents) return;
   Moved(playerDistribution.CoolingEnergy, energyDistribution.CoolingEnergy, value);
   CoolingRate = baseCooling * CoolingChannel() / 100;
-  if (IsShown()) RefreshTexts();
+  if (engine::Image* bar = coolingCurrent.Get()) bar->SetFillAmount(maxPower > 0 ? CoolingChannel() / maxPower : 0);
+  SetSliderMaxima();
+  if (engine::Text* used = textCoolingUsed.Get()) used->text = Percent(CoolingChannel() / 100);
+  if (engine::Text* shown = textCoolingValue.Get()) shown->text = Percent(CoolingChannel() / 100);
   OnCoolingChange.Invoke(CoolingRate);
 }
 
@@ -126,20 +150,91 @@ void PowerWidget::Open() {
 }
 
 void PowerWidget::Close() {
+  if (SoundManager* sounds = SoundManager::GetInstance()) sounds->PlayButtonClick();
   if (engine::GameObject* own = panel.Get()) own->SetActive(false);
 }
 
 void PowerWidget::RefreshTexts() {
-  auto set = [](const engine::Ref<engine::GameObject>& object, const std::string& text) {
-    if (engine::GameObject* own = object.Get())
-      if (auto* label = own->GetComponent<engine::Text>()) label->text = text;
+  if (engine::Text* total = textPowerValue.Get()) total->text = Percent(energyDistribution.TotalPower() / 100);
+  InvalidateIndicators();
+  InvalidateSliders();
+}
+
+// The sliders stand on a common vertical scale: 0 at the bottom, the longest a channel can
+// become at the top.
+void PowerWidget::AnchorSlider(engine::RectTransform* rect, float min, float max) const {
+  if (!rect) return;
+  float low = maxPower > 0 ? min / maxPower : 0, high = maxPower > 0 ? max / maxPower : 0;
+  rect->SetAnchors({0, low}, {1, high});
+  rect->SetOffsetMin({0, 0});
+  rect->SetOffsetMax({0, 0});
+}
+
+void PowerWidget::InvalidateSliders() {
+  skipEvents = true;
+  const EnergyDistribution& e = energyDistribution;
+  const EnergyDistribution& p = playerDistribution;
+  struct Channel {
+    engine::Slider* slider;
+    engine::RectTransform* rect;
+    float fixed, share;
   };
-  char repair[32];
-  std::snprintf(repair, sizeof repair, "%.1f", static_cast<double>(RepairValue));
-  set(textPowerValue, "Power " + Percent(energyDistribution.TotalPower() / 100));
-  set(textDamageValue, "Damage " + Percent(DamageFactor));
-  set(textRepairValue, std::string("Repair ") + repair + " /s");
-  set(textCoolingValue, "Cooling " + Percent(CoolingChannel() / 100));
+  for (const Channel& c : {Channel{damageSlider.Get(), damageRect.Get(), e.DamageEnergy, p.DamageEnergy},
+                           Channel{repairSlider.Get(), repairRect.Get(), e.RepairEnergy, p.RepairEnergy},
+                           Channel{coolingSlider.Get(), coolingRect.Get(), e.CoolingEnergy, p.CoolingEnergy}}) {
+    float min = c.fixed, max = SliderMax(c.fixed, c.share);
+    if (engine::Slider* slider = c.slider) {
+      slider->SetMaxValue(max);
+      slider->SetMinValue(min);
+      slider->SetValueWithoutNotify(c.fixed + c.share);
+    }
+    AnchorSlider(c.rect, min, max);
+  }
+  if (engine::Text* used = textDamageUsed.Get()) used->text = Percent(DamageFactor);
+  if (engine::Text* shown = textDamageValue.Get()) shown->text = Percent(DamageFactor);
+  if (engine::Text* used = textRepairUsed.Get()) used->text = Percent(RepairChannel() / 100);
+  if (engine::Text* shown = textRepairValue.Get()) shown->text = OneDecimal(RepairValue);
+  if (engine::Text* used = textCoolingUsed.Get()) used->text = Percent(CoolingChannel() / 100);
+  if (engine::Text* shown = textCoolingValue.Get()) shown->text = Percent(CoolingChannel() / 100);
+  skipEvents = false;
+}
+
+// After a move, what the pool has left changes every slider's top, not its value.
+void PowerWidget::SetSliderMaxima() {
+  skipEvents = true;
+  const EnergyDistribution& e = energyDistribution;
+  const EnergyDistribution& p = playerDistribution;
+  struct Channel {
+    engine::Slider* slider;
+    engine::RectTransform* rect;
+    float fixed, share;
+  };
+  for (const Channel& c : {Channel{damageSlider.Get(), damageRect.Get(), e.DamageEnergy, p.DamageEnergy},
+                           Channel{repairSlider.Get(), repairRect.Get(), e.RepairEnergy, p.RepairEnergy},
+                           Channel{coolingSlider.Get(), coolingRect.Get(), e.CoolingEnergy, p.CoolingEnergy}}) {
+    float max = SliderMax(c.fixed, c.share);
+    if (engine::Slider* slider = c.slider) slider->SetMaxValue(max);
+    AnchorSlider(c.rect, c.fixed, max);
+  }
+  skipEvents = false;
+  InvalidateIndicators();
+}
+
+void PowerWidget::InvalidateIndicators() {
+  const EnergyDistribution& e = energyDistribution;
+  const EnergyDistribution& p = playerDistribution;
+  auto fill = [this](const engine::Ref<engine::Image>& bar, float value) {
+    if (engine::Image* image = bar.Get()) image->SetFillAmount(maxPower > 0 ? value / maxPower : 0);
+  };
+  fill(damageFixed, e.DamageEnergy);
+  fill(repairFixed, e.RepairEnergy);
+  fill(coolingFixed, e.CoolingEnergy);
+  fill(damageMax, SliderMax(e.DamageEnergy, p.DamageEnergy));
+  fill(repairMax, SliderMax(e.RepairEnergy, p.RepairEnergy));
+  fill(coolingMax, SliderMax(e.CoolingEnergy, p.CoolingEnergy));
+  fill(damageCurrent, DamageChannel());
+  fill(repairCurrent, RepairChannel());
+  fill(coolingCurrent, CoolingChannel());
 }
 
 // [SECTION] Saves

@@ -9,6 +9,10 @@
 #include "campaign2/EnergyDistribution.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/GameObject.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
 
 namespace spacetd {
 
@@ -28,9 +32,20 @@ class PowerWidget : public engine::Component {
   float baseRepair = 3;
   float baseCooling = 30;
 
-  /// The panel and its read-outs (optional: the split works without them).
+  /// The panel and its parts (each optional: the split works without them). Per channel: three
+  /// bars on one vertical scale (the most the channel can take, what it has, its fixed energy),
+  /// a slider whose rectangle spans what the player may choose, and two read-outs.
   engine::Ref<engine::GameObject> panel;
-  engine::Ref<engine::GameObject> textPowerValue, textDamageValue, textRepairValue, textCoolingValue;
+  engine::Ref<engine::Text> textPowerValue;
+  engine::Ref<engine::Image> damageMax, damageCurrent, damageFixed;
+  engine::Ref<engine::Image> repairMax, repairCurrent, repairFixed;
+  engine::Ref<engine::Image> coolingMax, coolingCurrent, coolingFixed;
+  engine::Ref<engine::Slider> damageSlider, repairSlider, coolingSlider;
+  engine::Ref<engine::Text> textDamageValue, textDamageUsed, textRepairValue, textRepairUsed, textCoolingValue,
+      textCoolingUsed;
+  /// The sliders' rectangles, anchored on the channels' common scale.
+  engine::Ref<engine::RectTransform> damageRect, repairRect, coolingRect;
+  bool skipEvents = false;
 
   float maxPower = 0;
   EnergyDistribution energyDistribution;
@@ -56,6 +71,8 @@ class PowerWidget : public engine::Component {
   float SliderMax(float fixed, float share) const { return fixed + share + playerDistribution.VariableEnergy; }
   /// "120 %" for 1.2.
   static std::string Percent(float fraction);
+  /// "1.2" for 1.2.
+  static std::string OneDecimal(float value);
 
   void OnSave(tavro::CampaignState& state);
   void OnLoad(tavro::CampaignState& state);
@@ -68,6 +85,10 @@ class PowerWidget : public engine::Component {
   void InvalidateNewPowerParams();
   void Moved(float& share, float fixed, float value);
   void RefreshTexts();
+  void InvalidateSliders();
+  void InvalidateIndicators();
+  void AnchorSlider(engine::RectTransform* rect, float min, float max) const;
+  void SetSliderMaxima();
 
   static inline engine::Ref<PowerWidget> instance_;
 };

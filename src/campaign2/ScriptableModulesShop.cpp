@@ -11,6 +11,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ModelLibrary.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/storage/JsonReader.h"
 
 namespace spacetd {
@@ -68,6 +69,7 @@ ModuleData ReadModule(const engine::JsonReader& reader) {
     data.shopDates = std::make_pair(dates.RequiredString("start"), dates.RequiredString("end"));
   }
   data.collider = reader.Vec3("collider", {6, 4, data.length});
+  for (const engine::JsonReader& entry : reader.Array("engines")) data.engines.push_back(entry.Vec3("position", {0, 0, 0}));
   for (const engine::JsonReader& entry : reader.Array("spots")) {
     ModuleSpotData spot;
     spot.position = entry.Vec3("position", spot.position);
@@ -133,6 +135,29 @@ std::vector<ShipModule*> ScriptableModulesShop::Modules() {
   return modules;
 }
 
+namespace {
+
+// An engine's flame: a glowing core and a stream of exhaust sparks blowing back along the ship.
+void BuildEngine(engine::GameObject* module, const engine::Vector3& position, int number) {
+  engine::GameObject* engine = engine::GameObject::Create("Engine " + std::to_string(number), module);
+  engine->transform().SetLocalPosition(position);
+  engine->transform().SetLocalRotation(engine::Quat::Euler(0, 180, 0));
+  engine::ModelLibrary::Build("C2EngineFlame", engine);
+  auto* particles = engine->AddComponent<engine::ParticleSystem>();
+  particles->main.startLifetime = engine::MinMaxFloat(0.35f, 0.6f);
+  particles->main.startSpeed = engine::MinMaxFloat(14.0f, 20.0f);
+  particles->main.startSize = engine::MinMaxFloat(0.5f, 0.9f);
+  particles->main.startColor = engine::MinMaxColor(engine::Color(0.45f, 0.8f, 1, 1), engine::Color(0.8f, 0.95f, 1, 1));
+  particles->main.maxParticles = 120;
+  particles->emission.rateOverTime = 60;
+  particles->shape.shapeType = engine::EParticleShape::Cone;
+  particles->shape.radius = 0.6f;
+  particles->shape.angle = 6;
+  particles->renderer.renderMode = engine::EParticleRenderMode::Stretch;
+}
+
+}  // namespace
+
 engine::GameObject* ScriptableModulesShop::BuildTemplate(const ModuleData& data) const {
   engine::GameObject* root = engine::GameObject::Create(data.name);
   root->SetActive(false);
@@ -156,6 +181,7 @@ engine::GameObject* ScriptableModulesShop::BuildTemplate(const ModuleData& data)
     if (engine::GameObject* visual = engine::ModelLibrary::Build(data.model, root))
       for (engine::MeshRenderer* mesh : visual->GetComponentsInChildren<engine::MeshRenderer>(true))
         module->listMeshes.emplace_back(mesh);
+  for (size_t i = 0; i < data.engines.size(); ++i) BuildEngine(root, data.engines[i], static_cast<int>(i) + 1);
   for (size_t i = 0; i < data.spots.size(); ++i) {
     engine::GameObject* spotObject = engine::GameObject::Create("Spot " + std::to_string(i + 1), root);
     spotObject->transform().SetLocalPosition(data.spots[i].position);

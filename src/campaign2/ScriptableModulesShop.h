@@ -50,6 +50,8 @@ struct ModuleData {
   std::optional<std::pair<std::string, std::string>> shopDates;
   engine::Vector3 collider{6, 4, 15};
   std::vector<ModuleSpotData> spots;
+  /// Where the engine flames burn, blowing backward (a back module's engines).
+  std::vector<engine::Vector3> engines;
 };
 
 /// The ship the campaign starts with.

@@ -85,12 +85,17 @@ void ShipModule::InitTemplate(ModuleController* owner) {
   BaseInit(owner);
   RestoreHealth();
   for (const auto& spot : listSpots)
-    if (TurretSpot* own = spot.Get()) own->Init(owner);
+    if (TurretSpot* own = spot.Get()) {
+      own->Init(owner);
+      own->PlaceDemoTurret();
+    }
 }
 
 void ShipModule::Mount() {
   isTemplate = false;
   replace = nullptr;
+  for (const auto& spot : listSpots)
+    if (TurretSpot* own = spot.Get()) own->ClearDemo();
   if (ModuleController* owner = controller.Get()) owner->InvalidateEnergyDistribution(true);
 }
 

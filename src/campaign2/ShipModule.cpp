@@ -6,6 +6,7 @@
 #include "campaign2/ModuleController.h"
 #include "campaign2/PowerWidget.h"
 #include "campaign2/TurretSpot.h"
+#include "core/SoundManager.h"
 #include "core/Timer.h"
 #include "core/TurretLibrary.h"
 #include "core/UpgradeTurret.h"
@@ -122,6 +123,11 @@ void ShipModule::SetIntensity(float value) {
 engine::Routine ShipModule::Power(bool on) {
   Timer timer;
   timer.Activate(offTime);
+  if (ModuleController* owner = controller.Get()) {
+    const std::shared_ptr<engine::AudioClip>& clip = on ? owner->soundPowerOn : owner->soundPowerOff;
+    if (SoundManager* sounds = clip ? SoundManager::GetInstance() : nullptr)
+      sounds->Play3D(transform()->position(), clip, clip->length());
+  }
   while (timer.IsActive()) {
     float progress = timer.Progress();
     SetIntensity(emission * (on ? progress : 1 - progress));

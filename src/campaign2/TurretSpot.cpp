@@ -172,6 +172,43 @@ void TurretSpot::SetInteractable(bool value) {
 
 // [SECTION] Removing
 
+void TurretSpot::PlaceDemoTurret() {
+  ClearDemo();
+  TurretTypes* types = TurretTypes::Instance();
+  engine::GameObject* source = types ? types->GetPrefab(prefabType) : nullptr;
+  if (!source) return;
+  engine::GameObject* copy = engine::Instantiate(source, transform(), false);
+  copy->transform().SetLocalPosition({0, 0, 0});
+  copy->transform().SetLocalRotation(engine::Quat::Identity);
+  copy->SetActive(true);
+  demo = copy;
+}
+
+void TurretSpot::ClearDemo() {
+  if (engine::GameObject* own = demo.Get()) engine::Destroy(own);
+  demo = nullptr;
+}
+
+engine::GameObject* TurretTypes::GetPrefab(ETurretPrefab type) const {
+  switch (type) {
+    case ETurretPrefab::Medium: return mediumType.Get();
+    case ETurretPrefab::Small: return smallType.Get();
+    default: return largeType.Get();
+  }
+}
+
+void TurretTypes::Awake() {
+  if (instance_.Get() && instance_.Get() != this) {
+    engine::Destroy(this);
+    return;
+  }
+  instance_ = this;
+}
+
+void TurretTypes::OnDestroy() {
+  if (instance_.Get() == this) instance_ = nullptr;
+}
+
 void TurretSpot::DestroyTurret() {
   UpgradeTurret* own = turret.Get();
   if (!own) return;

@@ -33,6 +33,8 @@ class TurretSpot : public engine::Component {
   /// The marker's collider, used for picking and dropping.
   engine::Ref<engine::SphereCollider> collider;
   engine::Vector3 localPosition{0, 0, 0};
+  /// The dummy turret of the spot's size shown while its module is a preview, or none.
+  engine::Ref<engine::GameObject> demo;
 
   /// The record of a mounted turret as the inventory and the saves keep it, priorities included.
   static TurretState2Ptr RecordOf(UpgradeTurret& turret);
@@ -63,6 +65,9 @@ class TurretSpot : public engine::Component {
   void ShowSelected() { ShowMarker(true); }
   void ShowSelectable() { ShowMarker(false); }
   void ClearSelectable();
+  /// A copy of the scene's dummy turret for the spot's size, at the spot (nothing without one).
+  void PlaceDemoTurret();
+  void ClearDemo();
 
   void OnEnable() override;
   void OnDisable() override;
@@ -71,6 +76,21 @@ class TurretSpot : public engine::Component {
   void Ready(UpgradeTurret& mounted);
   void OnSelected(TurretSpot* spot);
   void ShowMarker(bool selected);
+};
+
+/// The scene's dummy turrets, one a size class, that module previews carry on their spots.
+class TurretTypes : public engine::Component {
+  ENGINE_COMPONENT(TurretTypes)
+ public:
+  static TurretTypes* Instance() { return instance_.Get(); }
+  engine::Ref<engine::GameObject> smallType, mediumType, largeType;
+  /// `Medium` and `Small` their own; any other the large one.
+  engine::GameObject* GetPrefab(ETurretPrefab type) const;
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  static inline engine::Ref<TurretTypes> instance_;
 };
 
 }  // namespace spacetd

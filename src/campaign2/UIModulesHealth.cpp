@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "frontend/LocalizationNotice.h"
 #include "campaign2/Campaign2.h"
 #include "campaign2/ModuleController.h"
 #include "campaign2/ShipModule.h"
@@ -12,11 +11,16 @@
 
 namespace spacetd {
 
-void UIModuleHealth::Init(ShipModule& shown, bool leftHanded) {
+void UIModuleHealth::Init(ShipModule& shown, bool mirrored) {
   module = &shown;
-  transform()->SetLocalScale(engine::Vector3(1, 1, 1));
-  (void)leftHanded;
-  if (engine::Text* name = textName.Get()) name->text = LocalizationNotice::ModuleName(shown.gameObject()->name);
+  float side = mirrored ? -1.0f : 1.0f;
+  transform()->SetLocalScale(engine::Vector3(side, 1, 1));
+  for (const engine::Ref<engine::Text>& text : {textHull, textPercent})
+    if (engine::Text* own = text.Get()) own->transform()->SetLocalScale(engine::Vector3(side, 1, 1));
+  if (engine::Image* icon = imageMaskIcon.Get()) {
+    icon->sprite.clear();
+    icon->sprite = shown.icon;
+  }
   InitSlider();
 }
 
@@ -119,7 +123,7 @@ void UIModulesHealth::ShowHealth() {
     UIModuleHealth* bar = list[i].Get();
     float row = static_cast<float>(count - 1 - i);
     if (auto* rect = engine::RectTransform::Of(bar->gameObject())) rect->SetAnchoredPosition({0, -row * spacing});
-    bar->Init(*module, leftHanded_);
+    bar->Init(*module, UIModuleHealth::MirroredFor(SettingsFlat::Lefthanded));
     bar->gameObject()->SetActive(true);
   }
 }

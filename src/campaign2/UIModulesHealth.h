@@ -1,6 +1,7 @@
-// Module health bars: during a battle round one bar per ship module with its name, its health in
-// points and in percent, and a fill whose damage trail closes smoothly. Mirrored for left-handed
-// players.
+// Module health bars: during a battle round one bar per ship module with its icon, its health in
+// points and in percent, and a fill whose damage trail closes smoothly. Each bar is mirrored so
+// that its icon and the start of its fill stand on the screen edge the list is placed at, which
+// follows the left- or right-handed layout.
 #pragma once
 #include <vector>
 
@@ -19,13 +20,17 @@ class UIModuleHealth : public engine::Component {
  public:
   float addSpeed = 0.58f, fillSpeed = 0.05f;
   engine::Ref<engine::RectTransform> handle;
-  engine::Ref<engine::Image> imageFill;
-  engine::Ref<engine::Text> textHull, textPercent, textName;
+  engine::Ref<engine::Image> imageFill, imageMaskIcon;
+  engine::Ref<engine::Text> textHull, textPercent;
   float hFactor = 0, hFactor2 = 0;
   engine::Ref<ShipModule> module;
   float lastValue = -1;
 
-  void Init(ShipModule& shown, bool leftHanded);
+  /// `mirrored`: the bar is turned about its middle (its texts turned back so that they read).
+  void Init(ShipModule& shown, bool mirrored);
+  /// Whether bars are mirrored in a layout: the list stands across from the thumb controls, on the
+  /// screen's right for a left-handed player, and the template is laid out for the left edge.
+  static bool MirroredFor(bool leftHanded) { return leftHanded; }
   void InitSlider();
   void UpdateSlider(float fast, float slow);
   void UpdateText();

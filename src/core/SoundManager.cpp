@@ -98,7 +98,7 @@ engine::AudioSource* SoundManager::Play3D(const engine::Vector3& position,
   auto* source = sound->GetComponent<engine::AudioSource>();
   if (!source) return nullptr;
   sound->transform().SetPosition(position);
-  source->pitch = engine::Random::Range(kLowPitch, kHighPitch);
+  source->pitch = kLowPitch + (kHighPitch - kLowPitch) * pitchRandom_.NextFloat();
   // The clip plays as the source's own, so a caller may loop it; a pooled object keeps the
   // settings of its last use, so the loop is cleared first.
   source->clip = clip;

@@ -9,6 +9,7 @@
 
 #include "core/PlaySound.h"
 #include "core/ZPoolerObjects.h"
+#include "platform/math/Random.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
@@ -95,6 +96,9 @@ class SoundManager : public engine::Component {
   engine::Ref<PlaySound> queue_;
   engine::AudioMixer* mixer_ = nullptr;
   bool madeOnDemand_ = false;
+  /// The placed sounds' pitch draws: a generator of their own, so that how many sounds play
+  /// never moves the game's shared random sequence (a seeded run plays the same with sound).
+  static inline engine::SeededRandom pitchRandom_{1};
   static engine::Ref<SoundManager> instance_;
 };
 

@@ -96,7 +96,7 @@ void IngameMenu::GameMenu() {
   Leave();
   // The game runs again under the loading screen, which then dissolves on the game's clock.
   OnDisable();
-  DarkLoader::Fade(kMenuScene, true, 0);
+  DarkLoader::Fade(kMenuScene, true, menuTipGroup);
 }
 
 void IngameMenu::GameExit() {

@@ -18,6 +18,8 @@ class IngameMenu : public engine::Component {
   bool showRestart = false;
   bool showSave = false;
   bool showCommanders = false;
+  /// The loading screen's tip group on the way back to the menu (1 leaving the second campaign).
+  int menuTipGroup = 0;
   engine::Ref<engine::Button> buttonRestart;
   engine::Ref<engine::Button> buttonSave;
   engine::Ref<engine::Button> buttonCommanders;

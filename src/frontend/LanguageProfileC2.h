@@ -33,6 +33,29 @@ class LanguageProfileC2 {
   std::string butShipView = "Ship view";
   std::string titlePhotoMode = "Photo mode";
   std::string titleShipModules = "Modules";
+  // The HUD's own captions.
+  std::string butTurretMode = "TURRETS";
+  std::string butAiMode = "AI";
+  std::string butPowerMode = "POWER";
+  std::string butModuleMode = "MODULES";
+  std::string butPaletteMode = "COLOURS";
+  std::string butWarp = "WARP";
+  std::string butDefault = "DEFAULT";
+  std::string txtColorMain = "Main";
+  std::string txtColorSecondary = "Secondary";
+  std::string txtHue = "Hue";
+  std::string txtSaturation = "Saturation";
+  std::string txtBrightness = "Value";
+  std::string txtPowerDamage = "Damage";
+  std::string txtPowerRepair = "Repair";
+  std::string txtPowerCooling = "Cooling";
+  std::string txtPowerTotal = "Power";
+  std::string txtModuleHull = "Hull";
+  std::string txtModuleTurrets = "Turrets";
+  std::string txtCreditsCrystals = "{0} credits  {1} crystals";
+  std::string txtScore = "Score {0}";
+  std::string txtShipHull = "Hull";
+  std::string txtTurretsAlive = "turrets {0}";
 
   /// A label's text; empty for None.
   std::string GetText(ELabelC2 label) const;

@@ -204,7 +204,10 @@ engine::Text* Row(engine::GameObject* window, const std::string& name, GameText 
 ResultsWindow* BuildResults(engine::GameObject* root, WaveSpawner& spawner, Station* station) {
   // Below the level caption at the top of the screen.
   engine::GameObject* window = Window(root, "Results", {780, 610});
-  Place(window, {0.5f, 0.5f}, {0, -25});
+  // A little smaller and under the credits, the station's health and the score, so that the
+  // reward and the purse it goes into read together.
+  Place(window, {0.5f, 0.5f}, {0, -72});
+  window->transform().SetLocalScale(engine::Vector3(0.92f, 0.92f, 1));
   auto* results = window->AddComponent<ResultsWindow>();
   results->spawner = &spawner;
   results->stationHealth = station;

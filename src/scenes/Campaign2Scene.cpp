@@ -31,6 +31,8 @@
 #include "core/RotateCamera.h"
 #include "core/SfxManager.h"
 #include "core/SoundManager.h"
+#include "core/ZPoolLifeTime.h"
+#include "platform/audio/AudioSource.h"
 #include "core/TurretLibrary.h"
 #include "core/UpgradeTurret.h"
 #include "core/ZPoolerObjects.h"
@@ -45,6 +47,7 @@
 #include "frontend/LanguageProfileC2.h"
 #include "frontend/LanguageProfileGame.h"
 #include "frontend/SaveSystem2.h"
+#include "frontend/SettingsFlat.h"
 #include "host/ScriptRunner.h"
 #include "platform/audio/SoundLibrary.h"
 #include "platform/engine/GameObject.h"
@@ -151,6 +154,29 @@ engine::GameObject* MakeMarker(const std::string& name, const char* color) {
   });
 }
 
+// A dummy turret of one size class for the module previews: a pale plinth, head and barrel.
+engine::GameObject* MakeDummyTurret(const std::string& size, float scale) {
+  return engine::Prefabs::BuildTemplate([&size, scale] {
+    engine::GameObject* dummy = engine::GameObject::Create("Dummy" + size);
+    dummy->SetActive(false);
+    auto part = [scale](const char* name, const char* mesh, engine::Vector3 position, engine::Vector3 size) {
+      return nlohmann::json{{"name", name},
+                            {"mesh", mesh},
+                            {"position", {position.x * scale, position.y * scale, position.z * scale}},
+                            {"scale", {size.x * scale, size.y * scale, size.z * scale}},
+                            {"color", "#A9C6DE"},
+                            {"castShadows", false}};
+    };
+    nlohmann::json parts = nlohmann::json::array({part("Plinth", "Cylinder", {0, 0.15f, 0}, {1.1f, 0.15f, 1.1f}),
+                                                  part("Head", "Sphere", {0, 0.5f, 0}, {0.8f, 0.5f, 0.9f}),
+                                                  part("Barrel", "Cylinder", {0, 0.55f, 0.6f}, {0.16f, 0.45f, 0.16f})});
+    parts[2]["rotation"] = {90, 0, 0};
+    const std::string model = "Campaign2.Dummy" + size;
+    if (engine::ModelLibrary::Register(model, nlohmann::json{{"parts", parts}})) engine::ModelLibrary::Build(model, dummy);
+    return dummy;
+  });
+}
+
 // The starting ship: the catalogue's modules in order, the starting turrets on their spots.
 engine::GameObject* BuildShip(ScriptableModulesShop& shop, TurretLibrary& turrets) {
   engine::GameObject* root = engine::GameObject::Create("PlayerShip");
@@ -163,6 +189,8 @@ engine::GameObject* BuildShip(ScriptableModulesShop& shop, TurretLibrary& turret
   controller->moduleSpot->SetLayerRecursively(2);
   controller->maxModules = shop.ship.maxModules;
   controller->baseDistribution = shop.ship.baseDistribution;
+  controller->soundPowerOn = engine::SoundLibrary::Get("power_on");
+  controller->soundPowerOff = engine::SoundLibrary::Get("power_off");
   controller->shipMaterial = engine::Material::Create("Standard", "Ship");
   controller->shipMaterial->SetColor(engine::Color(0.62f, 0.68f, 0.76f, 1));
   controller->shipMaterial->SetColor("_MainColor", engine::Color(0.62f, 0.68f, 0.76f, 1));
@@ -299,9 +327,11 @@ void BuildPalette(engine::GameObject* root, ColorWidget& colors) {
     engine::Ref<engine::Image>* image;
     void (ColorWidget::*select)();
   };
+  const LanguageProfileC2& c2 = LanguageManager::C2Texts();
   for (const Swatch& swatch : {Swatch{"Main", -95, &colors.imageMain, &ColorWidget::SelectMain},
                                Swatch{"Secondary", 95, &colors.imageSecondary, &ColorWidget::SelectSecondary}}) {
-    engine::Button* button = ButtonAt(panel, swatch.name, swatch.name, {170, 56}, engine::Color::white);
+    const std::string& caption = std::string(swatch.name) == "Main" ? c2.txtColorMain : c2.txtColorSecondary;
+    engine::Button* button = ButtonAt(panel, swatch.name, caption, {170, 56}, engine::Color::white);
     engine::RectTransform::Of(button->gameObject())->SetAnchoredPosition({swatch.x, 105});
     if (auto* label = button->gameObject()->GetComponentInChildren<engine::Text>(true)) label->color = engine::Color(0.05f, 0.05f, 0.1f, 1);
     *swatch.image = button->gameObject()->GetComponent<engine::Image>();
@@ -319,7 +349,10 @@ void BuildPalette(engine::GameObject* root, ColorWidget& colors) {
   };
   for (const Track& track : {Track{"Hue", 40, &colors.sliderH}, Track{"Saturation", -10, &colors.sliderS},
                              Track{"Value", -60, &colors.sliderV}}) {
-    engine::Text* caption = Label(sliders, std::string(track.name) + "Caption", track.name, {120, 36}, 20);
+    const std::string& text = std::string(track.name) == "Hue"          ? c2.txtHue
+                              : std::string(track.name) == "Saturation" ? c2.txtSaturation
+                                                                        : c2.txtBrightness;
+    engine::Text* caption = Label(sliders, std::string(track.name) + "Caption", text, {130, 36}, 17);
     engine::RectTransform::Of(caption->gameObject())->SetAnchoredPosition({-130, track.y});
     engine::Slider* slider = engine::UIFactory::CreateSlider(sliders, track.name, {230, 24});
     engine::RectTransform::Of(slider->gameObject())->SetAnchoredPosition({60, track.y});
@@ -333,9 +366,10 @@ void BuildPalette(engine::GameObject* root, ColorWidget& colors) {
     float x;
     void (ColorWidget::*act)();
   };
-  for (const Action& action : {Action{"Defaults", "DEFAULTS", -135, &ColorWidget::Defaults},
-                               Action{"Apply", "APPLY", 0, &ColorWidget::Apply},
-                               Action{"Close", "CLOSE", 135, &ColorWidget::Close}}) {
+  const LanguageProfileGame& game = LanguageManager::GameTexts();
+  for (const Action& action : {Action{"Defaults", c2.butDefault.c_str(), -135, &ColorWidget::Defaults},
+                               Action{"Apply", game.butApply.c_str(), 0, &ColorWidget::Apply},
+                               Action{"Close", game.butClose.c_str(), 135, &ColorWidget::Close}}) {
     engine::Button* button = ButtonAt(panel, action.name, action.caption, {125, 56}, engine::Color(0.25f, 0.3f, 0.4f, 0.9f));
     engine::RectTransform::Of(button->gameObject())->SetAnchoredPosition({action.x, -150});
     if (auto* label = button->gameObject()->GetComponentInChildren<engine::Text>(true)) label->fontSize = 20;
@@ -345,6 +379,114 @@ void BuildPalette(engine::GameObject* root, ColorWidget& colors) {
       if (ColorWidget* own = owner.Get()) (own->*act)();
     });
   }
+}
+
+// The power panel: for each channel three bars on one vertical scale (the most it can take, what
+// it has, its fixed energy) with the slider over them that spans what the player may choose, its
+// share above and its output below; the ship's total power at the top.
+void BuildPowerPanel(engine::GameObject* root, PowerWidget& power) {
+  const LanguageProfileC2& c2 = LanguageManager::C2Texts();
+  engine::GameObject* panel = Window(root, "PowerPanel", {500, 390});
+  Place(panel, {1, 0.5f}, {-270, -20});
+  power.panel = panel;
+  engine::Text* title = Label(panel, "Title", c2.titleAiPowerSystem, {480, 36}, 24);
+  engine::RectTransform::Of(title->gameObject())->SetAnchoredPosition({0, 170});
+  engine::Text* total = Label(panel, "Total", "", {480, 28}, 20);
+  engine::RectTransform::Of(total->gameObject())->SetAnchoredPosition({0, 140});
+  total->color = engine::Color(1, 0.85f, 0.3f, 1);
+  power.textPowerValue = total;
+  const float kColumnHeight = 170;
+  struct Channel {
+    const char* name;
+    const std::string& caption;
+    float x;
+    engine::Color color;
+    engine::Ref<engine::Image>*max, *current, *fixed;
+    engine::Ref<engine::Slider>* slider;
+    engine::Ref<engine::Text>*used, *value;
+    void (PowerWidget::*move)(float);
+  };
+  const Channel channels[] = {
+      {"Damage", c2.txtPowerDamage, -150, engine::Color(1, 0.4f, 0.3f, 1), &power.damageMax, &power.damageCurrent,
+       &power.damageFixed, &power.damageSlider, &power.textDamageUsed, &power.textDamageValue, &PowerWidget::OnDamage},
+      {"Repair", c2.txtPowerRepair, 0, engine::Color(0.35f, 0.9f, 0.45f, 1), &power.repairMax, &power.repairCurrent,
+       &power.repairFixed, &power.repairSlider, &power.textRepairUsed, &power.textRepairValue, &PowerWidget::OnRepair},
+      {"Cooling", c2.txtPowerCooling, 150, engine::Color(0.35f, 0.7f, 1, 1), &power.coolingMax, &power.coolingCurrent,
+       &power.coolingFixed, &power.coolingSlider, &power.textCoolingUsed, &power.textCoolingValue, &PowerWidget::OnCooling}};
+  engine::Ref<PowerWidget> owner = &power;
+  for (const Channel& channel : channels) {
+    engine::GameObject* group = engine::RectTransform::Create(channel.name, panel)->gameObject();
+    Place(group, {0.5f, 0.5f}, {channel.x, 0});
+    engine::Text* caption = Label(group, "Caption", channel.caption, {148, 26}, 16);
+    engine::RectTransform::Of(caption->gameObject())->SetAnchoredPosition({0, 110});
+    *channel.used = Label(group, "Used", "", {140, 24}, 18);
+    engine::RectTransform::Of(channel.used->Get()->gameObject())->SetAnchoredPosition({0, 86});
+    // The column: the bars fill from the bottom, the slider lies over them.
+    engine::Image* column = engine::UIFactory::CreateImage(group, "Column", {56, kColumnHeight});
+    column->color = engine::Color(0, 0, 0, 0.55f);
+    column->raycastTarget = false;
+    engine::RectTransform::Of(column->gameObject())->SetAnchoredPosition({0, -14});
+    auto bar = [&](const char* name, engine::Color color, float inset) {
+      engine::Image* image = engine::UIFactory::CreateImage(column->gameObject(), name, {10, 10});
+      auto* rect = engine::RectTransform::Of(image->gameObject());
+      rect->SetAnchors({0, 0}, {1, 1});
+      rect->SetOffsetMin({inset, 0});
+      rect->SetOffsetMax({-inset, 0});
+      image->type = engine::EImageType::Filled;
+      image->fillMethod = engine::EFillMethod::Vertical;
+      image->fillOrigin = 0;
+      image->SetFillAmount(0);
+      image->color = color;
+      image->raycastTarget = false;
+      return image;
+    };
+    *channel.max = bar("Max", channel.color.WithAlpha(0.28f), 4);
+    *channel.current = bar("Current", channel.color, 8);
+    *channel.fixed = bar("Fixed", engine::Color(0.62f, 0.66f, 0.72f, 1), 8);
+    engine::GameObject* track = engine::RectTransform::Create("Slider", column->gameObject())->gameObject();
+    auto* trackRect = engine::RectTransform::Of(track);
+    trackRect->SetAnchors({0, 0}, {1, 1});
+    trackRect->SetOffsetMin({0, 0});
+    trackRect->SetOffsetMax({0, 0});
+    engine::Image* hit = track->AddComponent<engine::Image>();
+    hit->color = engine::Color(1, 1, 1, 0);
+    engine::GameObject* area = engine::RectTransform::Create("Handle Slide Area", track)->gameObject();
+    auto* areaRect = engine::RectTransform::Of(area);
+    areaRect->SetAnchors({0, 0}, {1, 1});
+    areaRect->SetOffsetMin({0, 0});
+    areaRect->SetOffsetMax({0, 0});
+    engine::RectTransform* handle = engine::RectTransform::Create("Handle", area);
+    handle->SetSizeDelta({28, 14});
+    engine::Image* knob = handle->gameObject()->AddComponent<engine::Image>();
+    knob->color = engine::Color(0.95f, 0.95f, 1, 1);
+    auto* slider = track->AddComponent<engine::Slider>();
+    slider->direction = engine::Slider::EDirection::BottomToTop;
+    slider->handleRect = handle;
+    slider->targetGraphic = knob;
+    *channel.slider = slider;
+    auto move = channel.move;
+    slider->onValueChanged.Subscribe([owner, move](float value) {
+      if (PowerWidget* own = owner.Get()) (own->*move)(value);
+    });
+    *channel.value = Label(group, "Value", "", {140, 26}, 20);
+    engine::RectTransform::Of(channel.value->Get()->gameObject())->SetAnchoredPosition({0, -118});
+    channel.value->Get()->color = channel.color;
+  }
+  engine::Ref<PowerWidget> widget = &power;
+  engine::Button* reset = ButtonAt(panel, "Default", c2.butDefault, {180, 44}, engine::Color(0.25f, 0.3f, 0.4f, 0.9f));
+  engine::RectTransform::Of(reset->gameObject())->SetAnchoredPosition({-100, -162});
+  reset->onClick.Subscribe([widget] {
+    if (SoundManager* sounds = SoundManager::GetInstance()) sounds->PlayButtonClick();
+    if (PowerWidget* own = widget.Get()) own->ButDefault();
+  });
+  engine::Button* close = ButtonAt(panel, "Close", LanguageManager::GameTexts().butClose, {180, 44},
+                                   engine::Color(0.25f, 0.3f, 0.4f, 0.9f));
+  engine::RectTransform::Of(close->gameObject())->SetAnchoredPosition({100, -162});
+  close->onClick.Subscribe([widget] {
+    if (PowerWidget* own = widget.Get()) own->Close();
+  });
+  for (engine::Button* button : {reset, close})
+    if (auto* label = button->gameObject()->GetComponentInChildren<engine::Text>(true)) label->fontSize = 20;
 }
 
 Hud BuildHud(Campaign2& campaign, PowerWidget& power, RepairWidget& repair) {
@@ -361,11 +503,12 @@ Hud BuildHud(Campaign2& campaign, PowerWidget& power, RepairWidget& repair) {
     engine::Ref<engine::GameObject>* slot;
     EWidgetType type;
   };
-  const Tab list[] = {{"Turrets", "TURRETS", &campaign.buttonTurretMode, EWidgetType::Turret},
-                      {"AI", "AI", &campaign.buttonAiMode, EWidgetType::AI},
-                      {"Power", "POWER", &campaign.buttonPowerMode, EWidgetType::Power},
-                      {"Modules", "MODULES", &campaign.buttonModuleMode, EWidgetType::Module},
-                      {"Palette", "COLOURS", &campaign.buttonPaletteMode, EWidgetType::Palette}};
+  const LanguageProfileC2& c2 = LanguageManager::C2Texts();
+  const Tab list[] = {{"Turrets", c2.butTurretMode.c_str(), &campaign.buttonTurretMode, EWidgetType::Turret},
+                      {"AI", c2.butAiMode.c_str(), &campaign.buttonAiMode, EWidgetType::AI},
+                      {"Power", c2.butPowerMode.c_str(), &campaign.buttonPowerMode, EWidgetType::Power},
+                      {"Modules", c2.butModuleMode.c_str(), &campaign.buttonModuleMode, EWidgetType::Module},
+                      {"Palette", c2.butPaletteMode.c_str(), &campaign.buttonPaletteMode, EWidgetType::Palette}};
   float y = 160;
   for (const Tab& tab : list) {
     engine::Button* button = ButtonAt(tabs, tab.name, tab.caption, {180, 58}, engine::Color(0.2f, 0.28f, 0.4f, 0.9f));
@@ -387,7 +530,7 @@ Hud BuildHud(Campaign2& campaign, PowerWidget& power, RepairWidget& repair) {
     });
   }
 
-  engine::Button* warp = ButtonAt(root, "Warp", "WARP", {260, 90}, engine::Color(0.2f, 0.55f, 0.85f, 0.95f));
+  engine::Button* warp = ButtonAt(root, "Warp", c2.butWarp, {260, 90}, engine::Color(0.2f, 0.55f, 0.85f, 0.95f));
   Place(warp->gameObject(), {0.5f, 0}, {0, 90});
   warp->onClick.Subscribe([hub] {
     if (Campaign2* owner = hub.Get()) owner->butWarp();
@@ -415,61 +558,13 @@ Hud BuildHud(Campaign2& campaign, PowerWidget& power, RepairWidget& repair) {
   campaign.scoreCounter = score->gameObject();
   Label(score->gameObject(), "Text", "", {320, 40}, 22);
 
-  engine::Image* hull = engine::UIFactory::CreateImage(root, "ShipHealth", {420, 44});
+  engine::Image* hull = engine::UIFactory::CreateImage(root, "ShipHealth", {500, 44});
   Place(hull->gameObject(), {0.5f, 1}, {0, -100});
   hull->color = engine::Color(0, 0, 0, 0.45f);
   hull->raycastTarget = false;
-  Label(hull->gameObject(), "Text", "", {410, 40}, 22);
+  Label(hull->gameObject(), "Text", "", {490, 40}, 22);
 
-  engine::GameObject* panel = Window(root, "PowerPanel", {420, 360});
-  Place(panel, {1, 0.5f}, {-240, 0});
-  power.panel = panel;
-  engine::Text* title = Label(panel, "Title", LanguageManager::C2Texts().titleAiPowerSystem, {400, 40}, 26);
-  engine::RectTransform::Of(title->gameObject())->SetAnchoredPosition({0, 145});
-  power.textPowerValue = Label(panel, "Power", "", {400, 40}, 24)->gameObject();
-  power.textDamageValue = Label(panel, "Damage", "", {400, 40}, 22)->gameObject();
-  power.textRepairValue = Label(panel, "Repair", "", {400, 40}, 22)->gameObject();
-  power.textCoolingValue = Label(panel, "Cooling", "", {400, 40}, 22)->gameObject();
-  float row = 95;
-  for (auto* text : {&power.textPowerValue, &power.textDamageValue, &power.textRepairValue, &power.textCoolingValue}) {
-    engine::RectTransform::Of(text->Get())->SetAnchoredPosition({0, row});
-    row -= 50;
-  }
-  // Each channel's share moves in steps of 10 energy, within what its slider allows.
-  struct Channel {
-    const char* name;
-    float row;
-    void (PowerWidget::*move)(float);
-    float (PowerWidget::*value)() const;
-  };
-  const Channel channels[] = {{"Damage", 45, &PowerWidget::OnDamage, &PowerWidget::DamageChannel},
-                              {"Repair", -5, &PowerWidget::OnRepair, &PowerWidget::RepairChannel},
-                              {"Cooling", -55, &PowerWidget::OnCooling, &PowerWidget::CoolingChannel}};
-  engine::Ref<PowerWidget> owner = &power;
-  for (const Channel& channel : channels) {
-    for (int sign : {-1, 1}) {
-      std::string name = std::string(channel.name) + (sign < 0 ? "Less" : "More");
-      engine::Button* step = ButtonAt(panel, name, sign < 0 ? "-" : "+", {48, 40}, engine::Color(0.25f, 0.3f, 0.4f, 0.9f));
-      engine::RectTransform::Of(step->gameObject())->SetAnchoredPosition({sign * 170.0f, channel.row});
-      auto move = channel.move;
-      auto value = channel.value;
-      step->onClick.Subscribe([owner, move, value, sign] {
-        if (PowerWidget* own = owner.Get()) (own->*move)((own->*value)() + 10.0f * static_cast<float>(sign));
-      });
-    }
-  }
-  engine::Ref<PowerWidget> widget = &power;
-  engine::Button* reset = ButtonAt(panel, "Default", "DEFAULT", {180, 56}, engine::Color(0.25f, 0.3f, 0.4f, 0.9f));
-  engine::RectTransform::Of(reset->gameObject())->SetAnchoredPosition({-100, -135});
-  reset->onClick.Subscribe([widget] {
-    if (PowerWidget* own = widget.Get()) own->ButDefault();
-  });
-  engine::Button* close = ButtonAt(panel, "Close", "CLOSE", {180, 56}, engine::Color(0.25f, 0.3f, 0.4f, 0.9f));
-  engine::RectTransform::Of(close->gameObject())->SetAnchoredPosition({100, -135});
-  close->onClick.Subscribe([widget] {
-    if (PowerWidget* own = widget.Get()) own->Close();
-  });
-
+  BuildPowerPanel(root, power);
 
   campaign.listScaled = {tabs, warp->gameObject()};
   BuildPalette(root, *campaign.colorWidget);
@@ -490,6 +585,13 @@ Hud BuildHud(Campaign2& campaign, PowerWidget& power, RepairWidget& repair) {
   return {root, white->gameObject()};
 }
 
+// The text with its first `{0}`-style mark replaced.
+std::string Fill(std::string text, const std::string& mark, const std::string& value) {
+  size_t at = text.find(mark);
+  if (at != std::string::npos) text.replace(at, mark.size(), value);
+  return text;
+}
+
 // The counters the HUD shows, refreshed each frame from the economy and the ship.
 class Campaign2Counters : public engine::Component {
   ENGINE_COMPONENT(Campaign2Counters)
@@ -503,14 +605,15 @@ class Campaign2Counters : public engine::Component {
       if (engine::Transform* found = root->transform().Find(path))
         if (auto* label = found->gameObject()->GetComponent<engine::Text>()) label->text = text;
     };
-    set("Resources/Text", std::to_string(PlayerController::Credits) + " credits  " +
-                              std::to_string(PlayerController::Crystals) + " crystals");
-    set("Score/Text", "Score " + std::to_string(PlayerController::Scores));
+    const LanguageProfileC2& c2 = LanguageManager::C2Texts();
+    set("Resources/Text", Fill(Fill(c2.txtCreditsCrystals, "{0}", std::to_string(PlayerController::Credits)), "{1}",
+                               std::to_string(PlayerController::Crystals)));
+    set("Score/Text", Fill(c2.txtScore, "{0}", std::to_string(PlayerController::Scores)));
     if (ModuleController* ship = ModuleController::Instance()) {
       std::ostringstream line;
-      line << "Hull ";
+      line << c2.txtShipHull << " ";
       for (ShipModule* module : ship->Modules()) line << (module->IsDamaged ? "X " : std::to_string(module->PercentIntHealth()) + "% ");
-      line << " turrets " << ship->GetAliveTurrets();
+      line << " " << Fill(c2.txtTurretsAlive, "{0}", std::to_string(ship->GetAliveTurrets()));
       set("ShipHealth/Text", line.str());
     }
   }
@@ -718,6 +821,8 @@ void PrintCampaign2(std::ostream& out) {
 
 void BuildCampaign2Scene() {
   (void)kCommandsRegistered;
+  // The HUD is built in the player's language, also when the scene is the first one started.
+  SettingsFlat::InitLoad();
   EnemyAssets::Register();
   engine::ModelLibrary::SetRoot(engine::Resources::Root());
   engine::SoundLibrary::SetRoot(engine::Resources::Root());
@@ -734,11 +839,31 @@ void BuildCampaign2Scene() {
 
   engine::GameObject* services = engine::GameObject::Create("Services");
   services->AddComponent<SfxManager>();
+  // The scene's sounds: the interface's clicks and a pool of sounds placed in the world (a
+  // module's power going off and on).
+  auto* sounds = services->AddComponent<SoundManager>();
+  sounds->clipButtonClick = engine::SoundLibrary::Get("click");
+  sounds->clipNegative = engine::SoundLibrary::Get("negative");
+  sounds->clipMoney = engine::SoundLibrary::Get("money");
+  sounds->sound3DPrefab = engine::Prefabs::BuildTemplate([] {
+    engine::GameObject* sound = engine::GameObject::Create("Sound3D");
+    sound->SetActive(false);
+    auto* source = sound->AddComponent<engine::AudioSource>();
+    source->playOnAwake = false;
+    source->spatialBlend = 0.6f;
+    source->minDistance = 20;
+    sound->AddComponent<ZPoolLifeTime>();
+    return sound;
+  });
   auto* catalogue = services->AddComponent<TurretLibrary>();
   catalogue->Init();
   services->AddComponent<FlockManager>();
   services->AddComponent<EffectsManager>();
   services->AddComponent<CursorManager>();
+  auto* dummies = services->AddComponent<TurretTypes>();
+  dummies->smallType = MakeDummyTurret("Small", 1);
+  dummies->mediumType = MakeDummyTurret("Medium", 1.35f);
+  dummies->largeType = MakeDummyTurret("Large", 1.8f);
   BuildExplosions(services);
   auto* music = engine::GameObject::Create("Music")->AddComponent<MusicPlayer>();
   for (const char* song : kSongs)

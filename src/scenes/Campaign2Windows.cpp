@@ -27,6 +27,7 @@
 #include "core/SmartCamera.h"
 #include "core/RotateCamera.h"
 #include "core/UpgradeTurret.h"
+#include "frontend/IngameMenu.h"
 #include "frontend/LanguageManager.h"
 #include "frontend/LanguageProfileC2.h"
 #include "frontend/LanguageProfileGame.h"
@@ -34,9 +35,11 @@
 #include "leaderboards/DreamloScores.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Time.h"
+#include "core/BattleHub.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputInjector.h"
 #include "platform/render/Camera.h"
+#include "rounds/TurretPreview.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
@@ -98,6 +101,7 @@ class ShipPointer : public engine::Component {
     Campaign2* campaign = Campaign2::Instance();
     if (!ship || !campaign) return;
     AimTarget(*campaign);
+    MouseLook(*campaign);
     if (engine::Input::touchCount() == 0) return;
     engine::Touch touch = engine::Input::GetTouch(0);
     engine::Vector2 at = touch.position;
@@ -136,6 +140,36 @@ class ShipPointer : public engine::Component {
   }
 
  private:
+  // A desktop mouse turns the turret view by moving, no button held (a held button is a finger
+  // and drags as one); standing near the window's edge it keeps turning that way, so the view
+  // turns on past where the mouse meets the edge. Over a button or a window it turns nothing.
+  void MouseLook(const Campaign2& campaign) {
+    if (campaign.CameraMode != ECameraMode::Turret || campaign.CameraSwitching() || Campaign2::WindowOpened ||
+        !engine::Input::mouseIsPointer())
+      return;
+    engine::Vector2 at = engine::Input::mousePosition();
+    if (PlayerController::IsPointerOverUIObject(at)) return;
+    engine::Vector2 delta = engine::Input::mouseDelta();
+    const float width = static_cast<float>(engine::Screen::width), height = static_cast<float>(engine::Screen::height);
+    const float band = kEdgeBand * height;
+    if (band > 0 && width > 0 && height > 0) {
+      auto push = [band](float p, float size) {
+        if (p < band) return -(band - std::fmax(p, 0.0f)) / band;
+        if (p > size - band) return (std::fmin(p, size) - (size - band)) / band;
+        return 0.0f;
+      };
+      const float step = kEdgeSpeed * engine::Time::unscaledDeltaTime();
+      delta.x += push(at.x, width) * step;
+      delta.y += push(at.y, height) * step;
+    }
+    // A mouse moved down looks down (a finger's drag pulls the view the other way).
+    if (delta.x != 0 || delta.y != 0) Turn({delta.x, -delta.y});
+  }
+  /// The edge band (a share of the window's height) and how fast it turns at the very edge, in
+  /// mouse points a second.
+  static constexpr float kEdgeBand = 0.08f;
+  static constexpr float kEdgeSpeed = 500;
+
   void Turn(const engine::Vector2& delta) {
     engine::Transform* own = rotation.Get();
     if (!own) return;
@@ -185,16 +219,38 @@ class ShipPointer : public engine::Component {
 
 // The fire button of the turret view: held, the hand-aimed turret fires; it never fires in the
 // ship view, during the half-second switch or in warp, and letting go or hiding it stops fire.
+// On a desktop the left mouse button held on the play area (a press that starts on a button or a
+// window is that widget's click) and Space fire as the button does; the button is shown exactly
+// when the turret view is, so the desktop controls follow it.
 class C2FireButton : public engine::Component, public engine::IPointerDownHandler, public engine::IPointerUpHandler {
   ENGINE_COMPONENT(C2FireButton)
  public:
-  void OnPointerDown(engine::PointerEventData&) override { Fire(true); }
-  void OnPointerUp(engine::PointerEventData&) override { Fire(false); }
-  void OnDisable() override { Fire(false); }
+  void OnPointerDown(engine::PointerEventData&) override {
+    pressed_ = true;
+    Fire(true);
+  }
+  void OnPointerUp(engine::PointerEventData&) override {
+    pressed_ = false;
+    if (!Desktop()) Fire(false);
+  }
+  void OnDisable() override {
+    pressed_ = mouseHeld_ = desktop_ = false;
+    Fire(false);
+  }
   void Update() override {
+    if (engine::Input::mouseIsPointer() && engine::Input::GetMouseButtonDown(0) &&
+        !BattleHub::IsPointerOverUIObject(engine::Input::mousePosition()))
+      mouseHeld_ = true;
+    if (!engine::Input::GetMouseButton(0)) mouseHeld_ = false;
+    bool desktop = Desktop();
+    if (desktop != desktop_) {
+      desktop_ = desktop;
+      if (!pressed_) Fire(desktop);
+    }
     // The view went back to the ship (or the round ended) while the button was held.
     if (PlayerController::IsShooting && !Allowed()) Fire(false);
   }
+  bool Desktop() const { return mouseHeld_ || engine::Input::GetKey(engine::EKeyCode::Space); }
 
   static bool Allowed() {
     Campaign2* campaign = Campaign2::Instance();
@@ -208,6 +264,11 @@ class C2FireButton : public engine::Component, public engine::IPointerDownHandle
     ZWeapon* weapon = turret ? turret->Weapon() : nullptr;
     if (weapon && weapon->IsShooting() != fire) weapon->Shoot(fire);
   }
+
+ private:
+  bool pressed_ = false;    // the button itself is held
+  bool mouseHeld_ = false;  // the left button went down on the play area and is still down
+  bool desktop_ = false;    // the desktop controls were firing at the last update
 };
 
 // [SECTION] Building blocks
@@ -464,13 +525,16 @@ void BuildModuleEditor(Campaign2& campaign, engine::GameObject* root, Scriptable
   Label(info, "Title", c2.titleModuleInfo, {360, 36}, {0, 165}, 26, kHighlight);
   struct Row {
     const char* name;
-    const char* caption;
+    const std::string& caption;
     engine::Ref<engine::Text>* value;
     float y;
   };
-  const Row rows[] = {{"Hull", "Hull", &editor->hullText, 120},      {"Turrets", "Turrets", &editor->turretsText, 86},
-                      {"Damage", "Damage", &editor->damageText, 52}, {"Repair", "Repair", &editor->repairText, 18},
-                      {"Cooling", "Cooling", &editor->coolingText, -16}, {"Power", "Power", &editor->powerText, -50}};
+  const Row rows[] = {{"Hull", c2.txtModuleHull, &editor->hullText, 120},
+                      {"Turrets", c2.txtModuleTurrets, &editor->turretsText, 86},
+                      {"Damage", c2.txtPowerDamage, &editor->damageText, 52},
+                      {"Repair", c2.txtPowerRepair, &editor->repairText, 18},
+                      {"Cooling", c2.txtPowerCooling, &editor->coolingText, -16},
+                      {"Power", c2.txtPowerTotal, &editor->powerText, -50}};
   for (const Row& row : rows) {
     Label(info, std::string(row.name) + "Caption", row.caption, {170, 30}, {-90, row.y}, 20, kText, engine::ETextAnchor::MiddleLeft);
     *row.value = Label(info, row.name, "", {120, 30}, {60, row.y}, 20, kText, engine::ETextAnchor::MiddleRight);
@@ -585,12 +649,16 @@ void BuildModuleHealth(Campaign2& campaign, engine::GameObject* hub, engine::Gam
   engine::GameObject* bar = Panel(grid, "Bar", {250, 46});
   bar->GetComponent<engine::Image>()->raycastTarget = false;
   auto* item = bar->AddComponent<UIModuleHealth>();
-  item->textName = Label(bar, "Name", "", {90, 22}, {-72, 10}, 16, kText, engine::ETextAnchor::MiddleLeft);
-  item->textHull = Label(bar, "Hull", "", {80, 22}, {30, 10}, 16, kText, engine::ETextAnchor::MiddleRight);
-  item->textPercent = Label(bar, "Percent", "", {60, 22}, {95, 10}, 16, kHighlight, engine::ETextAnchor::MiddleRight);
-  engine::Image* track = Box(bar, "Track", {230, 10}, {0, -11}, engine::Color(0, 0, 0, 0.7f));
+  // The module's icon at the list's edge, its health in points and percent, the bar beside them.
+  engine::Image* icon = Box(bar, "Icon", {34, 34}, {-103, 0}, kText);
+  icon->raycastTarget = false;
+  icon->preserveAspect = true;
+  item->imageMaskIcon = icon;
+  item->textHull = Label(bar, "Hull", "", {90, 22}, {10, 10}, 16, kText, engine::ETextAnchor::MiddleRight);
+  item->textPercent = Label(bar, "Percent", "", {60, 22}, {90, 10}, 16, kHighlight, engine::ETextAnchor::MiddleRight);
+  engine::Image* track = Box(bar, "Track", {190, 10}, {20, -11}, engine::Color(0, 0, 0, 0.7f));
   track->raycastTarget = false;
-  engine::Image* fill = Box(track->gameObject(), "Fill", {230, 10}, {0, 0}, engine::Color(0.3f, 0.85f, 0.4f, 1));
+  engine::Image* fill = Box(track->gameObject(), "Fill", {190, 10}, {0, 0}, engine::Color(0.3f, 0.85f, 0.4f, 1));
   fill->type = engine::EImageType::Filled;
   fill->fillMethod = engine::EFillMethod::Horizontal;
   fill->raycastTarget = false;
@@ -725,14 +793,62 @@ InventoryWindow2* BuildInventoryWindow2(engine::GameObject* root) {
   list->AddComponent<RowLayout>();
   engine::GameObject* side = engine::RectTransform::Create("Details", window)->gameObject();
   At(side, {0.5f, 0.5f}, {190, 0});
-  inventory->textTurretName = Label(side, "Name", "", {340, 40}, {0, 130}, 26, kHighlight);
-  inventory->textBarrelsAmount = Label(side, "Barrels", "", {340, 30}, {0, 90}, 20);
-  Label(side, "RefundCaption", game.butSell + ":", {120, 30}, {-110, 40}, 20, kText, engine::ETextAnchor::MiddleLeft);
-  inventory->textCredits = Label(side, "Credits", "", {110, 30}, {20, 40}, 20, kHighlight);
-  inventory->textCrystals = Label(side, "Crystals", "", {90, 30}, {130, 40}, 20, engine::Color(0.55f, 0.85f, 1, 1));
-  inventory->butMount = MakeButton(side, "Mount", game.butMount, {150, 48}, {-80, -40}, kGreen, Call(inventory, &InventoryWindow2::ButtonMount), 19)->gameObject();
-  inventory->butUnmount = MakeButton(side, "Unmount", c2.txtUnmount, {150, 48}, {80, -40}, kBlue, Call(inventory, &InventoryWindow2::ButtonUnmount), 19)->gameObject();
-  inventory->butSell = MakeButton(side, "Sell", game.butSell, {150, 48}, {0, -100}, kRed, Call(inventory, &InventoryWindow2::ButtonConfirmSell), 19)->gameObject();
+  inventory->textTurretName = Label(side, "Name", "", {340, 36}, {0, 152}, 24, kHighlight);
+  inventory->textBarrelsAmount = Label(side, "Barrels", "", {340, 26}, {0, 122}, 18);
+  Label(side, "RefundCaption", game.butSell + ":", {120, 30}, {-110, -58}, 20, kText, engine::ETextAnchor::MiddleLeft);
+  inventory->textCredits = Label(side, "Credits", "", {110, 30}, {20, -58}, 20, kHighlight);
+  inventory->textCrystals = Label(side, "Crystals", "", {90, 30}, {130, -58}, 20, engine::Color(0.55f, 0.85f, 1, 1));
+  inventory->butMount = MakeButton(side, "Mount", game.butMount, {150, 46}, {-80, -112}, kGreen, Call(inventory, &InventoryWindow2::ButtonMount), 19)->gameObject();
+  inventory->butUnmount = MakeButton(side, "Unmount", c2.txtUnmount, {150, 46}, {80, -112}, kBlue, Call(inventory, &InventoryWindow2::ButtonUnmount), 19)->gameObject();
+  inventory->butSell = MakeButton(side, "Sell", game.butSell, {150, 46}, {0, -170}, kRed, Call(inventory, &InventoryWindow2::ButtonConfirmSell), 19)->gameObject();
+  // The preview: a hole in the window's backdrop, where a camera far from the battle films the
+  // turning copy standing on its own spot.
+  const engine::Vector2 windowSize{760, 470}, holeSize{300, 140}, holeAt{190, 35};
+  window->GetComponent<engine::Image>()->color = engine::Color(0, 0, 0, 0);
+  {
+    const float left = -windowSize.x / 2, right = windowSize.x / 2, bottom = -windowSize.y / 2, top = windowSize.y / 2;
+    const float holeLeft = holeAt.x - holeSize.x / 2, holeRight = holeAt.x + holeSize.x / 2;
+    const float holeBottom = holeAt.y - holeSize.y / 2, holeTop = holeAt.y + holeSize.y / 2;
+    struct Part {
+      const char* name;
+      float x0, y0, x1, y1;
+    };
+    int index = 0;
+    for (const Part& part : {Part{"BackTop", left, holeTop, right, top}, Part{"BackBottom", left, bottom, right, holeBottom},
+                             Part{"BackLeft", left, holeBottom, holeLeft, holeTop},
+                             Part{"BackRight", holeRight, holeBottom, right, holeTop}}) {
+      engine::Image* back = Box(window, part.name, {part.x1 - part.x0, part.y1 - part.y0},
+                                {(part.x0 + part.x1) / 2, (part.y0 + part.y1) / 2}, kPanel);
+      back->raycastTarget = false;
+      back->transform()->SetSiblingIndex(index++);
+    }
+  }
+  engine::Image* cover = Box(window, "BackCover", holeSize, holeAt, kPanel);
+  cover->raycastTarget = false;
+  cover->transform()->SetSiblingIndex(4);
+  engine::GameObject* frame = Frame(window, "PreviewFrame", 1, kGrey);
+  engine::RectTransform::Of(frame)->SetSizeDelta(holeSize);
+  engine::RectTransform::Of(frame)->SetAnchoredPosition(holeAt);
+  engine::GameObject* area = engine::GameObject::Create("Inventory2Preview");
+  area->transform().SetPosition({900, -1600, 900});
+  engine::GameObject* spot = engine::GameObject::Create("Spot", area);
+  engine::GameObject* eye = engine::GameObject::Create("Camera", area);
+  const engine::Vector3 eyeAt(2.2f, 1.6f, 3.2f), lookAt(0, 0.45f, 0);
+  eye->transform().SetLocalPosition(eyeAt);
+  eye->transform().SetLocalRotation(engine::Quat::LookRotation(lookAt - eyeAt));
+  auto* lens = eye->AddComponent<engine::Camera>();
+  lens->clearFlags = engine::ECameraClearFlags::SolidColor;
+  lens->backgroundColor = engine::Color(0.03f, 0.05f, 0.1f, 1);
+  lens->cullingMask = 1 << kPreviewLayer;
+  lens->fieldOfView = 32;
+  lens->depth = 10;
+  auto* viewport = area->AddComponent<PreviewViewport>();
+  viewport->lens = lens;
+  viewport->frame = engine::RectTransform::Of(frame);
+  viewport->cover = cover->gameObject();
+  area->SetActive(false);
+  inventory->preview = area;
+  inventory->previewSpot = &spot->transform();
   window->SetActive(false);
   return inventory;
 }
@@ -799,7 +915,10 @@ void BuildCampaign2Windows(Campaign2& campaign, engine::GameObject* hudRoot, Scr
     campaign.predictArea = markers;
     markers->SetLocalScale(engine::Vector3(0, 0, 0));
   }
-  AddSaveWindow(*BuildPauseMenu(true));
+  IngameMenu* pause = BuildPauseMenu(true);
+  // Leaving the second campaign shows its own tips.
+  pause->menuTipGroup = 1;
+  AddSaveWindow(*pause);
   // In the corner over the editing column, shown by Show FPS.
   BuildFrameCounter(hudRoot, {0, 1}, {90, -30});
 }
@@ -1006,6 +1125,18 @@ void RegisterEditingCommands() {
   ScriptRunner::Register("spottap", {2, 2, "spottap <module> <spot>", SpotTap});
   ScriptRunner::Register("c2track", {1, 2, "c2track <seconds> [fire]", TrackEnemy});
   ScriptRunner::Register("aimed", {0, 0, "aimed", PrintAimed});
+  // Where the view looks: the camera's heading and pitch in the world, in degrees.
+  ScriptRunner::Register("view", {0, 0, "view", [](const ScriptLine&, ScriptContext& c, std::string& error) {
+                                   engine::Camera* lens = engine::Camera::main();
+                                   if (!lens) return error = "the scene has no camera", false;
+                                   engine::Vector3 forward = lens->transform()->forward();
+                                   float heading = std::atan2(forward.x, forward.z) * 57.29578f;
+                                   float pitch = std::asin(std::fmax(-1.0f, std::fmin(1.0f, forward.y))) * 57.29578f;
+                                   c.Out() << std::fixed << std::setprecision(1) << "view: heading " << heading << ", pitch "
+                                           << pitch << "\n";
+                                   c.Out().unsetf(std::ios::floatfield);
+                                   return true;
+                                 }});
   ScriptRunner::Register("spotdrag", {4, 4, "spotdrag <module> <spot> <module> <spot>", SpotDrag});
 }
 const bool kRegistered = (RegisterEditingCommands(), true);

@@ -2,6 +2,7 @@
 #include "scenes/MatchScene.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstdlib>
 #include <sstream>
 
@@ -135,8 +136,11 @@ void BuildButtons(engine::GameObject* canvas, NetController& controller) {
                            {"Inventory", EGameButton::Inventory}, {"SwitchTurret", EGameButton::SwitchTurret},
                            {"Map", EGameButton::AuroraMap},       {"Commanders", EGameButton::Commanders}};
   const auto& game = LanguageManager::GameTexts();
-  float x = -500;
+  // Three to each side of the middle, where the player's own turret and its spot number stand.
+  const float columns[] = {-540, -355, -170, 170, 355, 540};
+  size_t column = 0;
   for (const Entry& entry : entries) {
+    const float x = columns[column++ % std::size(columns)];
     std::string caption = entry.name;
     if (entry.kind == EGameButton::SwitchTurret) caption = game.butNextTurret;
     engine::Button* button = WindowButton(bar, entry.name, caption, {180, 56}, {x, 0});
@@ -149,7 +153,6 @@ void BuildButtons(engine::GameObject* canvas, NetController& controller) {
         if (NetController* c = owner.Get()) c->SwitchTurret();
       });
     }
-    x += 200;
   }
   engine::Text* lag = Caption(bar, "Lag", "", {320, 30}, {0, 0}, 20, engine::ETextAnchor::UpperLeft);
   PlaceAt(lag->gameObject(), {175, -24}, {0, 1});

@@ -77,3 +77,44 @@ spacetd_checked_test(spacetd_headless_campaign2_saves
   COMMAND ${CMAKE_COMMAND} -E env SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets
           sh -c "rm -rf '${CMAKE_BINARY_DIR}/test-data/campaign2-saves' && exec '$<TARGET_FILE:spacetd>' --headless --scene 3 --script '${CMAKE_SOURCE_DIR}/tests/campaign2/SavesPath.txt' --data-dir '${CMAKE_BINARY_DIR}/test-data/campaign2-saves'"
   PASS "PauseCanvas/PauseMenu/Frame/Buttons/Restart: active=yes[^\n]*\nPauseCanvas/SaveWindow: active=no[^\n]*\nsaves2.bin: \"My fleet\" \\(chapter 0 round 1,[^\n]*\n.*load list: \"1 - 2 My fleet\" by [^\n]*\n.*Completed\ncampaign: warp, chapter 0 \\(Frontier\\), round 1,.*\ncampaign: battle, chapter 0 \\(Frontier\\), round 1,[^\n]*\nship: [^\n]*Bow1 6[0-9][0-9]\\.[0-9]/1000.*\ncampaign: warp, chapter 0 \\(Frontier\\), round 1,[^\n]*\nship: [^\n]*Bow1 1000.0/1000")
+
+# The HUD widgets in a real window with the mouse, in English and in German: the power panel (a
+# slider dragged by the mouse moves the damage factor from 0.83 to 0.40), the inventory's turret
+# preview, the module health bars in battle and a module preview with dummy turrets; every text
+# of those widgets inside its box.
+if(TARGET spacetd_window)
+  foreach(widgets_lang "en_GB" "de_DE")
+    set(CAMPAIGN2_WIDGETS_DIR ${CMAKE_BINARY_DIR}/test-data/campaign2-widgets-${widgets_lang})
+    if(widgets_lang STREQUAL "de_DE")
+      set(widgets_captions "KI-Energiesystem\ntext Hud/PowerPanel/Damage/Caption: Schaden\ntext Hud/PowerPanel/Repair/Caption: Reparatur\ntext Hud/PowerPanel/Cooling/Caption: Kühlung")
+      set(widgets_turret "Streukanone")
+    else()
+      set(widgets_captions "AI Power System\ntext Hud/PowerPanel/Damage/Caption: Damage\ntext Hud/PowerPanel/Repair/Caption: Repair\ntext Hud/PowerPanel/Cooling/Caption: Cooling")
+      set(widgets_turret "Scattergun")
+    endif()
+    spacetd_checked_test(spacetd_window_campaign2_widgets_${widgets_lang}
+      COMMAND sh -c "rm -rf '${CAMPAIGN2_WIDGETS_DIR}' && mkdir -p '${CAMPAIGN2_WIDGETS_DIR}' && cd '${CAMPAIGN2_WIDGETS_DIR}' && LANG=${widgets_lang}.UTF-8 xvfb-run -a -s '-screen 0 1280x720x24' '$<TARGET_FILE:spacetd>' --scene 3 --script '${CMAKE_SOURCE_DIR}/tests/campaign2/WidgetsWindow.txt' --data-dir '${CAMPAIGN2_WIDGETS_DIR}/data' && test -s c2-power.png && test -s c2-power-moved.png && test -s c2-inventory.png && test -s c2-bars.png && test -s c2-preview.png && echo screenshots taken"
+      ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 900
+      PASS "text Hud/PowerPanel/Title: ${widgets_captions}\n.*power: damage 0.83,.*textfit: [1-9][0-9]* texts, 0 outside their boxes\n.*power: damage 0.40,.*text Hud/Inventory2/Details/Name: ${widgets_turret}\ntextfit: [1-9][0-9]* texts, 0 outside their boxes\ntextfit: [1-9][0-9]* texts, 0 outside their boxes\ntextfit: [1-9][0-9]* texts, 0 outside their boxes\n.*modules: Bow1 Hold2\\(preview\\) Hold1 Engine1;.*textfit: [1-9][0-9]* texts, 0 outside their boxes\n.*screenshots taken")
+  endforeach()
+endif()
+
+# The first click on WARP after the loading screen's Continue (the two stand in one place)
+# starts the battle, while the screen is still dissolving.
+if(TARGET spacetd_window)
+  set(CAMPAIGN2_WARP_DIR ${CMAKE_BINARY_DIR}/test-data/campaign2-warp-after-loading)
+  spacetd_checked_test(spacetd_window_campaign2_warp_after_loading
+    COMMAND sh -c "rm -rf '${CAMPAIGN2_WARP_DIR}' && mkdir -p '${CAMPAIGN2_WARP_DIR}' && cd '${CAMPAIGN2_WARP_DIR}' && '$<TARGET_FILE:spacetd>' --headless --scene 3 --script '${CMAKE_SOURCE_DIR}/tests/campaign2/WarpAfterLoadingSave.txt' --data-dir '${CAMPAIGN2_WARP_DIR}/data' > save.log && xvfb-run -a -s '-screen 0 1280x720x24' '$<TARGET_FILE:spacetd>' --script '${CMAKE_SOURCE_DIR}/tests/campaign2/WarpAfterLoading.txt' --data-dir '${CAMPAIGN2_WARP_DIR}/data'"
+    ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 900
+    PASS "Completed\n.*campaign: warp, chapter 0 \\(Frontier\\), round 0,[^\n]*\n.*campaign: battle, chapter 0 \\(Frontier\\), round 0,")
+endif()
+
+# The turret view with the mouse alone: moving the mouse turns the view (left, then right and
+# down), the left button held on the play area and Space each fire while held.
+if(TARGET spacetd_window)
+  set(CAMPAIGN2_MOUSE_DIR ${CMAKE_BINARY_DIR}/test-data/campaign2-mouse-window)
+  spacetd_checked_test(spacetd_window_campaign2_mouse
+    COMMAND sh -c "rm -rf '${CAMPAIGN2_MOUSE_DIR}' && mkdir -p '${CAMPAIGN2_MOUSE_DIR}' && cd '${CAMPAIGN2_MOUSE_DIR}' && xvfb-run -a -s '-screen 0 1280x720x24' '$<TARGET_FILE:spacetd>' --scene 3 --script '${CMAKE_SOURCE_DIR}/tests/campaign2/MouseWindow.txt' --data-dir '${CAMPAIGN2_MOUSE_DIR}/data' && test -s c2-mouse.png && echo screenshots taken"
+    ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 900
+    PASS "view turret\n.*view: heading -?[0-9]\\.[0-9], pitch -?[0-9.]+\nview: heading -([4-9][0-9]|1[0-7][0-9])\\.[0-9], pitch -?[0-9]\\.[0-9]\nview: heading -?[0-9.]+, pitch -([1-8][0-9])\\.[0-9]\naimed: Twin Blaster, first person \\(first person set\\), firing no, shots 0,[^\n]*\naimed: [^\n]*firing yes, shots [1-9][0-9]*,[^\n]*\naimed: [^\n]*firing no,[^\n]*\naimed: [^\n]*firing yes,[^\n]*\naimed: [^\n]*firing no,.*screenshots taken")
+endif()
