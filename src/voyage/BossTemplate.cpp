@@ -12,6 +12,8 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ModelLibrary.h"
 #include "platform/storage/JsonReader.h"
+#include "platform/storage/Resources.h"
+#include "voyage/ScriptableSpeech.h"
 #include "voyage/NetShipV2.h"
 
 namespace spacetd {
@@ -44,6 +46,10 @@ void BossContent::Load(const engine::JsonReader& reader) {
   bossName = reader.String("name", bossName);
   damage = reader.Float("damage", damage);
   projectileFrom = reader.String("projectileFrom");
+  if (std::string path = reader.String("speech"); !path.empty()) {
+    speech = engine::Resources::TryLoad<ScriptableSpeech>(path);
+    if (!speech) reader.Fail("speech", "names no speech \"" + path + "\"");
+  }
   if (reader.Has("flight")) {
     engine::JsonReader f = reader.Object("flight");
     flight.bossSpeed = f.Float("bossSpeed", flight.bossSpeed);
@@ -135,6 +141,7 @@ engine::GameObject* BossContent::Build() const {
   boss->destroyOnDeath = false;
   boss->disableOnDeath = true;
   boss->damage.value = damage;
+  boss->speech = speech;
 
   engine::GameObject* bullet = nullptr;
   engine::GameObject* hit = nullptr;

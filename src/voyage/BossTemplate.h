@@ -27,6 +27,8 @@ class GameObject;
 
 namespace spacetd {
 
+class ScriptableSpeech;
+
 class BossContent : public engine::ScriptableObject {
  public:
   struct Box {
@@ -65,6 +67,8 @@ class BossContent : public engine::ScriptableObject {
   std::string bossName = "Boss";
   float damage = 5;
   std::string projectileFrom;
+  /// Played once when the boss's hull falls below a quarter (none when not set).
+  const ScriptableSpeech* speech = nullptr;
   Flight flight;
   Gun turret;
   std::vector<Module> modules;

@@ -7,6 +7,7 @@
 #include "core/SoundManager.h"
 #include "core/ZBullet.h"
 #include "core/ZPoolerObjects.h"
+#include "core/ZRocket.h"
 #include "enemies/SpaceShip.h"
 #include "platform/engine/Time.h"
 #include "platform/math/Random.h"
@@ -108,6 +109,8 @@ void BossTurret::CreateProjectile() {
   bullet->poolHitEffect = hitPool_.Get();
   bullet->owner = owner ? owner->gameObject() : nullptr;
   bullet->DamageOwner = EOwner::Boss;
+  // A homing shot steers to what the turret aims at.
+  if (auto* rocket = dynamic_cast<ZRocket*>(bullet)) rocket->target = target.Get();
   shot->SetActive(true);
 }
 

@@ -15,6 +15,7 @@
 #include "core/PlayerEconomy.h"
 #include "core/TurretFilter.h"
 #include "core/TurretLibrary.h"
+#include "core/ZRocket.h"
 #include "core/ZTurretSystem.h"
 #include "rounds/LevelLibrary.h"
 #include "enemies/FlockShip.h"
@@ -34,6 +35,7 @@
 #include "platform/ui/Text.h"
 #include "voyage/AuroraSpawner.h"
 #include "voyage/AuroraWire.h"
+#include "voyage/VoyageRadio.h"
 #include "voyage/BossEnv.h"
 #include "voyage/BossFly.h"
 #include "voyage/BossShip.h"
@@ -132,6 +134,26 @@ TEST_F(VoyageBoss, AHitCountsOnceAndTheHullIsWhatTheOtherModulesHaveLeft) {
   EXPECT_TRUE(rig.boss->gameObject()->activeSelf());
   EXPECT_EQ(deaths, 0);
   EXPECT_EQ(PlayerEconomy::ShipsDestroyed, destroyedBefore);
+}
+
+// The Leviathan's line when its hull falls below a quarter comes once, on the first surviving
+// hit past it (6000 HP over three modules: two broken leave 2000, 33 %; 600 more leave 1400, 23 %).
+TEST_F(VoyageBoss, TheLowHullLineComesOnceWhenTheHullFallsBelowAQuarter) {
+  VoyageContent::RegisterClasses();
+  const auto* content = engine::Resources::TryLoad<BossContent>("Voyage/Boss/Leviathan");
+  ASSERT_NE(content, nullptr);
+  ASSERT_NE(content->speech, nullptr);
+  BossRig rig(3);
+  rig.boss->speech = content->speech;
+  VoyageRadio::LinesSaid = 0;
+  rig.Hit(0, 2000);
+  rig.Hit(1, 2000);
+  EXPECT_EQ(VoyageRadio::LinesSaid, 0) << "33 % left";
+  rig.Hit(2, 600);
+  EXPECT_EQ(VoyageRadio::LinesSaid, 1);
+  EXPECT_EQ(VoyageRadio::LastLine, "Its hull is breaking up! Keep firing, finish it!");
+  rig.Hit(2, 600);
+  EXPECT_EQ(VoyageRadio::LinesSaid, 1) << "once a fight";
 }
 
 TEST_F(VoyageBoss, ModulesBreakOneByOneAndTheBossGoesWithTheLastWithoutAKill) {
@@ -383,6 +405,31 @@ TEST_F(BossGuns, AimsAreHeldWithinTwentyDegreesDownAndFortyFiveUp) {
     EXPECT_FLOAT_EQ(out.x, c.out.x) << c.in.x << "," << c.in.y;
     EXPECT_FLOAT_EQ(out.y, c.out.y) << c.in.x << "," << c.in.y;
   }
+}
+
+// A boss gun loaded with homing shots hands each one the target it aims at; plain shots fly on.
+TEST_F(BossGuns, AHomingShotSteersToWhatTheGunAims) {
+  engine::GameObject* rocketPrefab = engine::GameObject::Create("Rocket");
+  rocketPrefab->SetActive(false);
+  rocketPrefab->AddComponent<ZRocket>();
+  engine::GameObject* mount = engine::GameObject::Create("Turret");
+  mount->SetActive(false);
+  engine::GameObject* head = engine::GameObject::Create("Head", mount);
+  engine::GameObject* barrel = engine::GameObject::Create("Barrel", head);
+  auto* turret = mount->AddComponent<BossTurret>();
+  turret->head = &head->transform();
+  turret->barrel = &barrel->transform();
+  turret->bulletPrefab = rocketPrefab;
+  mount->SetActive(true);
+  engine::GameObject* aim = engine::GameObject::Create("Aim");
+  aim->transform().SetPosition({0, 0, 40});
+  turret->target = &aim->transform();
+  turret->Shoot();
+  std::vector<ZRocket*> fired;
+  for (ZRocket* rocket : engine::World::FindObjectsOfType<ZRocket>())
+    if (rocket->gameObject()->activeInHierarchy()) fired.push_back(rocket);
+  ASSERT_EQ(fired.size(), 1u);
+  EXPECT_EQ(fired[0]->target.Get(), &aim->transform());
 }
 
 TEST_F(BossGuns, ABurstIsElevenShotsASecondApartThenAPauseOfFiveToNineSeconds) {
