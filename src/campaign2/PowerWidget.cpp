@@ -170,18 +170,17 @@ void PowerWidget::AnchorSlider(engine::RectTransform* rect, float min, float max
   rect->SetOffsetMax({0, 0});
 }
 
-void PowerWidget::InvalidateSliders() {
-  skipEvents = true;
+std::array<PowerWidget::Channel, 3> PowerWidget::Channels() const {
   const EnergyDistribution& e = energyDistribution;
   const EnergyDistribution& p = playerDistribution;
-  struct Channel {
-    engine::Slider* slider;
-    engine::RectTransform* rect;
-    float fixed, share;
-  };
-  for (const Channel& c : {Channel{damageSlider.Get(), damageRect.Get(), e.DamageEnergy, p.DamageEnergy},
-                           Channel{repairSlider.Get(), repairRect.Get(), e.RepairEnergy, p.RepairEnergy},
-                           Channel{coolingSlider.Get(), coolingRect.Get(), e.CoolingEnergy, p.CoolingEnergy}}) {
+  return {Channel{damageSlider.Get(), damageRect.Get(), e.DamageEnergy, p.DamageEnergy},
+          Channel{repairSlider.Get(), repairRect.Get(), e.RepairEnergy, p.RepairEnergy},
+          Channel{coolingSlider.Get(), coolingRect.Get(), e.CoolingEnergy, p.CoolingEnergy}};
+}
+
+void PowerWidget::InvalidateSliders() {
+  skipEvents = true;
+  for (const Channel& c : Channels()) {
     float min = c.fixed, max = SliderMax(c.fixed, c.share);
     if (engine::Slider* slider = c.slider) {
       slider->SetMaxValue(max);
@@ -202,16 +201,7 @@ void PowerWidget::InvalidateSliders() {
 // After a move, what the pool has left changes every slider's top, not its value.
 void PowerWidget::SetSliderMaxima() {
   skipEvents = true;
-  const EnergyDistribution& e = energyDistribution;
-  const EnergyDistribution& p = playerDistribution;
-  struct Channel {
-    engine::Slider* slider;
-    engine::RectTransform* rect;
-    float fixed, share;
-  };
-  for (const Channel& c : {Channel{damageSlider.Get(), damageRect.Get(), e.DamageEnergy, p.DamageEnergy},
-                           Channel{repairSlider.Get(), repairRect.Get(), e.RepairEnergy, p.RepairEnergy},
-                           Channel{coolingSlider.Get(), coolingRect.Get(), e.CoolingEnergy, p.CoolingEnergy}}) {
+  for (const Channel& c : Channels()) {
     float max = SliderMax(c.fixed, c.share);
     if (engine::Slider* slider = c.slider) slider->SetMaxValue(max);
     AnchorSlider(c.rect, c.fixed, max);

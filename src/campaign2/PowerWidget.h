@@ -3,6 +3,7 @@
 // and the turrets' cooling rate. Each module adds fixed energy to the channels and to the pool; a
 // module lost in battle shrinks the pool and the split is rescaled at once.
 #pragma once
+#include <array>
 #include <string>
 
 #include "frontend/CampaignState.h"
@@ -89,6 +90,13 @@ class PowerWidget : public engine::Component {
   void InvalidateIndicators();
   void AnchorSlider(engine::RectTransform* rect, float min, float max) const;
   void SetSliderMaxima();
+  /// The three channels' sliders and slider areas with their fixed energy and the player's share.
+  struct Channel {
+    engine::Slider* slider;
+    engine::RectTransform* rect;
+    float fixed, share;
+  };
+  std::array<Channel, 3> Channels() const;
 
   static inline engine::Ref<PowerWidget> instance_;
 };

@@ -829,26 +829,8 @@ InventoryWindow2* BuildInventoryWindow2(engine::GameObject* root) {
   engine::GameObject* frame = Frame(window, "PreviewFrame", 1, kGrey);
   engine::RectTransform::Of(frame)->SetSizeDelta(holeSize);
   engine::RectTransform::Of(frame)->SetAnchoredPosition(holeAt);
-  engine::GameObject* area = engine::GameObject::Create("Inventory2Preview");
-  area->transform().SetPosition({900, -1600, 900});
-  engine::GameObject* spot = engine::GameObject::Create("Spot", area);
-  engine::GameObject* eye = engine::GameObject::Create("Camera", area);
-  const engine::Vector3 eyeAt(2.2f, 1.6f, 3.2f), lookAt(0, 0.45f, 0);
-  eye->transform().SetLocalPosition(eyeAt);
-  eye->transform().SetLocalRotation(engine::Quat::LookRotation(lookAt - eyeAt));
-  auto* lens = eye->AddComponent<engine::Camera>();
-  lens->clearFlags = engine::ECameraClearFlags::SolidColor;
-  lens->backgroundColor = engine::Color(0.03f, 0.05f, 0.1f, 1);
-  lens->cullingMask = 1 << kPreviewLayer;
-  lens->fieldOfView = 32;
-  lens->depth = 10;
-  auto* viewport = area->AddComponent<PreviewViewport>();
-  viewport->lens = lens;
-  viewport->frame = engine::RectTransform::Of(frame);
-  viewport->cover = cover->gameObject();
-  area->SetActive(false);
-  inventory->preview = area;
-  inventory->previewSpot = &spot->transform();
+  inventory->preview = BuildPreview("Inventory2Preview", {900, -1600, 900}, engine::RectTransform::Of(frame), cover->gameObject(),
+                                    inventory->previewSpot, {{2.2f, 1.6f, 3.2f}, {0, 0.45f, 0}, 32});
   window->SetActive(false);
   return inventory;
 }

@@ -41,6 +41,29 @@
 
 namespace spacetd {
 
+// A turret spot far below the battle, filmed by a camera of its own into the frame.
+engine::GameObject* BuildPreview(const std::string& name, engine::Vector3 where, engine::RectTransform* frame,
+                                 engine::GameObject* cover, engine::Ref<engine::Transform>& spot, const PreviewLens& look) {
+  engine::GameObject* root = engine::GameObject::Create(name);
+  root->transform().SetPosition(where);
+  spot = &engine::GameObject::Create("Spot", root)->transform();
+  engine::GameObject* eye = engine::GameObject::Create("Camera", root);
+  eye->transform().SetLocalPosition(look.eyeAt);
+  eye->transform().SetLocalRotation(engine::Quat::LookRotation(look.lookAt - look.eyeAt));
+  auto* lens = eye->AddComponent<engine::Camera>();
+  lens->clearFlags = engine::ECameraClearFlags::SolidColor;
+  lens->backgroundColor = engine::Color(0.03f, 0.05f, 0.1f, 1);
+  lens->cullingMask = 1 << kPreviewLayer;
+  lens->fieldOfView = look.fieldOfView;
+  lens->depth = 10;
+  auto* viewport = root->AddComponent<PreviewViewport>();
+  viewport->lens = lens;
+  viewport->frame = frame;
+  viewport->cover = cover;
+  root->SetActive(false);
+  return root;
+}
+
 namespace {
 
 // [SECTION] Look
@@ -259,29 +282,6 @@ AttributeUI* UpgradeRowTemplate(engine::GameObject* parent) {
 
 // [SECTION] Previews
 
-// A turret spot far below the battle, filmed by a camera of its own into the frame.
-engine::GameObject* BuildPreview(const std::string& name, engine::Vector3 where, engine::RectTransform* frame,
-                                 engine::GameObject* cover, engine::Ref<engine::Transform>& spot) {
-  engine::GameObject* root = engine::GameObject::Create(name);
-  root->transform().SetPosition(where);
-  spot = &engine::GameObject::Create("Spot", root)->transform();
-  engine::GameObject* eye = engine::GameObject::Create("Camera", root);
-  const engine::Vector3 eyeAt(2.0f, 1.5f, 2.9f), lookAt(0, 0.4f, 0);
-  eye->transform().SetLocalPosition(eyeAt);
-  eye->transform().SetLocalRotation(engine::Quat::LookRotation(lookAt - eyeAt));
-  auto* lens = eye->AddComponent<engine::Camera>();
-  lens->clearFlags = engine::ECameraClearFlags::SolidColor;
-  lens->backgroundColor = engine::Color(0.03f, 0.05f, 0.1f, 1);
-  lens->cullingMask = 1 << kPreviewLayer;
-  lens->fieldOfView = 38;
-  lens->depth = 10;
-  auto* viewport = root->AddComponent<PreviewViewport>();
-  viewport->lens = lens;
-  viewport->frame = frame;
-  viewport->cover = cover;
-  root->SetActive(false);
-  return root;
-}
 
 engine::RectTransform* PreviewFrame(engine::GameObject* parent, engine::Vector2 size, engine::Vector2 position) {
   // An outline only: the preview camera draws inside it.

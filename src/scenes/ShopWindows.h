@@ -5,8 +5,15 @@
 #include <ostream>
 #include <vector>
 
+#include <string>
+
+#include "platform/engine/Ref.h"
+#include "platform/math/Math.h"
+
 namespace engine {
 class GameObject;
+class RectTransform;
+class Transform;
 }
 
 namespace spacetd {
@@ -25,6 +32,17 @@ void BuildCampaign2ShopWindows(engine::GameObject* hudRoot);
 /// the canvas), their buttons bound to the match's handlers; the match's own HUD buttons open
 /// them. Returns the three windows.
 std::vector<engine::GameObject*> BuildMatchShopWindows(engine::GameObject* root, Station* station);
+
+/// Where a turret preview's camera stands and looks, from the turret spot, and its lens.
+struct PreviewLens {
+  engine::Vector3 eyeAt{2.0f, 1.5f, 2.9f};
+  engine::Vector3 lookAt{0, 0.4f, 0};
+  float fieldOfView = 38;
+};
+/// A turret spot at `where`, far from the battle, filmed by a camera of its own into `frame`
+/// (`cover` hides the frame while nothing is shown); built inactive, the spot in `spot`.
+engine::GameObject* BuildPreview(const std::string& name, engine::Vector3 where, engine::RectTransform* frame,
+                                 engine::GameObject* cover, engine::Ref<engine::Transform>& spot, const PreviewLens& look = {});
 
 /// Script reports: the owned turrets with their slots and levels; the station's upgrades.
 void PrintInventory(std::ostream& out);

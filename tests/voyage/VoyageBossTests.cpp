@@ -359,7 +359,7 @@ TEST_F(VoyageBoss, TheBossFliesOnAndARollOf180DegreesTakesSixSecondsAndSwapsTheR
 
 class BossGuns : public VoyageBoss {
  protected:
-  BossTurret* MakeTurret(const engine::Vector3& targetAt) {
+  BossTurret* MakeTurret(const engine::Vector3& targetAt, engine::GameObject* bullet = nullptr) {
     engine::GameObject* mount = engine::GameObject::Create("Turret");
     mount->SetActive(false);
     engine::GameObject* head = engine::GameObject::Create("Head", mount);
@@ -367,6 +367,7 @@ class BossGuns : public VoyageBoss {
     auto* turret = mount->AddComponent<BossTurret>();
     turret->head = &head->transform();
     turret->barrel = &barrel->transform();
+    turret->bulletPrefab = bullet;
     mount->SetActive(true);
     engine::GameObject* aim = engine::GameObject::Create("Aim");
     aim->transform().SetPosition(targetAt);
@@ -412,24 +413,14 @@ TEST_F(BossGuns, AHomingShotSteersToWhatTheGunAims) {
   engine::GameObject* rocketPrefab = engine::GameObject::Create("Rocket");
   rocketPrefab->SetActive(false);
   rocketPrefab->AddComponent<ZRocket>();
-  engine::GameObject* mount = engine::GameObject::Create("Turret");
-  mount->SetActive(false);
-  engine::GameObject* head = engine::GameObject::Create("Head", mount);
-  engine::GameObject* barrel = engine::GameObject::Create("Barrel", head);
-  auto* turret = mount->AddComponent<BossTurret>();
-  turret->head = &head->transform();
-  turret->barrel = &barrel->transform();
-  turret->bulletPrefab = rocketPrefab;
-  mount->SetActive(true);
-  engine::GameObject* aim = engine::GameObject::Create("Aim");
-  aim->transform().SetPosition({0, 0, 40});
-  turret->target = &aim->transform();
+  BossTurret* turret = MakeTurret({0, 0, 40}, rocketPrefab);
+  ASSERT_NE(turret->target.Get(), nullptr);
   turret->Shoot();
   std::vector<ZRocket*> fired;
   for (ZRocket* rocket : engine::World::FindObjectsOfType<ZRocket>())
     if (rocket->gameObject()->activeInHierarchy()) fired.push_back(rocket);
   ASSERT_EQ(fired.size(), 1u);
-  EXPECT_EQ(fired[0]->target.Get(), &aim->transform());
+  EXPECT_EQ(fired[0]->target.Get(), turret->target.Get());
 }
 
 TEST_F(BossGuns, ABurstIsElevenShotsASecondApartThenAPauseOfFiveToNineSeconds) {
