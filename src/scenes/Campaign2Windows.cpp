@@ -804,32 +804,11 @@ InventoryWindow2* BuildInventoryWindow2(engine::GameObject* root) {
   // The preview: a hole in the window's backdrop, where a camera far from the battle films the
   // turning copy standing on its own spot.
   const engine::Vector2 windowSize{760, 470}, holeSize{300, 140}, holeAt{190, 35};
-  window->GetComponent<engine::Image>()->color = engine::Color(0, 0, 0, 0);
-  {
-    const float left = -windowSize.x / 2, right = windowSize.x / 2, bottom = -windowSize.y / 2, top = windowSize.y / 2;
-    const float holeLeft = holeAt.x - holeSize.x / 2, holeRight = holeAt.x + holeSize.x / 2;
-    const float holeBottom = holeAt.y - holeSize.y / 2, holeTop = holeAt.y + holeSize.y / 2;
-    struct Part {
-      const char* name;
-      float x0, y0, x1, y1;
-    };
-    int index = 0;
-    for (const Part& part : {Part{"BackTop", left, holeTop, right, top}, Part{"BackBottom", left, bottom, right, holeBottom},
-                             Part{"BackLeft", left, holeBottom, holeLeft, holeTop},
-                             Part{"BackRight", holeRight, holeBottom, right, holeTop}}) {
-      engine::Image* back = Box(window, part.name, {part.x1 - part.x0, part.y1 - part.y0},
-                                {(part.x0 + part.x1) / 2, (part.y0 + part.y1) / 2}, kPanel);
-      back->raycastTarget = false;
-      back->transform()->SetSiblingIndex(index++);
-    }
-  }
-  engine::Image* cover = Box(window, "BackCover", holeSize, holeAt, kPanel);
-  cover->raycastTarget = false;
-  cover->transform()->SetSiblingIndex(4);
+  engine::GameObject* cover = CutPreviewHole(window, windowSize, holeSize, holeAt, kPanel);
   engine::GameObject* frame = Frame(window, "PreviewFrame", 1, kGrey);
   engine::RectTransform::Of(frame)->SetSizeDelta(holeSize);
   engine::RectTransform::Of(frame)->SetAnchoredPosition(holeAt);
-  inventory->preview = BuildPreview("Inventory2Preview", {900, -1600, 900}, engine::RectTransform::Of(frame), cover->gameObject(),
+  inventory->preview = BuildPreview("Inventory2Preview", {900, -1600, 900}, engine::RectTransform::Of(frame), cover,
                                     inventory->previewSpot, {{2.2f, 1.6f, 3.2f}, {0, 0.45f, 0}, 32});
   window->SetActive(false);
   return inventory;

@@ -301,12 +301,14 @@ engine::RectTransform* PreviewFrame(engine::GameObject* parent, engine::Vector2 
   return frame;
 }
 
+}  // namespace
+
 // The window's backdrop around the preview's hole: four panels, so the preview camera's picture
 // shows through while the window still takes every tap inside it.
-engine::GameObject* CutHole(engine::GameObject* window, engine::Vector2 holeSize, engine::Vector2 holeAt) {
+engine::GameObject* CutPreviewHole(engine::GameObject* window, engine::Vector2 windowSize, engine::Vector2 holeSize, engine::Vector2 holeAt,
+                                   engine::Color face) {
   window->GetComponent<engine::Image>()->color = engine::Color(0, 0, 0, 0);
-  const float left = -kWindowSize.x / 2, right = kWindowSize.x / 2, bottom = -kWindowSize.y / 2,
-              top = kWindowSize.y / 2;
+  const float left = -windowSize.x / 2, right = windowSize.x / 2, bottom = -windowSize.y / 2, top = windowSize.y / 2;
   const float holeLeft = holeAt.x - holeSize.x / 2, holeRight = holeAt.x + holeSize.x / 2;
   const float holeBottom = holeAt.y - holeSize.y / 2, holeTop = holeAt.y + holeSize.y / 2;
   struct Part {
@@ -319,15 +321,21 @@ engine::GameObject* CutHole(engine::GameObject* window, engine::Vector2 holeSize
         Part{"BackLeft", left, holeBottom, holeLeft, holeTop},
         Part{"BackRight", holeRight, holeBottom, right, holeTop}}) {
     engine::Image* panel = Box(window, part.name, {part.x1 - part.x0, part.y1 - part.y0},
-                               {(part.x0 + part.x1) / 2, (part.y0 + part.y1) / 2}, kPanel);
+                               {(part.x0 + part.x1) / 2, (part.y0 + part.y1) / 2}, face);
     panel->raycastTarget = false;
     panel->transform()->SetSiblingIndex(index++);
   }
   // Closes the hole while the preview is off.
-  engine::Image* cover = Box(window, "BackCover", holeSize, holeAt, kPanel);
+  engine::Image* cover = Box(window, "BackCover", holeSize, holeAt, face);
   cover->raycastTarget = false;
   cover->transform()->SetSiblingIndex(index);
   return cover->gameObject();
+}
+
+namespace {
+
+engine::GameObject* CutHole(engine::GameObject* window, engine::Vector2 holeSize, engine::Vector2 holeAt) {
+  return CutPreviewHole(window, kWindowSize, holeSize, holeAt, kPanel);
 }
 
 // [SECTION] Shop

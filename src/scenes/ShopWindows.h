@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/engine/Ref.h"
+#include "platform/math/Color.h"
 #include "platform/math/Math.h"
 
 namespace engine {
@@ -43,6 +44,12 @@ struct PreviewLens {
 /// (`cover` hides the frame while nothing is shown); built inactive, the spot in `spot`.
 engine::GameObject* BuildPreview(const std::string& name, engine::Vector3 where, engine::RectTransform* frame,
                                  engine::GameObject* cover, engine::Ref<engine::Transform>& spot, const PreviewLens& look = {});
+
+/// The backdrop of a window of `windowSize` around a preview's hole: four panels in `face`, so the
+/// preview camera's picture shows through while the window still takes every tap inside it;
+/// returns the cover that closes the hole while the preview is off.
+engine::GameObject* CutPreviewHole(engine::GameObject* window, engine::Vector2 windowSize, engine::Vector2 holeSize, engine::Vector2 holeAt,
+                                   engine::Color face);
 
 /// Script reports: the owned turrets with their slots and levels; the station's upgrades.
 void PrintInventory(std::ostream& out);
