@@ -318,7 +318,8 @@ bool TurretsCommand(const ScriptLine& line, ScriptContext& context, std::string&
   if (a[0] == "hunt") {
     // hunt <seconds> [hit]: the player holds fire and keeps the aim on the enemy ship nearest to
     // the selected turret, leading it by its flight over the shot's time as a player would, for
-    // the time or until the match ends; with "hit", on the master, until it has hit a ship.
+    // the time or until the match ends; with "hit", on the master, until it has hit a ship,
+    // firing only while that ship is within the turret's reach.
     if (a.size() < 2) return error = "turrets hunt <seconds> [hit]", false;
     const double end = engine::Time::realtimeSinceStartup() + std::atof(a[1].c_str());
     const bool untilHit = a.size() > 2 && a[2] == "hit";
@@ -364,6 +365,14 @@ bool TurretsCommand(const ScriptLine& line, ScriptContext& context, std::string&
         const float flight = speed > 0 ? engine::Vec3::Magnitude(at - own->transform()->position()) / speed : 0;
         SmartCamera::CameraTarget = at + velocity * flight;
       }
+      // Hunting for a hit, the fire is held only while the ship is within the turret's reach, as a
+      // player would: shots at ships out of reach only heat the barrel.
+      bool inReach = ship != nullptr || !untilHit;
+      if (untilHit && own && ship)
+        if (ZTurretSystem* tracking = own->GetComponentInChildren<ZTurretSystem>(true); tracking && tracking->maxAttackDist > 0)
+          inReach = engine::Vec3::SqrMagnitude(ship->transform()->position() - own->transform()->position()) <=
+                    tracking->maxAttackDist * tracking->maxAttackDist;
+      BattleHub::IsShooting = inReach;
       context.RunFrames(1);
     }
     BattleHub::IsShooting = false;
