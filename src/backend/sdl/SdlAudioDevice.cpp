@@ -44,6 +44,7 @@ void SdlAudioDevice::Submit(std::shared_ptr<const engine::AudioSnapshot> snapsho
 }
 
 void SdlAudioDevice::Fill(float* out, int frames) {
+  std::lock_guard<std::mutex> mixing(fillMutex_);
   std::shared_ptr<const engine::AudioSnapshot> snapshot;
   {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -49,6 +49,8 @@ class SdlAudioDevice : public engine::IAudioBackend {
   int channels_ = kChannels;
   std::unique_ptr<engine::SoftwareMixer> mixer_;
   std::mutex mutex_;
+  /// One mix at a time: the device's thread and a direct caller (a test) share the mixer's state.
+  std::mutex fillMutex_;
   std::shared_ptr<const engine::AudioSnapshot> latest_;
   std::atomic<long long> framesMixed_{0};
   std::atomic<float> peak_{0.0f};
