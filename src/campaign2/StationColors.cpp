@@ -15,7 +15,7 @@ void StationColors::SetColors(const std::shared_ptr<engine::Material>& mat1, con
   if (mat2) {
     mat2->SetColor("_MainColor", mainColor);
     mat2->SetColor("_SecondaryColor", secondaryColorCutout);
-    mat2->SetColor("_EmissionColor", secondaryColorCutout * 0.8f);
+    mat2->SetColor("_EmissionColor", secondaryColorCutout * 0.5f);
   }
 }
 

@@ -37,7 +37,7 @@ void StationMaterial::SetColors(const engine::Color& main, const engine::Color& 
     material->SetColor(id_main, main);
     material->SetColor(id_secondary, secondary);
   }
-  if (StructureSecondary) StructureSecondary->SetColor("_EmissionColor", secondary * 0.8f);
+  if (StructureSecondary) StructureSecondary->SetColor("_EmissionColor", secondary * 0.5f);
 }
 
 void StationMaterial::SwapMaterials(const std::shared_ptr<engine::Material>& mat1, const std::shared_ptr<engine::Material>& mat2) {

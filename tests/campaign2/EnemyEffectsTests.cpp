@@ -12,6 +12,7 @@
 #include "campaign2/SmartExplosion.h"
 #include "campaign2/SmartShip.h"
 #include "campaign2/SmartSpawner.h"
+#include "campaign2/SpaceProfile.h"
 #include "campaign2/StationColors.h"
 #include "campaign2/StationMaterial.h"
 #include "core/SfxManager.h"
@@ -26,6 +27,7 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/storage/JsonReader.h"
 
 namespace spacetd::test {
 namespace {
@@ -193,23 +195,42 @@ TEST_F(EnemyEffectsTest, StructuresOfAChapterShareItsColoursWhicheverColouredFir
   }
 }
 
-// A scenery station keeps colours of its own: the hull's material takes its main and secondary
-// colours, the trim's its main and the cutout's secondary.
-TEST_F(EnemyEffectsTest, ASceneryStationsMaterialsEachTakeTheirPairOfColours) {
-  engine::GameObject* object = engine::GameObject::Create("Derelict");
-  object->SetActive(false);
-  auto* colours = object->AddComponent<StationColors>();
-  colours->mainMaterial = engine::Material::Create("Standard", "M");
-  colours->cutoutMaterial = engine::Material::Create("Standard", "C");
-  colours->mainColor = engine::Color(0.2f, 0.4f, 0.6f, 1);
-  colours->secondaryColor = engine::Color(1, 0.5f, 0, 1);
-  colours->secondaryColorCutout = engine::Color(0, 1, 0.5f, 1);
-  object->SetActive(true);  // coloured when created
-  EXPECT_EQ(colours->mainMaterial->GetColor("_MainColor"), colours->mainColor);
-  EXPECT_EQ(colours->mainMaterial->GetColor("_SecondaryColor"), colours->secondaryColor);
-  EXPECT_EQ(colours->cutoutMaterial->GetColor("_MainColor"), colours->mainColor);
-  EXPECT_EQ(colours->cutoutMaterial->GetColor("_SecondaryColor"), colours->secondaryColorCutout);
-  engine::DestroyImmediate(object);
+// A scenery station keeps colours of its own: once its profile is applied, its hull renders in
+// its main and secondary colours and its trim in its main and the cutout's secondary.
+TEST_F(EnemyEffectsTest, ASceneryStationWearsColoursOfItsOwn) {
+  nlohmann::json json = {
+      {"minSelectedObjects", 0},
+      {"maxSelectedObjects", 0},
+      {"obligatoryObjects",
+       {{{"name", "Derelict"},
+         {"parts", {{{"name", "Hull"}, {"mesh", "Cube"}}, {{"name", "AccentRing"}, {"mesh", "Torus"}}}},
+         {"stationColors", {{"mainColor", "#336699"}, {"secondaryColor", "#FF8000"}, {"secondaryColorCutout", "#00FF80"}}}}}}};
+  SpaceObjectsProfile profile;
+  profile.Load(engine::JsonReader(json, "Space.json"));
+  engine::GameObject* environment = engine::GameObject::Create("Environment");
+  BaseSpaceProfile::Scene.environment = environment;
+  profile.Initialize(1);
+  profile.Apply(false);
+  ASSERT_EQ(environment->transform().childCount(), 1);
+  auto* colours = environment->transform().GetChild(0)->gameObject()->GetComponent<StationColors>();
+  ASSERT_NE(colours, nullptr);
+  const engine::Color blue(0.2f, 0.4f, 0.6f, 1), orange(1, 128 / 255.0f, 0, 1), green(0, 1, 128 / 255.0f, 1);
+  auto near = [](const engine::Color& a, const engine::Color& b) {
+    return std::fabs(a.r - b.r) < 1e-3f && std::fabs(a.g - b.g) < 1e-3f && std::fabs(a.b - b.b) < 1e-3f;
+  };
+  int hull = 0, trim = 0;
+  for (engine::MeshRenderer* renderer : colours->GetComponentsInChildren<engine::MeshRenderer>(true)) {
+    const auto& material = renderer->sharedMaterial();
+    bool isTrim = renderer->gameObject()->name == "AccentRing";
+    EXPECT_EQ(material, isTrim ? colours->cutoutMaterial : colours->mainMaterial);
+    EXPECT_TRUE(near(material->GetColor("_MainColor"), blue));
+    EXPECT_TRUE(near(material->GetColor("_SecondaryColor"), isTrim ? green : orange));
+    ++(isTrim ? trim : hull);
+  }
+  EXPECT_EQ(hull, 1);
+  EXPECT_EQ(trim, 1);
+  BaseSpaceProfile::Scene.environment = nullptr;
+  engine::DestroyImmediate(environment);
 }
 
 // [SECTION] Explosions
