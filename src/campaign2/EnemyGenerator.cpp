@@ -463,11 +463,11 @@ void EnemyGenerator::SetSeed(int seed) {
 void EnemyGenerator::SetColors(const engine::Color& main, const engine::Color& secondary) {
   MainColor = main;
   SecondaryColor = secondary;
-  myMaterial->SetColor(main);
+  // The renderer tints a material's "_Color" by its "_MainColor": the colours go into the
+  // second alone, or they would come out squared.
   myMaterial->SetColor("_MainColor", main);
   myMaterial->SetColor("_SecondaryColor", secondary);
   if (accentMaterial) {
-    accentMaterial->SetColor(secondary);
     accentMaterial->SetColor("_MainColor", secondary);
     accentMaterial->SetColor("_EmissionColor", secondary * 0.6f);
   }
