@@ -67,7 +67,7 @@ foreach(chapter RANGE ${CAMPAIGN2_LAST_CHAPTER})
     COMMAND ${CMAKE_COMMAND} -E env SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets
             sh -c "rm -rf '${CMAKE_BINARY_DIR}/test-data/campaign2-rounds-${chapter}' && exec '$<TARGET_FILE:spacetd>' --headless --scene 3 --seed 1 --script '${CAMPAIGN2_ROUNDS_SCRIPT}' --data-dir '${CMAKE_BINARY_DIR}/test-data/campaign2-rounds-${chapter}'"
     TIMEOUT 1500
-    PASS "round ${chapter}\\.0 \\([^)]*\\): (victory|defeat) after [0-9]+ s, hull [0-9.]+%\n"
+    PASS "round ${chapter}\\.0 \\([^)]*\\): (victory|defeat) after [0-9]+ s, hull [0-9.]+%, modules [0-9.]+%\n"
     FAIL "still running")
 endforeach()
 
