@@ -615,6 +615,12 @@ void EnemyGenerator::GenerateDestruction(SmartShip& ship) {
     copy->transform().SetLocalPosition(child->localPosition());
     copy->transform().SetLocalRotation(child->localRotation());
   }
+  // A wreck's modules carry no flames or other effects of the living ship.
+  std::vector<engine::Ref<engine::GameObject>> effects;
+  for (engine::ParticleSystem* effect : wreck->GetComponentsInChildren<engine::ParticleSystem>(true))
+    effects.emplace_back(effect->gameObject());
+  for (const auto& effect : effects)
+    if (engine::GameObject* object = effect.Get()) engine::DestroyImmediate(object);
   wreck->transform().SetLocalScale(ship.transform()->localScale());
   if (auto* exploder = ship.GetComponent<SmartShipExploder>()) exploder->shipPrefab = wreck;
 }
