@@ -127,6 +127,29 @@ TEST_F(EnemyEffectsTest, TheWormsLaserBurnsTheModuleItClingsToOnlyWhileShooting)
   EXPECT_FALSE(laser->BeamShown());
 }
 
+// A clinging worm holds 4 units off the hull, tilted by up to its attack's 20 degrees of wobble
+// and trailing the cruising ship by about a unit: every worm template's laser reaches the hull
+// from there, on the layer the modules' colliders are on.
+TEST_F(EnemyEffectsTest, EveryWormsLaserReachesTheHullFromWhereItClings) {
+  LoadScene();
+  const int hullLayer = Module(0).ListColliders.front()->gameObject()->layer();
+  int worms = 0;
+  for (const auto& [name, prefab] : EnemyGenerator::Instance()->prefabs) {
+    auto* worm = prefab->GetComponent<SmartWorm>();
+    if (!worm) continue;
+    SCOPED_TRACE(name);
+    ++worms;
+    auto* laser = prefab->GetComponentInChildren<WormWeapon>(true);
+    ASSERT_NE(laser, nullptr);
+    ASSERT_NE(laser->raycaster.Get(), nullptr);
+    EXPECT_NE(laser->hitMask & (1u << hullLayer), 0u);
+    EXPECT_NE(worm->raycastMask & (1u << hullLayer), 0u);
+    float mouth = laser->raycaster->localPosition().z;
+    EXPECT_GE(laser->rayDistance, (4 - mouth) / std::cos(20 * 3.14159265f / 180) + 1);
+  }
+  EXPECT_GE(worms, 1);
+}
+
 // [SECTION] Structures in the chapter's colours
 
 // Two structures, the second built with materials of its own (another kind's template), are
