@@ -336,12 +336,20 @@ bool EnemyGenerator::InitInstance() {
   return true;
 }
 
-// The worm's head over its first cell: the mouth that casts the contact ray and the laser's ray,
+// The worm's head on its first cell: the mouth that casts the contact ray and the laser's ray,
 // a skull that rolls at random while the laser is off, and the laser itself, which burns the
 // module the worm clings to while the worm's attack has it firing.
 void EnemyGenerator::AddWormHead(SmartWorm& worm, const engine::JsonReader& entry, float radius) {
   const std::string name = worm.gameObject()->name;
-  engine::GameObject* head = engine::GameObject::Create("Head", worm.gameObject());
+  // The head rides on the first cell, so that it goes when that cell bursts; it keeps the
+  // worm's own scale, not the cell's.
+  engine::GameObject* first = worm.listCollider.empty() || !worm.listCollider.front() ? worm.gameObject()
+                                                                                       : worm.listCollider.front()->gameObject();
+  engine::GameObject* head = engine::GameObject::Create("Head", first);
+  if (first != worm.gameObject()) {
+    const float cellScale = first->transform().localScale().x;
+    if (cellScale > 0) head->transform().SetLocalScale(engine::Vector3(1 / cellScale));
+  }
   engine::GameObject* skull = engine::GameObject::Create("Skull", head);
   BuildParts("C2.Prefab." + name + ".Skull", entry.Json().value("skullParts", nlohmann::json::array()), skull);
   auto* roll = skull->AddComponent<RandomZRotation>();

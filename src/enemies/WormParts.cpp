@@ -152,7 +152,9 @@ void WormWeapon::OnEnable() {
   }
 }
 
+// A worm switched off mid-bite (its head burst, or back to its pool) comes back with its laser off.
 void WormWeapon::OnDisable() {
+  if (BeamShown()) ShowBeam(false);
   if (engine::Transform* effect = hitEffect.Get()) effect->gameObject()->SetActive(false);
 }
 
