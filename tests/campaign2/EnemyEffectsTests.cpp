@@ -125,6 +125,15 @@ TEST_F(EnemyEffectsTest, TheWormsLaserBurnsTheModuleItClingsToOnlyWhileShooting)
   Seconds(0.5);
   EXPECT_FLOAT_EQ(module.Health, dead);
   EXPECT_FALSE(laser->BeamShown());
+
+  // Taken again from its pool, it starts with the laser off and the head free to roll.
+  for (int i = 0; i < 300 && worm->gameObject()->activeSelf(); ++i) Frames(1);
+  ASSERT_FALSE(worm->gameObject()->activeSelf());
+  worm->IsShooting = false;
+  worm->gameObject()->SetActive(true);
+  EXPECT_FALSE(laser->BeamShown());
+  ASSERT_NE(laser->zRotation.Get(), nullptr);
+  EXPECT_TRUE(laser->zRotation->enabled());
 }
 
 // A clinging worm holds 4 units off the hull, tilted by up to its attack's 20 degrees of wobble
