@@ -43,6 +43,7 @@ class VoyageProcessTest : public ::testing::Test {
     ASSERT_FALSE(port_.empty()) << server_.Output();
   }
   void TearDown() override {
+    if (HasFailure() || std::getenv("SPACETD_VOYAGE_DUMP")) std::cout << "--- server\n" << server_.Output();
     if (server_.Alive()) server_.Terminate(3000);
     if (boards_) boards_->Terminate(3000);
     std::filesystem::remove_all(dir_);

@@ -21,6 +21,8 @@ double SteadySeconds() {
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+// The server acknowledged something of ours this recently: it is still there.
+constexpr uint32_t kAcknowledgedRecentlyMs = 2000;
 // Time pings come quickly until this many samples are in, then every timePingSeconds.
 constexpr int kQuickTimeSamples = 5;
 constexpr double kQuickTimePingSeconds = 0.2;
@@ -1114,6 +1116,10 @@ struct NetClient::Impl {
     if (!greeted) return;
     // A long gap between Service calls was this client not listening, not the server being silent.
     if (now - lastServiced > 1.0) lastHeard = now;
+    // The server acknowledging our traffic is the server being there, though it may have nothing
+    // to say: a master whose room sends it nothing hears only the time pongs, and a jittery link
+    // thins those (they are unreliable) until none gets through for seconds.
+    if (transport.SinceAcknowledgedMs(serverPeer) < kAcknowledgedRecentlyMs) lastHeard = now;
     lastServiced = now;
     if ((now - lastHeard) * 1000.0 >= settings.disconnectTimeoutMs)
       return LoseConnection(EDisconnectCause::ClientTimeout);

@@ -164,6 +164,13 @@ void NetTransport::SetTimeout(uint32_t peerId, uint32_t minimumMs, uint32_t maxi
   if (ENetPeer* peer = impl_->Find(peerId)) enet_peer_timeout(peer, 0, minimumMs, maximumMs);
 }
 
+uint32_t NetTransport::SinceAcknowledgedMs(uint32_t peerId) const {
+  ENetPeer* peer = impl_->Find(peerId);
+  if (!peer || !impl_->host) return UINT32_MAX;
+  // Both are the link's millisecond clock, which wraps: the unsigned difference is the age.
+  return impl_->host->serviceTime - peer->lastReceiveTime;
+}
+
 bool NetTransport::Poll(TransportEvent& event, uint32_t waitMs) {
   if (!impl_->host) return false;
   ENetEvent raw{};

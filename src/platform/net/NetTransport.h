@@ -56,6 +56,11 @@ class NetTransport {
   void Drop(uint32_t peer);
   /// Give up on a peer that has not acknowledged within `maximumMs` (and after `minimumMs`).
   void SetTimeout(uint32_t peer, uint32_t minimumMs, uint32_t maximumMs);
+  /// Milliseconds since the peer last acknowledged anything of ours (the link's own pings
+  /// included), as of the last Poll; the largest value for an unknown peer. Unreliable traffic
+  /// may be thinned on a jittery link, acknowledgements never are, so this says whether the peer
+  /// is still there.
+  uint32_t SinceAcknowledgedMs(uint32_t peer) const;
 
   /// The next event, waiting up to `waitMs` for the first one. Also sends what is queued.
   bool Poll(TransportEvent& event, uint32_t waitMs = 0);

@@ -26,6 +26,20 @@ std::vector<std::string> After(const std::vector<std::string>& events, size_t fr
   return {events.begin() + static_cast<std::ptrdiff_t>(from), events.end()};
 }
 
+// A master alone in its room hears nothing but the time pongs, and a jittery link can thin those
+// out for seconds: the server acknowledging its traffic is enough to stay.
+TEST(NetRejoin, APlayerTheServerHasNothingToTellStaysConnected) {
+  NetRig rig;
+  TestPeer& host = rig.AddClient("Host", "8", [](NetClientSettings& s) {
+    s.disconnectTimeoutMs = 400;
+    s.timePingSeconds = 60;  // after the first quick samples, no pong for a minute
+  });
+  ASSERT_FALSE(rig.Host(host).empty());
+  rig.PumpFor(3000);
+  EXPECT_TRUE(host.rec->disconnects.empty());
+  EXPECT_TRUE(host->InRoom());
+}
+
 TEST(NetRejoin, DroppedPlayerRejoinsAsTheSameActorWithTheFullCache) {
   NetRig rig(QuickDropServer());
   TestPeer& host = rig.AddClient("Host");

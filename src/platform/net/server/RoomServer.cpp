@@ -313,11 +313,13 @@ struct RoomServer::Impl final : ServerContext {
       // Within the stream budget.
     } else if (!session.messages.Take(1.0, now)) {
       ++stats.rateLimited;
+      Refuse("message rate", session.address + " opcode " + std::to_string(static_cast<int>(op)));
       Violation(session);
       return;
     }
     if (!session.bytes.Take(static_cast<double>(packet.size()), now)) {
       ++stats.rateLimited;
+      Refuse("byte rate", session.address + " opcode " + std::to_string(static_cast<int>(op)));
       Violation(session);
       return;
     }
@@ -716,7 +718,11 @@ struct RoomServer::Impl final : ServerContext {
     }
     nextSweep = next;
     // Closing makes actors inactive, which resets nextSweep for their time-to-live.
-    for (uint32_t peer : silent) Close(peer, wire::EDisconnectCode::Idle, true);
+    for (uint32_t peer : silent) {
+      if (auto it = sessions.find(peer); it != sessions.end())
+        Log("closing " + it->second.address + ": " + (it->second.greeted ? "silent" : "no greeting"));
+      Close(peer, wire::EDisconnectCode::Idle, true);
+    }
   }
 
   /// Publishes this server's changed rooms, then sends every server's changes to this server's
