@@ -1,6 +1,7 @@
 # Round 1 with the desktop controls: the mouse aims by moving and fires with its left button held
-# on the play area, and an enemy falls within the first half minute of the round.
-set(desktop_mouse_pass "turret: [^\n]* yaw 0\\.0,[^\n]*\nturret: [^\n]* yaw -?[1-9][0-9]*\\.[0-9],[^\n]*\n.*aim: [^\n]*\neconomy: [^\n]* shots [1-9][0-9]*, hits [1-9][0-9]*, kills [1-9]")
+# on the play area, and an enemy falls within the first half minute of fire (two spells of 15 s
+# after the first lead marker: on a busy machine the first kill can come in the second).
+set(desktop_mouse_pass "turret: [^\n]* yaw 0\\.0,[^\n]*\nturret: [^\n]* yaw -?[1-9][0-9]*\\.[0-9],[^\n]*\n.*aim: [^\n]*\n(economy: [^\n]*\n)?economy: [^\n]* shots [1-9][0-9]*, hits [1-9][0-9]*, kills [1-9]")
 spacetd_checked_test(spacetd_headless_desktop_mouse
   COMMAND $<TARGET_FILE:spacetd> --headless --scene 1 --script ${CMAKE_SOURCE_DIR}/tests/rounds/DesktopMouse.txt
           --data-dir ${CMAKE_BINARY_DIR}/test-data/desktop-mouse

@@ -70,8 +70,29 @@ class SceneCheck : public ::testing::Test {
     return white;
   }
 
+  /// Pixels of white strokes in a part of a rectangle: white pixels with at least four white
+  /// neighbours among the eight around them. A glyph's strokes have them; a star (a dot of a
+  /// pixel or four) never does, however many shine.
+  static int StrokePixels(const backend::PngImage& image, const ScreenRect& r, double fx0, double fy0, double fx1, double fy1) {
+    auto white = [&image](int x, int y) {
+      return x >= 0 && y >= 0 && x < image.width && y < image.height && Pixel(image, x, y).lowest() > 0.75;
+    };
+    const int x0 = std::max(0, r.x + static_cast<int>(r.w * fx0)), x1 = std::min(image.width, r.x + static_cast<int>(r.w * fx1));
+    const int y0 = std::max(0, r.y + static_cast<int>(r.h * fy0)), y1 = std::min(image.height, r.y + static_cast<int>(r.h * fy1));
+    int strokes = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        if (!white(x, y)) continue;
+        int around = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) around += (dx || dy) && white(x + dx, y + dy) ? 1 : 0;
+        strokes += around >= 4 ? 1 : 0;
+      }
+    return strokes;
+  }
+
   /// A button's label is drawn, and all of it lies inside the button: white glyphs in its middle,
-  /// none in the band just outside it (where only a star or two may shine).
+  /// no white stroke in the band just outside it (stars may shine there).
   static void ExpectLabelInside(const backend::PngImage& image, const ScreenRect& button, const std::string& name) {
     ASSERT_GT(button.w, 40) << name;
     ASSERT_GT(button.h, 30) << name;
@@ -79,9 +100,9 @@ class SceneCheck : public ::testing::Test {
     const int margin = 24;
     const ScreenRect around{button.x - margin, button.y - margin, button.w + 2 * margin, button.h + 2 * margin};
     const double fx = static_cast<double>(margin) / around.w, fy = static_cast<double>(margin) / around.h;
-    const int outside = TextPixels(image, around, 0, 0, 1, fy) + TextPixels(image, around, 0, 1 - fy, 1, 1) +
-                        TextPixels(image, around, 0, fy, fx, 1 - fy) + TextPixels(image, around, 1 - fx, fy, 1, 1 - fy);
-    EXPECT_LT(outside, 12) << name << ": white pixels just outside the button";
+    const int outside = StrokePixels(image, around, 0, 0, 1, fy) + StrokePixels(image, around, 0, 1 - fy, 1, 1) +
+                        StrokePixels(image, around, 0, fy, fx, 1 - fy) + StrokePixels(image, around, 1 - fx, fy, 1, 1 - fy);
+    EXPECT_LT(outside, 6) << name << ": white strokes just outside the button";
     // The button's own colour fills its edges: no glyph reaches them.
     EXPECT_LT(TextPixels(image, button, 0, 0, 0.04, 1) + TextPixels(image, button, 0.96, 0, 1, 1), 4) << name;
   }
