@@ -4,10 +4,15 @@
 
 #include <set>
 
+#include "enemies/EnemyAssets.h"
 #include "frontend/FrontendFixture.h"
+#include "platform/anim/AnimatorController.h"
+#include "platform/storage/Resources.h"
 #include "platform/math/Random.h"
 #include "voyage/AuroraSpawner.h"
 #include "voyage/AuroraSpawnerProfile.h"
+#include "voyage/CoopFlockStates.h"
+#include "voyage/VoyageContent.h"
 
 namespace spacetd {
 namespace {
@@ -110,6 +115,41 @@ TEST_F(SpawnerDraw, OneWaveRepeatsAndTwoAlternate) {
     EXPECT_NE(next, current) << "draw " << i;
     current = next;
   }
+}
+
+// The head of a swarm leaves the swarm by switching its bool on; an animator without a way out
+// on that bool keeps the head flying straight ahead for ever, out of every turret's reach, and a
+// step that waits for the last kill never ends.
+class VoyageAnimators : public test::FrontendTest {};
+
+TEST_F(VoyageAnimators, EverySwarmHeadHasAStateToLeadFrom) {
+  EnemyAssets::Register();
+  VoyageContent::RegisterClasses();
+  const VoyageContent* content = engine::Resources::TryLoad<VoyageContent>("Voyage/Content");
+  ASSERT_NE(content, nullptr);
+  int swarms = 0;
+  for (const VoyageContent::ShipTemplate& row : content->ships) {
+    if (row.animator.empty()) continue;
+    SCOPED_TRACE(row.animator);
+    const engine::AnimatorController* animator = engine::Resources::TryLoad<engine::AnimatorController>(row.animator);
+    ASSERT_NE(animator, nullptr);
+    for (size_t s = 0; s < animator->states.size(); ++s)
+      for (const auto& handler : animator->states[s].handlers) {
+        const auto* swarm = dynamic_cast<const StateSwarmFlock*>(handler.get());
+        if (!swarm) continue;
+        ++swarms;
+        const int bool_ = animator->ParameterIndex(swarm->onDefaultAction);
+        ASSERT_GE(bool_, 0) << "no parameter " << swarm->onDefaultAction;
+        bool leaves = false;
+        for (const engine::AnimatorTransition& t : animator->transitions) {
+          if ((t.from != static_cast<int>(s) && t.from != -1) || t.to == static_cast<int>(s)) continue;
+          for (const engine::AnimatorCondition& c : t.conditions)
+            if (c.parameter == bool_ && c.mode == engine::EConditionMode::If && !animator->states[t.to].handlers.empty()) leaves = true;
+        }
+        EXPECT_TRUE(leaves) << animator->states[s].name << " has no way out on " << swarm->onDefaultAction;
+      }
+  }
+  EXPECT_GT(swarms, 0) << "the voyage fields no swarm";
 }
 
 }  // namespace
