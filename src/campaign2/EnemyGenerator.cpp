@@ -7,22 +7,27 @@
 
 #include "campaign2/SmartExplosion.h"
 #include "campaign2/SmartShip.h"
+#include "campaign2/StationMaterial.h"
 #include "core/CursorProfile.h"
 #include "core/ObjectCursor.h"
 #include "enemies/BountyProfile.h"
 #include "enemies/ShipPrefab.h"
 #include "enemies/TurretSettings.h"
+#include "enemies/WormParts.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"
 #include "platform/engine/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/LineRenderer.h"
 #include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshPrimitives.h"
 #include "platform/render/MeshRenderer.h"
 #include <functional>
 #include "platform/render/ModelLibrary.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/storage/JsonReader.h"
 #include "platform/storage/Resources.h"
 
@@ -45,9 +50,39 @@ void WalkActive(engine::Transform& node, const std::function<void(engine::Transf
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
-void BuildParts(const std::string& model, const nlohmann::json& parts, engine::GameObject* parent) {
-  if (parts.empty() || !engine::ModelLibrary::Register(model, nlohmann::json{{"parts", parts}})) return;
-  engine::ModelLibrary::Build(model, parent);
+engine::GameObject* BuildParts(const std::string& model, const nlohmann::json& parts, engine::GameObject* parent) {
+  if (parts.empty() || !engine::ModelLibrary::Register(model, nlohmann::json{{"parts", parts}})) return nullptr;
+  return engine::ModelLibrary::Build(model, parent);
+}
+
+// A structure's hull renders with its colouring's two materials (the trim, parts named
+// "Accent...", with the cutout one), and its scattered death explosions burst inside its hull
+// parts: one box over each part's mesh (the trim's hollow shapes are left out).
+void DressStructure(SmartShip& ship, engine::GameObject* visual) {
+  auto* colours = ship.gameObject()->AddComponent<StationMaterial>();
+  colours->mainMaterial = engine::Material::Create("Standard", "StructureMain");
+  colours->mainMaterial->SetFloat("_Metallic", 0.4f);
+  colours->cutoutMaterial = engine::Material::Create("Standard", "StructureCutout");
+  colours->cutoutMaterial->SetColor(engine::Color(0.35f, 0.35f, 0.35f, 1));
+  colours->cutoutMaterial->EnableKeyword("_EMISSION");
+  auto* sequence = ship.GetComponent<StructureExplosion>();
+  if (!visual) return;
+  engine::Transform& root = *ship.transform();
+  for (engine::MeshRenderer* renderer : visual->GetComponentsInChildren<engine::MeshRenderer>(true)) {
+    bool trim = StartsWith(renderer->gameObject()->name, kAccent);
+    renderer->SetSharedMaterial(trim ? colours->cutoutMaterial : colours->mainMaterial);
+    auto* filter = renderer->GetComponent<engine::MeshFilter>();
+    if (trim || !sequence || !filter || !filter->sharedMesh()) continue;
+    const engine::Bounds& bounds = filter->sharedMesh()->bounds();
+    engine::Transform& part = *renderer->transform();
+    engine::GameObject* box = engine::GameObject::Create("ExplosionBox." + renderer->gameObject()->name, ship.gameObject());
+    box->transform().SetPosition(part.TransformPoint(bounds.center));
+    box->transform().SetRotation(part.rotation());
+    engine::Vector3 scale = part.lossyScale(), rootScale = root.lossyScale();
+    engine::Vector3 size = bounds.size();
+    box->transform().SetLocalScale({scale.x * size.x / rootScale.x, scale.y * size.y / rootScale.y, scale.z * size.z / rootScale.z});
+    sequence->explosionBoxes.emplace_back(&box->transform());
+  }
 }
 
 // An effect that plays once: its parts, shown for `life` seconds.
@@ -301,13 +336,59 @@ bool EnemyGenerator::InitInstance() {
   return true;
 }
 
+// The worm's head on its first cell: the mouth that casts the contact ray and the laser's ray,
+// a skull that rolls at random while the laser is off, and the laser itself, which burns the
+// module the worm clings to while the worm's attack has it firing.
+void EnemyGenerator::AddWormHead(SmartWorm& worm, const engine::JsonReader& entry, float radius) {
+  const std::string name = worm.gameObject()->name;
+  // The head rides on the first cell, so that it goes when that cell bursts; it keeps the
+  // worm's own scale, not the cell's.
+  engine::GameObject* first = worm.listCollider.empty() || !worm.listCollider.front() ? worm.gameObject()
+                                                                                       : worm.listCollider.front()->gameObject();
+  engine::GameObject* head = engine::GameObject::Create("Head", first);
+  if (first != worm.gameObject()) {
+    const float cellScale = first->transform().localScale().x;
+    if (cellScale > 0) head->transform().SetLocalScale(engine::Vector3(1 / cellScale));
+  }
+  engine::GameObject* skull = engine::GameObject::Create("Skull", head);
+  BuildParts("C2.Prefab." + name + ".Skull", entry.Json().value("skullParts", nlohmann::json::array()), skull);
+  auto* roll = skull->AddComponent<RandomZRotation>();
+  roll->maxAngle = entry.Float("rollAngle", roll->maxAngle);
+  engine::GameObject* mouth = engine::GameObject::Create("Raycaster", head);
+  mouth->transform().SetLocalPosition({0, 0, radius + 0.4f});
+  worm.raycaster = &mouth->transform();
+
+  engine::Color color{1, 0.3f, 0.85f, 1};
+  if (entry.Has("beamColor") && !engine::Color::FromHex(entry.String("beamColor"), color)) entry.Fail("beamColor", "is not a colour (\"#RRGGBB\")");
+  engine::GameObject* beam = engine::GameObject::Create("WormBeam." + name, templates_);
+  auto* line = beam->AddComponent<engine::LineRenderer>();
+  line->widthMultiplier = entry.Float("beamWidth", 0.35f);
+  line->SetColors(color, color);
+  engine::GameObject* sparks = engine::GameObject::Create("WormBite." + name, templates_);
+  auto* ps = sparks->AddComponent<engine::ParticleSystem>();
+  ps->emission.rateOverTime = 40;
+  ps->main.startLifetime = engine::MinMaxFloat{0.4f};
+  ps->main.startSpeed = engine::MinMaxFloat{4.0f};
+  ps->main.startSize = engine::MinMaxFloat{0.4f};
+  ps->main.startColor = engine::MinMaxColor{color};
+
+  auto* weapon = head->AddComponent<WormWeapon>();
+  weapon->laserPrefab = beam;
+  weapon->hitPrefab = sparks;
+  weapon->raycaster = &mouth->transform();
+  weapon->rayDistance = entry.Float("rayDistance", weapon->rayDistance);
+  weapon->hitMask = worm.raycastMask;
+  weapon->zRotation = roll;
+  weapon->headTransform = &head->transform();
+}
+
 // Fixed templates: a body, its model, its turrets on named places; a worm's cells in a row.
 void EnemyGenerator::LoadPrefabs(const engine::JsonReader& reader) {
   for (const engine::JsonReader& entry : reader.Array("prefabs")) {
     std::string name = entry.RequiredString("name");
     SmartShip* ship = BuildBody(templates_, entry);
     ship->gameObject()->name = name;
-    BuildParts("C2.Prefab." + name, entry.Json().value("parts", nlohmann::json::array()), ship->gameObject());
+    engine::GameObject* visual = BuildParts("C2.Prefab." + name, entry.Json().value("parts", nlohmann::json::array()), ship->gameObject());
     for (const engine::JsonReader& place : entry.Array("turrets")) {
       auto found = turrets_.find(place.RequiredString("turret"));
       if (found == turrets_.end()) place.Fail("turret", "names no turret");
@@ -334,11 +415,9 @@ void EnemyGenerator::LoadPrefabs(const engine::JsonReader& reader) {
         worm->listCollider.emplace_back(collider);
       }
       (void)cellParts;
-      engine::GameObject* ray = engine::GameObject::Create("Raycaster", ship->gameObject());
-      ray->transform().SetLocalPosition({0, 0, radius + 0.4f});
-      worm->raycaster = &ray->transform();
       worm->raycastDistance = entry.Float("raycastDistance", 2);
       worm->raycastMask = static_cast<uint32_t>(entry.Int("raycastMask", -1));
+      AddWormHead(*worm, entry, radius);
       worm->explosionPrefab = BuildEffect(templates_, "WormCellExplosion." + name,
                                           entry.Json().value("cellExplosion", nlohmann::json::array()), 1.0f);
       worm->explosionSize = entry.Float("explosionSize", 2);
@@ -350,10 +429,8 @@ void EnemyGenerator::LoadPrefabs(const engine::JsonReader& reader) {
         sequence->mainExplosionPrefab = BuildEffect(templates_, "StructureMain." + name, boom, 1.5f);
         sequence->secondaryExplosionPrefab = BuildEffect(templates_, "StructureSecondary." + name, boom, 1.0f);
         sequence->explosionPrefab = BuildEffect(templates_, "StructurePart." + name, boom, 1.0f);
-        engine::GameObject* box = engine::GameObject::Create("ExplosionBox", ship->gameObject());
-        box->transform().SetLocalScale(entry.Vec3("explosionBox", {8, 4, 8}));
-        sequence->explosionBoxes.emplace_back(&box->transform());
       }
+      DressStructure(*ship, visual);
     }
     float capsule = entry.Float("capsuleLength", 0);
     if (capsule > 0) ApplyCollider(*ship->transform(), capsule);
@@ -394,11 +471,11 @@ void EnemyGenerator::SetSeed(int seed) {
 void EnemyGenerator::SetColors(const engine::Color& main, const engine::Color& secondary) {
   MainColor = main;
   SecondaryColor = secondary;
-  myMaterial->SetColor(main);
+  // The renderer tints a material's "_Color" by its "_MainColor": the colours go into the
+  // second alone, or they would come out squared.
   myMaterial->SetColor("_MainColor", main);
   myMaterial->SetColor("_SecondaryColor", secondary);
   if (accentMaterial) {
-    accentMaterial->SetColor(secondary);
     accentMaterial->SetColor("_MainColor", secondary);
     accentMaterial->SetColor("_EmissionColor", secondary * 0.6f);
   }
@@ -546,6 +623,12 @@ void EnemyGenerator::GenerateDestruction(SmartShip& ship) {
     copy->transform().SetLocalPosition(child->localPosition());
     copy->transform().SetLocalRotation(child->localRotation());
   }
+  // A wreck's modules carry no flames or other effects of the living ship.
+  std::vector<engine::Ref<engine::GameObject>> effects;
+  for (engine::ParticleSystem* effect : wreck->GetComponentsInChildren<engine::ParticleSystem>(true))
+    effects.emplace_back(effect->gameObject());
+  for (const auto& effect : effects)
+    if (engine::GameObject* object = effect.Get()) engine::DestroyImmediate(object);
   wreck->transform().SetLocalScale(ship.transform()->localScale());
   if (auto* exploder = ship.GetComponent<SmartShipExploder>()) exploder->shipPrefab = wreck;
 }

@@ -24,6 +24,7 @@ class Material;
 namespace spacetd {
 
 class SmartShip;
+class SmartWorm;
 
 /// A module template: its length and its slots, found by the names of its transforms.
 class EnemyModule : public engine::Component {
@@ -121,6 +122,7 @@ class EnemyGenerator : public engine::Component {
   void Layout(SmartShip& ship, const std::vector<EnemyModule*>& layout, float total, float size);
 
   void LoadPrefabs(const engine::JsonReader& reader);
+  void AddWormHead(SmartWorm& worm, const engine::JsonReader& entry, float radius);
 
   engine::GameObject* templates_ = nullptr;
   std::map<std::string, engine::GameObject*> turrets_;

@@ -98,7 +98,6 @@ void SmartExplosion::SetColors(const engine::Color& main, const engine::Color& s
   mainColor = main;
   secondaryColor = secondary;
   if (!dissolveMaterial) dissolveMaterial = engine::Material::Create("Standard", "Wreck");
-  dissolveMaterial->SetColor(main);
   dissolveMaterial->SetColor("_MainColor", main);
   dissolveMaterial->SetColor("_SecondaryColor", secondary);
 }

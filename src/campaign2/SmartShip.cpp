@@ -3,11 +3,12 @@
 
 #include <algorithm>
 
-#include "campaign2/ModularHealth.h"
+#include "campaign2/EnemyGenerator.h"
 #include "campaign2/ModuleController.h"
 #include "campaign2/ShipModule.h"
 #include "campaign2/SmartExplosion.h"
 #include "campaign2/SmartSpawner.h"
+#include "campaign2/StationMaterial.h"
 #include "core/SfxManager.h"
 #include "core/ZPoolerObjects.h"
 #include "enemies/BotTurretBurst.h"
@@ -75,6 +76,17 @@ void SmartStructure::SwitchTurrets(bool on) {
 }
 
 void SmartStructure::InitPrefab() { structureExplosion = GetComponent<StructureExplosion>(); }
+
+void SmartStructure::ApplyMaterial(const std::shared_ptr<engine::Material>& material) {
+  if (!stationMaterial) stationMaterial = GetComponent<StationMaterial>();
+  if (StationMaterial* colours = stationMaterial.Get()) {
+    EnemyGenerator* generator = EnemyGenerator::Instance();
+    colours->InitMaterials(generator ? generator->MainColor : engine::Color(1, 1, 1, 1),
+                           generator ? generator->SecondaryColor : engine::Color(1, 1, 1, 1));
+  }
+  for (const auto& entry : listTurrets)
+    if (BotTurretBurst* turret = entry.Get()) turret->ApplySkin(material);
+}
 
 void SmartStructure::OnEnable() {
   SmartShip::OnEnable();
@@ -204,15 +216,9 @@ engine::Routine SmartWorm::DoExplosion(int startIndex, int increment) {
   }
 }
 
+// The worm burns the module it clings to through the laser on its head (WormWeapon), which fires
+// while the attack state keeps IsShooting set.
 void SmartWorm::FixedUpdate() {
-  // The worm's laser: while it clings, its contact ray burns the module it touches.
-  if (IsShooting && !DeathTriggered()) {
-    engine::Transform* origin = raycaster ? raycaster.Get() : transform();
-    engine::RaycastResult hit;
-    if (engine::Physics::Raycast(origin->position(), origin->forward(), hit, raycastDistance + 3, raycastMask))
-      if (ModuleController* player = ModuleController::Instance())
-        if (ZHealth* health = player->Health()) health->AddDamage(EOwner::Worm, EDamageType::Hit, Damage * engine::Time::fixedDeltaTime(), hit.collider);
-  }
   if (!hitsTimer.IsFinished()) return;
   float now = engine::Time::time();
   for (WormCellItem& item : listItems) item.Update(now);

@@ -21,6 +21,7 @@ namespace spacetd {
 
 class BotTurretBurst;
 class SmartSpawner;
+class StationMaterial;
 class StructureExplosion;
 class ZPoolerObjects;
 
@@ -63,9 +64,12 @@ class SmartStructure : public SmartShip {
   Timer disableTimer;
   float sqrDisableDistance = 0;
   engine::Ref<StructureExplosion> structureExplosion;
+  engine::Ref<StationMaterial> stationMaterial;
 
   void SwitchTurrets(bool on);
   void InitPrefab() override;
+  /// The hull in the chapter's colours (the shared structure materials), the turrets in `material`.
+  void ApplyMaterial(const std::shared_ptr<engine::Material>& material) override;
   void OnEnable() override;
   void FixedUpdate() override;
   void OnKilled(bool nuclear) override;

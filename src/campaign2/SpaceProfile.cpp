@@ -4,10 +4,12 @@
 #include <cmath>
 #include <climits>
 
+#include "campaign2/StationColors.h"
 #include "platform/engine/GameObject.h"
 #include "platform/math/Random.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/ModelLibrary.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/storage/AssetRegistry.h"
@@ -43,8 +45,30 @@ std::vector<SpaceObjectTemplate> ReadObjects(const engine::JsonReader& reader, c
     object.position = entry.Vec3("position", {0, 0, 0});
     object.rotation = entry.Vec3("rotation", {0, 0, 0});
     object.scale = entry.Float("scale", 1);
+    if (entry.Has("stationColors")) {
+      engine::JsonReader colours = entry.Object("stationColors");
+      object.station = true;
+      object.mainColor = ReadColor(colours, "mainColor", object.mainColor);
+      object.secondaryColor = ReadColor(colours, "secondaryColor", object.secondaryColor);
+      object.secondaryColorCutout = ReadColor(colours, "secondaryColorCutout", object.secondaryColorCutout);
+    }
   }
   return objects;
+}
+
+// A scenery station renders its hull with one material and its trim with another, both in the
+// station's own colours.
+void DressStation(engine::GameObject& holder, const SpaceObjectTemplate& object) {
+  auto* colours = holder.AddComponent<StationColors>();
+  colours->mainMaterial = engine::Material::Create("Standard", "StationMain." + object.name);
+  colours->cutoutMaterial = engine::Material::Create("Standard", "StationCutout." + object.name);
+  colours->cutoutMaterial->SetColor(engine::Color(0.35f, 0.35f, 0.35f, 1));
+  colours->mainColor = object.mainColor;
+  colours->secondaryColor = object.secondaryColor;
+  colours->secondaryColorCutout = object.secondaryColorCutout;
+  for (engine::MeshRenderer* renderer : holder.GetComponentsInChildren<engine::MeshRenderer>(true))
+    renderer->SetSharedMaterial(renderer->gameObject()->name.rfind("Accent", 0) == 0 ? colours->cutoutMaterial : colours->mainMaterial);
+  colours->ApplySkin();
 }
 
 }  // namespace
@@ -160,6 +184,7 @@ void SpaceObjectsProfile::Apply(bool inWarp) {
         holder->transform().SetLocalScale(engine::Vector3(object->scale));
         const std::string model = "C2.Space." + object->name;
         if (engine::ModelLibrary::Register(model, nlohmann::json{{"parts", object->parts}})) engine::ModelLibrary::Build(model, holder);
+        if (object->station) DressStation(*holder, *object);
       }
     }
     Scene.flareStrength = _sunSizeInSpace;

@@ -35,6 +35,9 @@ struct SpaceObjectTemplate {
   engine::Vector3 position{0, 0, 0};
   engine::Vector3 rotation{0, 0, 0};
   float scale = 1;
+  /// A station of the scenery: its hull and trim (parts named "Accent...") in colours of its own.
+  bool station = false;
+  engine::Color mainColor{1, 1, 1, 1}, secondaryColor{1, 1, 1, 1}, secondaryColorCutout{1, 1, 1, 1};
 };
 
 /// Where a profile writes: the scene's sky and fog (engine statics), the sun, the environment.

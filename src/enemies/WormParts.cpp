@@ -115,7 +115,8 @@ void WormWeapon::FixedUpdate() {
   engine::Transform* mouth = raycaster ? raycaster.Get() : transform();
   const bool shown = BeamShown();
   const bool atRest = engine::Mathf::Abs(engine::Quat::Dot(head->localRotation(), engine::Quat::Identity)) > 0.999999f;
-  if (ship && ship->IsShooting && (shown || atRest) &&
+  // A dying worm's laser goes out at the killing hit, though its cells burst for a while yet.
+  if (ship && ship->IsShooting && !ship->DeathTriggered() && (shown || atRest) &&
       engine::Physics::Raycast(mouth->position(), mouth->forward(), hit, rayDistance, hitMask,
                                engine::QueryTriggerInteraction::Ignore)) {
     if (!shown) {
@@ -151,7 +152,9 @@ void WormWeapon::OnEnable() {
   }
 }
 
+// A worm switched off mid-bite (its head burst, or back to its pool) comes back with its laser off.
 void WormWeapon::OnDisable() {
+  if (BeamShown()) ShowBeam(false);
   if (engine::Transform* effect = hitEffect.Get()) effect->gameObject()->SetActive(false);
 }
 

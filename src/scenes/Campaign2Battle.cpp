@@ -3,11 +3,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iomanip>
 
 #include "campaign2/AsteroidSpawner.h"
 #include "campaign2/C2Profile.h"
 #include "campaign2/Campaign2.h"
+#include "campaign2/ModularHealth.h"
 #include "campaign2/ShipModule.h"
+#include "enemies/WormParts.h"
+#include "frontend/SaveSystem2.h"
+#include "platform/engine/Time.h"
+#include "platform/ui/UIPath.h"
+#include "platform/ui/UITest.h"
 #include "host/ScriptRunner.h"
 #include "platform/anim/Animator.h"
 #include "platform/render/Camera.h"
@@ -176,9 +183,89 @@ bool PrintWorm(const ScriptLine&, ScriptContext& context, std::string&) {
       if (auto* worm = object->GetComponent<SmartWorm>()) {
         ModuleController* ship = ModuleController::Instance();
         float distance = ship ? engine::Vec3::Magnitude(worm->transform()->position() - ship->transform()->position()) : 0;
-        context.Out() << "worm: " << (worm->IsShooting ? "clinging and firing" : "flying") << ", " << std::lround(distance)
-                      << " units from the ship\n";
+        std::string beam = "beam off";
+        if (auto* laser = worm->GetComponentInChildren<WormWeapon>(); laser && laser->BeamShown() && laser->hit.collider)
+          if (auto* module = laser->hit.collider->GetComponentInParent<ShipModule>()) beam = "beam on " + module->gameObject()->name;
+        context.Out() << "worm: " << (worm->IsShooting ? "clinging and firing" : "flying") << ", " << beam << ", "
+                      << std::lround(distance) << " units from the ship\n";
       }
+  return true;
+}
+
+// The module a worm's laser burns, when a worm of the round is burning one.
+struct Bite {
+  SmartWorm* worm = nullptr;
+  WormWeapon* laser = nullptr;
+  ShipModule* module = nullptr;
+};
+
+Bite FindBite() {
+  SmartSpawner* director = SmartSpawner::Instance();
+  ModuleController* ship = ModuleController::Instance();
+  if (!director || !ship) return {};
+  for (const auto& entry : director->listActive) {
+    auto* worm = dynamic_cast<SmartWorm*>(entry.Get());
+    WormWeapon* laser = worm ? worm->GetComponentInChildren<WormWeapon>() : nullptr;
+    if (!laser || !laser->BeamShown() || !laser->hit.collider) continue;
+    for (ShipModule* module : ship->Modules())
+      for (const auto& collider : module->ListColliders)
+        if (collider.Get() == laser->hit.collider) return {worm, laser, module};
+  }
+  return {};
+}
+
+bool PanelShown(const char* path) {
+  engine::GameObject* widget = engine::UIPath::Find(path, true);
+  return widget && widget->activeInHierarchy();
+}
+
+// One round of a chapter from the ship of a new game, with the turret bots alone: it runs until
+// a worm clings to the ship and its laser burns a module, says which module, how long the bite
+// lasted and what the ship lost meanwhile, then plays the round to its end.
+bool WormBite(const ScriptLine& line, ScriptContext& context, std::string& error) {
+  Campaign2* campaign = Campaign2::Instance();
+  if (!campaign) return error = "the scene has no second campaign", false;
+  int chapter = std::atoi(line.args[0].c_str());
+  int round = std::atoi(line.args[1].c_str());
+  float limit = std::strtof(line.args[2].c_str(), nullptr);
+  if (chapter < 0 || chapter >= static_cast<int>(campaign->listCampaigns.size())) return error = "no chapter " + line.args[0], false;
+  if (round < 0 || round >= campaign->listCampaigns[static_cast<size_t>(chapter)]->maxRounds) return error = "no round " + line.args[1], false;
+  if (!(limit > 0)) return error = "the bound must be positive", false;
+  tavro::CampaignStatePtr state = campaign->CreateState("Worm check", false, false);
+  SaveSystem2::DeleteSave(state);
+  state->level = chapter;
+  state->round = round;
+  campaign->LoadState(state);
+  context.RunSeconds(3);
+  if (!engine::UITest::Click("Hud/Warp")) return error = "no warp button to tap", false;
+  float start = engine::Time::time();
+  Bite bite;
+  while (!(bite = FindBite()).worm) {
+    if (engine::Time::time() - start > limit) return error = "no worm burnt a module within " + line.args[2] + " s", false;
+    if (PanelShown("Hud/C2Results") || PanelShown("Hud/C2Defeat")) return error = "the round ended before a worm burnt a module", false;
+    context.RunFrames(1);
+  }
+  ModuleController* ship = ModuleController::Instance();
+  std::string name = bite.module->gameObject()->name;
+  float beam = engine::Vec3::Magnitude(bite.laser->hit.point - bite.laser->raycaster->position());
+  float moduleBefore = bite.module->Health, shipBefore = ship->Health()->CurrentHealth();
+  context.Out() << std::fixed << std::setprecision(1) << "worm bites " << name << " at " << engine::Time::time() - start
+                << " s: beam " << beam << " units, damage " << bite.worm->Damage << " a second, module " << moduleBefore << "/"
+                << bite.module->MaxHealth << "\n";
+  // The bite lasts while the beam stays on (a worm lets go when the ship pulls away, flees at
+  // its time limit, or dies).
+  float bitten = engine::Time::time();
+  while (bite.laser->BeamShown() && bite.worm->gameObject()->activeInHierarchy() && engine::Time::time() - bitten < 40)
+    context.RunFrames(1);
+  context.Out() << "worm burnt " << name << " for " << engine::Time::time() - bitten << " s: module " << bite.module->Health
+                << "/" << bite.module->MaxHealth << ", ship " << shipBefore - ship->Health()->CurrentHealth()
+                << " less (all hits), worm " << (bite.worm->DeathTriggered() ? "killed" : bite.worm->Scared ? "fleeing" : "flying on")
+                << std::defaultfloat << "\n";
+  while (!PanelShown("Hud/C2Results") && !PanelShown("Hud/C2Defeat")) {
+    if (engine::Time::time() - start > limit) return error = "the round did not end within " + line.args[2] + " s", false;
+    context.RunSeconds(1);
+  }
+  context.Out() << "round " << chapter << "." << round << ": " << (PanelShown("Hud/C2Results") ? "victory" : "defeat") << "\n";
   return true;
 }
 
@@ -188,6 +275,7 @@ void RegisterBattleCommands() {
   ScriptRunner::Register("c2wreck", {0, 0, "c2wreck", ShowWreck});
   ScriptRunner::Register("c2wormstate", {0, 0, "c2wormstate", PrintWorm});
   ScriptRunner::Register("c2clear", {0, 0, "c2clear", ClearStaged});
+  ScriptRunner::Register("c2wormbite", {3, 3, "c2wormbite <chapter> <round> <seconds>", WormBite});
 }
 
 const bool kBattleCommands = (RegisterBattleCommands(), true);

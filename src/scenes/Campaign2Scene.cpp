@@ -717,10 +717,16 @@ bool PlayRounds(const ScriptLine& line, ScriptContext& context, std::string& err
       return error = said.str() + "still running after " + line.args[3] + " s", false;
     }
     said << (won ? "victory" : "defeat") << " after " << static_cast<int>(engine::Time::time() - start) << " s";
+    // The ship's health falls by every hit its modules survive and is summed again from the
+    // modules only when a round starts or a module is lost; repairs raise the modules alone. So
+    // both are said: the hull's share, and the modules' health left now.
     if (ModuleController* ship = ModuleController::Instance())
-      if (ModularHealth* health = ship->Health(); health && health->MaxHealth() > 0)
+      if (ModularHealth* health = ship->Health(); health && health->MaxHealth() > 0) {
+        float modules = 0;
+        for (ShipModule* module : ship->Modules()) modules += module->Health;
         said << ", hull " << std::fixed << std::setprecision(1) << 100 * health->CurrentHealth() / health->MaxHealth()
-             << "%" << std::defaultfloat;
+             << "%, modules " << 100 * modules / health->MaxHealth() << "%" << std::defaultfloat;
+      }
     context.Out() << said.str() << "\n";
     if (won) {
       engine::UITest::Click("Hud/C2Results/Claim");

@@ -24,14 +24,15 @@ if(TARGET spacetd_window)
     PASS "Hud/Flash shown at [0-9.]+ s\n.*campaign: battle, chapter 0 [^\n]*\nship: [^\n]*alive turrets 4,.*screenshots taken")
 endif()
 
-# The battle's pieces in a window: the generated models of two chapters, the seeded sky with its
-# asteroids, a dissolving wreck and a worm clinging to the ship, each caught in a screenshot.
+# The battle's pieces in a window: the generated models of three chapters, the seeded sky with its
+# asteroids, a dissolving wreck and a worm clinging to the ship with its laser on a module, each
+# caught in a screenshot.
 if(TARGET spacetd_window)
   set(CAMPAIGN2_BATTLE_DIR ${CMAKE_BINARY_DIR}/test-data/campaign2-battle-window)
   spacetd_checked_test(spacetd_window_campaign2_battle
-    COMMAND sh -c "rm -rf '${CAMPAIGN2_BATTLE_DIR}' && mkdir -p '${CAMPAIGN2_BATTLE_DIR}' && cd '${CAMPAIGN2_BATTLE_DIR}' && xvfb-run -a -s '-screen 0 1280x720x24' '$<TARGET_FILE:spacetd>' --scene 3 --script '${CMAKE_SOURCE_DIR}/tests/campaign2/Campaign2BattleWindow.txt' --data-dir '${CAMPAIGN2_BATTLE_DIR}/data' && test -s c2-models-chapter1.png && test -s c2-models-chapter2.png && test -s c2-sky.png && test -s c2-wreck.png && test -s c2-worm.png && echo screenshots taken"
+    COMMAND sh -c "rm -rf '${CAMPAIGN2_BATTLE_DIR}' && mkdir -p '${CAMPAIGN2_BATTLE_DIR}' && cd '${CAMPAIGN2_BATTLE_DIR}' && xvfb-run -a -s '-screen 0 1280x720x24' '$<TARGET_FILE:spacetd>' --scene 3 --script '${CMAKE_SOURCE_DIR}/tests/campaign2/Campaign2BattleWindow.txt' --data-dir '${CAMPAIGN2_BATTLE_DIR}/data' && test -s c2-models-chapter1.png && test -s c2-models-chapter2.png && test -s c2-models-chapter3.png && test -s c2-sky.png && test -s c2-wreck.png && test -s c2-worm.png && echo screenshots taken"
     ENVIRONMENT "SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets" TIMEOUT 900
-    PASS "worm: clinging and firing[^\n]*\nmodels of Frontier: 4 kinds[^\n]*\nmodels of Deep Drift: 5 kinds.*screenshots taken")
+    PASS "worm: clinging and firing, beam on [A-Za-z]+[0-9]+[^\n]*\nmodels of Frontier: 4 kinds[^\n]*\nmodels of Deep Drift: 5 kinds[^\n]*\nmodels of Iron Reach: 6 kinds.*screenshots taken")
 endif()
 
 # Chapter 0 by hand, headless, through the ship's pointer and the widgets: a turret dragged to
@@ -66,7 +67,7 @@ foreach(chapter RANGE ${CAMPAIGN2_LAST_CHAPTER})
     COMMAND ${CMAKE_COMMAND} -E env SPACETD_ASSETS=${CMAKE_SOURCE_DIR}/assets
             sh -c "rm -rf '${CMAKE_BINARY_DIR}/test-data/campaign2-rounds-${chapter}' && exec '$<TARGET_FILE:spacetd>' --headless --scene 3 --seed 1 --script '${CAMPAIGN2_ROUNDS_SCRIPT}' --data-dir '${CMAKE_BINARY_DIR}/test-data/campaign2-rounds-${chapter}'"
     TIMEOUT 1500
-    PASS "round ${chapter}\\.0 \\([^)]*\\): (victory|defeat) after [0-9]+ s, hull [0-9.]+%\n"
+    PASS "round ${chapter}\\.0 \\([^)]*\\): (victory|defeat) after [0-9]+ s, hull [0-9.]+%, modules [0-9.]+%\n"
     FAIL "still running")
 endforeach()
 
