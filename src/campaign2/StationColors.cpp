@@ -1,6 +1,7 @@
 // StationColors.
 #include "campaign2/StationColors.h"
 
+#include "campaign2/StationMaterial.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 
@@ -20,12 +21,7 @@ void StationColors::SetColors(const std::shared_ptr<engine::Material>& mat1, con
 }
 
 void StationColors::SwapMaterials(const std::shared_ptr<engine::Material>& mat1, const std::shared_ptr<engine::Material>& mat2) {
-  for (engine::MeshRenderer* renderer : GetComponentsInChildren<engine::MeshRenderer>(true)) {
-    if (renderer->sharedMaterial() == mainMaterial)
-      renderer->SetSharedMaterial(mat1);
-    else if (renderer->sharedMaterial() == cutoutMaterial)
-      renderer->SetSharedMaterial(mat2);
-  }
+  SwapStructureMaterials(*this, mainMaterial, cutoutMaterial, mat1, mat2);
 }
 
 }  // namespace spacetd

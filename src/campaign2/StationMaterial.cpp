@@ -7,6 +7,17 @@
 
 namespace spacetd {
 
+void SwapStructureMaterials(engine::Component& root, const std::shared_ptr<engine::Material>& from1,
+                            const std::shared_ptr<engine::Material>& from2, const std::shared_ptr<engine::Material>& to1,
+                            const std::shared_ptr<engine::Material>& to2) {
+  for (engine::MeshRenderer* renderer : root.GetComponentsInChildren<engine::MeshRenderer>(true)) {
+    if (renderer->sharedMaterial() == from1)
+      renderer->SetSharedMaterial(to1);
+    else if (renderer->sharedMaterial() == from2)
+      renderer->SetSharedMaterial(to2);
+  }
+}
+
 void StationMaterial::InitMaterials(const engine::Color& main, const engine::Color& secondary) {
   if (!StructureMain) CreateMaterials();
   // Templates of another scene or kind bring materials of their own: they join the shared pair,
@@ -41,12 +52,7 @@ void StationMaterial::SetColors(const engine::Color& main, const engine::Color& 
 }
 
 void StationMaterial::SwapMaterials(const std::shared_ptr<engine::Material>& mat1, const std::shared_ptr<engine::Material>& mat2) {
-  for (engine::MeshRenderer* renderer : GetComponentsInChildren<engine::MeshRenderer>(true)) {
-    if (renderer->sharedMaterial() == mainMaterial)
-      renderer->SetSharedMaterial(mat1);
-    else if (renderer->sharedMaterial() == cutoutMaterial)
-      renderer->SetSharedMaterial(mat2);
-  }
+  SwapStructureMaterials(*this, mainMaterial, cutoutMaterial, mat1, mat2);
 }
 
 }  // namespace spacetd

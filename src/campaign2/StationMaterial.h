@@ -14,6 +14,12 @@ class Material;
 
 namespace spacetd {
 
+/// Every mesh renderer under `root`, inactive ones included, whose shared material is `from1`
+/// takes `to1`; else, if it is `from2`, `to2`.
+void SwapStructureMaterials(engine::Component& root, const std::shared_ptr<engine::Material>& from1,
+                            const std::shared_ptr<engine::Material>& from2, const std::shared_ptr<engine::Material>& to1,
+                            const std::shared_ptr<engine::Material>& to2);
+
 class StationMaterial : public engine::Component {
   ENGINE_COMPONENT(StationMaterial)
  public:
